@@ -1,0 +1,63 @@
+# Shared build rules of the engine.
+
+# Flags for every target of the project (not for third-party code).
+add_compile_options(-Wall -Wextra -ffp-contract=off)
+# Engine string literals are Shift-JIS bytes. Only GCC converts the execution
+# character set; the clang build (fuzz targets) keeps UTF-8 literals.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-finput-charset=UTF-8 -fexec-charset=CP932)
+endif()
+
+if(ENGINE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(Threads REQUIRED)
+
+# engine_add_all_subdirectories(<root>): add every folder below <root> that holds a
+# CMakeLists.txt, in sorted order.
+function(engine_add_all_subdirectories root)
+  file(GLOB_RECURSE lists RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/${root}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(l IN LISTS lists)
+    get_filename_component(dir ${l} DIRECTORY)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_BINARY_DIR}/${dir})
+  endforeach()
+endfunction()
+
+# engine_library(<name> SOURCES ... [LIBS ...] [PUBLIC_LIBS ...])
+# One static library per engine folder; headers are included as "folder/file.h"
+# relative to src/.
+function(engine_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} Threads::Threads PRIVATE ${A_LIBS})
+endfunction()
+
+# engine_test(<folder> SOURCES ... LIBS ...): one GoogleTest executable per folder,
+# labelled with the folder name (ctest -L <folder>).
+function(engine_test folder)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  set(target test_${folder})
+  add_executable(${target} ${A_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  find_package(GTest REQUIRED)
+  target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  gtest_discover_tests(${target}
+    PROPERTIES LABELS ${folder}
+               ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# engine_bench(<name> SOURCES ... LIBS ...): a Google Benchmark executable.
+function(engine_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(bench_${name} ${A_SOURCES})
+  target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(bench_${name} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads)
+  set_property(GLOBAL APPEND PROPERTY ENGINE_BENCHMARKS bench_${name})
+endfunction()
