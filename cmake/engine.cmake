@@ -27,20 +27,27 @@ function(engine_add_all_subdirectories root)
   endforeach()
 endfunction()
 
-# engine_library(<name> SOURCES ... [LIBS ...] [PUBLIC_LIBS ...])
+# engine_library(<name> [SOURCES ...] [LIBS ...] [PUBLIC_LIBS ...])
 # One static library per engine folder; headers are included as "folder/file.h"
-# relative to src/.
+# relative to src/. Without SOURCES every .cpp of the folder is compiled.
 function(engine_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} Threads::Threads PRIVATE ${A_LIBS})
 endfunction()
 
-# engine_test(<folder> SOURCES ... LIBS ...): one GoogleTest executable per folder,
-# labelled with the folder name (ctest -L <folder>).
+# engine_test(<folder> [SOURCES ...] LIBS ...): one GoogleTest executable per folder,
+# labelled with the folder name (ctest -L <folder>). Without SOURCES every .cpp of
+# the folder is compiled.
 function(engine_test folder)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   set(target test_${folder})
   add_executable(${target} ${A_SOURCES})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
