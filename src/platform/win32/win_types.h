@@ -167,3 +167,15 @@ inline bool operator==(const GUID& a, const GUID& b) {
 #define ERROR_ALREADY_EXISTS 183L
 #define ERROR_NOT_OWNER 288L
 #define ERROR_TIMEOUT 1460L
+
+// COM: the base interface of the DirectX objects of the layer. Objects are
+// reference counted and delete themselves when the last reference goes.
+struct IUnknown {
+  virtual HRESULT QueryInterface(REFIID riid, void** object) = 0;
+  virtual ULONG AddRef() = 0;
+  virtual ULONG Release() = 0;
+
+ protected:
+  ~IUnknown() = default;
+};
+typedef IUnknown* LPUNKNOWN;

@@ -1,0 +1,81 @@
+// The per-pixel pipeline of the rasterizer works on spans: runs of up to
+// kSpanWidth pixels of one row of one triangle. Interpolants and colours are
+// held as structures of arrays, one array per component, so every step of the
+// pipeline is a plain loop over the span (no per-pixel call, no per-pixel
+// branch on a state).
+//
+// Pipeline of one span (raster/rasterizer.cpp):
+//   1. interpolate: SpanInputs (diffuse, specular, texture coordinates,
+//      perspective-corrected) for the covered pixels;
+//   2. colour: the fixed-function texture-stage combiner runs on the span and
+//      writes a SpanColor. THIS IS THE PIXEL SHADER SEAM: when a pixel shader is
+//      bound (and a shader backend is installed, d3d8/d3d8_shader_backend.h),
+//      the backend's RunPixelShader runs instead of the combiner, with the same
+//      SpanInputs, the bound textures as Samplers (SampleSpan below) and the
+//      pixel shader constants, and writes the same SpanColor;
+//   3. alpha test, then blending with the render target, then the write.
+// Vertices pass one seam too: with a vertex shader bound the backend's
+// RunVertexShader turns input registers into clip-space outputs, in place of
+// the fixed-function transform (see d3d8/d3d8_shader_backend.h).
+#pragma once
+
+#include <cstdint>
+
+namespace raster {
+
+constexpr int kSpanWidth = 64;
+constexpr int kMaxTexCoordSets = 8;
+constexpr int kMaxSamplers = 8;
+
+// Interpolated inputs of the pixels x .. x + count - 1 of row y.
+struct SpanInputs {
+  int x = 0;
+  int y = 0;
+  int count = 0;
+  // r, g, b, a in 0..1.
+  alignas(32) float diffuse[4][kSpanWidth];
+  alignas(32) float specular[4][kSpanWidth];
+  // u, v, w, q of each texture coordinate set (perspective-correct).
+  alignas(32) float tex[kMaxTexCoordSets][4][kSpanWidth];
+};
+
+// Colour of the pixels of a span: r, g, b, a, each 0..255.
+struct SpanColor {
+  alignas(32) uint16_t c[4][kSpanWidth];
+};
+enum { kR = 0, kG = 1, kB = 2, kA = 3 };
+
+// A texture level as the sampler reads it (pixels in their own format).
+struct TextureView {
+  const uint8_t* bits = nullptr;
+  int pitch = 0;
+  int width = 0;
+  int height = 0;
+  uint32_t format = 0;  // D3DFORMAT
+};
+
+// Sampling state of one stage, with the filter already chosen for the draw
+// (magnification or minification).
+struct Sampler {
+  TextureView view;
+  uint32_t addressU = 3;  // D3DTADDRESS_*
+  uint32_t addressV = 3;
+  uint32_t filter = 1;    // D3DTEXF_POINT or D3DTEXF_LINEAR
+};
+
+// Samples count texels at the normalized coordinates (u[i], v[i]); texel
+// centres lie at (i + 0.5) / size. Results are 0..255 per channel; formats
+// without alpha read alpha 255.
+void SampleSpan(const Sampler& sampler, const float* u, const float* v, int count, SpanColor& out);
+
+// What a pixel shader sees of the device for one draw.
+struct PixelShaderContext {
+  // Stage s's texture, or null when none is bound (sampling an unbound stage
+  // gives opaque white).
+  const Sampler* samplers[kMaxSamplers] = {};
+  // Constant registers c0 .. c7, x y z w each.
+  const float (*constants)[4] = nullptr;
+  int constantCount = 0;
+};
+
+}  // namespace raster
