@@ -1,0 +1,84 @@
+// The process clock behind timeGetTime, GetTickCount, Sleep, the performance
+// counter and every kernel wait with a time-out.
+//
+// By default it is CLOCK_MONOTONIC. A test installs a ManualClock: time then
+// stands still until the test advances it, and every timed wait (Sleep(ms),
+// WaitForSingleObject(h, ms)) wakes when the manual time passes its deadline,
+// so schedules built on these calls run deterministically.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/win32/win_types.h"
+
+namespace win32 {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Nanoseconds from a fixed origin; never goes back.
+  virtual uint64_t NowNs() = 0;
+  // A manual clock only moves when told to; timed waits then block until it
+  // is advanced instead of using a real time-out.
+  virtual bool IsManual() const { return false; }
+};
+
+// The clock in use (the monotonic system clock unless one was installed).
+Clock& GetClock();
+// Installs a clock; null restores the system clock. Timed waits in progress
+// keep the time they still had to wait, measured on the new clock.
+void SetClock(Clock* clock);
+
+// A clock that moves only by AdvanceMs/AdvanceNs. It installs itself on
+// construction and restores the system clock when destroyed.
+class ManualClock : public Clock {
+ public:
+  explicit ManualClock(uint64_t startMs = 0);
+  ~ManualClock() override;
+  ManualClock(const ManualClock&) = delete;
+  ManualClock& operator=(const ManualClock&) = delete;
+
+  uint64_t NowNs() override { return m_now.load(); }
+  bool IsManual() const override { return true; }
+
+  // Moves time forward. Returns after every thread in a timed wait has seen
+  // the new time: those whose deadline passed have left their wait, the
+  // others are waiting again.
+  void AdvanceMs(uint64_t ms) { AdvanceNs(ms * 1000000ull); }
+  void AdvanceNs(uint64_t ns);
+
+  // Blocks (in real time) until at least `count` threads are in a timed wait
+  // (Sleep or a wait with a time-out) on whatever clock is installed, so a
+  // test can advance the clock after a worker has gone to sleep.
+  static void WaitForTimedWaiters(size_t count);
+
+ private:
+  std::atomic<uint64_t> m_now;
+};
+
+}  // namespace win32
+
+// Multimedia timer results and capabilities.
+typedef UINT MMRESULT;
+#define TIMERR_NOERROR 0u
+#define TIMERR_NOCANDO 97u
+
+struct TIMECAPS {
+  UINT wPeriodMin;
+  UINT wPeriodMax;
+};
+typedef TIMECAPS* LPTIMECAPS;
+
+// Milliseconds of the process clock; wraps at 2^32.
+DWORD timeGetTime();
+DWORD GetTickCount();
+// Sleeps on the process clock; 0 only yields the processor.
+void Sleep(DWORD milliseconds);
+// Minimum period 1 ms.
+MMRESULT timeGetDevCaps(LPTIMECAPS caps, UINT size);
+MMRESULT timeBeginPeriod(UINT period);
+MMRESULT timeEndPeriod(UINT period);
+// A 10 MHz counter on the process clock.
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);

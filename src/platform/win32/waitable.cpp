@@ -1,0 +1,171 @@
+#include "platform/win32/waitable.h"
+
+#include <algorithm>
+#include <condition_variable>
+
+#include "platform/win32/clock.h"
+#include "platform/win32/last_error.h"
+
+namespace win32 {
+
+// One per thread; a blocked thread waits on its own condition variable.
+struct Waiter {
+  std::condition_variable cv;
+};
+
+namespace {
+
+// A thread in a timed wait: its deadline on the current clock and the manual
+// clock generation it has last seen.
+struct TimedWait {
+  Waiter* waiter;
+  uint64_t deadline;
+  uint64_t seenGeneration;
+};
+
+struct WaitState {
+  std::mutex lock;
+  std::vector<TimedWait*> timed;
+  uint64_t generation = 0;  // bumped by every manual advance
+  std::condition_variable changed;  // a timed waiter saw a generation, came or left
+};
+
+WaitState& State() {
+  static WaitState* state = new WaitState;  // never destroyed: waits may run at exit
+  return *state;
+}
+
+Waiter& ThisWaiter() {
+  thread_local Waiter waiter;
+  return waiter;
+}
+
+class SystemClock : public Clock {
+ public:
+  uint64_t NowNs() override {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000000000ull + uint64_t(ts.tv_nsec);
+  }
+};
+
+SystemClock g_systemClock;
+std::atomic<Clock*> g_clock{&g_systemClock};
+
+}  // namespace
+
+std::mutex& WaitLock() { return State().lock; }
+
+Clock& GetClock() { return *g_clock.load(); }
+
+void SetClock(Clock* clock) {
+  if (!clock) clock = &g_systemClock;
+  WaitState& s = State();
+  std::lock_guard<std::mutex> lock(s.lock);
+  Clock* old = g_clock.load();
+  if (old == clock) return;
+  uint64_t oldNow = old->NowNs();
+  uint64_t newNow = clock->NowNs();
+  for (TimedWait* t : s.timed) {
+    uint64_t left = t->deadline > oldNow ? t->deadline - oldNow : 0;
+    t->deadline = newNow + left;
+    t->waiter->cv.notify_one();
+  }
+  g_clock.store(clock);
+}
+
+void Waitable::SignalWaiters() {
+  for (Waiter* w : m_waiters) w->cv.notify_one();
+}
+
+DWORD WaitOn(Waitable* object, DWORD milliseconds) {
+  WaitState& s = State();
+  std::unique_lock<std::mutex> lock(s.lock);
+  if (object) {
+    DWORD r = object->TryWait();
+    if (r != WAIT_TIMEOUT || milliseconds == 0) return r;
+  } else if (milliseconds == 0) {
+    return WAIT_TIMEOUT;
+  }
+  Waiter& self = ThisWaiter();
+  const bool timed = milliseconds != INFINITE;
+  TimedWait timedWait{&self, 0, 0};
+  if (timed) {
+    timedWait.deadline = GetClock().NowNs() + uint64_t(milliseconds) * 1000000ull;
+    timedWait.seenGeneration = s.generation;
+    s.timed.push_back(&timedWait);
+    s.changed.notify_all();
+  }
+  if (object) object->m_waiters.push_back(&self);
+
+  DWORD result = WAIT_TIMEOUT;
+  for (;;) {
+    if (object) {
+      DWORD r = object->TryWait();
+      if (r != WAIT_TIMEOUT) {
+        result = r;
+        break;
+      }
+    }
+    Clock& clock = GetClock();
+    uint64_t now = clock.NowNs();
+    if (timed && now >= timedWait.deadline) break;
+    if (timed && timedWait.seenGeneration != s.generation) {
+      timedWait.seenGeneration = s.generation;
+      s.changed.notify_all();
+    }
+    DWORD poll = object ? object->PollMs() : 0;
+    if (timed && !clock.IsManual()) {
+      uint64_t left = timedWait.deadline - now;
+      if (poll) left = std::min<uint64_t>(left, uint64_t(poll) * 1000000ull);
+      self.cv.wait_for(lock, std::chrono::nanoseconds(left));
+    } else if (poll) {
+      self.cv.wait_for(lock, std::chrono::milliseconds(poll));
+    } else {
+      self.cv.wait(lock);
+    }
+  }
+
+  if (object) {
+    auto& list = object->m_waiters;
+    list.erase(std::find(list.begin(), list.end(), &self));
+  }
+  if (timed) {
+    s.timed.erase(std::find(s.timed.begin(), s.timed.end(), &timedWait));
+    s.changed.notify_all();
+  }
+  return result;
+}
+
+void ManualClock::AdvanceNs(uint64_t ns) {
+  WaitState& s = State();
+  std::unique_lock<std::mutex> lock(s.lock);
+  m_now.fetch_add(ns);
+  if (&GetClock() != this) return;
+  uint64_t generation = ++s.generation;
+  for (TimedWait* t : s.timed) t->waiter->cv.notify_one();
+  // Every timed waiter either leaves (and is removed) or marks the generation
+  // before blocking again.
+  s.changed.wait(lock, [&] {
+    for (TimedWait* t : s.timed)
+      if (t->seenGeneration < generation) return false;
+    return true;
+  });
+}
+
+void ManualClock::WaitForTimedWaiters(size_t count) {
+  WaitState& s = State();
+  std::unique_lock<std::mutex> lock(s.lock);
+  s.changed.wait(lock, [&] { return s.timed.size() >= count; });
+}
+
+}  // namespace win32
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  auto object = win32::LookupHandleAs<win32::Waitable>(handle);
+  if (!object) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return WAIT_FAILED;
+  }
+  return win32::WaitOn(object.get(), milliseconds);
+}

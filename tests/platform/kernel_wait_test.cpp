@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/clock.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/sync.h"
+#include "platform/win32/waitable.h"
+
+namespace {
+
+struct Handle {
+  explicit Handle(HANDLE h) : h(h) {}
+  ~Handle() { CloseHandle(h); }
+  HANDLE h;
+};
+
+TEST(KernelEvent, AutoResetKeepsAPendingSignalAndReleasesOneWait) {
+  Handle e(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+  ASSERT_NE(e.h, nullptr);
+  EXPECT_EQ(WaitForSingleObject(e.h, 0), WAIT_TIMEOUT);
+  ASSERT_TRUE(SetEvent(e.h));
+  ASSERT_TRUE(SetEvent(e.h));  // signals do not add up
+  EXPECT_EQ(WaitForSingleObject(e.h, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(e.h, 0), WAIT_TIMEOUT);
+
+  Handle initial(CreateEventA(nullptr, FALSE, TRUE, nullptr));
+  EXPECT_EQ(WaitForSingleObject(initial.h, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(initial.h, 0), WAIT_TIMEOUT);
+}
+
+TEST(KernelEvent, ManualResetStaysSignalledUntilReset) {
+  Handle e(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  SetEvent(e.h);
+  EXPECT_EQ(WaitForSingleObject(e.h, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(e.h, INFINITE), WAIT_OBJECT_0);
+  ASSERT_TRUE(ResetEvent(e.h));
+  EXPECT_EQ(WaitForSingleObject(e.h, 0), WAIT_TIMEOUT);
+}
+
+TEST(KernelEvent, SetFromAnotherThreadWakesABlockedWaiter) {
+  Handle request(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+  Handle reply(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+  std::thread worker([&] {
+    for (int i = 0; i < 100; ++i) {
+      ASSERT_EQ(WaitForSingleObject(request.h, INFINITE), WAIT_OBJECT_0);
+      SetEvent(reply.h);
+    }
+  });
+  for (int i = 0; i < 100; ++i) {
+    SetEvent(request.h);
+    ASSERT_EQ(WaitForSingleObject(reply.h, INFINITE), WAIT_OBJECT_0);
+  }
+  worker.join();
+}
+
+TEST(KernelEvent, ManualResetReleasesEveryWaiterAutoResetOneEach) {
+  Handle manual(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  Handle automatic(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+  Handle woke(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+  std::atomic<int> passedManual{0}, passedAuto{0};
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 4; ++i) {
+    workers.emplace_back([&] {
+      WaitForSingleObject(manual.h, INFINITE);
+      ++passedManual;
+      WaitForSingleObject(automatic.h, INFINITE);
+      ++passedAuto;
+      SetEvent(woke.h);
+    });
+  }
+  SetEvent(manual.h);
+  for (int i = 1; i <= 4; ++i) {
+    SetEvent(automatic.h);
+    ASSERT_EQ(WaitForSingleObject(woke.h, INFINITE), WAIT_OBJECT_0);
+    EXPECT_GE(passedAuto.load(), i);
+  }
+  for (auto& w : workers) w.join();
+  EXPECT_EQ(passedManual.load(), 4);
+  EXPECT_EQ(passedAuto.load(), 4);
+}
+
+TEST(KernelWait, BadHandlesFail) {
+  SetLastError(0);
+  EXPECT_EQ(WaitForSingleObject(nullptr, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+  HANDLE e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  CloseHandle(e);
+  EXPECT_EQ(WaitForSingleObject(e, INFINITE), WAIT_FAILED);
+  EXPECT_FALSE(SetEvent(e));
+  EXPECT_FALSE(ResetEvent(e));
+}
+
+// A waitable kind the wait functions know nothing about: a gate opened by a
+// flag, tested by polling only.
+struct PolledGate : win32::Waitable {
+  const char* Kind() const override { return "gate"; }
+  DWORD TryWait() override { return open.load() ? WAIT_OBJECT_0 : WAIT_TIMEOUT; }
+  DWORD PollMs() const override { return 1; }
+  std::atomic<bool> open{false};
+};
+
+TEST(KernelWait, NewWaitableKindsPlugIn) {
+  auto gate = std::make_shared<PolledGate>();
+  Handle h(win32::InsertHandle(gate));
+  EXPECT_EQ(WaitForSingleObject(h.h, 0), WAIT_TIMEOUT);
+  std::thread opener([&] { gate->open = true; });
+  EXPECT_EQ(WaitForSingleObject(h.h, INFINITE), WAIT_OBJECT_0);
+  opener.join();
+}
+
+TEST(ManualClock, TimeFunctionsFollowItAndWrap) {
+  win32::ManualClock clock(0xFFFFFFF0ull);
+  EXPECT_EQ(timeGetTime(), 0xFFFFFFF0u);
+  EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
+  LARGE_INTEGER f, c0, c1;
+  ASSERT_TRUE(QueryPerformanceFrequency(&f));
+  ASSERT_TRUE(QueryPerformanceCounter(&c0));
+  DWORD before = timeGetTime();
+  clock.AdvanceMs(0x20);
+  EXPECT_EQ(timeGetTime(), 0x10u);
+  EXPECT_EQ(DWORD(timeGetTime() - before), 0x20u);
+  ASSERT_TRUE(QueryPerformanceCounter(&c1));
+  EXPECT_EQ((c1.QuadPart - c0.QuadPart) * 1000 / f.QuadPart, 0x20);
+  Sleep(0);  // yields, needs no advance
+}
+
+TEST(ManualClock, SleepWakesWhenTheClockPassesTheDeadline) {
+  win32::ManualClock clock;
+  Handle done(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  std::thread sleeper([&] {
+    Sleep(100);
+    SetEvent(done.h);
+  });
+  win32::ManualClock::WaitForTimedWaiters(1);
+  clock.AdvanceMs(99);
+  // AdvanceMs returns once the sleeper has seen the time and slept on.
+  EXPECT_EQ(WaitForSingleObject(done.h, 0), WAIT_TIMEOUT);
+  clock.AdvanceMs(1);
+  EXPECT_EQ(WaitForSingleObject(done.h, INFINITE), WAIT_OBJECT_0);
+  sleeper.join();
+}
+
+TEST(ManualClock, TimedWaitsTimeOutOnItOrEndOnASignal) {
+  win32::ManualClock clock;
+  Handle e(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+  std::atomic<DWORD> result{0xDEAD};
+  std::thread waiter([&] { result = WaitForSingleObject(e.h, 50); });
+  win32::ManualClock::WaitForTimedWaiters(1);
+  clock.AdvanceMs(49);
+  EXPECT_EQ(result.load(), 0xDEADu);
+  clock.AdvanceMs(1);
+  waiter.join();
+  EXPECT_EQ(result.load(), WAIT_TIMEOUT);
+
+  std::thread signalled([&] { result = WaitForSingleObject(e.h, 50); });
+  win32::ManualClock::WaitForTimedWaiters(1);
+  SetEvent(e.h);
+  signalled.join();
+  EXPECT_EQ(result.load(), WAIT_OBJECT_0);
+}
+
+TEST(ManualClock, AWaitInProgressKeepsItsRemainingTimeOnTheNewClock) {
+  Handle e(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+  std::atomic<DWORD> result{0xDEAD};
+  std::thread waiter([&] { result = WaitForSingleObject(e.h, 600000); });
+  win32::ManualClock::WaitForTimedWaiters(1);
+  {
+    win32::ManualClock clock;
+    clock.AdvanceMs(500000);
+    EXPECT_EQ(result.load(), 0xDEADu);
+    clock.AdvanceMs(100000);
+    waiter.join();
+  }
+  EXPECT_EQ(result.load(), WAIT_TIMEOUT);
+}
+
+TEST(SystemClock, TimedWaitsAndSleepTakeRealTime) {
+  Handle e(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+  DWORD t0 = timeGetTime();
+  EXPECT_EQ(WaitForSingleObject(e.h, 20), WAIT_TIMEOUT);
+  Sleep(10);
+  EXPECT_GE(DWORD(timeGetTime() - t0), 30u);
+  TIMECAPS caps;
+  ASSERT_EQ(timeGetDevCaps(&caps, sizeof caps), TIMERR_NOERROR);
+  EXPECT_EQ(caps.wPeriodMin, 1u);
+  EXPECT_EQ(timeBeginPeriod(caps.wPeriodMin), TIMERR_NOERROR);
+  EXPECT_EQ(timeEndPeriod(caps.wPeriodMin), TIMERR_NOERROR);
+}
+
+TEST(KernelCriticalSection, RecursiveAndExcludesOtherThreads) {
+  CRITICAL_SECTION cs;
+  InitializeCriticalSection(&cs);
+  EnterCriticalSection(&cs);
+  EnterCriticalSection(&cs);
+  EXPECT_TRUE(win32::IsCriticalSectionOwned(&cs));
+  std::thread other([&] {
+    EXPECT_FALSE(TryEnterCriticalSection(&cs));
+    EXPECT_FALSE(win32::IsCriticalSectionOwned(&cs));
+    LeaveCriticalSection(&cs);  // not the owner: ignored
+  });
+  other.join();
+  LeaveCriticalSection(&cs);
+  EXPECT_TRUE(win32::IsCriticalSectionOwned(&cs));
+  LeaveCriticalSection(&cs);
+  EXPECT_FALSE(win32::IsCriticalSectionOwned(&cs));
+  std::thread taker([&] {
+    EXPECT_TRUE(TryEnterCriticalSection(&cs));
+    LeaveCriticalSection(&cs);
+  });
+  taker.join();
+  DeleteCriticalSection(&cs);
+}
+
+}  // namespace
