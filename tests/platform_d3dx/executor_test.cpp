@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/d3dx/d3dx8.h"
+#include "platform/d3dx/shader_executor.h"
+#include "platform/d3dx/shader_program.h"
+#include "platform_d3dx/shader_texts.h"
+
+namespace {
+
+using namespace shader_texts;
+
+shader::CShaderProgram Program(const char* text, UINT length) {
+  LPD3DXBUFFER code = nullptr;
+  LPD3DXBUFFER errors = nullptr;
+  HRESULT hr = D3DXAssembleShader(text, length, 0, nullptr, &code, &errors);
+  EXPECT_EQ(hr, S_OK) << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+  if (errors) errors->Release();
+  shader::CShaderProgram program;
+  std::string why;
+  if (code != nullptr) {
+    EXPECT_TRUE(program.Decode(static_cast<const DWORD*>(code->GetBufferPointer()), &why)) << why;
+    code->Release();
+  }
+  return program;
+}
+
+shader::CShaderProgram Program(const std::string& text) {
+  return Program(text.c_str(), static_cast<UINT>(text.size()));
+}
+
+// A sampler whose texel is a function of (stage, u, v).
+struct FunctionSampler : shader::IShaderSampler {
+  std::function<void(int, float, float, float*)> texel;
+  std::vector<int> stages;
+  void Sample(int stage, int count, const float* u, const float* v, float* const rgba[4]) override {
+    stages.push_back(stage);
+    for (int i = 0; i < count; ++i) {
+      float t[4];
+      texel(stage, u[i], v[i], t);
+      for (int c = 0; c < 4; ++c) rgba[c][i] = t[c];
+    }
+  }
+};
+
+// Structure-of-arrays inputs for a span of pixels.
+struct Span {
+  explicit Span(int n) : count(n) {
+    for (auto& set : tex)
+      for (auto& comp : set) comp.assign(n, 0.0f);
+    for (auto& col : color)
+      for (auto& comp : col) comp.assign(n, 0.0f);
+    for (auto& comp : out) comp.assign(n, -99.0f);
+  }
+  shader::PixelShaderInput Input() {
+    shader::PixelShaderInput in;
+    in.count = count;
+    for (int s = 0; s < 8; ++s)
+      for (int c = 0; c < 4; ++c) in.texcoord[s][c] = tex[s][c].data();
+    for (int k = 0; k < 2; ++k)
+      for (int c = 0; c < 4; ++c) in.color[k][c] = color[k][c].data();
+    return in;
+  }
+  void Run(const shader::CPixelShaderExecutor& executor, shader::IShaderSampler& sampler) {
+    float* o[4] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
+    executor.Run(Input(), sampler, o);
+  }
+  int count;
+  std::vector<float> tex[8][4];
+  std::vector<float> color[2][4];
+  std::vector<float> out[4];
+};
+
+float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
+
+TEST(VertexShader, FilterProgramOffsetsAndClampsFourCoordinates) {
+  shader::CShaderProgram program = Program(kFilterVertex, Length(kFilterVertex));
+  shader::CVertexDeclaration decl;
+  std::string why;
+  ASSERT_TRUE(decl.Parse(kFilterDeclaration, &why)) << why;
+  EXPECT_EQ(decl.StreamSize(0), 20u);
+  EXPECT_EQ(decl.Tokens().size(), 4u);
+  EXPECT_EQ(program.TexCoordMask(), 0xFu);
+
+  // Two vertices of (x, y, z, u, v).
+  const float vertices[2][5] = {{-1.0f, 1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, -1.0f, 0.5f, 0.75f, 0.5f}};
+  float constants[96][4] = {};
+  const float step = 1.0f / 256.0f;
+  for (int k = 0; k < 4; ++k) constants[k][0] = static_cast<float>(k - 1) * step;  // c0-c3: (d * step, 0, 0, 0)
+  constants[5][0] = 0.75f;  // c5: far edge
+  constants[5][1] = 0.5f;
+  shader::CVertexShaderExecutor executor;
+  executor.Bind(&program, &decl, constants);
+  shader::VertexStreamSource streams[16];
+  streams[0].data = reinterpret_cast<const BYTE*>(vertices);
+  streams[0].stride = 20;
+  shader::ShaderVertexOutput out[2];
+  executor.Run(streams, 0, 2, out);
+
+  for (int v = 0; v < 2; ++v) {
+    EXPECT_EQ(out[v].position[0], vertices[v][0]);
+    EXPECT_EQ(out[v].position[1], vertices[v][1]);
+    EXPECT_EQ(out[v].position[2], vertices[v][2]);
+    EXPECT_EQ(out[v].position[3], 1.0f);  // FLOAT3 input reads w = 1
+    for (int k = 0; k < 4; ++k) {
+      float u = Clamp(vertices[v][3] + constants[k][0], 0.0f, 0.75f);
+      float tv = Clamp(vertices[v][4], 0.0f, 0.5f);
+      EXPECT_EQ(out[v].texcoord[k][0], u) << v << " " << k;
+      EXPECT_EQ(out[v].texcoord[k][1], tv);
+      EXPECT_EQ(out[v].texcoord[k][3], 0.0f);  // FLOAT2 w = 1, clamped by c5.w = 0
+    }
+  }
+  // Vertex 0 at u = 0: the tap one texel to the left is clamped to the near edge.
+  EXPECT_EQ(out[0].texcoord[0][0], 0.0f);
+  EXPECT_EQ(out[1].texcoord[3][0], 0.75f);  // and the far edge on the right
+}
+
+TEST(VertexShader, StreamRangeAndSecondCoordinateSet) {
+  shader::CShaderProgram program = Program(kNoiseVertex, Length(kNoiseVertex));
+  shader::CVertexDeclaration decl;
+  ASSERT_TRUE(decl.Parse(kNoiseDeclaration, nullptr));
+  EXPECT_EQ(decl.StreamSize(0), 28u);
+  // 100 vertices (more than one span), 28 bytes each.
+  std::vector<float> data(100 * 7);
+  for (int i = 0; i < 100; ++i)
+    for (int c = 0; c < 7; ++c) data[i * 7 + c] = static_cast<float>(i * 10 + c);
+  float constants[96][4] = {};
+  shader::CVertexShaderExecutor executor;
+  executor.Bind(&program, &decl, constants);
+  shader::VertexStreamSource streams[16];
+  streams[0] = {reinterpret_cast<const BYTE*>(data.data()), 28};
+  std::vector<shader::ShaderVertexOutput> out(90);
+  executor.Run(streams, 10, 90, out.data());
+  for (int k = 0; k < 90; ++k) {
+    float base = static_cast<float>((k + 10) * 10);
+    EXPECT_EQ(out[k].position[0], base);
+    EXPECT_EQ(out[k].position[2], base + 2);
+    EXPECT_EQ(out[k].texcoord[0][1], base + 4);
+    EXPECT_EQ(out[k].texcoord[1][0], base + 5);
+    EXPECT_EQ(out[k].texcoord[1][2], 0.0f);
+    EXPECT_EQ(out[k].texcoord[2][3], 1.0f);  // unwritten set: (0, 0, 0, 1)
+  }
+}
+
+TEST(VertexDeclaration, RejectsWhatItCannotFeed) {
+  shader::CVertexDeclaration decl;
+  std::string why;
+  const DWORD noStream[] = {D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_END()};
+  EXPECT_FALSE(decl.Parse(noStream, &why));
+  EXPECT_EQ(why, "stream data before a stream token");
+  const DWORD shorts[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_SHORT2), D3DVSD_END()};
+  EXPECT_FALSE(decl.Parse(shorts, &why));
+  const DWORD skip[] = {D3DVSD_STREAM(1), D3DVSD_SKIP(2), D3DVSD_REG(3, D3DVSDT_D3DCOLOR), D3DVSD_END()};
+  ASSERT_TRUE(decl.Parse(skip, &why));
+  EXPECT_EQ(decl.Elements()[0].offset, 8u);
+  EXPECT_EQ(decl.StreamSize(1), 12u);
+}
+
+TEST(PixelShader, FourTapFilterSumsWeightedTaps) {
+  shader::CShaderProgram program = Program(kFilterPixel, Length(kFilterPixel));
+  EXPECT_EQ(program.TexCoordMask(), 0xFu);
+  const float weights[4] = {0.125f, 0.25f, 0.5f, 0.125f};
+  float constants[8][4] = {};
+  for (int k = 0; k < 4; ++k)
+    for (int c = 0; c < 4; ++c) constants[k][c] = weights[k];
+  shader::CPixelShaderExecutor executor;
+  executor.Bind(&program, constants);
+
+  FunctionSampler sampler;
+  // Texel of stage s at u: channel c = u + s * 0.1 + c * 0.05.
+  sampler.texel = [](int s, float u, float, float* t) {
+    for (int c = 0; c < 4; ++c) t[c] = u + static_cast<float>(s) * 0.1f + static_cast<float>(c) * 0.05f;
+  };
+  const int n = 150;  // three spans
+  Span span(n);
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < 4; ++k) span.tex[k][0][i] = static_cast<float>(i) / 300.0f + static_cast<float>(k) * 0.01f;
+  span.Run(executor, sampler);
+  for (int i = 0; i < n; ++i) {
+    for (int c = 0; c < 4; ++c) {
+      float tap[4];
+      for (int k = 0; k < 4; ++k) {
+        float t[4];
+        sampler.texel(k, span.tex[k][0][i], 0.0f, t);
+        tap[k] = t[c];
+      }
+      float r = tap[0] * weights[0];
+      r = tap[1] * weights[1] + r;
+      r = tap[2] * weights[2] + r;
+      r = tap[3] * weights[3] + r;
+      ASSERT_EQ(span.out[c][i], Clamp(r, 0.0f, 1.0f)) << i << " " << c;
+    }
+  }
+  // One sampler call per tex instruction and span.
+  EXPECT_EQ(sampler.stages, (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3}));
+}
+
+TEST(PixelShader, BitmapFadeRamp) {
+  shader::CShaderProgram program = Program(kFadePixel, Length(kFadePixel));
+  EXPECT_EQ(program.TexCoordMask(), 0x3u);
+  FunctionSampler sampler;
+  // Stage 0: the picture (fixed colour); stage 1: the mask, alpha = u.
+  sampler.texel = [](int s, float u, float, float* t) {
+    if (s == 0) {
+      t[0] = 0.2f, t[1] = 0.4f, t[2] = 0.6f, t[3] = 0.9f;
+    } else {
+      t[0] = t[1] = t[2] = 0.0f;
+      t[3] = u;
+    }
+  };
+  const float masks[] = {0.0f, 0.25f, 0.5f, 1.0f};
+  const int n = 4;
+  for (int progress : {0, 128, 256, 512, 768, 1023}) {
+    float f = static_cast<float>(progress) * 0.0009765625f;
+    float constants[8][4] = {{f, f, f, f}};
+    shader::CPixelShaderExecutor executor;
+    executor.Bind(&program, constants);
+    Span span(n);
+    for (int i = 0; i < n; ++i) span.tex[1][0][i] = masks[i];
+    span.Run(executor, sampler);
+    for (int i = 0; i < n; ++i) {
+      float m = masks[i];
+      float expected = 1.0f - Clamp((f - m) + f, 0.0f, 1.0f);  // 1 - saturate(2f - m)
+      EXPECT_FLOAT_EQ(span.out[3][i], expected) << progress << " " << m;
+      EXPECT_FLOAT_EQ(span.out[0][i], 0.2f);
+      EXPECT_FLOAT_EQ(span.out[2][i], 0.6f);
+    }
+  }
+}
+
+TEST(PixelShader, NoiseDependentReadMovesAndClampsTheCoordinate) {
+  shader::CShaderProgram program = Program(kNoisePixel, Length(kNoisePixel));
+  EXPECT_EQ(program.TexCoordMask(), 0x3u);
+  const float k = 0.25f;
+  float constants[8][4] = {{k, k, k, k}, {0.5f, 0.75f, 0, 0}, {0, 0, 0, 0}, {1.0f / 16, 1.0f / 16, 0, 0}};
+  shader::CPixelShaderExecutor executor;
+  executor.Bind(&program, constants);
+
+  // Offsets per pixel (stage 1, red and green channels) and picture coordinates.
+  struct Case {
+    float u0, v0, red, green;
+  } cases[] = {
+      {0.10f, 0.20f, 1.0f, 0.5f},    // x moved right by k, inside
+      {0.40f, 0.70f, 1.0f, 1.0f},    // moved past the far edge: c1 - c3
+      {0.10f, 0.10f, 0.0f, 0.0f},    // moved below 0: c2
+      {0.30f, 0.30f, 0.5f, 0.75f},   // neutral red (0.5 -> 0)
+  };
+  FunctionSampler sampler;
+  sampler.texel = [&](int s, float u, float v, float* t) {
+    if (s == 1) {
+      const Case& c = cases[static_cast<int>(u)];
+      t[0] = c.red, t[1] = c.green, t[2] = 0.5f, t[3] = 0.5f;
+    } else {
+      t[0] = u, t[1] = v, t[2] = 0.0f, t[3] = 1.0f;  // the picture shows where it was read
+    }
+  };
+  const int n = 4;
+  Span span(n);
+  for (int i = 0; i < n; ++i) {
+    span.tex[0][0][i] = cases[i].u0;
+    span.tex[0][1][i] = cases[i].v0;
+    span.tex[1][0][i] = static_cast<float>(i);  // selects the case in the sampler
+  }
+  span.Run(executor, sampler);
+  for (int i = 0; i < n; ++i) {
+    const Case& c = cases[i];
+    float px = k * (2.0f * c.red - 1.0f) + c.u0;
+    float py = k * (2.0f * c.green - 1.0f) + c.v0;
+    px = 0.5f - px >= 0 ? px : 0.5f - 1.0f / 16;
+    py = 0.75f - py >= 0 ? py : 0.75f - 1.0f / 16;
+    px = px >= 0 ? px : 0.0f;
+    py = py >= 0 ? py : 0.0f;
+    EXPECT_FLOAT_EQ(span.out[0][i], px) << i;
+    EXPECT_FLOAT_EQ(span.out[1][i], py) << i;
+    EXPECT_EQ(span.out[3][i], 1.0f);
+  }
+  EXPECT_FLOAT_EQ(span.out[0][1], 0.4375f);
+  EXPECT_EQ(span.out[0][2], 0.0f);
+  EXPECT_EQ(sampler.stages, (std::vector<int>{1, 0}));  // phase 1 read, then the dependent read
+}
+
+TEST(PixelShader, RegisterRangesOfTheVersions) {
+  // 0.75 + 0.75 = 1.5: clamped to 1 before the multiply in ps.1.1, kept in ps.1.4.
+  const char* body = "add r0, c0, c0\nmul r0, r0, c1\n";
+  float constants[8][4] = {{0.75f, 0.75f, 0.75f, 0.75f}, {0.5f, 0.5f, 0.5f, 0.5f}};
+  FunctionSampler sampler;
+  for (auto [version, expected] : {std::pair{"ps.1.1\n", 0.5f}, std::pair{"ps.1.4\n", 0.75f}}) {
+    shader::CShaderProgram program = Program(std::string(version) + body);
+    shader::CPixelShaderExecutor executor;
+    executor.Bind(&program, constants);
+    Span span(1);
+    span.Run(executor, sampler);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(span.out[c][0], expected) << version;
+  }
+}
+
+TEST(PixelShader, ConstantsAreClampedAndTheOutputSaturated) {
+  shader::CShaderProgram program = Program("ps.1.4\nmul r0, c0, c1\nadd r0.a, r0, r0\n");
+  float constants[8][4] = {{0.5f, 0.5f, 0.5f, 0.75f}, {2.0f, -3.0f, 0.25f, 1.0f}};
+  shader::CPixelShaderExecutor executor;
+  executor.Bind(&program, constants);
+  FunctionSampler sampler;
+  Span span(1);
+  span.Run(executor, sampler);
+  EXPECT_EQ(span.out[0][0], 0.5f);    // c1.x = 2 reads as 1
+  EXPECT_EQ(span.out[1][0], 0.0f);    // -0.5 leaves as 0
+  EXPECT_EQ(span.out[2][0], 0.125f);
+  EXPECT_EQ(span.out[3][0], 1.0f);    // 1.5 held in r0.a, 1 at the output
+}
+
+TEST(PixelShader, CoissuedPairReadsBeforeItWrites) {
+  shader::CShaderProgram program = Program("ps.1.1\nmov r0, c0\nmov r0.rgb, v0\n+ mov r0.a, r0.b\n");
+  EXPECT_EQ(program.ColorMask(), 1u);
+  float constants[8][4] = {{0.1f, 0.2f, 0.3f, 0.4f}};
+  shader::CPixelShaderExecutor executor;
+  executor.Bind(&program, constants);
+  FunctionSampler sampler;
+  Span span(1);
+  span.color[0][0][0] = 0.7f, span.color[0][1][0] = 0.8f, span.color[0][2][0] = 0.9f;
+  span.Run(executor, sampler);
+  EXPECT_FLOAT_EQ(span.out[0][0], 0.7f);
+  EXPECT_FLOAT_EQ(span.out[2][0], 0.9f);
+  EXPECT_FLOAT_EQ(span.out[3][0], 0.3f);  // the old r0.b, not v0.b
+}
+
+TEST(ShaderProgram, DecodeRejectsWhatTheExecutorLacks) {
+  shader::CShaderProgram program;
+  std::string why;
+  const DWORD dp3[] = {0xFFFE0101, 0x00000008, 0x800F0000, 0x90E40000, 0x90E40001, 0x0000FFFF};
+  EXPECT_FALSE(program.Decode(dp3, &why));
+  EXPECT_EQ(why, "unsupported instruction token 0x00000008");
+  const DWORD vs2[] = {0xFFFE0200, 0x0000FFFF};
+  EXPECT_FALSE(program.Decode(vs2, &why));
+  EXPECT_EQ(why, "unsupported version token 0xFFFE0200");
+  const DWORD negate[] = {0xFFFF0101, 0x00000001, 0x800F0000, 0x91E40000, 0x0000FFFF};
+  EXPECT_FALSE(program.Decode(negate, &why));
+  EXPECT_EQ(why, "unsupported source modifier in 0x91E40000");
+  const DWORD comment[] = {0xFFFF0101, 0x0002FFFE, 0x12345678, 0x9ABCDEF0, 0x00000001, 0x800F0000, 0x90E40000,
+                           0x0000FFFF};
+  ASSERT_TRUE(program.Decode(comment, &why)) << why;
+  EXPECT_EQ(program.Instructions().size(), 1u);
+  EXPECT_EQ(program.Tokens().size(), 8u);
+}
+
+}  // namespace
