@@ -162,10 +162,10 @@ TEST(Assembler, EveryBadLineIsReported) {
 TEST(Assembler, ArgumentsAndOutputs) {
   LPD3DXBUFFER code = reinterpret_cast<LPD3DXBUFFER>(1);
   LPD3DXBUFFER constants = reinterpret_cast<LPD3DXBUFFER>(1);
-  EXPECT_EQ(D3DXAssembleShader(nullptr, 0, 0, nullptr, &code, nullptr), static_cast<HRESULT>(0x8876086C));
+  EXPECT_EQ(D3DXAssembleShader(nullptr, 0, 0, nullptr, &code, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(code, nullptr);
   EXPECT_EQ(D3DXAssembleShader(kFilterPixel, Length(kFilterPixel), 0, nullptr, nullptr, nullptr),
-            static_cast<HRESULT>(0x8876086C));
+            D3DERR_INVALIDCALL);
   // The text is read only up to the given length: "ps.1.0" alone is a program without instructions.
   Result versionOnly = Assemble(kFilterPixel, 6);
   EXPECT_EQ(versionOnly.hr, S_OK);

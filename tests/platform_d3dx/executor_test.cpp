@@ -66,15 +66,38 @@ struct Span {
       for (int c = 0; c < 4; ++c) in.color[k][c] = color[k][c].data();
     return in;
   }
-  void Run(const shader::CPixelShaderExecutor& executor, shader::IShaderSampler& sampler) {
+  void Run(const shader::CShaderProgram& program, const float (*constants)[4], shader::IShaderSampler& sampler) {
     float* o[4] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
-    executor.Run(Input(), sampler, o);
+    shader::RunPixelProgram(program, constants, 8, Input(), sampler, o);
   }
   int count;
   std::vector<float> tex[8][4];
   std::vector<float> color[2][4];
   std::vector<float> out[4];
 };
+
+// Fills the input registers of count vertices from one stream as the device
+// does for float elements, and runs the program with cleared outputs.
+std::vector<d3d8::VertexShaderOutput> RunVertices(const shader::CShaderProgram& program,
+                                                  const shader::CVertexDeclaration& decl, const void* stream,
+                                                  UINT stride, int first, int count, const float (*constants)[4]) {
+  std::vector<d3d8::VertexShaderInput> in(count);
+  for (int i = 0; i < count; ++i) {
+    for (auto& r : in[i].v) r[0] = r[1] = r[2] = 0.0f, r[3] = 1.0f;
+    for (const auto& e : decl.Elements()) {
+      const BYTE* p = static_cast<const BYTE*>(stream) + static_cast<size_t>(first + i) * stride + e.offset;
+      std::memcpy(in[i].v[e.reg], p, sizeof(float) * (e.type - D3DVSDT_FLOAT1 + 1));
+    }
+  }
+  std::vector<d3d8::VertexShaderOutput> out(count);
+  for (auto& o : out) {
+    std::memset(&o, 0, sizeof o);
+    o.oPos[3] = 1.0f;
+    for (auto& t : o.oT) t[3] = 1.0f;
+  }
+  shader::RunVertexProgram(program, constants, in.data(), out.data(), count);
+  return out;
+}
 
 float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 
@@ -94,30 +117,24 @@ TEST(VertexShader, FilterProgramOffsetsAndClampsFourCoordinates) {
   for (int k = 0; k < 4; ++k) constants[k][0] = static_cast<float>(k - 1) * step;  // c0-c3: (d * step, 0, 0, 0)
   constants[5][0] = 0.75f;  // c5: far edge
   constants[5][1] = 0.5f;
-  shader::CVertexShaderExecutor executor;
-  executor.Bind(&program, &decl, constants);
-  shader::VertexStreamSource streams[16];
-  streams[0].data = reinterpret_cast<const BYTE*>(vertices);
-  streams[0].stride = 20;
-  shader::ShaderVertexOutput out[2];
-  executor.Run(streams, 0, 2, out);
+  auto out = RunVertices(program, decl, vertices, 20, 0, 2, constants);
 
   for (int v = 0; v < 2; ++v) {
-    EXPECT_EQ(out[v].position[0], vertices[v][0]);
-    EXPECT_EQ(out[v].position[1], vertices[v][1]);
-    EXPECT_EQ(out[v].position[2], vertices[v][2]);
-    EXPECT_EQ(out[v].position[3], 1.0f);  // FLOAT3 input reads w = 1
+    EXPECT_EQ(out[v].oPos[0], vertices[v][0]);
+    EXPECT_EQ(out[v].oPos[1], vertices[v][1]);
+    EXPECT_EQ(out[v].oPos[2], vertices[v][2]);
+    EXPECT_EQ(out[v].oPos[3], 1.0f);  // FLOAT3 input reads w = 1
     for (int k = 0; k < 4; ++k) {
       float u = Clamp(vertices[v][3] + constants[k][0], 0.0f, 0.75f);
       float tv = Clamp(vertices[v][4], 0.0f, 0.5f);
-      EXPECT_EQ(out[v].texcoord[k][0], u) << v << " " << k;
-      EXPECT_EQ(out[v].texcoord[k][1], tv);
-      EXPECT_EQ(out[v].texcoord[k][3], 0.0f);  // FLOAT2 w = 1, clamped by c5.w = 0
+      EXPECT_EQ(out[v].oT[k][0], u) << v << " " << k;
+      EXPECT_EQ(out[v].oT[k][1], tv);
+      EXPECT_EQ(out[v].oT[k][3], 0.0f);  // FLOAT2 w = 1, clamped by c5.w = 0
     }
   }
   // Vertex 0 at u = 0: the tap one texel to the left is clamped to the near edge.
-  EXPECT_EQ(out[0].texcoord[0][0], 0.0f);
-  EXPECT_EQ(out[1].texcoord[3][0], 0.75f);  // and the far edge on the right
+  EXPECT_EQ(out[0].oT[0][0], 0.0f);
+  EXPECT_EQ(out[1].oT[3][0], 0.75f);  // and the far edge on the right
 }
 
 TEST(VertexShader, StreamRangeAndSecondCoordinateSet) {
@@ -130,20 +147,15 @@ TEST(VertexShader, StreamRangeAndSecondCoordinateSet) {
   for (int i = 0; i < 100; ++i)
     for (int c = 0; c < 7; ++c) data[i * 7 + c] = static_cast<float>(i * 10 + c);
   float constants[96][4] = {};
-  shader::CVertexShaderExecutor executor;
-  executor.Bind(&program, &decl, constants);
-  shader::VertexStreamSource streams[16];
-  streams[0] = {reinterpret_cast<const BYTE*>(data.data()), 28};
-  std::vector<shader::ShaderVertexOutput> out(90);
-  executor.Run(streams, 10, 90, out.data());
+  auto out = RunVertices(program, decl, data.data(), 28, 10, 90, constants);
   for (int k = 0; k < 90; ++k) {
     float base = static_cast<float>((k + 10) * 10);
-    EXPECT_EQ(out[k].position[0], base);
-    EXPECT_EQ(out[k].position[2], base + 2);
-    EXPECT_EQ(out[k].texcoord[0][1], base + 4);
-    EXPECT_EQ(out[k].texcoord[1][0], base + 5);
-    EXPECT_EQ(out[k].texcoord[1][2], 0.0f);
-    EXPECT_EQ(out[k].texcoord[2][3], 1.0f);  // unwritten set: (0, 0, 0, 1)
+    EXPECT_EQ(out[k].oPos[0], base);
+    EXPECT_EQ(out[k].oPos[2], base + 2);
+    EXPECT_EQ(out[k].oT[0][1], base + 4);
+    EXPECT_EQ(out[k].oT[1][0], base + 5);
+    EXPECT_EQ(out[k].oT[1][2], 0.0f);
+    EXPECT_EQ(out[k].oT[2][3], 1.0f);  // unwritten set: (0, 0, 0, 1)
   }
 }
 
@@ -168,8 +180,6 @@ TEST(PixelShader, FourTapFilterSumsWeightedTaps) {
   float constants[8][4] = {};
   for (int k = 0; k < 4; ++k)
     for (int c = 0; c < 4; ++c) constants[k][c] = weights[k];
-  shader::CPixelShaderExecutor executor;
-  executor.Bind(&program, constants);
 
   FunctionSampler sampler;
   // Texel of stage s at u: channel c = u + s * 0.1 + c * 0.05.
@@ -180,7 +190,7 @@ TEST(PixelShader, FourTapFilterSumsWeightedTaps) {
   Span span(n);
   for (int i = 0; i < n; ++i)
     for (int k = 0; k < 4; ++k) span.tex[k][0][i] = static_cast<float>(i) / 300.0f + static_cast<float>(k) * 0.01f;
-  span.Run(executor, sampler);
+  span.Run(program, constants, sampler);
   for (int i = 0; i < n; ++i) {
     for (int c = 0; c < 4; ++c) {
       float tap[4];
@@ -218,11 +228,9 @@ TEST(PixelShader, BitmapFadeRamp) {
   for (int progress : {0, 128, 256, 512, 768, 1023}) {
     float f = static_cast<float>(progress) * 0.0009765625f;
     float constants[8][4] = {{f, f, f, f}};
-    shader::CPixelShaderExecutor executor;
-    executor.Bind(&program, constants);
     Span span(n);
     for (int i = 0; i < n; ++i) span.tex[1][0][i] = masks[i];
-    span.Run(executor, sampler);
+    span.Run(program, constants, sampler);
     for (int i = 0; i < n; ++i) {
       float m = masks[i];
       float expected = 1.0f - Clamp((f - m) + f, 0.0f, 1.0f);  // 1 - saturate(2f - m)
@@ -238,8 +246,6 @@ TEST(PixelShader, NoiseDependentReadMovesAndClampsTheCoordinate) {
   EXPECT_EQ(program.TexCoordMask(), 0x3u);
   const float k = 0.25f;
   float constants[8][4] = {{k, k, k, k}, {0.5f, 0.75f, 0, 0}, {0, 0, 0, 0}, {1.0f / 16, 1.0f / 16, 0, 0}};
-  shader::CPixelShaderExecutor executor;
-  executor.Bind(&program, constants);
 
   // Offsets per pixel (stage 1, red and green channels) and picture coordinates.
   struct Case {
@@ -266,7 +272,7 @@ TEST(PixelShader, NoiseDependentReadMovesAndClampsTheCoordinate) {
     span.tex[0][1][i] = cases[i].v0;
     span.tex[1][0][i] = static_cast<float>(i);  // selects the case in the sampler
   }
-  span.Run(executor, sampler);
+  span.Run(program, constants, sampler);
   for (int i = 0; i < n; ++i) {
     const Case& c = cases[i];
     float px = k * (2.0f * c.red - 1.0f) + c.u0;
@@ -291,10 +297,8 @@ TEST(PixelShader, RegisterRangesOfTheVersions) {
   FunctionSampler sampler;
   for (auto [version, expected] : {std::pair{"ps.1.1\n", 0.5f}, std::pair{"ps.1.4\n", 0.75f}}) {
     shader::CShaderProgram program = Program(std::string(version) + body);
-    shader::CPixelShaderExecutor executor;
-    executor.Bind(&program, constants);
     Span span(1);
-    span.Run(executor, sampler);
+    span.Run(program, constants, sampler);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(span.out[c][0], expected) << version;
   }
 }
@@ -302,11 +306,9 @@ TEST(PixelShader, RegisterRangesOfTheVersions) {
 TEST(PixelShader, ConstantsAreClampedAndTheOutputSaturated) {
   shader::CShaderProgram program = Program("ps.1.4\nmul r0, c0, c1\nadd r0.a, r0, r0\n");
   float constants[8][4] = {{0.5f, 0.5f, 0.5f, 0.75f}, {2.0f, -3.0f, 0.25f, 1.0f}};
-  shader::CPixelShaderExecutor executor;
-  executor.Bind(&program, constants);
   FunctionSampler sampler;
   Span span(1);
-  span.Run(executor, sampler);
+  span.Run(program, constants, sampler);
   EXPECT_EQ(span.out[0][0], 0.5f);    // c1.x = 2 reads as 1
   EXPECT_EQ(span.out[1][0], 0.0f);    // -0.5 leaves as 0
   EXPECT_EQ(span.out[2][0], 0.125f);
@@ -317,15 +319,20 @@ TEST(PixelShader, CoissuedPairReadsBeforeItWrites) {
   shader::CShaderProgram program = Program("ps.1.1\nmov r0, c0\nmov r0.rgb, v0\n+ mov r0.a, r0.b\n");
   EXPECT_EQ(program.ColorMask(), 1u);
   float constants[8][4] = {{0.1f, 0.2f, 0.3f, 0.4f}};
-  shader::CPixelShaderExecutor executor;
-  executor.Bind(&program, constants);
   FunctionSampler sampler;
   Span span(1);
   span.color[0][0][0] = 0.7f, span.color[0][1][0] = 0.8f, span.color[0][2][0] = 0.9f;
-  span.Run(executor, sampler);
+  span.Run(program, constants, sampler);
   EXPECT_FLOAT_EQ(span.out[0][0], 0.7f);
   EXPECT_FLOAT_EQ(span.out[2][0], 0.9f);
   EXPECT_FLOAT_EQ(span.out[3][0], 0.3f);  // the old r0.b, not v0.b
+
+  // Registers never written read 0: here r0.b before the pair writes it.
+  shader::CShaderProgram fresh = Program("ps.1.1\nmov r0.rgb, c0\n+ mov r0.a, r0.b\n");
+  Span again(1);
+  again.Run(fresh, constants, sampler);
+  EXPECT_FLOAT_EQ(again.out[2][0], 0.3f);
+  EXPECT_EQ(again.out[3][0], 0.0f);
 }
 
 TEST(ShaderProgram, DecodeRejectsWhatTheExecutorLacks) {

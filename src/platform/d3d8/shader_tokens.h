@@ -1,15 +1,16 @@
-// Token encoding of Direct3D 8 vertex and pixel shader programs and of vertex
-// shader stream declarations: the binary form that the shader assembler writes
-// and that CreateVertexShader / CreatePixelShader take.
+// Token encoding of Direct3D 8 vertex and pixel shader programs, and the field
+// masks of vertex shader stream declarations (whose token builders
+// D3DVSD_STREAM / D3DVSD_REG / D3DVSD_END are in d3d8_types.h): the binary form
+// that the shader assembler writes and that CreateVertexShader /
+// CreatePixelShader take.
 #pragma once
 
-#include "platform/win32/win_types.h"
+#include "platform/d3d8/d3d8_types.h"
 
 // ---- Program tokens -------------------------------------------------------
 
-// Version tokens: the kind in the high word, major.minor in the low word.
-#define D3DVS_VERSION(major, minor) (0xFFFE0000u | ((major) << 8) | (minor))
-#define D3DPS_VERSION(major, minor) (0xFFFF0000u | ((major) << 8) | (minor))
+// Version tokens (D3DVS_VERSION, D3DPS_VERSION): the kind in the high word,
+// major.minor in the low word.
 #define D3DSHADER_VERSION_MAJOR(version) (((version) >> 8) & 0xFF)
 #define D3DSHADER_VERSION_MINOR(version) (((version) >> 0) & 0xFF)
 #define D3DSI_VERSION_TYPE_MASK 0xFFFF0000u
@@ -120,24 +121,13 @@ enum D3DSHADER_PARAM_SRCMOD_TYPE : DWORD {
   D3DSPSM_DW = 10u << 24,
 };
 
-// ---- Vertex shader stream declaration tokens --------------------------------
+// ---- Vertex shader stream declaration fields -------------------------------
 
-// Token kind in bits 29-31.
-#define D3DVSD_TOKENTYPESHIFT 29
+// Token kind (D3DVSD_TOKEN_*) in bits 29-31.
 #define D3DVSD_TOKENTYPEMASK 0xE0000000u
-enum D3DVSD_TOKENTYPE : DWORD {
-  D3DVSD_TOKEN_NOP = 0,
-  D3DVSD_TOKEN_STREAM = 1,
-  D3DVSD_TOKEN_STREAMDATA = 2,
-  D3DVSD_TOKEN_TESSELLATOR = 3,
-  D3DVSD_TOKEN_CONSTMEM = 4,
-  D3DVSD_TOKEN_EXT = 5,
-  D3DVSD_TOKEN_END = 7,
-};
 
 // Stream data tokens: bit 28 set for a skip; type in bits 16-19 and register
 // in bits 0-4 for a register; skip count in bits 16-19.
-#define D3DVSD_DATALOADTYPESHIFT 28
 #define D3DVSD_DATALOADTYPEMASK 0x10000000u
 #define D3DVSD_DATATYPESHIFT 16
 #define D3DVSD_DATATYPEMASK 0x000F0000u
@@ -145,20 +135,3 @@ enum D3DVSD_TOKENTYPE : DWORD {
 #define D3DVSD_SKIPCOUNTSHIFT 16
 #define D3DVSD_SKIPCOUNTMASK 0x000F0000u
 #define D3DVSD_STREAMNUMBERMASK 0x0000000Fu
-
-#define D3DVSDT_FLOAT1 0x00
-#define D3DVSDT_FLOAT2 0x01
-#define D3DVSDT_FLOAT3 0x02
-#define D3DVSDT_FLOAT4 0x03
-#define D3DVSDT_D3DCOLOR 0x04
-#define D3DVSDT_UBYTE4 0x05
-#define D3DVSDT_SHORT2 0x06
-#define D3DVSDT_SHORT4 0x07
-
-#define D3DVSD_STREAM(stream) ((DWORD)((D3DVSD_TOKEN_STREAM << D3DVSD_TOKENTYPESHIFT) | (stream)))
-#define D3DVSD_REG(reg, type) \
-  ((DWORD)((D3DVSD_TOKEN_STREAMDATA << D3DVSD_TOKENTYPESHIFT) | ((type) << D3DVSD_DATATYPESHIFT) | (reg)))
-#define D3DVSD_SKIP(count) \
-  ((DWORD)((D3DVSD_TOKEN_STREAMDATA << D3DVSD_TOKENTYPESHIFT) | 0x10000000u | ((count) << D3DVSD_SKIPCOUNTSHIFT)))
-#define D3DVSD_END() 0xFFFFFFFFu
-#define D3DVSD_NOP() 0x00000000u

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr HRESULT kInvalidCall = static_cast<HRESULT>(0x8876086C);
-
 // Program kinds and versions, one bit each, for the instruction table.
 enum : unsigned {
   kVs10 = 1u << 0,
@@ -534,7 +532,7 @@ HRESULT D3DXAssembleShader(LPCVOID srcData, UINT srcDataLen, DWORD /*flags*/, LP
   if (constants != nullptr) *constants = nullptr;
   if (compilationErrors != nullptr) *compilationErrors = nullptr;
   if (compiledShader != nullptr) *compiledShader = nullptr;
-  if (srcData == nullptr || compiledShader == nullptr) return kInvalidCall;
+  if (srcData == nullptr || compiledShader == nullptr) return D3DERR_INVALIDCALL;
 
   CAssembler assembler(static_cast<const char*>(srcData), srcDataLen);
   if (!assembler.Run()) {

@@ -26,7 +26,7 @@ class CBuffer final : public ID3DXBuffer {
   DWORD GetBufferSize() override { return static_cast<DWORD>(m_bytes.size()); }
 
  private:
-  ~CBuffer() override = default;
+  ~CBuffer() = default;
   std::atomic<ULONG> m_refs{1};
   std::vector<BYTE> m_bytes;
 };

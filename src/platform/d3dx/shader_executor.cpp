@@ -122,71 +122,52 @@ void Execute(const CShaderProgram& program, const SpanRegisters& regs, int n, bo
   }
 }
 
-void Broadcast(Lanes* lanes, const float* value) {
-  for (int c = 0; c < 4; ++c) std::fill(lanes->c[c], lanes->c[c] + kSpan, value[c]);
-}
-
 }  // namespace
 
 // ---- Vertex programs --------------------------------------------------------
 
-void CVertexShaderExecutor::Bind(const CShaderProgram* program, const CVertexDeclaration* declaration,
-                                 const float (*constants)[4]) {
-  m_program = program;
-  m_declaration = declaration;
-  m_constants.clear();
-  m_constantSlot.assign(kVsConstants, -1);
-  if (program == nullptr) return;
-  const auto& used = program->ConstantsUsed();
-  m_constants.resize(used.size());
-  for (size_t k = 0; k < used.size(); ++k) {
-    Broadcast(&m_constants[k], constants[used[k]]);
-    m_constantSlot[used[k]] = static_cast<int>(k);
-  }
-}
-
-void CVertexShaderExecutor::Run(const VertexStreamSource streams[16], UINT first, UINT count,
-                                ShaderVertexOutput* out) const {
-  if (m_program == nullptr || m_declaration == nullptr) return;
+void RunVertexProgram(const CShaderProgram& program, const float (*constants)[4],
+                      const d3d8::VertexShaderInput* inputs, d3d8::VertexShaderOutput* outputs, int count) {
+  const auto& used = program.ConstantsUsed();
+  std::vector<Lanes> lanes(kVsSlots + used.size());
+  Lanes* slots = lanes.data();
   const Lanes* constantTable[kVsConstants] = {};
-  for (int c = 0; c < kVsConstants; ++c) {
-    if (m_constantSlot[c] >= 0) constantTable[c] = &m_constants[m_constantSlot[c]];
+  for (size_t k = 0; k < used.size(); ++k) {
+    Lanes& l = lanes[kVsSlots + k];
+    for (int c = 0; c < 4; ++c) std::fill(l.c[c], l.c[c] + kSpan, constants[used[k]][c]);
+    constantTable[used[k]] = &l;
   }
-  static const float kDefault[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-  static const float kZero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  std::vector<Lanes> slots(kVsSlots);
-  SpanRegisters regs{slots.data(), constantTable};
+  SpanRegisters regs{slots, constantTable};
+  const unsigned inputMask = program.InputMask();
+  const unsigned texMask = program.TexCoordMask();
 
-  for (UINT start = 0; start < count; start += kSpan) {
-    int n = static_cast<int>(std::min<UINT>(kSpan, count - start));
-    for (int s = 0; s < kVsSlots; ++s) Broadcast(&slots[s], s < kVsInput ? kZero : kDefault);
-    for (const VertexElement& e : m_declaration->Elements()) {
-      const VertexStreamSource& src = streams[e.stream];
-      Lanes& reg = slots[kVsInput + e.reg];
-      if (src.data == nullptr) continue;
-      for (int i = 0; i < n; ++i) {
-        const BYTE* p = src.data + static_cast<size_t>(first + start + i) * src.stride + e.offset;
-        if (e.type == D3DVSDT_D3DCOLOR) {
-          DWORD argb;
-          std::memcpy(&argb, p, 4);
-          reg.c[0][i] = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
-          reg.c[1][i] = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
-          reg.c[2][i] = static_cast<float>(argb & 0xFF) / 255.0f;
-          reg.c[3][i] = static_cast<float>(argb >> 24) / 255.0f;
-        } else {
-          int comps = static_cast<int>(e.type - D3DVSDT_FLOAT1) + 1;
-          float v[4];
-          std::memcpy(v, p, sizeof(float) * comps);
-          for (int c = 0; c < comps; ++c) reg.c[c][i] = v[c];
+  for (int start = 0; start < count; start += kSpan) {
+    const int n = std::min(kSpan, count - start);
+    for (int slot : program.SlotsReadFirst()) std::memset(&slots[slot], 0, sizeof(Lanes));
+    for (int r = 0; r < 16; ++r) {
+      if ((inputMask & (1u << r)) == 0) continue;
+      Lanes& l = slots[kVsInput + r];
+      for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 4; ++c) l.c[c][i] = inputs[start + i].v[r][c];
+    }
+    // Outputs start from what the caller cleared, so unwritten components stay.
+    for (int i = 0; i < n; ++i) {
+      const d3d8::VertexShaderOutput& o = outputs[start + i];
+      for (int c = 0; c < 4; ++c) {
+        slots[kVsPosition].c[c][i] = o.oPos[c];
+        for (int t = 0; t < 8; ++t) {
+          if (texMask & (1u << t)) slots[kVsTexOut + t].c[c][i] = o.oT[t][c];
         }
       }
     }
-    Execute(*m_program, regs, n, false, 0.0f, 0.0f, [](const Instruction&) {});
+    Execute(program, regs, n, false, 0.0f, 0.0f, [](const Instruction&) {});
     for (int i = 0; i < n; ++i) {
-      ShaderVertexOutput& o = out[start + i];
+      d3d8::VertexShaderOutput& o = outputs[start + i];
       for (int c = 0; c < 4; ++c) {
-        o.position[c] = slots[kVsPosition].c[c][i];
-        for (int t = 0; t < 8; ++t) o.texcoord[t][c] = slots[kVsTexOut + t].c[c][i];
+        o.oPos[c] = slots[kVsPosition].c[c][i];
+        for (int t = 0; t < 8; ++t) {
+          if (texMask & (1u << t)) o.oT[t][c] = slots[kVsTexOut + t].c[c][i];
+        }
       }
     }
   }
@@ -194,34 +175,28 @@ void CVertexShaderExecutor::Run(const VertexStreamSource streams[16], UINT first
 
 // ---- Pixel programs ---------------------------------------------------------
 
-void CPixelShaderExecutor::Bind(const CShaderProgram* program, const float (*constants)[4]) {
-  m_program = program;
-  if (program == nullptr) return;
-  // ps.1.4 registers hold [-8, 8]; earlier versions [-1, 1]. Constants are
-  // [-1, 1] in every version.
-  m_rangeLow = program->Minor() >= 4 ? -8.0f : -1.0f;
-  m_rangeHigh = -m_rangeLow;
-  for (int r = 0; r < kPsConstants; ++r) {
-    float v[4];
-    for (int c = 0; c < 4; ++c) v[c] = std::min(std::max(constants[r][c], -1.0f), 1.0f);
-    Broadcast(&m_constants[r], v);
-  }
-}
-
-void CPixelShaderExecutor::Run(const PixelShaderInput& input, IShaderSampler& sampler, float* const out[4]) const {
-  if (m_program == nullptr) return;
-  const CShaderProgram& program = *m_program;
+void RunPixelProgram(const CShaderProgram& program, const float (*constants)[4], int constantCount,
+                     const PixelShaderInput& input, IShaderSampler& sampler, float* const out[4]) {
   const bool ps14 = program.Minor() >= 4;
-  const Lanes* constantTable[kPsConstants];
-  for (int r = 0; r < kPsConstants; ++r) constantTable[r] = &m_constants[r];
+  const float lo = ps14 ? -8.0f : -1.0f, hi = -lo;
   Lanes slots[kPsSlots];
-  std::memset(slots, 0, sizeof slots);
+  Lanes constantLanes[kPsConstants];
+  const Lanes* constantTable[kPsConstants] = {};
+  const int firstCount = std::min(kSpan, input.count);
+  for (int r : program.ConstantsUsed()) {
+    Lanes& l = constantLanes[r];
+    for (int c = 0; c < 4; ++c) {
+      float v = r < constantCount ? std::min(std::max(constants[r][c], -1.0f), 1.0f) : 0.0f;
+      std::fill(l.c[c], l.c[c] + firstCount, v);
+    }
+    constantTable[r] = &l;
+  }
   SpanRegisters regs{slots, constantTable};
   alignas(32) static const float kZeros[kSpan] = {};
-  const float lo = m_rangeLow, hi = m_rangeHigh;
 
   for (int start = 0; start < input.count; start += kSpan) {
     const int n = std::min(kSpan, input.count - start);
+    for (int slot : program.SlotsReadFirst()) std::memset(&slots[slot], 0, sizeof(Lanes));
     auto coord = [&](int set, int comp) -> const float* {
       const float* p = input.texcoord[set][comp];
       return p != nullptr ? p + start : kZeros;

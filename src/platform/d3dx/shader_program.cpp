@@ -83,7 +83,9 @@ bool CShaderProgram::Decode(const DWORD* tokens, std::string* error) {
   m_tokens.clear();
   m_texCoordMask = 0;
   m_colorMask = 0;
+  m_inputMask = 0;
   m_constants.clear();
+  m_readFirst.clear();
   if (tokens == nullptr) return Fail(error, "no program");
   DWORD version = tokens[0];
   DWORD kind = version & D3DSI_VERSION_TYPE_MASK;
@@ -94,6 +96,9 @@ bool CShaderProgram::Decode(const DWORD* tokens, std::string* error) {
   if (!known) return Fail(error, "unsupported version token " + Hex(version));
 
   std::vector<bool> constants(kVsConstants, false);
+  unsigned written[kVsSlots] = {};  // components written so far, per slot
+  unsigned before[kVsSlots] = {};   // the same before the last instruction
+  std::vector<bool> readFirst(kVsSlots, false);
   size_t i = 1;
   bool ended = false;
   bool lastCanPair = false;
@@ -163,11 +168,28 @@ bool CShaderProgram::Decode(const DWORD* tokens, std::string* error) {
       m_texCoordMask |= 1u << d.number;
     }
     if (!m_pixel && d.type == D3DSPR_TEXCRDOUT) m_texCoordMask |= 1u << d.number;
+    // A co-issued instruction reads what was there before its partner wrote.
+    const unsigned* seen = in.coissue ? before : written;
     for (int s = 0; s < in.sourceCount; ++s) {
       const Operand& o = in.src[s];
-      if (o.constant) constants[o.index] = true;
-      if (m_pixel && o.type == D3DSPR_INPUT) m_colorMask |= 1u << o.number;
+      if (o.constant) {
+        constants[o.index] = true;
+        continue;
+      }
+      if (o.type == D3DSPR_INPUT) {
+        (m_pixel ? m_colorMask : m_inputMask) |= 1u << o.number;
+        continue;
+      }
+      if (o.type == D3DSPR_TEXTURE && m_minor >= 4) continue;  // ps.1.4: a coordinate set, not a register
+      unsigned needed = 0;
+      for (int c = 0; c < 4; ++c) {
+        if (in.dst.mask & (1u << c)) needed |= 1u << o.swizzle[c];
+      }
+      if (opcode == D3DSIO_TEX) needed = 0x3;  // a dependent read takes x and y
+      if ((needed & ~seen[o.index]) != 0) readFirst[o.index] = true;
     }
+    std::copy(std::begin(written), std::end(written), std::begin(before));
+    written[d.index] |= opcode == D3DSIO_TEX ? 0xFu : d.mask;
     m_instructions.push_back(in);
     lastCanPair = !in.coissue;
     i += 2 + in.sourceCount;
@@ -175,6 +197,10 @@ bool CShaderProgram::Decode(const DWORD* tokens, std::string* error) {
   if (!ended) return Fail(error, "no end token");
   for (int c = 0; c < kVsConstants; ++c) {
     if (constants[c]) m_constants.push_back(c);
+  }
+  if (m_pixel && written[kPsTemp] != 0xFu) readFirst[kPsTemp] = true;  // r0 is the result
+  for (int k = 0; k < kVsSlots; ++k) {
+    if (readFirst[k]) m_readFirst.push_back(k);
   }
   m_tokens.assign(tokens, tokens + i);
   return true;

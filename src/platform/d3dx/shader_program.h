@@ -61,8 +61,13 @@ class CShaderProgram {
   unsigned TexCoordMask() const { return m_texCoordMask; }
   // Bit k: colour input vk of a pixel program is read.
   unsigned ColorMask() const { return m_colorMask; }
+  // Bit k: input register vk of a vertex program is read.
+  unsigned InputMask() const { return m_inputMask; }
   // Constant registers read, ascending.
   const std::vector<int>& ConstantsUsed() const { return m_constants; }
+  // Temporary and texture register slots read before anything writes them;
+  // they start at zero.
+  const std::vector<int>& SlotsReadFirst() const { return m_readFirst; }
 
  private:
   bool Fail(std::string* error, const std::string& message);
@@ -74,7 +79,9 @@ class CShaderProgram {
   std::vector<Instruction> m_instructions;
   unsigned m_texCoordMask = 0;
   unsigned m_colorMask = 0;
+  unsigned m_inputMask = 0;
   std::vector<int> m_constants;
+  std::vector<int> m_readFirst;
 };
 
 // One input register fed from a vertex stream.

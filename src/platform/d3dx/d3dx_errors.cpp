@@ -1,0 +1,64 @@
+#include <cstdio>
+#include <cstring>
+
+#include "platform/d3dx/d3dx8.h"
+
+namespace {
+
+struct ResultName {
+  HRESULT value;
+  const char* name;
+};
+
+#define RESULT_NAME(r) {r, #r}
+const ResultName kResultNames[] = {
+    RESULT_NAME(D3D_OK),
+    RESULT_NAME(D3DERR_WRONGTEXTUREFORMAT),
+    RESULT_NAME(D3DERR_UNSUPPORTEDCOLOROPERATION),
+    RESULT_NAME(D3DERR_UNSUPPORTEDCOLORARG),
+    RESULT_NAME(D3DERR_UNSUPPORTEDALPHAOPERATION),
+    RESULT_NAME(D3DERR_UNSUPPORTEDALPHAARG),
+    RESULT_NAME(D3DERR_TOOMANYOPERATIONS),
+    RESULT_NAME(D3DERR_CONFLICTINGTEXTUREFILTER),
+    RESULT_NAME(D3DERR_UNSUPPORTEDFACTORVALUE),
+    RESULT_NAME(D3DERR_CONFLICTINGRENDERSTATE),
+    RESULT_NAME(D3DERR_UNSUPPORTEDTEXTUREFILTER),
+    RESULT_NAME(D3DERR_CONFLICTINGTEXTUREPALETTE),
+    RESULT_NAME(D3DERR_DRIVERINTERNALERROR),
+    RESULT_NAME(D3DERR_NOTFOUND),
+    RESULT_NAME(D3DERR_MOREDATA),
+    RESULT_NAME(D3DERR_DEVICELOST),
+    RESULT_NAME(D3DERR_DEVICENOTRESET),
+    RESULT_NAME(D3DERR_NOTAVAILABLE),
+    RESULT_NAME(D3DERR_OUTOFVIDEOMEMORY),
+    RESULT_NAME(D3DERR_INVALIDDEVICE),
+    RESULT_NAME(D3DERR_INVALIDCALL),
+    RESULT_NAME(D3DERR_DRIVERINVALIDCALL),
+    RESULT_NAME(D3DXERR_INVALIDDATA),
+    RESULT_NAME(E_FAIL),
+    RESULT_NAME(E_INVALIDARG),
+    RESULT_NAME(E_OUTOFMEMORY),
+    RESULT_NAME(E_NOTIMPL),
+    RESULT_NAME(E_NOINTERFACE),
+    RESULT_NAME(E_POINTER),
+};
+#undef RESULT_NAME
+
+}  // namespace
+
+HRESULT D3DXGetErrorString(HRESULT hr, LPSTR buffer, UINT bufferLen) {
+  if (buffer == nullptr || bufferLen == 0) return D3DERR_INVALIDCALL;
+  const char* name = nullptr;
+  for (const auto& r : kResultNames) {
+    if (r.value == hr) {
+      name = r.name;
+      break;
+    }
+  }
+  if (name != nullptr) {
+    std::snprintf(buffer, bufferLen, "%s", name);
+  } else {
+    std::snprintf(buffer, bufferLen, "0x%08X", static_cast<unsigned>(hr));
+  }
+  return S_OK;
+}
