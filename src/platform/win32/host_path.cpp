@@ -1,0 +1,337 @@
+#include "platform/win32/host_path.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/win32/last_error.h"
+
+namespace win32 {
+namespace {
+
+// One converter per thread and direction; iconv descriptors are not thread-safe.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+  ~Converter() {
+    if (m_cd != reinterpret_cast<iconv_t>(-1)) iconv_close(m_cd);
+  }
+  bool Convert(std::string_view in, std::string* out) {
+    out->clear();
+    if (m_cd == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+    std::string buffer(in.size() * 4 + 16, '\0');
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char* dst = buffer.data();
+    size_t dstLeft = buffer.size();
+    if (iconv(m_cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) return false;
+    if (iconv(m_cd, nullptr, nullptr, &dst, &dstLeft) == static_cast<size_t>(-1)) return false;
+    buffer.resize(buffer.size() - dstLeft);
+    *out = std::move(buffer);
+    return true;
+  }
+
+ private:
+  iconv_t m_cd;
+};
+
+std::string FoldCase(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return r;
+}
+
+// Splits on backslashes outside two-byte characters; empty parts are dropped.
+std::vector<std::string> SplitComponents(std::string_view p) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (size_t i = 0; i < p.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(p[i]);
+    if (IsSjisLead(c) && i + 1 < p.size()) {
+      cur += p[i];
+      cur += p[++i];
+    } else if (c == '\\') {
+      if (!cur.empty()) parts.push_back(std::move(cur));
+      cur.clear();
+    } else {
+      cur += p[i];
+    }
+  }
+  if (!cur.empty()) parts.push_back(std::move(cur));
+  return parts;
+}
+
+std::string ToBackslashPath(std::string_view p) {
+  std::string r(p);
+  for (size_t i = 0; i < r.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(r[i]);
+    if (IsSjisLead(c) && i + 1 < r.size()) {
+      ++i;
+    } else if (c == '/') {
+      r[i] = '\\';
+    }
+  }
+  return r;
+}
+
+bool EndsWithSeparator(std::string_view p) {
+  // The last byte is a separator only when it is not the trail byte of a pair.
+  bool last = false;
+  for (size_t i = 0; i < p.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(p[i]);
+    if (IsSjisLead(c) && i + 1 < p.size()) {
+      ++i;
+      last = false;
+    } else {
+      last = (c == '\\');
+    }
+  }
+  return last;
+}
+
+std::string CurrentWindowsDirectory() {
+  std::string buffer(4096, '\0');
+  if (!getcwd(buffer.data(), buffer.size())) return "Z:\\";
+  buffer.resize(strlen(buffer.c_str()));
+  return HostToWindowsPath(buffer);
+}
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char UpperDrive(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+struct PathCache {
+  std::mutex mutex;
+  std::unordered_map<std::string, std::string> entries;  // dir + '\0' + folded name -> real name
+};
+
+PathCache& GetPathCache() {
+  static PathCache* cache = new PathCache;  // outlives static destructors that touch files
+  return *cache;
+}
+
+bool Exists(const std::string& host) {
+  struct stat st;
+  return lstat(host.c_str(), &st) == 0;
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+// The real spelling of name inside dir, matched case-insensitively.
+bool FindComponent(const std::string& dir, const std::string& name, std::string* actual) {
+  if (name == "." || name == "..") {
+    *actual = name;
+    return Exists(Join(dir, name));
+  }
+  if (Exists(Join(dir, name))) {
+    *actual = name;
+    return true;
+  }
+  std::string folded = FoldCase(name);
+  std::string key = dir + '\0' + folded;
+  PathCache& cache = GetPathCache();
+  {
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    auto it = cache.entries.find(key);
+    if (it != cache.entries.end()) {
+      if (Exists(Join(dir, it->second))) {
+        *actual = it->second;
+        return true;
+      }
+      cache.entries.erase(it);
+    }
+  }
+  DIR* d = opendir(dir.c_str());
+  if (!d) return false;
+  bool found = false;
+  while (struct dirent* e = readdir(d)) {
+    if (FoldCase(e->d_name) == folded) {
+      *actual = e->d_name;
+      found = true;
+      break;
+    }
+  }
+  closedir(d);
+  if (found) {
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.entries[key] = *actual;
+  }
+  return found;
+}
+
+}  // namespace
+
+bool SjisToUtf8(std::string_view sjis, std::string* out) {
+  thread_local Converter converter("UTF-8", "CP932");
+  return converter.Convert(sjis, out);
+}
+
+bool Utf8ToSjis(std::string_view utf8, std::string* out) {
+  thread_local Converter converter("CP932", "UTF-8");
+  return converter.Convert(utf8, out);
+}
+
+std::string HostToWindowsPath(std::string_view host) {
+  std::string sjis;
+  if (!Utf8ToSjis(host, &sjis)) {
+    // Convert character by character, replacing what code page 932 cannot hold.
+    sjis.clear();
+    size_t i = 0;
+    while (i < host.size()) {
+      unsigned char c = static_cast<unsigned char>(host[i]);
+      size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+      if (i + len > host.size()) len = host.size() - i;
+      std::string part;
+      if (Utf8ToSjis(host.substr(i, len), &part)) {
+        sjis += part;
+      } else {
+        sjis += '?';
+      }
+      i += len;
+    }
+  }
+  std::string r = "Z:";
+  for (char c : sjis) r += (c == '/') ? '\\' : c;
+  if (r == "Z:") r += '\\';
+  return r;
+}
+
+std::string FullWindowsPath(std::string_view path) {
+  std::string p = ToBackslashPath(path);
+  std::string prefix;
+  std::string rest;
+  if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') {
+    prefix = "\\\\";
+    rest = p.substr(2);
+  } else if (p.size() >= 2 && IsDriveLetter(p[0]) && p[1] == ':') {
+    std::string drive{UpperDrive(p[0]), ':'};
+    std::string r = p.substr(2);
+    if (!r.empty() && r[0] == '\\') {
+      prefix = drive + "\\";
+      rest = r;
+    } else {
+      std::string cwd = CurrentWindowsDirectory();
+      if (UpperDrive(cwd[0]) == drive[0]) {
+        prefix = drive + "\\";
+        rest = cwd.substr(2) + "\\" + r;
+      } else {
+        prefix = drive + "\\";
+        rest = r;
+      }
+    }
+  } else if (!p.empty() && p[0] == '\\') {
+    prefix = CurrentWindowsDirectory().substr(0, 2) + "\\";
+    rest = p;
+  } else {
+    std::string cwd = CurrentWindowsDirectory();
+    prefix = cwd.substr(0, 2) + "\\";
+    rest = cwd.substr(2) + "\\" + p;
+  }
+  std::vector<std::string> parts;
+  for (std::string& c : SplitComponents(rest)) {
+    if (c == ".") continue;
+    if (c == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(std::move(c));
+  }
+  std::string r = prefix;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) r += '\\';
+    r += parts[i];
+  }
+  if (!parts.empty() && EndsWithSeparator(p)) r += '\\';
+  return r;
+}
+
+bool ResolveHostPath(std::string_view path, std::string* host, size_t* missingFrom,
+                     size_t* components) {
+  if (path.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  std::string full = FullWindowsPath(path);
+  if (full.size() < 3 || UpperDrive(full[0]) != 'Z' || full[1] != ':') {
+    SetLastError(full.size() >= 2 && full[1] == ':' ? ERROR_PATH_NOT_FOUND : ERROR_BAD_PATHNAME);
+    return false;
+  }
+  std::vector<std::string> parts = SplitComponents(std::string_view(full).substr(3));
+  std::string cur = "/";
+  size_t missing = parts.size();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string utf8;
+    if (!SjisToUtf8(parts[i], &utf8) || utf8.find('/') != std::string::npos) {
+      SetLastError(ERROR_INVALID_NAME);
+      return false;
+    }
+    std::string actual;
+    if (missing == parts.size() && FindComponent(cur, utf8, &actual)) {
+      cur = Join(cur, actual);
+    } else {
+      if (missing == parts.size()) missing = i;
+      cur = Join(cur, utf8);
+    }
+  }
+  *host = cur;
+  if (missingFrom) *missingFrom = missing;
+  if (components) *components = parts.size();
+  return true;
+}
+
+bool ResolveParentExists(std::string_view path, std::string* host, bool* leafExists) {
+  size_t missing = 0;
+  size_t count = 0;
+  if (!ResolveHostPath(path, host, &missing, &count)) return false;
+  if (count > 0 && missing + 1 < count) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  *leafExists = (missing == count);
+  return true;
+}
+
+DWORD ErrorFromErrno(int err) {
+  switch (err) {
+    case 0: return ERROR_SUCCESS;
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return ERROR_ACCESS_DENIED;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case ENOSPC: return ERROR_DISK_FULL;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EBUSY:
+    case ETXTBSY: return ERROR_SHARING_VIOLATION;
+    case EIO: return ERROR_GEN_FAILURE;
+    default: return ERROR_GEN_FAILURE;
+  }
+}
+
+void ClearPathCache() {
+  PathCache& cache = GetPathCache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  cache.entries.clear();
+}
+
+}  // namespace win32
