@@ -22,21 +22,14 @@ struct ITEMIDLIST {
 typedef ITEMIDLIST* LPITEMIDLIST;
 typedef const ITEMIDLIST* LPCITEMIDLIST;
 
-// The shell's task allocator (the COM IMalloc methods in their order).
-class IMalloc {
- public:
-  virtual HRESULT QueryInterface(REFIID riid, void** object) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
+// The shell's task allocator.
+struct IMalloc : public IUnknown {
   virtual void* Alloc(SIZE_T size) = 0;
   virtual void* Realloc(void* block, SIZE_T size) = 0;
   virtual void Free(void* block) = 0;
   virtual SIZE_T GetSize(void* block) = 0;
   virtual int DidAlloc(void* block) = 0;
   virtual void HeapMinimize() = 0;
-
- protected:
-  virtual ~IMalloc() = default;
 };
 typedef IMalloc* LPMALLOC;
 
