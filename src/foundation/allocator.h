@@ -113,7 +113,8 @@ class CFixedAllocator : public IAllocator {
   }
 
  private:
-  struct Node {
+  // Nodes live in pool blocks, which sit at odd addresses (block size + 1 apart).
+  struct __attribute__((packed)) Node {
     Node* prev;
     Node* next;
     uint8_t* start;
