@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/win32/input.h"
 #include "platform/win32/last_error.h"
@@ -108,6 +109,8 @@ bool EnsureVideo() {
       return;
     }
     SDL_StopTextInput();
+    // SDL's own state goes at exit (after the main thread's windows).
+    std::atexit(SDL_Quit);
     g_videoOk = true;
   });
   return g_videoOk;
