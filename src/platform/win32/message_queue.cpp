@@ -13,6 +13,8 @@
 namespace win32::user {
 namespace {
 
+bool g_videoOk = false;
+
 void Complete(const std::shared_ptr<SentMessage>& sm, LRESULT result) {
   std::lock_guard<std::mutex> l(sm->sender->mutex);
   sm->result = result;
@@ -53,6 +55,9 @@ struct QueueHolder {
   std::shared_ptr<ThreadQueue> queue;
   ~QueueHolder() {
     if (queue) Retire(queue);
+    // SDL keeps per-thread data (its error text) that only its own threads
+    // free by themselves.
+    if (g_videoOk) SDL_TLSCleanup();
   }
 };
 thread_local QueueHolder t_queue;
@@ -78,8 +83,6 @@ bool HwndMatches(HWND want, HWND got) {
   if (want == (HWND)(intptr_t)-1) return got == nullptr;
   return want == got;
 }
-
-bool g_videoOk = false;
 
 }  // namespace
 
