@@ -1,0 +1,119 @@
+#include "files/pack_format.h"
+
+#include <cstring>
+
+#include "files/pack_keys.h"
+#include "foundation/logger.h"
+
+namespace {
+
+uint32_t ReadU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool IsLead(uint8_t b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// Removes the key from a stored offset and size and checks that the blob lies in the file.
+bool Locate(const char* name, size_t nameLength, uint32_t storedOffset, uint32_t storedSize, uint64_t fileSize,
+            PackEntryLocation& location, const char* archivePath) {
+  const uint32_t key = ComputeEntryKey(name, nameLength);
+  location.offset = storedOffset ^ key;
+  location.size = storedSize ^ key;
+  if (static_cast<uint64_t>(location.offset) + location.size > fileSize || location.size == 0) {
+    LogPrintf("アーカイブのエントリが範囲外です。[%s][offset:%u][size:%u]", archivePath, location.offset,
+              location.size);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string LowerPackName(const std::string& name) {
+  std::string out = name;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const uint8_t b = static_cast<uint8_t>(out[i]);
+    if (IsLead(b)) {
+      ++i;
+    } else if (b >= 'A' && b <= 'Z') {
+      out[i] = static_cast<char>(b - 'A' + 'a');
+    }
+  }
+  return out;
+}
+
+bool ParsePackHeader(const uint8_t* bytes, uint32_t count, PackHeader& header) {
+  header = PackHeader{};
+  if (count < kPackHeaderSize) return false;
+  if (std::memcmp(bytes, kPackMagic, 8) != 0) return false;
+  if (bytes[8] == '4' && bytes[9] == 'A') {
+    header.kind = kPackKindDirectory;
+  } else if (bytes[8] == '4' && bytes[9] == 'S') {
+    header.kind = kPackKindSingle;
+  } else {
+    return false;
+  }
+  header.length = ReadU32(bytes + 10);
+  return true;
+}
+
+bool CheckPackHeader(const PackHeader& header, uint64_t fileSize, const char* archivePath) {
+  const uint64_t needed = kPackHeaderSize + static_cast<uint64_t>(header.length) +
+                          (header.kind == kPackKindSingle ? 8 : 0);
+  if (header.length == 0 || needed > fileSize) {
+    LogPrintf("アーカイブのヘッダが不正です。[%s][length:%u][file:%llu]", archivePath, header.length,
+              static_cast<unsigned long long>(fileSize));
+    return false;
+  }
+  return true;
+}
+
+PackFindResult FindPackIndexEntry(const uint8_t* index, uint32_t count, uint64_t fileSize,
+                                  const std::string& wanted, const std::string& wantedSlash,
+                                  PackEntryLocation& location, const char* archivePath) {
+  uint64_t pos = 0;
+  while (true) {
+    if (pos + 4 > count) {
+      LogPrintf("アーカイブの目録が途中で切れています。[%s]", archivePath);
+      return kPackIndexDamaged;
+    }
+    const uint32_t length = ReadU32(index + pos);
+    pos += 4;
+    if (length == 0) return kPackEntryMissing;
+    // The name, its stored offset and size and the next length must fit the index.
+    if (pos + length + 8 > count) {
+      LogPrintf("アーカイブの目録が不正です。[%s][name length:%u]", archivePath, length);
+      return kPackIndexDamaged;
+    }
+    const char* name = reinterpret_cast<const char*>(index + pos);
+    const size_t nameLength = strnlen(name, length);
+    if (nameLength == length) {
+      LogPrintf("アーカイブの目録の名前に終端がありません。[%s]", archivePath);
+      return kPackIndexDamaged;
+    }
+    const uint32_t storedOffset = ReadU32(index + pos + length);
+    const uint32_t storedSize = ReadU32(index + pos + length + 4);
+    pos += static_cast<uint64_t>(length) + 8;
+    const std::string lowered = LowerPackName(std::string(name, nameLength));
+    if (lowered == wanted || lowered == wantedSlash) {
+      if (!Locate(name, nameLength, storedOffset, storedSize, fileSize, location, archivePath)) {
+        return kPackIndexDamaged;
+      }
+      return kPackEntryFound;
+    }
+  }
+}
+
+bool ParseSingleEntry(const uint8_t* bytes, uint32_t count, uint32_t nameLength, uint64_t fileSize,
+                      std::string& name, PackEntryLocation& location, const char* archivePath) {
+  if (static_cast<uint64_t>(nameLength) + 8 > count) return false;
+  const char* p = reinterpret_cast<const char*>(bytes);
+  const size_t length = strnlen(p, nameLength);
+  name.assign(p, length);
+  const uint32_t storedOffset = ReadU32(bytes + nameLength);
+  const uint32_t storedSize = ReadU32(bytes + nameLength + 4);
+  return Locate(p, length, storedOffset, storedSize, fileSize, location, archivePath);
+}

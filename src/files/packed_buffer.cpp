@@ -1,0 +1,107 @@
+#include "files/packed_buffer.h"
+
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "files/pack_keys.h"
+#include "foundation/logger.h"
+
+CPackedBuffer::~CPackedBuffer() {
+  FreePacked();
+  std::free(m_UnpackedOut);
+  m_UnpackedOut = nullptr;
+}
+
+bool CPackedBuffer::SetPlain(const void* data, uint32_t size) {
+  FreePacked();
+  m_PlainIn = static_cast<const uint8_t*>(data);
+  m_PlainInSize = size;
+  return true;
+}
+
+bool CPackedBuffer::Pack(int level) {
+  if (m_PlainIn == nullptr || m_PlainInSize == 0) return false;
+  const uLong bound = compressBound(m_PlainInSize);
+  FreePacked();
+  const uint64_t capacity = static_cast<uint64_t>(bound) + 4;
+  if (capacity > 0xFFFFFFFFu) return false;
+  m_PackedOut = static_cast<uint8_t*>(std::malloc(capacity + 1));
+  if (m_PackedOut == nullptr) return false;
+  uLongf streamLength = bound;
+  if (compress2(m_PackedOut, &streamLength, m_PlainIn, m_PlainInSize, level) != Z_OK) {
+    FreePacked();
+    return false;
+  }
+  const uint32_t n = m_PlainInSize;
+  uint8_t* trailer = m_PackedOut + streamLength;
+  trailer[0] = static_cast<uint8_t>(n);
+  trailer[1] = static_cast<uint8_t>(n >> 8);
+  trailer[2] = static_cast<uint8_t>(n >> 16);
+  trailer[3] = static_cast<uint8_t>(n >> 24);
+  m_PackedOutSize = static_cast<uint32_t>(streamLength + 4);
+  ScrambleBlob(m_PackedOut, m_PackedOutSize);
+  return true;
+}
+
+bool CPackedBuffer::SetPacked(void* data, uint32_t size) {
+  std::free(m_UnpackedOut);
+  m_UnpackedOut = nullptr;
+  m_UnpackedOutSize = 0;
+  m_PackedIn = static_cast<uint8_t*>(data);
+  m_PackedInSize = size;
+  return true;
+}
+
+bool CPackedBuffer::Unpack() {
+  if (m_PackedIn == nullptr || m_PackedInSize == 0) return false;
+  if (m_PackedInSize < kMinPackedSize) {
+    LogPrintf("CPackedBuffer::Unpack() 圧縮データが短すぎます。[size:%u]", m_PackedInSize);
+    return false;
+  }
+  ScrambleBlob(m_PackedIn, m_PackedInSize);
+  const uint8_t* t = m_PackedIn + m_PackedInSize - 4;
+  const uint32_t length = static_cast<uint32_t>(t[0]) | (static_cast<uint32_t>(t[1]) << 8) |
+                          (static_cast<uint32_t>(t[2]) << 16) | (static_cast<uint32_t>(t[3]) << 24);
+  std::free(m_UnpackedOut);
+  m_UnpackedOut = nullptr;
+  m_UnpackedOutSize = 0;
+  // The trailer decides the allocation: it may not promise more than deflate can
+  // expand the stream to.
+  const uint32_t streamLength = m_PackedInSize - 4;
+  if (length == 0 || static_cast<uint64_t>(length) > static_cast<uint64_t>(streamLength) * kMaxRatio ||
+      length == 0xFFFFFFFFu) {
+    LogPrintf("CPackedBuffer::Unpack() 展開サイズが不正です。[packed:%u][unpacked:%u]", m_PackedInSize,
+              length);
+    return false;
+  }
+  m_UnpackedOut = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(length) + 1));
+  if (m_UnpackedOut == nullptr) return false;
+  uLongf produced = length;
+  const int r = uncompress(m_UnpackedOut, &produced, m_PackedIn, streamLength);
+  if (r != Z_OK || produced != length) {
+    LogPrintf("CPackedBuffer::Unpack() uncompress()に失敗[result:%d][size:%lu/%u]", r,
+              static_cast<unsigned long>(produced), length);
+    std::free(m_UnpackedOut);
+    m_UnpackedOut = nullptr;
+    return false;
+  }
+  m_UnpackedOut[length] = 0;
+  m_UnpackedOutSize = length;
+  return true;
+}
+
+void CPackedBuffer::FreePacked() {
+  std::free(m_PackedOut);
+  m_PackedOut = nullptr;
+  m_PackedOutSize = 0;
+}
+
+void CPackedBuffer::FreeUnpacked() {
+  std::free(m_UnpackedOut);
+  m_UnpackedOut = nullptr;
+  m_UnpackedOutSize = 0;
+  m_PackedIn = nullptr;
+  m_PackedInSize = 0;
+}

@@ -1,0 +1,44 @@
+#include "files/save_file.h"
+
+#include "files/disk_file.h"
+#include "foundation/logger.h"
+#include "platform/win32/file_api.h"
+
+bool ReadDiskFile(const std::string& path, std::vector<uint8_t>& data) {
+  data.clear();
+  CDiskFile file;
+  if (!file.Open(path.c_str())) return false;
+  const uint32_t size = file.GetSize();
+  if (size == 0xFFFFFFFFu) return false;
+  data.resize(size);
+  if (size != 0 && file.Read(data.data(), size, 1) != 1) {
+    data.clear();
+    return false;
+  }
+  return true;
+}
+
+bool WriteDiskFileReplacing(const std::string& path, const void* data, uint32_t size,
+                            SaveBeforeReplaceHook hook) {
+  const std::string tmp = path + ".tmp";
+  CDiskFile file;
+  if (!file.Create(tmp.c_str(), true)) {
+    LogPrintf("error：ファイルの作成に失敗しました。<%s>", tmp.c_str());
+    return false;
+  }
+  const bool written = size == 0 || file.Write(data, size, 1) == 1;
+  const bool flushed = written && file.Flush();
+  file.Close();
+  if (!written || !flushed) {
+    LogPrintf("error：ファイルの書き込みに失敗しました。<%s>", tmp.c_str());
+    DeleteFileA(tmp.c_str());
+    return false;
+  }
+  if (hook != nullptr && !hook(tmp)) return false;
+  if (!MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    LogPrintf("error：ファイルの置き換えに失敗しました。<%s>", path.c_str());
+    DeleteFileA(tmp.c_str());
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,22 @@
+// Whole-file reads and replacing writes of packed save files on disk. Saves never
+// come from pack archives.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Reads a whole disk file.
+bool ReadDiskFile(const std::string& path, std::vector<uint8_t>& data);
+
+// Called after the new contents are written to "<path>.tmp" and closed, before the
+// rename; a false answer stops the save there (tests use it to stand for a crash).
+typedef bool (*SaveBeforeReplaceHook)(const std::string& tmpPath);
+
+// Writes data to "<path>.tmp", flushes and closes it, then renames it over path.
+// False on any failure; the previous file at path stays whole until the rename.
+bool WriteDiskFileReplacing(const std::string& path, const void* data, uint32_t size,
+                            SaveBeforeReplaceHook hook = nullptr);
+
+// Creates the folder of path and its parents (nothing for a bare file name).
+bool MakeParentDirectories(const std::string& path);
