@@ -20,10 +20,7 @@ bool CMemoryArchive::LoadFromFile(const std::string& path) {
   Clear();
   std::vector<uint8_t> packed;
   if (!ReadDiskFile(path, packed)) return false;
-  if (!LoadFromPacked(packed)) {
-    Clear();
-    SetStoring(mode);
-    return false;
-  }
-  return true;
+  // LoadFromPacked keeps the mode it finds, the caller's.
+  SetStoring(mode);
+  return LoadFromPacked(packed);
 }

@@ -4,6 +4,7 @@
 
 #include "files/save_file.h"
 #include "files/script_player_save_state.h"
+#include "foundation/os_info.h"
 
 CGameStateRecord::CGameStateRecord()
     : LocalSenarioString(kSenarioStrings),

@@ -2,6 +2,7 @@
 
 #include "files/disk_file.h"
 #include "foundation/logger.h"
+#include "foundation/path_utils.h"
 #include "platform/win32/file_api.h"
 
 bool ReadDiskFile(const std::string& path, std::vector<uint8_t>& data) {
@@ -41,4 +42,11 @@ bool WriteDiskFileReplacing(const std::string& path, const void* data, uint32_t 
     return false;
   }
   return true;
+}
+
+bool MakeParentDirectories(const std::string& path) {
+  std::string directory, fileName;
+  SplitPath(path, directory, fileName);
+  if (directory.empty()) return true;
+  return MakeDirectories(directory);
 }

@@ -1,0 +1,468 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/archive.h"
+#include "files/game_state_record.h"
+#include "files/read_range_table.h"
+#include "files/save_file.h"
+#include "files/script_player_save_state.h"
+#include "files/system_data.h"
+#include "foundation/path_utils.h"
+#include "support/byte_writer.h"
+#include "support/game_folder.h"
+#include "support/log_capture.h"
+#include "support/save_fixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The user data directory of these tests: $XDG_DATA_HOME/<game>/user, with the
+// "UserDataDirectory" setting "user".
+class UserData {
+ public:
+  UserData() {
+    setenv("XDG_DATA_HOME", m_Game.Root().c_str(), 1);
+    SetSettingStringReader([](const char* key) { return std::string(key == std::string("UserDataDirectory") ? "user" : ""); });
+  }
+  ~UserData() {
+    SetSettingStringReader(nullptr);
+    unsetenv("XDG_DATA_HOME");
+  }
+  std::string Host(const std::string& relative) const { return m_Game.Host("user/" + relative); }
+  const GameFolder& Game() const { return m_Game; }
+
+ private:
+  GameFolder m_Game;
+};
+
+std::vector<uint8_t> Bytes(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+bool StopBeforeRename(const std::string&) {
+  return false;
+}
+
+}  // namespace
+
+TEST(SaveFile, ArchiveRoundTripsThroughAPackedFileAndMakesItsFolders) {
+  GameFolder game;
+  CMemoryArchive out(true);
+  std::string s = "セーブ";
+  int32_t v = -7;
+  out.Transfer(s).Transfer(v);
+  ASSERT_TRUE(out.SaveToFile("a\\b\\c.sav"));
+  std::vector<uint8_t> plain;
+  ASSERT_TRUE(ReadPackedSaveFile(game.Host("a/b/c.sav"), plain));
+  EXPECT_EQ(plain, out.GetBuffer());
+  EXPECT_FALSE(fs::exists(game.Host("a/b/c.sav.tmp")));
+  CMemoryArchive in(false);
+  ASSERT_TRUE(in.LoadFromFile("a\\b\\c.sav"));
+  EXPECT_TRUE(in.IsLoading());
+  std::string s2;
+  int32_t v2 = 0;
+  in.Transfer(s2).Transfer(v2);
+  EXPECT_EQ(s2, s);
+  EXPECT_EQ(v2, -7);
+
+  // A missing or damaged file leaves an empty archive in storing mode.
+  CMemoryArchive missing(false);
+  EXPECT_FALSE(missing.LoadFromFile("a\\none.sav"));
+  EXPECT_TRUE(missing.IsStoring());
+  EXPECT_TRUE(missing.GetBuffer().empty());
+  ASSERT_TRUE(WriteRawFile(game.Host("bad.sav"), Bytes("not a packed file at all")));
+  CMemoryArchive bad(false);
+  EXPECT_FALSE(bad.LoadFromFile("bad.sav"));
+  EXPECT_TRUE(bad.GetBuffer().empty());
+}
+
+TEST(SaveFile, AFailedSaveNeverLosesThePreviousFile) {
+  GameFolder game;
+  CMemoryArchive first(true);
+  std::string text = "old save";
+  first.Transfer(text);
+  ASSERT_TRUE(first.SaveToFile("slot.sav"));
+  const std::vector<uint8_t> old = ReadRawFile(game.Host("slot.sav"));
+  ASSERT_FALSE(old.empty());
+
+  // Interrupted between the write and the rename: the old file is whole and the
+  // new bytes wait in the temporary file.
+  const std::vector<uint8_t> fresh = Bytes("new bytes");
+  EXPECT_FALSE(WriteDiskFileReplacing("slot.sav", fresh.data(), static_cast<uint32_t>(fresh.size()), &StopBeforeRename));
+  EXPECT_EQ(ReadRawFile(game.Host("slot.sav")), old);
+  EXPECT_EQ(ReadRawFile(game.Host("slot.sav.tmp")), fresh);
+  // A stale temporary file does not disturb the next save.
+  CMemoryArchive second(true);
+  std::string text2 = "second save";
+  second.Transfer(text2);
+  ASSERT_TRUE(second.SaveToFile("slot.sav"));
+  CMemoryArchive in(false);
+  ASSERT_TRUE(in.LoadFromFile("slot.sav"));
+  std::string back;
+  in.Transfer(back);
+  EXPECT_EQ(back, "second save");
+  const std::vector<uint8_t> current = ReadRawFile(game.Host("slot.sav"));
+
+  LogCapture log;
+  // A full disk: the write fails, the save reports it and the file stays.
+  fs::create_symlink("/dev/full", game.Host("slot.sav.tmp"));
+  CMemoryArchive third(true);
+  std::string text3(100000, 'z');
+  third.Transfer(text3);
+  EXPECT_FALSE(third.SaveToFile("slot.sav"));
+  EXPECT_EQ(ReadRawFile(game.Host("slot.sav")), current);
+  fs::remove(game.Host("slot.sav.tmp"));
+  // The temporary file cannot be made.
+  fs::create_directory(game.Host("slot.sav.tmp"));
+  EXPECT_FALSE(third.SaveToFile("slot.sav"));
+  EXPECT_EQ(ReadRawFile(game.Host("slot.sav")), current);
+  fs::remove(game.Host("slot.sav.tmp"));
+  // Nothing to pack.
+  CMemoryArchive empty(true);
+  EXPECT_FALSE(empty.SaveToFile("slot.sav"));
+  EXPECT_EQ(ReadRawFile(game.Host("slot.sav")), current);
+  EXPECT_GT(log.Count(), 0u);
+}
+
+TEST(SystemData, ResetAllAndTheConfigDefaults) {
+  GameFolder game;
+  CSystemData data;
+  data.ResetAll();
+  for (int i = 0; i < CSystemData::kSoundFlags; ++i) {
+    const bool off = i == 2 || i == 4 || i == 5 || i == 10;
+    EXPECT_EQ(data.m_SoundFlags[i], off ? 0 : 1) << i;
+  }
+  for (int i = 0; i < CSystemData::kCgFlags; ++i) ASSERT_EQ(data.m_CgFlags[i], 1);
+  const std::vector<std::pair<int, int>> defaults = {{0, 0}, {1, 1},   {2, 1},  {3, 0},   {4, 50},   {5, 50},
+                                                     {6, 100}, {7, 0}, {8, 80}, {9, 100}, {10, 80},  {11, 0},
+                                                     {12, 100}, {13, 1}, {14, 1}, {15, 2}, {16, 0}, {99, 0},
+                                                     {100, 100}, {199, 100}, {200, 0}, {999, 0}};
+  for (const auto& d : defaults) EXPECT_EQ(data.ConfigData[d.first], d.second) << d.first;
+}
+
+TEST(SystemData, ConfigFileHoldsTheSixArraysInOrder) {
+  UserData user;
+  CSystemData data;
+  data.ResetAll();
+  ASSERT_TRUE(data.Save());
+  std::vector<uint8_t> plain;
+  ASSERT_TRUE(ReadPackedSaveFile(user.Host("save/cfg.sav"), plain));
+  EXPECT_EQ(plain.size(), 96000u);
+  data.ConfigData[3] = 33;
+  data.GlobalData[9999] = -9;
+  data.GlobalString[999] = "グローバル";
+  data.m_CgFlags[0] = 0;
+  data.m_SpareFlags[999] = 5;
+  data.m_SoundFlags[999] = 7;
+  ASSERT_TRUE(data.Save());
+  ASSERT_TRUE(ReadPackedSaveFile(user.Host("save/cfg.sav"), plain));
+  ByteWriter w;
+  for (int i = 0; i < 1000; ++i) w.I32(data.ConfigData[i]);
+  for (int i = 0; i < 10000; ++i) w.I32(data.GlobalData[i]);
+  for (int i = 0; i < 1000; ++i) w.Str(data.GlobalString[i]);
+  for (int i = 0; i < 10000; ++i) w.I32(data.m_CgFlags[i]);
+  for (int i = 0; i < 1000; ++i) w.I32(data.m_SpareFlags[i]);
+  for (int i = 0; i < 1000; ++i) w.I32(data.m_SoundFlags[i]);
+  EXPECT_EQ(plain, w.Bytes());
+  CSystemData back;
+  ASSERT_TRUE(back.Load());
+  EXPECT_EQ(back.ConfigData[3], 33);
+  EXPECT_EQ(back.GlobalData[9999], -9);
+  EXPECT_EQ(back.GlobalString[999], "グローバル");
+  EXPECT_EQ(back.m_SoundFlags[999], 7);
+}
+
+TEST(SystemData, ReadRecordLoadsWhateverHappenedToTheConfigFile) {
+  UserData user;
+  {
+    CSystemData data;
+    data.ResetAll();
+    data.GetReadRangeTable().SetRead("scr\\a.txt", 5, true);
+    ASSERT_TRUE(data.Save());
+  }
+  // cfg.sav missing: the record resets, read.sav still loads.
+  fs::remove(user.Host("save/cfg.sav"));
+  {
+    CSystemData data;
+    EXPECT_FALSE(data.Load());
+    EXPECT_EQ(data.ConfigData[4], 50);
+    EXPECT_TRUE(data.GetReadRangeTable().IsRead("scr\\a.txt", 5));
+  }
+  // cfg.sav damaged: kept as cfg.sav.bad, read.sav still loads, and the exit save
+  // writes both files again without losing the read record.
+  const std::vector<uint8_t> damaged = Bytes("damaged configuration");
+  ASSERT_TRUE(WriteRawFile(user.Host("save/cfg.sav"), damaged));
+  LogCapture log;
+  {
+    CSystemData data;
+    EXPECT_FALSE(data.Load());
+    EXPECT_TRUE(data.GetReadRangeTable().IsRead("scr\\a.txt", 5));
+    EXPECT_EQ(ReadRawFile(user.Host("save/cfg.sav.bad")), damaged);
+    EXPECT_FALSE(fs::exists(user.Host("save/cfg.sav")));
+    ASSERT_TRUE(data.Save());
+  }
+  EXPECT_GE(log.Count(), 1u);
+  CSystemData data;
+  EXPECT_TRUE(data.Load());
+  EXPECT_TRUE(data.GetReadRangeTable().IsRead("scr\\a.txt", 5));
+  EXPECT_EQ(ReadRawFile(user.Host("save/cfg.sav.bad")), damaged);
+}
+
+TEST(SystemData, HostileConfigAndReadFilesLoadWithoutCrashing) {
+  UserData user;
+  fs::create_directories(user.Host("save"));
+  // A config file cut short fills the rest with zeros and empty strings.
+  ASSERT_TRUE(WritePackedSaveFile(user.Host("save/cfg.sav"), ByteWriter().I32(77).U32(0xFFFFFFFFu).Bytes()));
+  ASSERT_TRUE(WritePackedSaveFile(user.Host("save/read.sav"),
+                                  ByteWriter().U32(0xFFFFFFFFu).Str("s").U32(0xFFFFFFFFu).U32(1).U32(2).Bytes()));
+  CSystemData data;
+  EXPECT_TRUE(data.Load());
+  EXPECT_EQ(data.ConfigData[0], 77);
+  EXPECT_EQ(data.ConfigData[1], -1);
+  EXPECT_EQ(data.ConfigData[2], 0);
+  EXPECT_EQ(data.GlobalString[0], "");
+  EXPECT_TRUE(data.GetReadRangeTable().IsRead("s", 2));
+  EXPECT_EQ(data.GetReadRangeTable().GetEntries().size(), 1u);
+}
+
+TEST(SystemData, TablesAndTheirQueries) {
+  GameFolder game;
+  ASSERT_TRUE(game.WriteFile("cfg/cg_view.ini",
+                             "#p,0,title,comment\n"
+                             "0,ev01,\n"
+                             "1,ev02a,ev02\n"
+                             "10000,evbad,\n"
+                             "-1,evneg,\n"
+                             "##\n"
+                             "stray,line\n"
+                             "#p,2,t2,c2\n"
+                             "5,ev01,\n"));
+  ASSERT_TRUE(game.WriteFile("cfg/play_view.ini",
+                             "#p,1,name,text\n3\n4\n1,2,3\n"
+                             "#p,1,n2,t2\n##\n"
+                             "#p,0,n3,t3\n"));
+  std::string sound;
+  for (int i = 0; i < 1002; ++i) sound += "bgm" + std::to_string(i) + ",a,b,1,2,3,4,5,6,7,8,9,10,11,12\n";
+  ASSERT_TRUE(game.WriteFile("cfg/sound_view.ini", sound));
+  ASSERT_TRUE(game.WriteFile("cfg/voice_type.ini",
+                             "#type,3\nhk_\nsy_\n##\n"
+                             "#type,7\nvoice\\x\n##\n"));
+  LogCapture log;
+  CSystemData data;
+  ASSERT_EQ(data.GetCgViewTable().size(), 2u);
+  EXPECT_EQ(data.GetCgViewTable()[0].items.size(), 4u);
+  EXPECT_EQ(data.GetCgViewCount(), 3);
+  EXPECT_EQ(data.CountCgViewEntries(0), 1);
+  EXPECT_EQ(data.CountCgViewEntries(1), 0);
+  ASSERT_EQ(data.GetPlayViewTable().size(), 3u);
+  EXPECT_EQ(data.GetPlayViewTable()[0].valueA, 3);
+  EXPECT_EQ(data.GetPlayViewTable()[0].valueB, 4);
+  EXPECT_EQ(data.GetPlayViewTable()[0].values, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(data.CountPlayViewEntries(1), 2);
+  ASSERT_EQ(data.GetSoundViewTable().size(), 1002u);
+  EXPECT_EQ(data.GetSoundViewTable()[0].pairs[4][1], 12);
+
+  std::fill(data.m_CgFlags.begin(), data.m_CgFlags.end(), 0);
+  data.SetCgSeen("ev01");
+  EXPECT_EQ(data.m_CgFlags[0], 1);
+  EXPECT_EQ(data.m_CgFlags[5], 1);
+  // An item with a second name is matched by that name only.
+  data.SetCgSeen("ev02a");
+  EXPECT_EQ(data.m_CgFlags[1], 0);
+  data.SetCgSeen("ev02");
+  EXPECT_EQ(data.m_CgFlags[1], 1);
+  data.SetCgSeen("ev0");
+  // Flag numbers outside the array are ignored with a log line.
+  log.Clear();
+  data.SetCgSeen("evbad");
+  data.SetCgSeen("evneg");
+  EXPECT_EQ(log.Count(), 2u);
+
+  std::fill(data.m_SoundFlags.begin(), data.m_SoundFlags.end(), 0);
+  EXPECT_TRUE(data.IsSoundViewEmpty());
+  data.SetSoundHeard("bgm999");
+  EXPECT_EQ(data.m_SoundFlags[999], 1);
+  EXPECT_FALSE(data.IsSoundViewEmpty());
+  log.Clear();
+  data.SetSoundHeard("bgm1001");
+  EXPECT_EQ(log.Count(), 1u);
+
+  struct VoiceCase {
+    const char* path;
+    int32_t type;
+  } voices[] = {{"hk_0001", 3}, {"voice\\hk_0001", 3}, {"sy_2", 3}, {"Voice\\hk_0001", 0},
+                {"xx", 0},      {"voice\\x", 0},       {"voice\\voice\\x1", 7}, {"", 0}};
+  for (const VoiceCase& v : voices) EXPECT_EQ(data.GetVoiceType(v.path), v.type) << v.path;
+}
+
+TEST(SystemData, EmptyVoicePrefixMatchesEveryNameAndListenersAreKeptOnce) {
+  GameFolder game;
+  ASSERT_TRUE(game.WriteFile("cfg/voice_type.ini", "#type,4\n,\n##\n"));
+  CSystemData data;
+  EXPECT_EQ(data.GetVoiceType("anything"), 4);
+  struct Listener : ISystemDataListener {
+    int calls = 0;
+    void OnSystemDataChanged(CSystemData&) override { ++calls; }
+  } a, b;
+  data.AddListener(&a);
+  data.AddListener(&a);
+  data.AddListener(&b);
+  data.NotifyChanged();
+  EXPECT_EQ(a.calls, 1);
+  EXPECT_EQ(b.calls, 1);
+  data.RemoveListener(&a);
+  data.NotifyChanged();
+  EXPECT_EQ(a.calls, 1);
+  EXPECT_EQ(b.calls, 2);
+}
+
+TEST(SystemData, TablesAreReadOutOfArchivesToo) {
+  GameFolder game;
+  pack::Entry e = GameFolder::Entry("sound_view.ini", "bgm01,a,b,1,2,3,4,5,6,7,8,9,10,11,12\n");
+  ASSERT_TRUE(game.WriteBytes("cfg.pak", pack::BuildDirectoryArchive({e})));
+  CSystemData data;
+  EXPECT_EQ(data.GetSoundViewTable().size(), 1u);
+}
+
+TEST(GameStateRecord, SlotFileNumbering) {
+  EXPECT_EQ(CGameStateRecord::GetSlotPath("d", 0, 0), "d\\save001.sav");
+  EXPECT_EQ(CGameStateRecord::GetSlotPath("d", 1, 0), "d\\save021.sav");
+  EXPECT_EQ(CGameStateRecord::GetSlotSubPath("d", 1, 19), "d\\save040s.sav");
+  EXPECT_EQ(CGameStateRecord::GetSlotThumbnailPath("d", 4, 9), "d\\save090.bmp");
+}
+
+TEST(GameStateRecord, SlotFileHoldsTheFieldsInOrder) {
+  GameFolder game;
+  CGameStateRecord record;
+  record.m_Label = "ラベル";
+  record.LocalSenarioString[999] = "senario";
+  record.LocalSystemString[0] = "system";
+  record.LocalSenarioData[0] = 11;
+  record.LocalSystemData[9999] = 22;
+  record.GetScriptPlayerState().m_ScriptName = "scr\\a.txt";
+  record.PushHistory({1, "first", "second"});
+  record.PushHistory({2, "", "x"});
+  ASSERT_TRUE(record.SaveToFile("save\\save001.sav"));
+  EXPECT_TRUE(record.m_Used);
+  std::vector<uint8_t> plain;
+  ASSERT_TRUE(ReadPackedSaveFile(game.Host("save/save001.sav"), plain));
+  ByteWriter w;
+  w.Bool(true).Str("ラベル");
+  for (int i = 0; i < 1000; ++i) w.Str(i == 999 ? "senario" : "");
+  for (int i = 0; i < 10000; ++i) w.Str(i == 0 ? "system" : "");
+  for (int i = 0; i < 10000; ++i) w.I32(record.LocalSystemData[i]);
+  for (int i = 0; i < 10000; ++i) w.I32(i == 0 ? 11 : 0);
+  CMemoryArchive state(true);
+  record.GetScriptPlayerState().Serialize(state);
+  w.Raw(state.GetBuffer().data(), state.GetBuffer().size());
+  w.I32(2).I32(1).Str("first").Str("second").I32(2).Str("").Str("x");
+  EXPECT_EQ(plain, w.Bytes());
+  // The save stamp: year, month 1-12, day, hour, minute, second.
+  EXPECT_GE(record.LocalSystemData[0], 2000);
+  EXPECT_GE(record.LocalSystemData[1], 1);
+  EXPECT_LE(record.LocalSystemData[1], 12);
+  EXPECT_EQ(record.LocalSystemData[9999], 22);
+
+  CGameStateRecord back;
+  ASSERT_TRUE(back.LoadFromFile("save\\save001.sav"));
+  EXPECT_EQ(back.m_Label, "ラベル");
+  EXPECT_EQ(back.LocalSenarioData[0], 11);
+  EXPECT_EQ(back.GetScriptPlayerState().m_ScriptName, "scr\\a.txt");
+  ASSERT_EQ(back.GetHistory().size(), 2u);
+  EXPECT_EQ(back.GetLastHistory()->second, "x");
+  EXPECT_FALSE(back.LoadFromFile("save\\missing.sav"));
+  EXPECT_FALSE(back.m_Used);
+  EXPECT_EQ(back.m_Label, "");
+  EXPECT_TRUE(back.GetHistory().empty());
+}
+
+TEST(GameStateRecord, ShortOrHostileSlotFilesReadAsZerosAndEmptyStrings) {
+  GameFolder game;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> plain;
+  } cases[] = {
+      {"just the used byte", ByteWriter().Bool(true).Bytes()},
+      {"huge label length", ByteWriter().Bool(true).U32(0xFFFFFFF0u).Raw("abc", 3).Bytes()},
+      {"label cut short", ByteWriter().Bool(true).U32(10).Raw("abc", 3).Bytes()},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WritePackedSaveFile(game.Host("s.sav"), c.plain));
+    CGameStateRecord r;
+    r.LocalSystemData[3] = 9;
+    r.PushHistory({1, "a", "b"});
+    ASSERT_TRUE(r.LoadFromFile("s.sav")) << c.what;
+    EXPECT_TRUE(r.m_Used) << c.what;
+    EXPECT_EQ(r.m_Label, "") << c.what;
+    EXPECT_EQ(r.LocalSystemData[3], 0) << c.what;
+    EXPECT_TRUE(r.GetHistory().empty()) << c.what;
+    EXPECT_EQ(r.GetScriptPlayerState().m_MessageWindow.m_BacklogLimit, 0) << c.what;
+  }
+  // A history count that promises more than the data holds, or a negative one.
+  CGameStateRecord full;
+  CMemoryArchive ar(true);
+  full.Serialize(ar);
+  std::vector<uint8_t> bytes = ar.GetBuffer();
+  bytes.resize(bytes.size() - 4);
+  for (int32_t count : {0x7FFFFFFF, -3}) {
+    ByteWriter w;
+    w.Raw(bytes.data(), bytes.size()).I32(count).I32(5).Str("a").Str("b");
+    ASSERT_TRUE(WritePackedSaveFile(game.Host("h.sav"), w.Bytes()));
+    CGameStateRecord r;
+    ASSERT_TRUE(r.LoadFromFile("h.sav"));
+    EXPECT_EQ(r.GetHistory().size(), count < 0 ? 0u : 1u);
+  }
+}
+
+TEST(GameStateRecord, HistoryAndCopies) {
+  CGameStateRecord r;
+  r.ReplaceLastHistory({1, "a", ""});
+  ASSERT_EQ(r.GetHistory().size(), 1u);
+  r.PushHistory({2, "b", ""});
+  r.ReplaceLastHistory({3, "c", ""});
+  ASSERT_EQ(r.GetHistory().size(), 2u);
+  EXPECT_EQ(r.GetLastHistory()->kind, 3);
+  r.PopHistory();
+  r.PopHistory();
+  r.PopHistory();
+  EXPECT_EQ(r.GetLastHistory(), nullptr);
+  r.PushHistory({4, "d", "e"});
+  r.CopyFrom(r);
+  EXPECT_EQ(r.GetHistory().size(), 1u);
+  CGameStateRecord other;
+  other.m_Label = "other";
+  other.LocalSystemString[5] = "s";
+  other.GetScriptPlayerState().m_CommandId = 9;
+  other.PushHistory({5, "f", "g"});
+  other.PushHistory({6, "h", "i"});
+  r.CopyFrom(other);
+  EXPECT_EQ(r.m_Label, "other");
+  EXPECT_EQ(r.LocalSystemString[5], "s");
+  EXPECT_EQ(r.GetScriptPlayerState().m_CommandId, 9u);
+  ASSERT_EQ(r.GetHistory().size(), 2u);
+  EXPECT_EQ(r.GetHistory().front().kind, 5);
+  r.Reset();
+  EXPECT_TRUE(r.GetHistory().empty());
+  EXPECT_EQ(r.GetScriptPlayerState().m_CommandId, 0u);
+  EXPECT_EQ(r.GetScriptPlayerState().m_MessageWindow.m_BacklogLimit, 60);
+}
+
+TEST(GameStateRecord, SavingTwiceInOneSecondStampsTheSameTime) {
+  GameFolder game;
+  CGameStateRecord r;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    ASSERT_TRUE(r.SaveToFile("a.sav"));
+    const std::vector<int32_t> first(r.LocalSystemData.begin(), r.LocalSystemData.begin() + 6);
+    ASSERT_TRUE(r.SaveToFile("b.sav"));
+    const std::vector<int32_t> second(r.LocalSystemData.begin(), r.LocalSystemData.begin() + 6);
+    if (first[5] != second[5]) continue;  // the second changed in between
+    EXPECT_EQ(ReadRawFile(game.Host("a.sav")), ReadRawFile(game.Host("b.sav")));
+    return;
+  }
+}
