@@ -8,6 +8,21 @@
 namespace shader {
 namespace {
 
+// Clamps written so that they compile to vector min/max.
+inline float ClampTo(float x, float lo, float hi) {
+  x = x < lo ? lo : x;
+  return x > hi ? hi : x;
+}
+
+// Pixel constants broadcast over the lanes, kept per thread: the constants of
+// a draw are the same for all its spans, so they are spread out once.
+struct ConstantLanes {
+  float values[kPsConstants][4];
+  bool valid[kPsConstants] = {};
+  Lanes lanes[kPsConstants];
+};
+thread_local ConstantLanes t_pixelConstants;
+
 // Register access for one span: slots by index, constants through a table.
 struct SpanRegisters {
   Lanes* slots;
@@ -85,7 +100,7 @@ void Commit(const Instruction& in, const Lanes& result, const SpanRegisters& reg
     const float* r = result.c[c];
     float* w = dst.c[c];
     if (clamp) {
-      for (int i = 0; i < n; ++i) w[i] = std::min(std::max(r[i], lo), hi);
+      for (int i = 0; i < n; ++i) w[i] = ClampTo(r[i], lo, hi);
     } else {
       std::memcpy(w, r, sizeof(float) * n);
     }
@@ -180,16 +195,17 @@ void RunPixelProgram(const CShaderProgram& program, const float (*constants)[4],
   const bool ps14 = program.Minor() >= 4;
   const float lo = ps14 ? -8.0f : -1.0f, hi = -lo;
   Lanes slots[kPsSlots];
-  Lanes constantLanes[kPsConstants];
   const Lanes* constantTable[kPsConstants] = {};
-  const int firstCount = std::min(kSpan, input.count);
+  ConstantLanes& cache = t_pixelConstants;
   for (int r : program.ConstantsUsed()) {
-    Lanes& l = constantLanes[r];
-    for (int c = 0; c < 4; ++c) {
-      float v = r < constantCount ? std::min(std::max(constants[r][c], -1.0f), 1.0f) : 0.0f;
-      std::fill(l.c[c], l.c[c] + firstCount, v);
+    float v[4];
+    for (int c = 0; c < 4; ++c) v[c] = r < constantCount ? ClampTo(constants[r][c], -1.0f, 1.0f) : 0.0f;
+    if (!cache.valid[r] || std::memcmp(cache.values[r], v, sizeof v) != 0) {
+      for (int c = 0; c < 4; ++c) std::fill(cache.lanes[r].c[c], cache.lanes[r].c[c] + kSpan, v[c]);
+      std::memcpy(cache.values[r], v, sizeof v);
+      cache.valid[r] = true;
     }
-    constantTable[r] = &l;
+    constantTable[r] = &cache.lanes[r];
   }
   SpanRegisters regs{slots, constantTable};
   alignas(32) static const float kZeros[kSpan] = {};
@@ -209,7 +225,7 @@ void RunPixelProgram(const CShaderProgram& program, const float (*constants)[4],
         if (p == nullptr) {
           std::fill(w, w + n, 0.0f);
         } else {
-          for (int i = 0; i < n; ++i) w[i] = std::min(std::max(p[start + i], 0.0f), 1.0f);
+          for (int i = 0; i < n; ++i) w[i] = ClampTo(p[start + i], 0.0f, 1.0f);
         }
       }
     }
@@ -228,7 +244,7 @@ void RunPixelProgram(const CShaderProgram& program, const float (*constants)[4],
         for (int c = 0; c < 4; ++c) {
           if ((in.dst.mask & (1u << c)) == 0) continue;
           const float* p = coord(s.number, s.swizzle[c]);
-          for (int i = 0; i < n; ++i) rgba[c][i] = std::min(std::max(p[i], lo), hi);
+          for (int i = 0; i < n; ++i) rgba[c][i] = ClampTo(p[i], lo, hi);
         }
         return;
       }
@@ -247,7 +263,7 @@ void RunPixelProgram(const CShaderProgram& program, const float (*constants)[4],
     const Lanes& r0 = slots[kPsTemp];
     for (int c = 0; c < 4; ++c) {
       float* w = out[c] + start;
-      for (int i = 0; i < n; ++i) w[i] = std::min(std::max(r0.c[c][i], 0.0f), 1.0f);
+      for (int i = 0; i < n; ++i) w[i] = ClampTo(r0.c[c][i], 0.0f, 1.0f);
     }
   }
 }
