@@ -49,23 +49,32 @@ class SystemClock : public Clock {
   }
 };
 
-SystemClock g_systemClock;
-std::atomic<Clock*> g_clock{&g_systemClock};
+// Never destroyed: threads may read the clock while the process exits.
+Clock& SystemClockInstance() {
+  static Clock* clock = new SystemClock;
+  return *clock;
+}
+
+std::atomic<Clock*> g_clock{nullptr};  // null: the system clock
 
 }  // namespace
 
 std::mutex& WaitLock() { return State().lock; }
 
-Clock& GetClock() { return *g_clock.load(); }
+Clock& GetClock() {
+  Clock* clock = g_clock.load();
+  return clock ? *clock : SystemClockInstance();
+}
 
 void SetClock(Clock* clock) {
-  if (!clock) clock = &g_systemClock;
+  if (clock == &SystemClockInstance()) clock = nullptr;
   WaitState& s = State();
   std::lock_guard<std::mutex> lock(s.lock);
-  Clock* old = g_clock.load();
-  if (old == clock) return;
+  Clock* old = &GetClock();
+  Clock* next = clock ? clock : &SystemClockInstance();
+  if (old == next) return;
   uint64_t oldNow = old->NowNs();
-  uint64_t newNow = clock->NowNs();
+  uint64_t newNow = next->NowNs();
   for (TimedWait* t : s.timed) {
     uint64_t left = t->deadline > oldNow ? t->deadline - oldNow : 0;
     t->deadline = newNow + left;
