@@ -1,0 +1,159 @@
+#include "squirrel/sq_object.h"
+
+#include <new>
+
+#include "squirrel/sq_vm.h"
+
+const char* sq_typename(SQObjectType t) {
+  switch (t) {
+    case OT_NULL: return "null";
+    case OT_INTEGER: return "integer";
+    case OT_FLOAT: return "float";
+    case OT_BOOL: return "bool";
+    case OT_STRING: return "string";
+    case OT_TABLE: return "table";
+    case OT_ARRAY: return "array";
+    case OT_USERDATA: return "userdata";
+    case OT_CLOSURE:
+    case OT_NATIVECLOSURE: return "function";
+    case OT_GENERATOR: return "generator";
+    case OT_USERPOINTER: return "userpointer";
+    case OT_THREAD: return "thread";
+    case OT_FUNCPROTO: return "function";
+    case OT_CLASS: return "class";
+    case OT_INSTANCE: return "instance";
+    case OT_WEAKREF: return "weakref";
+  }
+  return "unknown";
+}
+
+SQCollectable::SQCollectable(SQSharedState* ss) : _ss(ss) {
+  _gcnext = ss->_gcchain;
+  if (_gcnext) _gcnext->_gcprev = this;
+  ss->_gcchain = this;
+}
+
+SQCollectable::~SQCollectable() {
+  if (_gcprev)
+    _gcprev->_gcnext = _gcnext;
+  else
+    _ss->_gcchain = _gcnext;
+  if (_gcnext) _gcnext->_gcprev = _gcprev;
+}
+
+SQString* SQString::Create(SQSharedState* ss, const char* s, SQInteger len) {
+  if (len < 0) len = SQInteger(std::strlen(s));
+  return ss->Intern(s, len);
+}
+
+void SQString::Release() { _ss->Unintern(this); }
+
+// ---- table ----
+
+SQTable::SQTable(SQSharedState* ss, uint32_t hint) : SQCollectable(ss) {
+  uint32_t cap = 4;
+  while (cap < hint + hint / 2) cap <<= 1;
+  _cap = cap;
+  _nodes = new Node[cap];
+}
+
+SQTable::~SQTable() {
+  delete[] _nodes;
+  if (_delegate && --_delegate->_uiRef == 0) _delegate->Release();
+}
+
+void SQTable::Finalize() {
+  Clear();
+  SetDelegate(nullptr);
+}
+
+void SQTable::SetDelegate(SQTable* d) {
+  if (d) d->_uiRef++;
+  SQTable* old = _delegate;
+  _delegate = d;
+  if (old && --old->_uiRef == 0) old->Release();
+}
+
+void SQTable::Clear() {
+  Node* old = _nodes;
+  uint32_t cap = _cap;
+  _nodes = new Node[4];
+  _cap = 4;
+  _count = 0;
+  delete[] old;  // releases the values after the table is consistent again
+  (void)cap;
+}
+
+void SQTable::Rehash(uint32_t newcap) {
+  Node* old = _nodes;
+  uint32_t oldcap = _cap;
+  _nodes = new Node[newcap];
+  _cap = newcap;
+  uint32_t mask = newcap - 1;
+  for (uint32_t i = 0; i < oldcap; ++i) {
+    if (old[i].key._type == OT_NULL) continue;
+    uint32_t j = HashKey(old[i].key) & mask;
+    while (_nodes[j].key._type != OT_NULL) j = (j + 1) & mask;
+    _nodes[j].key = std::move(old[i].key);
+    _nodes[j].val = std::move(old[i].val);
+  }
+  delete[] old;
+}
+
+void SQTable::NewSlot(const SQObjectPtr& key, const SQObjectPtr& val) {
+  if (Node* n = Find(key)) {
+    n->val = val;
+    return;
+  }
+  if ((_count + 1) * 4 > _cap * 3) Rehash(_cap * 2);
+  uint32_t mask = _cap - 1;
+  uint32_t i = HashKey(key) & mask;
+  while (_nodes[i].key._type != OT_NULL) i = (i + 1) & mask;
+  _nodes[i].key = key;
+  _nodes[i].val = val;
+  _count++;
+}
+
+bool SQTable::Remove(const SQObjectPtr& key) {
+  Node* n = Find(key);
+  if (!n) return false;
+  uint32_t mask = _cap - 1;
+  uint32_t i = uint32_t(n - _nodes);
+  SQObjectPtr oldkey = std::move(n->key);
+  SQObjectPtr oldval = std::move(n->val);
+  n->key.Null();
+  n->val.Null();
+  _count--;
+  // Backward-shift the following run so lookups stay correct without tombstones.
+  uint32_t j = i;
+  while (true) {
+    j = (j + 1) & mask;
+    if (_nodes[j].key._type == OT_NULL) break;
+    uint32_t ideal = HashKey(_nodes[j].key) & mask;
+    bool between = (i <= j) ? (i < ideal && ideal <= j) : (i < ideal || ideal <= j);
+    if (between) continue;
+    _nodes[i].key = std::move(_nodes[j].key);
+    _nodes[i].val = std::move(_nodes[j].val);
+    _nodes[j].key.Null();
+    _nodes[j].val.Null();
+    i = j;
+  }
+  return true;
+}
+
+SQTable* SQTable::Clone() const {
+  SQTable* t = new SQTable(_ss, _count);
+  for (uint32_t i = 0; i < _cap; ++i)
+    if (_nodes[i].key._type != OT_NULL) t->NewSlot(_nodes[i].key, _nodes[i].val);
+  t->SetDelegate(_delegate);
+  return t;
+}
+
+int32_t SQFunctionProto::GetLine(int32_t op) const {
+  int32_t line = _lineinfos.empty() ? 0 : _lineinfos[0].line;
+  for (const SQLineInfo& li : _lineinfos) {
+    if (li.op > op) break;
+    line = li.line;
+  }
+  return line;
+}

@@ -1,0 +1,327 @@
+// Object model of the script machine: tagged values with reference counting,
+// interned strings, tables, arrays, function prototypes and closures.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "squirrel/squirrel.h"
+
+struct SQSharedState;
+struct SQString;
+struct SQTable;
+struct SQArray;
+struct SQClosure;
+struct SQNativeClosure;
+struct SQFunctionProto;
+struct SQVM;
+
+constexpr unsigned SQ_REFCOUNTED_MASK = OT_STRING | OT_TABLE | OT_ARRAY | OT_USERDATA | OT_CLOSURE |
+                                        OT_NATIVECLOSURE | OT_GENERATOR | OT_THREAD | OT_FUNCPROTO |
+                                        OT_CLASS | OT_INSTANCE | OT_WEAKREF;
+
+inline bool sq_isref(SQObjectType t) { return (unsigned(t) & SQ_REFCOUNTED_MASK) != 0; }
+
+struct SQRefCounted {
+  uint32_t _uiRef = 0;
+  virtual ~SQRefCounted() = default;
+  // Called when the count reaches zero.
+  virtual void Release() { delete this; }
+};
+
+// Objects that can take part in reference cycles: kept in a chain of the shared
+// state so that closing the machine can break every cycle.
+struct SQCollectable : SQRefCounted {
+  SQSharedState* _ss;
+  SQCollectable* _gcprev = nullptr;
+  SQCollectable* _gcnext = nullptr;
+  explicit SQCollectable(SQSharedState* ss);
+  ~SQCollectable() override;
+  // Drops every reference the object holds.
+  virtual void Finalize() = 0;
+};
+
+union SQObjectValue {
+  SQInteger nInteger;
+  SQFloat fFloat;
+  SQBool nBool;
+  SQUserPointer pUserPointer;
+  SQRefCounted* pRef;
+  SQString* pString;
+  SQTable* pTable;
+  SQArray* pArray;
+  SQClosure* pClosure;
+  SQNativeClosure* pNativeClosure;
+  SQFunctionProto* pFunctionProto;
+  SQVM* pThread;
+};
+
+struct SQObjectPtr {
+  SQObjectType _type = OT_NULL;
+  SQObjectValue _unVal;
+
+  SQObjectPtr() { _unVal.pRef = nullptr; }
+  SQObjectPtr(const SQObjectPtr& o) : _type(o._type), _unVal(o._unVal) { AddRef(); }
+  SQObjectPtr(SQObjectPtr&& o) noexcept : _type(o._type), _unVal(o._unVal) {
+    o._type = OT_NULL;
+    o._unVal.pRef = nullptr;
+  }
+  explicit SQObjectPtr(SQInteger i) : _type(OT_INTEGER) { _unVal.pRef = nullptr; _unVal.nInteger = i; }
+  explicit SQObjectPtr(SQFloat f) : _type(OT_FLOAT) { _unVal.pRef = nullptr; _unVal.fFloat = f; }
+  explicit SQObjectPtr(bool b) : _type(OT_BOOL) { _unVal.pRef = nullptr; _unVal.nBool = b ? 1 : 0; }
+  SQObjectPtr(SQObjectType t, SQRefCounted* r) : _type(t) {
+    _unVal.pRef = r;
+    r->_uiRef++;
+  }
+  static SQObjectPtr UserPointer(SQUserPointer p) {
+    SQObjectPtr o;
+    o._type = OT_USERPOINTER;
+    o._unVal.pUserPointer = p;
+    return o;
+  }
+  ~SQObjectPtr() { Unref(); }
+
+  SQObjectPtr& operator=(const SQObjectPtr& o) {
+    SQObjectType t = _type;
+    SQObjectValue v = _unVal;
+    _type = o._type;
+    _unVal = o._unVal;
+    AddRef();
+    if (sq_isref(t) && --v.pRef->_uiRef == 0) v.pRef->Release();
+    return *this;
+  }
+  SQObjectPtr& operator=(SQObjectPtr&& o) noexcept {
+    if (this != &o) {
+      SQObjectType t = _type;
+      SQObjectValue v = _unVal;
+      _type = o._type;
+      _unVal = o._unVal;
+      o._type = OT_NULL;
+      o._unVal.pRef = nullptr;
+      if (sq_isref(t) && --v.pRef->_uiRef == 0) v.pRef->Release();
+    }
+    return *this;
+  }
+  void SetInt(SQInteger i) {
+    if (sq_isref(_type)) Null();
+    _type = OT_INTEGER;
+    _unVal.nInteger = i;
+  }
+  void SetFloat(SQFloat f) {
+    if (sq_isref(_type)) Null();
+    _type = OT_FLOAT;
+    _unVal.fFloat = f;
+  }
+  void SetBool(bool b) {
+    if (sq_isref(_type)) Null();
+    _type = OT_BOOL;
+    _unVal.nBool = b ? 1 : 0;
+  }
+  void Null() {
+    SQObjectType t = _type;
+    SQObjectValue v = _unVal;
+    _type = OT_NULL;
+    _unVal.pRef = nullptr;
+    if (sq_isref(t) && --v.pRef->_uiRef == 0) v.pRef->Release();
+  }
+
+ private:
+  void AddRef() {
+    if (sq_isref(_type)) _unVal.pRef->_uiRef++;
+  }
+  void Unref() {
+    if (sq_isref(_type) && --_unVal.pRef->_uiRef == 0) _unVal.pRef->Release();
+  }
+};
+
+inline SQObjectType sq_type(const SQObjectPtr& o) { return o._type; }
+inline bool sq_isnumeric(const SQObjectPtr& o) { return o._type == OT_INTEGER || o._type == OT_FLOAT; }
+inline SQFloat sq_tofloat(const SQObjectPtr& o) {
+  return o._type == OT_INTEGER ? SQFloat(o._unVal.nInteger) : o._unVal.fFloat;
+}
+inline SQInteger sq_tointeger(const SQObjectPtr& o) {
+  return o._type == OT_FLOAT ? SQInteger(o._unVal.fFloat) : o._unVal.nInteger;
+}
+inline bool sq_isfalse(const SQObjectPtr& o) {
+  switch (o._type) {
+    case OT_NULL: return true;
+    case OT_INTEGER: return o._unVal.nInteger == 0;
+    case OT_FLOAT: return o._unVal.fFloat == 0.0f;
+    case OT_BOOL: return o._unVal.nBool == 0;
+    default: return false;
+  }
+}
+// Identity of two values as table keys and for `==` between like types.
+inline bool sq_rawequal(const SQObjectPtr& a, const SQObjectPtr& b) {
+  if (a._type != b._type) return false;
+  switch (a._type) {
+    case OT_NULL: return true;
+    case OT_INTEGER: return a._unVal.nInteger == b._unVal.nInteger;
+    case OT_FLOAT: return a._unVal.fFloat == b._unVal.fFloat;
+    case OT_BOOL: return a._unVal.nBool == b._unVal.nBool;
+    default: return a._unVal.pRef == b._unVal.pRef;
+  }
+}
+
+const char* sq_typename(SQObjectType t);
+
+// Interned byte string; the bytes are followed by a NUL for C callers.
+struct SQString : SQRefCounted {
+  SQSharedState* _ss;
+  SQString* _next;
+  uint32_t _hash;
+  SQInteger _len;
+  char* _val;
+  static SQString* Create(SQSharedState* ss, const char* s, SQInteger len = -1);
+  void Release() override;
+};
+
+inline uint32_t sq_hashbytes(const char* s, size_t len) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < len; ++i) h = (h ^ uint8_t(s[i])) * 16777619u;
+  return h;
+}
+
+// Open-addressing hash table with linear probing and backward-shift deletion.
+struct SQTable : SQCollectable {
+  struct Node {
+    SQObjectPtr key;
+    SQObjectPtr val;
+  };
+  Node* _nodes = nullptr;
+  uint32_t _cap = 0;
+  uint32_t _count = 0;
+  SQTable* _delegate = nullptr;
+
+  explicit SQTable(SQSharedState* ss, uint32_t hint = 0);
+  ~SQTable() override;
+  static SQTable* Create(SQSharedState* ss, uint32_t hint = 0) { return new SQTable(ss, hint); }
+  void Finalize() override;
+
+  static uint32_t HashKey(const SQObjectPtr& k) {
+    uint32_t h;
+    switch (k._type) {
+      case OT_STRING: return k._unVal.pString->_hash;
+      case OT_INTEGER: h = uint32_t(k._unVal.nInteger); break;
+      case OT_FLOAT: std::memcpy(&h, &k._unVal.fFloat, 4); break;
+      case OT_BOOL: h = k._unVal.nBool; break;
+      default: h = uint32_t(reinterpret_cast<uintptr_t>(k._unVal.pRef) >> 3); break;
+    }
+    h ^= h >> 16;
+    h *= 0x45d9f3bu;
+    h ^= h >> 16;
+    return h;
+  }
+  Node* Find(const SQObjectPtr& key) const {
+    if (_count == 0) return nullptr;
+    uint32_t mask = _cap - 1;
+    uint32_t i = HashKey(key) & mask;
+    while (true) {
+      Node& n = _nodes[i];
+      if (n.key._type == OT_NULL) return nullptr;
+      if (sq_rawequal(n.key, key)) return &n;
+      i = (i + 1) & mask;
+    }
+  }
+  bool Get(const SQObjectPtr& key, SQObjectPtr& val) const {
+    Node* n = Find(key);
+    if (!n) return false;
+    val = n->val;
+    return true;
+  }
+  bool Set(const SQObjectPtr& key, const SQObjectPtr& val) {
+    Node* n = Find(key);
+    if (!n) return false;
+    n->val = val;
+    return true;
+  }
+  void NewSlot(const SQObjectPtr& key, const SQObjectPtr& val);
+  bool Remove(const SQObjectPtr& key);
+  void Clear();
+  // Iteration: index of the next used node at or after `from`, or -1.
+  int32_t Next(int32_t from) const {
+    for (uint32_t i = uint32_t(from); i < _cap; ++i)
+      if (_nodes[i].key._type != OT_NULL) return int32_t(i);
+    return -1;
+  }
+  SQTable* Clone() const;
+  void SetDelegate(SQTable* d);
+
+ private:
+  void Rehash(uint32_t newcap);
+};
+
+struct SQArray : SQCollectable {
+  std::vector<SQObjectPtr> _values;
+  explicit SQArray(SQSharedState* ss, SQInteger size = 0) : SQCollectable(ss), _values(size_t(size)) {}
+  void Finalize() override { std::vector<SQObjectPtr>().swap(_values); }
+};
+
+struct SQInstruction {
+  uint8_t op;
+  uint8_t a;
+  uint8_t b;
+  uint8_t c;
+  int32_t d;
+};
+
+struct SQOuterVarInfo {
+  SQObjectPtr name;
+  int32_t src;      // register in the enclosing function, or its free-variable index
+  bool fromOuter;   // true: src is a free variable of the enclosing function
+};
+
+struct SQLocalVarInfo {
+  SQObjectPtr name;
+  int32_t pos;
+  int32_t start_op;
+  int32_t end_op;
+};
+
+struct SQLineInfo {
+  int32_t line;
+  int32_t op;
+};
+
+struct SQFunctionProto : SQRefCounted {
+  std::vector<SQInstruction> _code;
+  std::vector<SQObjectPtr> _literals;
+  std::vector<SQObjectPtr> _functions;
+  std::vector<SQOuterVarInfo> _outers;
+  std::vector<SQLocalVarInfo> _localvars;
+  std::vector<SQLineInfo> _lineinfos;
+  SQObjectPtr _name;
+  SQObjectPtr _sourcename;
+  int32_t _nparams = 1;  // including `this`
+  bool _varparams = false;
+  bool _generator = false;
+  int32_t _stacksize = 1;
+  int32_t GetLine(int32_t op) const;
+};
+
+struct SQClosure : SQCollectable {
+  SQObjectPtr _function;  // the prototype
+  std::vector<SQObjectPtr> _outervalues;
+  SQObjectPtr _env;  // bound environment (bindenv), null when unbound
+  SQClosure(SQSharedState* ss, SQFunctionProto* p) : SQCollectable(ss), _function(OT_FUNCPROTO, p) {}
+  SQFunctionProto* Proto() const { return _function._unVal.pFunctionProto; }
+  void Finalize() override {
+    std::vector<SQObjectPtr>().swap(_outervalues);
+    _env.Null();
+  }
+};
+
+struct SQNativeClosure : SQCollectable {
+  SQFUNCTION _function;
+  std::vector<SQObjectPtr> _outervalues;
+  std::vector<int32_t> _typecheck;
+  int32_t _nparamscheck = 0;
+  SQObjectPtr _name;
+  SQObjectPtr _env;
+  SQNativeClosure(SQSharedState* ss, SQFUNCTION f) : SQCollectable(ss), _function(f) {}
+  void Finalize() override {
+    std::vector<SQObjectPtr>().swap(_outervalues);
+    _env.Null();
+  }
+};

@@ -1,0 +1,130 @@
+// Shared state (string table, object chain, default delegates) and the virtual
+// machine: a register machine whose script frames live on its own stack, so a
+// script-to-script call never recurses on the C stack.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "squirrel/sq_object.h"
+#include "squirrel/sq_opcodes.h"
+
+struct SQSharedState {
+  SQSharedState();
+  ~SQSharedState();
+
+  SQString* Intern(const char* s, SQInteger len);
+  void Unintern(SQString* s);
+  SQObjectPtr Str(const char* s, SQInteger len = -1) {
+    return SQObjectPtr(OT_STRING, Intern(s, len < 0 ? SQInteger(std::strlen(s)) : len));
+  }
+  // Breaks every cycle and frees every object that is left.
+  void FinalizeAll();
+
+  std::vector<SQString*> _strbuckets;
+  uint32_t _strcount = 0;
+  SQCollectable* _gcchain = nullptr;
+
+  SQObjectPtr _registry;
+  SQObjectPtr _table_delegate, _array_delegate, _string_delegate, _number_delegate,
+      _closure_delegate, _generic_delegate;
+  SQPRINTFUNCTION _printfunc = nullptr;
+  SQCOMPILERERROR _compilererrorhandler = nullptr;
+  bool _notifyallexceptions = false;
+  std::string _scratch;
+};
+
+struct SQCallInfo {
+  SQObjectPtr _closure;
+  const SQInstruction* _ip = nullptr;  // null for a native frame
+  const SQObjectPtr* _literals = nullptr;
+  int32_t _base = 0;     // stack index of register 0 (`this`)
+  int32_t _target = -1;  // stack index of the caller's result register, -1: none
+  int32_t _vargsbase = 0;
+  int32_t _nvargs = 0;
+  int32_t _ntraps = 0;
+  int32_t _prevtop = 0;        // API frame of the caller (natives)
+  int32_t _prevstackbase = 0;
+  bool _root = false;  // entered from C: its return leaves Execute
+};
+
+struct SQExceptionTrap {
+  int32_t _ci;      // index of the owning frame
+  int32_t _target;  // stack index receiving the error
+  const SQInstruction* _ip;
+};
+
+struct SQVM : SQCollectable {
+  explicit SQVM(SQSharedState* ss);
+  ~SQVM() override;
+  void Finalize() override;
+
+  // Calls `closure` with `nargs` arguments (this included) at stack index `stackbase`.
+  bool Call(const SQObjectPtr& closure, int32_t nargs, int32_t stackbase, SQObjectPtr& outres,
+            bool raiseerror);
+  bool Resume(SQObjectPtr& outres, bool raiseerror);
+
+  // Value access used by the compiler-generated code and the libraries.
+  bool Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw, bool root);
+  bool Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val);
+  bool NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val);
+  bool DeleteSlot(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& res);
+  bool Clone(const SQObjectPtr& self, SQObjectPtr& dest);
+  bool ToString(const SQObjectPtr& o, SQObjectPtr& res);
+  bool ObjCmp(const SQObjectPtr& a, const SQObjectPtr& b, int32_t& res);
+  bool IsEqual(const SQObjectPtr& a, const SQObjectPtr& b);
+  bool Arith(int op, SQObjectPtr& dest, const SQObjectPtr& a, const SQObjectPtr& b);
+  bool StringCat(const SQObjectPtr& a, const SQObjectPtr& b, SQObjectPtr& dest);
+  SQObjectPtr TypeOf(const SQObjectPtr& o);
+  bool ForeachStep(SQObjectPtr& container, SQObjectPtr* kv, SQObjectPtr& iter, bool& done);
+  void PrintObjVal(const SQObjectPtr& o, std::string& out);
+
+  bool Raise(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  bool RaiseIndexError(const SQObjectPtr& key);
+  void CallErrorHandler(const SQObjectPtr& error);
+
+  // API stack
+  void Push(const SQObjectPtr& o) {
+    if (size_t(_top) >= _stack.size()) GrowStack(_top + 1);
+    _stack[size_t(_top++)] = o;
+  }
+  void Pop(int32_t n = 1) {
+    while (n-- > 0 && _top > _stackbase) _stack[size_t(--_top)].Null();
+  }
+  SQObjectPtr& StackAt(SQInteger idx) {
+    return idx >= 0 ? _stack[size_t(_stackbase + idx - 1)] : _stack[size_t(_top + idx)];
+  }
+  SQObjectPtr& Top() { return _stack[size_t(_top - 1)]; }
+  void GrowStack(int32_t needed);
+
+  std::vector<SQObjectPtr> _stack;
+  int32_t _top = 0;
+  int32_t _stackbase = 0;
+  std::vector<SQCallInfo> _callstack;
+  std::vector<SQObjectPtr> _vargsstack;
+  std::vector<SQExceptionTrap> _etraps;
+  SQObjectPtr _roottable;
+  SQObjectPtr _lasterror;
+  SQObjectPtr _errorhandler;
+  SQUserPointer _foreignptr = nullptr;
+  int32_t _nnativecalls = 0;
+  bool _errorhandled = false;
+  bool _owner = false;  // the first machine owns the shared state
+
+  // Suspension
+  bool _suspended = false;
+  int32_t _suspend_target = -1;  // stack index of the suspending native's result
+  bool _suspend_raiseerror = false;
+  int32_t _suspend_entrydepth = 0;
+
+ private:
+  bool Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror);
+  bool StartCall(SQClosure* closure, int32_t target, int32_t nargs, int32_t stackbase, bool root);
+  bool CallNative(SQNativeClosure* nc, int32_t nargs, int32_t stackbase, SQObjectPtr& retval,
+                  bool& suspend);
+  void PopFrame();
+};
+
+inline SQSharedState* sq_ss(HSQUIRRELVM v) { return v->_ss; }
+void sq_register_default_delegates(SQVM* v);
+SQInteger sq_stack_size_hint();
