@@ -37,7 +37,8 @@ void sq_close(HSQUIRRELVM v) {
   ss->_number_delegate.Null();
   ss->_closure_delegate.Null();
   ss->_generic_delegate.Null();
-  ss->FinalizeAll();  // frees the machine itself with every other object
+  v->_uiRef--;        // the handle's own reference; the chain pass below frees it
+  ss->FinalizeAll();  // breaks the cycles and frees every object, this machine included
   delete ss;
 }
 

@@ -24,7 +24,7 @@ struct Exp {
 struct LocalVar {
   SQObjectPtr name;
   int reg;
-  int startop;
+  size_t info;  // index of its debug record
 };
 
 struct LoopInfo {
@@ -166,8 +166,7 @@ class Compiler {
   }
   void Close(FuncState& fs, SQObjectPtr& out) {
     Emit(OP_RETURN, 0, 0, 0, 0);
-    for (const LocalVar& l : fs.locals)
-      fs.proto->_localvars.push_back({l.name, l.reg, l.startop, int32_t(fs.proto->_code.size())});
+    for (const LocalVar& l : fs.locals) fs.proto->_localvars[l.info].end_op = int32_t(fs.proto->_code.size());
     out = fs.protoobj;
     m_fs = fs.parent;
   }
@@ -215,15 +214,15 @@ class Compiler {
   }
   void DeclareLocal(const SQObjectPtr& name) {
     int reg = int(m_fs->locals.size());
-    m_fs->locals.push_back({name, reg, Pc()});
+    m_fs->locals.push_back({name, reg, m_fs->proto->_localvars.size()});
+    m_fs->proto->_localvars.push_back({name, reg, Pc(), Pc()});
     if (m_fs->top < reg + 1) m_fs->top = reg + 1;
     if (m_fs->top > m_fs->proto->_stacksize) m_fs->proto->_stacksize = m_fs->top;
   }
   size_t BeginScope() const { return m_fs->locals.size(); }
   void EndScope(size_t n) {
     while (m_fs->locals.size() > n) {
-      LocalVar& l = m_fs->locals.back();
-      m_fs->proto->_localvars.push_back({l.name, l.reg, l.startop, Pc()});
+      m_fs->proto->_localvars[m_fs->locals.back().info].end_op = Pc();
       m_fs->locals.pop_back();
     }
     m_fs->top = int(m_fs->locals.size());

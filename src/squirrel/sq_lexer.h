@@ -82,7 +82,7 @@ class SQLexer {
   int32_t m_curtoken = 0;
   int32_t m_prevtoken = -1;  // '\n' when a line break came right before the current token
   int32_t m_currentline = 1;
-  int32_t m_currentcolumn = 1;
+  int32_t m_currentcolumn = 0;  // the first line counts from 0, later lines from 1
   int32_t m_tokenline = 1;
   int32_t m_tokencolumn = 1;
   std::string m_string;   // identifier or string literal bytes

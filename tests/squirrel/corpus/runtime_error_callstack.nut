@@ -1,0 +1,13 @@
+function inner(a, b) {
+  local f = 1.5
+  local s = "text"
+  local flag = true
+  return a.missing + b
+}
+function middle(n) {
+  local arr = [1]
+  return inner({}, n)
+}
+print("before\n")
+middle(3)
+print("not reached\n")

@@ -1,0 +1,2 @@
+function f() { throw { code = 1 } }
+f()

@@ -1,0 +1,29 @@
+local a = 1; local b = 2
+local c = 3
+print(a + b + c + "\n")
+function f() { return 1 }
+function g() { local x = 2; return x }
+print(f() + g() + "\n")
+{ local d = 4 } print("after block\n")
+if (a == 1) print("if one\n")
+if (a == 1) { print("braced\n") } else { print("no\n") }
+if (a == 2) print("no\n"); else print("else\n")
+function h() {
+  return
+}
+print(h() + "\n")
+function k() {
+  return
+  7
+}
+print(k() + "\n")
+local t = { x = 1, y = 2 }; print(t.x + "\n");;
+local arr = [1,
+  2,
+  3]
+print(arr.len() + "\n")
+local sum = a +
+  b
+print(sum + "\n")
+while (false) {} print("while done\n")
+local fn = function() { return "fn" } print(fn() + "\n")
