@@ -28,9 +28,6 @@ namespace win32 {
 bool IsCriticalSectionOwned(const CRITICAL_SECTION* section);
 }  // namespace win32
 
-struct SECURITY_ATTRIBUTES;
-typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
-
 // Events are unnamed (a name is ignored) and local to the process. A manual-
 // reset event stays signalled until ResetEvent; an auto-reset event releases
 // one waiter and clears itself. A signal with no waiter stays pending.
