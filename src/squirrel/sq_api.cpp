@@ -65,7 +65,13 @@ SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool resumedret, SQBool retval, SQBool rai
   }
   if (v->_suspend_target >= 0) v->_stack[size_t(v->_suspend_target)] = resumed;
   SQObjectPtr res;
-  if (!v->Resume(res, raiseerror != 0)) return SQ_ERROR;
+  bool ok = v->Resume(res, raiseerror != 0);
+  if (!v->_suspended && v->_callstack.empty()) {
+    // The machine is idle again: its stack is cleared.
+    while (v->_top > 0) v->_stack[size_t(--v->_top)].Null();
+    v->_stackbase = 0;
+  }
+  if (!ok) return SQ_ERROR;
   if (retval && !v->_suspended) v->Push(res);
   return SQ_OK;
 }
@@ -218,14 +224,14 @@ SQRESULT sq_getstring(HSQUIRRELVM v, SQInteger idx, const SQChar** c) {
 }
 SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger* i) {
   SQObjectPtr& o = Slot(v, idx);
-  if (!sq_isnumeric(o)) return SQ_ERROR;
-  *i = sq_tointeger(o);
+  if (o._type != OT_INTEGER) return SQ_ERROR;
+  *i = o._unVal.nInteger;
   return SQ_OK;
 }
 SQRESULT sq_getfloat(HSQUIRRELVM v, SQInteger idx, SQFloat* f) {
   SQObjectPtr& o = Slot(v, idx);
-  if (!sq_isnumeric(o)) return SQ_ERROR;
-  *f = sq_tofloat(o);
+  if (o._type != OT_FLOAT) return SQ_ERROR;
+  *f = o._unVal.fFloat;
   return SQ_OK;
 }
 SQRESULT sq_getbool(HSQUIRRELVM v, SQInteger idx, SQBool* b) {

@@ -566,6 +566,9 @@ bool SQVM::Call(const SQObjectPtr& closure, int32_t nargs, int32_t stackbase, SQ
 
 bool SQVM::Resume(SQObjectPtr& outres, bool raiseerror) {
   _suspended = false;
+  for (int32_t i = _suspend_top; i < _top; ++i) _stack[size_t(i)].Null();
+  _top = _suspend_top;
+  _stackbase = _suspend_stackbase;
   return Execute(_suspend_entrydepth, outres, raiseerror);
 }
 
@@ -724,6 +727,11 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
             _suspend_target = target;
             _suspend_entrydepth = entrydepth;
             _suspend_raiseerror = raiseerror;
+            // The host sees an empty stack above the suspended frames, so its
+            // pushes and pops cannot touch their registers.
+            _suspend_stackbase = _stackbase;
+            _suspend_top = _top;
+            _stackbase = _top;
             outres.Null();
             return true;
           }

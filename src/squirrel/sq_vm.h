@@ -116,6 +116,8 @@ struct SQVM : SQCollectable {
   int32_t _suspend_target = -1;  // stack index of the suspending native's result
   bool _suspend_raiseerror = false;
   int32_t _suspend_entrydepth = 0;
+  int32_t _suspend_stackbase = 0;  // frame state hidden from the host while suspended
+  int32_t _suspend_top = 0;
 
  private:
   bool Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror);
