@@ -9,11 +9,13 @@ CMemoryArchive::CMemoryArchive(bool storing) : m_Storing(storing) {}
 void CMemoryArchive::Clear() {
   m_Bytes.clear();
   m_Storing = true;
+  m_ReadShort = false;
   m_Position = 0;
 }
 
 CArchive& CMemoryArchive::SetStoring(bool storing) {
   m_Storing = storing;
+  m_ReadShort = false;
   m_Position = storing ? static_cast<uint32_t>(m_Bytes.size()) : 0;
   return *this;
 }
@@ -31,6 +33,7 @@ CArchive& CMemoryArchive::Bytes(void* data, uint32_t count) {
   }
   if (static_cast<uint64_t>(m_Bytes.size()) < static_cast<uint64_t>(m_Position) + count) {
     if (count != 0) std::memset(data, 0, count);
+    m_ReadShort = true;
     return *this;
   }
   if (count != 0) std::memcpy(data, m_Bytes.data() + m_Position, count);
@@ -55,6 +58,7 @@ CArchive& CMemoryArchive::Transfer(std::string& value) {
   uint32_t length = 0;
   Bytes(&length, 4);
   // A length beyond the bytes left reads as an empty string without allocating.
+  if (length > GetRemaining()) m_ReadShort = true;
   if (length == 0 || length > GetRemaining()) {
     value.clear();
     return *this;
@@ -85,7 +89,10 @@ CArchive& CMemoryArchive::Transfer(CArchive& nested) {
   uint32_t count = 0;
   Bytes(&count, 4);
   // Never more than the bytes left: the rest would read as zeros anyway.
-  if (count > GetRemaining()) count = GetRemaining();
+  if (count > GetRemaining()) {
+    count = GetRemaining();
+    m_ReadShort = true;
+  }
   std::vector<uint8_t>& bytes = nested.GetBuffer();
   bytes.assign(count, 0);
   for (uint32_t i = 0; i < count; ++i) Bytes(&bytes[i], 1);

@@ -62,6 +62,9 @@ class CArchive {
   virtual uint32_t GetPosition() const = 0;
   // Bytes left to read from the read position (0 when storing).
   virtual uint32_t GetRemaining() const = 0;
+  // Loading: no byte is left, or a read did not fit. Counted loops of the
+  // loaders stop here, whatever the count read from the file says.
+  virtual bool IsAtEnd() const = 0;
 };
 
 class CMemoryArchive : public CArchive {
@@ -97,6 +100,7 @@ class CMemoryArchive : public CArchive {
   std::vector<uint8_t>& GetBuffer() override { return m_Bytes; }
   uint32_t GetPosition() const override { return m_Position; }
   uint32_t GetRemaining() const override;
+  bool IsAtEnd() const override { return m_ReadShort || GetRemaining() == 0; }
 
   // Replaces the bytes with the unpacked contents of a packed blob held in memory
   // (the blob is unscrambled in place). The mode is kept.
@@ -104,10 +108,11 @@ class CMemoryArchive : public CArchive {
 
  private:
   bool m_Storing;
+  bool m_ReadShort = false;
   uint32_t m_Position = 0;
   std::vector<uint8_t> m_Bytes;
 };
 
-// Reads a counted list length from a loading archive: a negative count reads as 0.
-// Callers stop their loop once GetRemaining() is 0.
+// A list count read from a file: a negative count reads as 0. Callers also stop
+// their loop at IsAtEnd().
 int32_t ClampListCount(int32_t count);

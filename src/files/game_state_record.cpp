@@ -34,7 +34,7 @@ void CGameStateRecord::Serialize(CArchive& archive) {
   int32_t count = 0;
   archive.Transfer(count);
   count = ClampListCount(count);
-  for (int32_t i = 0; i < count && archive.GetRemaining() > 0; ++i) {
+  for (int32_t i = 0; i < count && !archive.IsAtEnd(); ++i) {
     CHistoryEntry e;
     archive.Transfer(e.kind).Transfer(e.first).Transfer(e.second);
     m_History.push_back(std::move(e));

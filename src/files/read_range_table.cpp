@@ -105,12 +105,12 @@ void CReadRangeTable::Read(CArchive& archive) {
   uint32_t count = 0;
   archive.Transfer(count);
   // Counts come from the file: every loop stops once the data is used up.
-  for (uint32_t i = 0; i < count && archive.GetRemaining() > 0; ++i) {
+  for (uint32_t i = 0; i < count && !archive.IsAtEnd(); ++i) {
     Entry e;
     archive.Transfer(e.name);
     uint32_t n = 0;
     archive.Transfer(n);
-    for (uint32_t k = 0; k < n && archive.GetRemaining() > 0; ++k) {
+    for (uint32_t k = 0; k < n && !archive.IsAtEnd(); ++k) {
       Range r{0, 0};
       archive.Transfer(r.first).Transfer(r.last);
       e.ranges.push_back(r);

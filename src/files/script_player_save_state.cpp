@@ -23,7 +23,7 @@ void TransferList(CArchive& archive, std::list<T>& list) {
   int32_t count = 0;
   archive.Transfer(count);
   count = ClampListCount(count);
-  for (int32_t i = 0; i < count && archive.GetRemaining() > 0; ++i) {
+  for (int32_t i = 0; i < count && !archive.IsAtEnd(); ++i) {
     list.emplace_back();
     archive.Transfer(list.back());
   }

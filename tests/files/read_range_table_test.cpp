@@ -102,6 +102,8 @@ TEST(ReadRangeTable, HostileCountsStopAtTheEndOfTheData) {
       {"huge range count", ByteWriter().U32(1).Str("a").U32(0x7FFFFFFFu).U32(3).U32(4).Bytes(), 1},
       {"huge name length", ByteWriter().U32(1).U32(0xFFFFFFF0u).U32(0).Bytes(), 1},
       {"nothing after the count", ByteWriter().U32(5).Bytes(), 0},
+      {"huge count with 3 bytes left", ByteWriter().U32(0xFFFFFFFFu).Raw("abc", 3).Bytes(), 1},
+      {"huge range count with 3 bytes left", ByteWriter().U32(1).Str("a").U32(0xFFFFFFFFu).Raw("abc", 3).Bytes(), 1},
       {"empty", {}, 0},
   };
   for (const Case& c : cases) {

@@ -290,6 +290,13 @@ TEST(ScriptPlayerSaveState, HostileListCountsStopAtTheEndOfTheData) {
     layers.Serialize(ar);
     EXPECT_EQ(layers.m_Records.size(), c.records) << c.what;
   }
+  // Bytes too few for any field end the list at once, whatever its count.
+  CMemoryArchive tail(false);
+  tail.GetBuffer() = ByteWriter().I32(0x7FFFFFFF).Raw("abc", 3).Bytes();
+  tail.SetStoring(false);
+  CLayerSaveState layers;
+  layers.Serialize(tail);
+  EXPECT_EQ(layers.m_Records.size(), 1u);
   // A cut-short state reads the rest as zeros and empty strings.
   std::vector<uint8_t> bytes = ExpectedStateBytes();
   bytes.resize(bytes.size() / 2);
