@@ -4,6 +4,7 @@
 
 #include "files/disk_file.h"
 #include "files/pack_archive.h"
+#include "files/preload_thread.h"
 #include "foundation/file_finder.h"
 #include "foundation/logger.h"
 #include "foundation/path_utils.h"
@@ -103,7 +104,11 @@ int CFileHandle::Open(const char* path) {
 
 void CFileHandle::Close() {
   if (m_Impl != nullptr) {
-    delete m_Impl;
+    if (m_Preloaded) {
+      GetPreloadThread()->Release(m_Impl);
+    } else {
+      delete m_Impl;
+    }
   }
   m_Impl = nullptr;
   m_Preloaded = false;
