@@ -9,7 +9,7 @@
 //
 // Vertex seam: for each vertex, the device fills the input registers v0..v15
 // from the streams as the shader's declaration maps them (D3DVSDT_* types
-// expanded to four floats, D3DCOLOR as b, g, r, a in 0..1 like Direct3D), and
+// expanded to four floats, D3DCOLOR as r, g, b, a in 0..1 like Direct3D), and
 // calls RunVertexShader for a batch; the outputs are in clip space and go
 // through clipping, the divide by w and the viewport as fixed-function
 // vertices do.

@@ -1,0 +1,643 @@
+#include "platform/raster/rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/raster/pixel_format.h"
+#include "platform/raster/thread_pool.h"
+
+namespace raster {
+namespace {
+
+// Direct3D constants used here (the raster layer does not include the API).
+enum : uint32_t {
+  kTopDisable = 1, kTopSelectArg1, kTopSelectArg2, kTopModulate, kTopModulate2x, kTopModulate4x, kTopAdd,
+  kTopAddSigned, kTopAddSigned2x, kTopSubtract, kTopAddSmooth, kTopBlendDiffuseAlpha, kTopBlendTextureAlpha,
+  kTopBlendFactorAlpha, kTopBlendTextureAlphaPm, kTopBlendCurrentAlpha
+};
+enum : uint32_t { kTaDiffuse = 0, kTaCurrent, kTaTexture, kTaTFactor, kTaSpecular, kTaTemp };
+constexpr uint32_t kTaComplement = 0x10, kTaAlphaReplicate = 0x20;
+enum : uint32_t {
+  kBlendZero = 1, kBlendOne, kBlendSrcColor, kBlendInvSrcColor, kBlendSrcAlpha, kBlendInvSrcAlpha,
+  kBlendDestAlpha, kBlendInvDestAlpha, kBlendDestColor, kBlendInvDestColor, kBlendSrcAlphaSat,
+  kBlendBothSrcAlpha, kBlendBothInvSrcAlpha
+};
+constexpr uint32_t kCullNone = 1, kCullCw = 2, kCullCcw = 3;
+constexpr uint32_t kShadeFlat = 1;
+constexpr uint32_t kTexfLinear = 2;
+
+constexpr int kSubBits = 8;
+constexpr int64_t kSub = 1 << kSubBits;
+constexpr float kMaxCoord = 1048576.0f;  // 2^20 pixels
+constexpr int kVertexFloats = 4 + 8 + kMaxTexCoordSets * 4;
+constexpr int kMaxAttr = 1 + 8 + kMaxTexCoordSets * 4;
+constexpr int kBandRows = 8;
+
+inline uint16_t Mul8(uint32_t a, uint32_t b) {
+  uint32_t t = a * b + 128;
+  return (uint16_t)((t + (t >> 8)) >> 8);
+}
+// round(x / 255) for x in 0 .. 255 * 255, saturating above.
+inline uint16_t Div255Sat(uint32_t x) {
+  x = std::min(x, 65025u);
+  return (uint16_t)((x + 128 + ((x + 128) >> 8)) >> 8);
+}
+
+inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+  int64_t q = a / b;
+  if ((a % b) != 0 && a < 0) --q;
+  return q;
+}
+inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// One attribute to interpolate: the float index in the vertex and the row of
+// SpanInputs it goes to.
+struct AttrSlot {
+  int source;
+};
+
+struct DrawPlan {
+  int attrCount = 0;
+  AttrSlot attrs[kMaxAttr];
+  bool needSpecular = false;
+  int activeStages = 0;
+};
+
+struct TriSetup {
+  int64_t ex0[3], ey0[3], edx[3], edy[3];
+  int bias[3];
+  int minY, maxY, minX, maxX;
+  bool perspective;
+  // value(x, y) = c + a * x + b * y; index 0 of the planes is rhw when
+  // perspective, attribute k at k + 1.
+  double pa[kMaxAttr + 1], pb[kMaxAttr + 1], pc[kMaxAttr + 1];
+  bool constant[kMaxAttr + 1];
+  uint32_t filter[kMaxSamplers];
+};
+
+float* SpanRow(SpanInputs& in, int source) {
+  if (source < 8) return in.diffuse[source - 4];
+  if (source < 12) return in.specular[source - 8];
+  int t = source - 12;
+  return in.tex[t / 4][t % 4];
+}
+
+bool StageUsesArg(const StageState& s, uint32_t arg) {
+  auto uses = [&](uint32_t op, uint32_t a1, uint32_t a2) {
+    if (op == kTopDisable) return false;
+    bool one = (a1 & 15) == arg, two = (a2 & 15) == arg;
+    if (op == kTopSelectArg1) return one;
+    if (op == kTopSelectArg2) return two;
+    return one || two;
+  };
+  return uses(s.colorOp, s.colorArg1, s.colorArg2) || uses(s.alphaOp, s.alphaArg1, s.alphaArg2) ||
+         (arg == kTaTexture && (s.colorOp == kTopBlendTextureAlpha || s.colorOp == kTopBlendTextureAlphaPm ||
+                                s.alphaOp == kTopBlendTextureAlpha || s.alphaOp == kTopBlendTextureAlphaPm));
+}
+
+DrawPlan MakePlan(const DrawState& st) {
+  DrawPlan p;
+  for (int c = 0; c < 4; ++c) p.attrs[p.attrCount++].source = 4 + c;
+  if (st.pixelShader) {
+    p.needSpecular = true;
+    for (int c = 0; c < 4; ++c) p.attrs[p.attrCount++].source = 8 + c;
+    for (int t = 0; t < kMaxTexCoordSets; ++t)
+      for (int c = 0; c < 4; ++c) p.attrs[p.attrCount++].source = 12 + t * 4 + c;
+    return p;
+  }
+  bool texSet[kMaxTexCoordSets] = {};
+  int n = std::min(st.stageCount, kMaxSamplers);
+  for (int s = 0; s < n; ++s) {
+    const StageState& ss = st.stages[s];
+    if (ss.colorOp == kTopDisable) break;
+    p.activeStages = s + 1;
+    if (StageUsesArg(ss, kTaSpecular)) p.needSpecular = true;
+    if (ss.hasTexture && StageUsesArg(ss, kTaTexture)) texSet[ss.texCoordIndex & 7] = true;
+  }
+  if (p.needSpecular)
+    for (int c = 0; c < 4; ++c) p.attrs[p.attrCount++].source = 8 + c;
+  for (int t = 0; t < kMaxTexCoordSets; ++t)
+    if (texSet[t])
+      for (int c = 0; c < 2; ++c) p.attrs[p.attrCount++].source = 12 + t * 4 + c;
+  return p;
+}
+
+bool Finite(const Vertex& v) {
+  const float* f = &v.x;
+  for (int i = 0; i < kVertexFloats; ++i)
+    if (!std::isfinite(f[i])) return false;
+  return std::fabs(v.x) <= kMaxCoord && std::fabs(v.y) <= kMaxCoord;
+}
+
+bool Setup(const DrawState& st, const DrawPlan& plan, const Vertex* in[3], TriSetup& t) {
+  for (int i = 0; i < 3; ++i)
+    if (!Finite(*in[i])) return false;
+  const Vertex* v[3] = {in[0], in[1], in[2]};
+  int64_t X[3], Y[3];
+  for (int i = 0; i < 3; ++i) {
+    X[i] = (int64_t)std::llround((double)v[i]->x * kSub);
+    Y[i] = (int64_t)std::llround((double)v[i]->y * kSub);
+  }
+  int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+  if (area == 0) return false;
+  // area > 0: clockwise on the screen (y down).
+  if (st.cullMode == kCullCcw && area < 0) return false;
+  if (st.cullMode == kCullCw && area > 0) return false;
+  if (area < 0) {
+    std::swap(v[1], v[2]);
+    std::swap(X[1], X[2]);
+    std::swap(Y[1], Y[2]);
+    area = -area;
+  }
+  for (int e = 0; e < 3; ++e) {
+    int a = e, b = (e + 1) % 3;
+    t.ex0[e] = X[a];
+    t.ey0[e] = Y[a];
+    t.edx[e] = X[b] - X[a];
+    t.edy[e] = Y[b] - Y[a];
+    bool topLeft = t.edy[e] < 0 || (t.edy[e] == 0 && t.edx[e] > 0);
+    t.bias[e] = topLeft ? 0 : -1;
+  }
+  int64_t minXf = std::min({X[0], X[1], X[2]}), maxXf = std::max({X[0], X[1], X[2]});
+  int64_t minYf = std::min({Y[0], Y[1], Y[2]}), maxYf = std::max({Y[0], Y[1], Y[2]});
+  t.minY = (int)std::max<int64_t>(CeilDiv(minYf, kSub), st.clipTop);
+  t.maxY = (int)std::min<int64_t>(FloorDiv(maxYf, kSub), st.clipBottom - 1);
+  t.minX = (int)std::max<int64_t>(CeilDiv(minXf, kSub), st.clipLeft);
+  t.maxX = (int)std::min<int64_t>(FloorDiv(maxXf, kSub), st.clipRight - 1);
+  if (t.minY > t.maxY || t.minX > t.maxX) return false;
+
+  // Attribute planes from the snapped positions.
+  double x0 = (double)X[0] / kSub, y0 = (double)Y[0] / kSub;
+  double x1 = (double)X[1] / kSub - x0, y1 = (double)Y[1] / kSub - y0;
+  double x2 = (double)X[2] / kSub - x0, y2 = (double)Y[2] / kSub - y0;
+  double inv = 1.0 / (x1 * y2 - y1 * x2);
+  t.perspective = !(v[0]->rhw == v[1]->rhw && v[1]->rhw == v[2]->rhw);
+  auto plane = [&](int k, double f0, double f1, double f2) {
+    double d1 = f1 - f0, d2 = f2 - f0;
+    double a = (d1 * y2 - d2 * y1) * inv;
+    double b = (d2 * x1 - d1 * x2) * inv;
+    t.pa[k] = a;
+    t.pb[k] = b;
+    t.pc[k] = f0 - a * x0 - b * y0;
+  };
+  if (t.perspective) {
+    plane(0, v[0]->rhw, v[1]->rhw, v[2]->rhw);
+    t.constant[0] = false;
+  }
+  bool flat = st.shadeMode == kShadeFlat;
+  for (int k = 0; k < plan.attrCount; ++k) {
+    int s = plan.attrs[k].source;
+    const float* f0 = &v[0]->x;
+    const float* f1 = &v[1]->x;
+    const float* f2 = &v[2]->x;
+    if (s < 12 && flat) {  // flat shading: the first vertex's colour
+      f0 = f1 = f2 = &in[0]->x;
+    }
+    bool constant = f0[s] == f1[s] && f1[s] == f2[s];
+    t.constant[k + 1] = constant;
+    if (constant) {
+      t.pa[k + 1] = t.pb[k + 1] = 0;
+      t.pc[k + 1] = f0[s];
+    } else if (t.perspective) {
+      plane(k + 1, (double)f0[s] * v[0]->rhw, (double)f1[s] * v[1]->rhw, (double)f2[s] * v[2]->rhw);
+    } else {
+      plane(k + 1, f0[s], f1[s], f2[s]);
+    }
+  }
+  // Minification or magnification: texels covered per pixel of the triangle.
+  double screenArea = (double)area / (kSub * kSub);
+  for (int s = 0; s < kMaxSamplers; ++s) {
+    const StageState& ss = st.stages[s];
+    t.filter[s] = ss.magFilter;
+    if (!ss.hasTexture) continue;
+    int set = ss.texCoordIndex & 7;
+    const float* a = v[0]->tex[set];
+    const float* b = v[1]->tex[set];
+    const float* c = v[2]->tex[set];
+    double tu1 = b[0] - a[0], tv1 = b[1] - a[1], tu2 = c[0] - a[0], tv2 = c[1] - a[1];
+    double texArea = std::fabs(tu1 * tv2 - tv1 * tu2) * ss.texture.width * ss.texture.height;
+    if (texArea > screenArea * 1.0001) t.filter[s] = ss.minFilter;
+  }
+  return true;
+}
+
+// Blend factor of one channel.
+inline uint32_t Factor(uint32_t f, uint32_t s, uint32_t sa, uint32_t d, uint32_t da, bool alpha) {
+  switch (f) {
+    case kBlendZero: return 0;
+    case kBlendOne: return 255;
+    case kBlendSrcColor: return s;
+    case kBlendInvSrcColor: return 255 - s;
+    case kBlendSrcAlpha: return sa;
+    case kBlendInvSrcAlpha: return 255 - sa;
+    case kBlendDestAlpha: return da;
+    case kBlendInvDestAlpha: return 255 - da;
+    case kBlendDestColor: return d;
+    case kBlendInvDestColor: return 255 - d;
+    case kBlendSrcAlphaSat: return alpha ? 255 : std::min(sa, 255 - da);
+    default: return 255;
+  }
+}
+
+class SpanRenderer {
+ public:
+  SpanRenderer(const DrawState& st, const DrawPlan& plan) : m_st(st), m_plan(plan) {
+    m_tf[kR] = (st.textureFactor >> 16) & 255;
+    m_tf[kG] = (st.textureFactor >> 8) & 255;
+    m_tf[kB] = st.textureFactor & 255;
+    m_tf[kA] = st.textureFactor >> 24;
+    for (int s = 0; s < kMaxSamplers; ++s) {
+      const StageState& ss = st.stages[s];
+      m_samplers[s].view = ss.texture;
+      m_samplers[s].addressU = ss.addressU;
+      m_samplers[s].addressV = ss.addressV;
+      m_samplers[s].filter = ss.magFilter;
+    }
+  }
+
+  void Draw(const TriSetup& t, int y, int xl, int xr) {
+    for (int x = xl; x <= xr; x += kSpanWidth) {
+      int n = std::min(kSpanWidth, xr - x + 1);
+      Shade(t, x, y, n);
+    }
+  }
+
+ private:
+  void Interpolate(const TriSetup& t, int x, int y, int n) {
+    m_in.x = x;
+    m_in.y = y;
+    m_in.count = n;
+    float w[kSpanWidth];
+    if (t.perspective) {
+      float b = (float)(t.pc[0] + t.pa[0] * x + t.pb[0] * y), s = (float)t.pa[0];
+      for (int i = 0; i < n; ++i) w[i] = 1.0f / (b + s * (float)i);
+    }
+    for (int k = 0; k < m_plan.attrCount; ++k) {
+      float* row = SpanRow(m_in, m_plan.attrs[k].source);
+      float b = (float)(t.pc[k + 1] + t.pa[k + 1] * x + t.pb[k + 1] * y), s = (float)t.pa[k + 1];
+      if (t.constant[k + 1]) {
+        for (int i = 0; i < n; ++i) row[i] = b;
+      } else if (t.perspective) {
+        for (int i = 0; i < n; ++i) row[i] = (b + s * (float)i) * w[i];
+      } else {
+        for (int i = 0; i < n; ++i) row[i] = b + s * (float)i;
+      }
+    }
+  }
+
+  static void ToColor(const float (*src)[kSpanWidth], int n, SpanColor& out) {
+    for (int ch = 0; ch < 4; ++ch)
+      for (int i = 0; i < n; ++i) {
+        float f = std::min(std::max(src[ch][i], 0.0f), 1.0f);
+        out.c[ch][i] = (uint16_t)(f * 255.0f + 0.5f);
+      }
+  }
+
+  // The argument's colour for the span (modifiers applied into scratch).
+  const SpanColor* Arg(uint32_t arg, int stage, int n, SpanColor& scratch) {
+    const SpanColor* src;
+    switch (arg & 15) {
+      case kTaDiffuse: src = &m_diffuse; break;
+      case kTaCurrent: src = &m_current; break;
+      case kTaTexture: src = Texel(stage, n); break;
+      case kTaTFactor:
+        for (int ch = 0; ch < 4; ++ch)
+          for (int i = 0; i < n; ++i) scratch.c[ch][i] = (uint16_t)m_tf[ch];
+        src = &scratch;
+        break;
+      case kTaSpecular: src = &m_specular; break;
+      case kTaTemp: src = &m_temp; break;
+      default: src = &m_current; break;
+    }
+    if (arg & (kTaComplement | kTaAlphaReplicate)) {
+      for (int ch = 0; ch < 4; ++ch) {
+        const uint16_t* s = (arg & kTaAlphaReplicate) ? src->c[kA] : src->c[ch];
+        for (int i = 0; i < n; ++i) scratch.c[ch][i] = (arg & kTaComplement) ? (uint16_t)(255 - s[i]) : s[i];
+      }
+      src = &scratch;
+    }
+    return src;
+  }
+
+  const SpanColor* Texel(int stage, int n) {
+    if (m_texelReady[stage]) return &m_texel[stage];
+    m_texelReady[stage] = true;
+    const StageState& ss = m_st.stages[stage];
+    SpanColor& out = m_texel[stage];
+    if (!ss.hasTexture) {
+      for (int ch = 0; ch < 4; ++ch)
+        for (int i = 0; i < n; ++i) out.c[ch][i] = 255;
+      return &out;
+    }
+    int set = ss.texCoordIndex & 7;
+    m_samplers[stage].filter = m_filter[stage];
+    SampleSpan(m_samplers[stage], m_in.tex[set][0], m_in.tex[set][1], n, out);
+    return &out;
+  }
+
+  static void Op(uint32_t op, int c0, int c1, const SpanColor& a1, const SpanColor& a2, const uint16_t* blendAlpha,
+                 int n, SpanColor& out) {
+    for (int ch = c0; ch < c1; ++ch) {
+      const uint16_t* x = a1.c[ch];
+      const uint16_t* y = a2.c[ch];
+      uint16_t* o = out.c[ch];
+      switch (op) {
+        case kTopSelectArg1: for (int i = 0; i < n; ++i) o[i] = x[i]; break;
+        case kTopSelectArg2: for (int i = 0; i < n; ++i) o[i] = y[i]; break;
+        case kTopModulate: for (int i = 0; i < n; ++i) o[i] = Mul8(x[i], y[i]); break;
+        case kTopModulate2x:
+          for (int i = 0; i < n; ++i) o[i] = Div255Sat(2u * x[i] * y[i]);
+          break;
+        case kTopModulate4x:
+          for (int i = 0; i < n; ++i) o[i] = Div255Sat(4u * x[i] * y[i]);
+          break;
+        case kTopAdd: for (int i = 0; i < n; ++i) o[i] = (uint16_t)std::min(255, x[i] + y[i]); break;
+        case kTopAddSigned:
+          for (int i = 0; i < n; ++i) o[i] = (uint16_t)std::clamp(x[i] + y[i] - 128, 0, 255);
+          break;
+        case kTopAddSigned2x:
+          for (int i = 0; i < n; ++i) o[i] = (uint16_t)std::clamp((x[i] + y[i] - 128) * 2, 0, 255);
+          break;
+        case kTopSubtract: for (int i = 0; i < n; ++i) o[i] = (uint16_t)std::max(0, x[i] - y[i]); break;
+        case kTopAddSmooth:
+          for (int i = 0; i < n; ++i) o[i] = (uint16_t)std::min(255, x[i] + y[i] - Mul8(x[i], y[i]));
+          break;
+        case kTopBlendDiffuseAlpha:
+        case kTopBlendTextureAlpha:
+        case kTopBlendFactorAlpha:
+        case kTopBlendCurrentAlpha:
+          for (int i = 0; i < n; ++i) o[i] = Div255Sat(x[i] * blendAlpha[i] + y[i] * (255u - blendAlpha[i]));
+          break;
+        case kTopBlendTextureAlphaPm:
+          for (int i = 0; i < n; ++i) o[i] = (uint16_t)std::min(255, x[i] + Mul8(y[i], 255u - blendAlpha[i]));
+          break;
+        default:  // operations the device does not offer act as SELECTARG1
+          for (int i = 0; i < n; ++i) o[i] = x[i];
+          break;
+      }
+    }
+  }
+
+  const uint16_t* BlendAlpha(uint32_t op, int stage, int n, SpanColor& scratch) {
+    switch (op) {
+      case kTopBlendDiffuseAlpha: return m_diffuse.c[kA];
+      case kTopBlendTextureAlpha:
+      case kTopBlendTextureAlphaPm: return Texel(stage, n)->c[kA];
+      case kTopBlendFactorAlpha:
+        for (int i = 0; i < n; ++i) scratch.c[kA][i] = (uint16_t)m_tf[kA];
+        return scratch.c[kA];
+      case kTopBlendCurrentAlpha: return m_current.c[kA];
+      default: return nullptr;
+    }
+  }
+
+  void Combine(int n) {
+    for (int s = 0; s < m_plan.activeStages; ++s) {
+      m_texelReady[s] = false;
+    }
+    for (int s = 0; s < m_plan.activeStages; ++s) {
+      const StageState& ss = m_st.stages[s];
+      SpanColor result;
+      SpanColor scratch1, scratch2, scratch3;
+      const SpanColor* c1 = Arg(ss.colorArg1, s, n, scratch1);
+      const SpanColor* c2 = Arg(ss.colorArg2, s, n, scratch2);
+      Op(ss.colorOp, 0, 3, *c1, *c2, BlendAlpha(ss.colorOp, s, n, scratch3), n, result);
+      if (ss.alphaOp == kTopDisable) {
+        for (int i = 0; i < n; ++i) result.c[kA][i] = m_current.c[kA][i];
+      } else {
+        const SpanColor* a1 = Arg(ss.alphaArg1, s, n, scratch1);
+        const SpanColor* a2 = Arg(ss.alphaArg2, s, n, scratch2);
+        Op(ss.alphaOp, 3, 4, *a1, *a2, BlendAlpha(ss.alphaOp, s, n, scratch3), n, result);
+      }
+      std::memcpy(&m_current, &result, sizeof(result));
+    }
+  }
+
+  void Shade(const TriSetup& t, int x, int y, int n) {
+    Interpolate(t, x, y, n);
+    ToColor(m_in.diffuse, n, m_diffuse);
+    if (m_plan.needSpecular) ToColor(m_in.specular, n, m_specular);
+    for (int s = 0; s < kMaxSamplers; ++s) m_filter[s] = t.filter[s];
+    if (m_st.pixelShader) {
+      PixelShaderContext ctx;
+      for (int s = 0; s < kMaxSamplers; ++s) {
+        m_samplers[s].filter = t.filter[s];
+        ctx.samplers[s] = m_st.stages[s].hasTexture ? &m_samplers[s] : nullptr;
+      }
+      ctx.constants = m_st.pixelConstants;
+      ctx.constantCount = m_st.pixelConstantCount;
+      m_st.pixelShader(m_st.pixelProgram, ctx, m_in, m_current);
+    } else {
+      std::memcpy(&m_current, &m_diffuse, sizeof(m_current));
+      for (int ch = 0; ch < 4; ++ch)
+        for (int i = 0; i < n; ++i) m_temp.c[ch][i] = 0;
+      Combine(n);
+    }
+    Output(x, y, n);
+  }
+
+  bool AlphaPass(uint32_t a) const {
+    uint32_t ref = m_st.alphaRef & 255;
+    switch (m_st.alphaFunc) {
+      case 1: return false;
+      case 2: return a < ref;
+      case 3: return a == ref;
+      case 4: return a <= ref;
+      case 5: return a > ref;
+      case 6: return a != ref;
+      case 7: return a >= ref;
+      default: return true;
+    }
+  }
+
+  void Output(int x, int y, int n) {
+    const RenderTarget& rt = m_st.target;
+    uint8_t* row = rt.bits + (size_t)y * rt.pitch;
+    const int bpp = BytesPerPixel(rt.format);
+    uint8_t* dst = row + (size_t)x * bpp;
+    uint8_t mask[kSpanWidth];
+    bool anyMasked = false;
+    if (m_st.alphaTest) {
+      for (int i = 0; i < n; ++i) {
+        mask[i] = AlphaPass(m_current.c[kA][i]) ? 1 : 0;
+        anyMasked |= !mask[i];
+      }
+    }
+    uint32_t px[kSpanWidth];
+    const bool fast32 = rt.format == 21 || rt.format == 22;
+    const SpanColor& s = m_current;
+    if (m_st.alphaBlend) {
+      if (fast32)
+        std::memcpy(px, dst, (size_t)n * 4);
+      else
+        ReadRowArgb(rt.format, dst, px, n);
+      SpanColor d;
+      for (int i = 0; i < n; ++i) {
+        d.c[kB][i] = (uint16_t)(px[i] & 255);
+        d.c[kG][i] = (uint16_t)((px[i] >> 8) & 255);
+        d.c[kR][i] = (uint16_t)((px[i] >> 16) & 255);
+        d.c[kA][i] = HasAlpha(rt.format) ? (uint16_t)(px[i] >> 24) : 255;
+      }
+      uint32_t sf = m_st.srcBlend, df = m_st.destBlend;
+      if (sf == kBlendBothSrcAlpha) {
+        sf = kBlendSrcAlpha;
+        df = kBlendInvSrcAlpha;
+      } else if (sf == kBlendBothInvSrcAlpha) {
+        sf = kBlendInvSrcAlpha;
+        df = kBlendSrcAlpha;
+      }
+      SpanColor out;
+      if (sf == kBlendSrcAlpha && df == kBlendInvSrcAlpha) {
+        for (int ch = 0; ch < 4; ++ch)
+          for (int i = 0; i < n; ++i) {
+            uint32_t a = s.c[kA][i];
+            out.c[ch][i] = Div255Sat(s.c[ch][i] * a + d.c[ch][i] * (255 - a));
+          }
+      } else {
+        for (int ch = 0; ch < 4; ++ch) {
+          bool alpha = ch == kA;
+          for (int i = 0; i < n; ++i) {
+            uint32_t f1 = Factor(sf, s.c[ch][i], s.c[kA][i], d.c[ch][i], d.c[kA][i], alpha);
+            uint32_t f2 = Factor(df, s.c[ch][i], s.c[kA][i], d.c[ch][i], d.c[kA][i], alpha);
+            out.c[ch][i] = Div255Sat(s.c[ch][i] * f1 + d.c[ch][i] * f2);
+          }
+        }
+      }
+      Pack(out, px, n);
+    } else {
+      Pack(s, px, n);
+    }
+    if (anyMasked) {
+      uint32_t old[kSpanWidth];
+      if (fast32)
+        std::memcpy(old, dst, (size_t)n * 4);
+      else
+        ReadRowArgb(rt.format, dst, old, n);
+      for (int i = 0; i < n; ++i)
+        if (!mask[i]) px[i] = old[i];
+    }
+    if (fast32) {
+      if (rt.format == 22)
+        for (int i = 0; i < n; ++i) px[i] |= 0xFF000000u;
+      std::memcpy(dst, px, (size_t)n * 4);
+    } else {
+      WriteRowArgb(rt.format, px, dst, n);
+    }
+  }
+
+  static void Pack(const SpanColor& c, uint32_t* px, int n) {
+    for (int i = 0; i < n; ++i)
+      px[i] = ((uint32_t)c.c[kA][i] << 24) | ((uint32_t)c.c[kR][i] << 16) | ((uint32_t)c.c[kG][i] << 8) | c.c[kB][i];
+  }
+
+  const DrawState& m_st;
+  const DrawPlan& m_plan;
+  uint32_t m_tf[4];
+  Sampler m_samplers[kMaxSamplers];
+  uint32_t m_filter[kMaxSamplers] = {};
+  SpanInputs m_in;
+  SpanColor m_diffuse, m_specular, m_current, m_temp;
+  SpanColor m_texel[kMaxSamplers];
+  bool m_texelReady[kMaxSamplers] = {};
+};
+
+// Draws the rows [y0, y1] of a triangle.
+void RasterRows(const TriSetup& t, int y0, int y1, SpanRenderer& r) {
+  y0 = std::max(y0, t.minY);
+  y1 = std::min(y1, t.maxY);
+  for (int y = y0; y <= y1; ++y) {
+    int64_t lo = t.minX, hi = t.maxX;
+    int64_t py = (int64_t)y * kSub;
+    for (int e = 0; e < 3 && lo <= hi; ++e) {
+      int64_t K = t.edx[e] * (py - t.ey0[e]) + t.edy[e] * t.ex0[e];
+      int64_t dy = t.edy[e];
+      if (dy == 0) {
+        if (K + t.bias[e] < 0) hi = lo - 1;
+      } else if (dy < 0) {
+        lo = std::max(lo, CeilDiv(-t.bias[e] - K, -dy * kSub));
+      } else {
+        hi = std::min(hi, FloorDiv(K + t.bias[e], dy * kSub));
+      }
+    }
+    if (lo <= hi) r.Draw(t, y, (int)lo, (int)hi);
+  }
+}
+
+}  // namespace
+
+void DrawTriangles(const DrawState& st, const std::vector<Vertex>& vertices) {
+  if (!st.target.bits || !IsSupportedFormat(st.target.format)) return;
+  DrawState state = st;
+  state.clipLeft = std::max(state.clipLeft, 0);
+  state.clipTop = std::max(state.clipTop, 0);
+  state.clipRight = std::min(state.clipRight, state.target.width);
+  state.clipBottom = std::min(state.clipBottom, state.target.height);
+  if (state.clipLeft >= state.clipRight || state.clipTop >= state.clipBottom) return;
+  DrawPlan plan = MakePlan(state);
+  std::vector<TriSetup> tris;
+  tris.reserve(vertices.size() / 3);
+  int64_t pixels = 0;
+  int minY = state.clipBottom, maxY = state.clipTop - 1;
+  for (size_t i = 0; i + 2 < vertices.size(); i += 3) {
+    const Vertex* v[3] = {&vertices[i], &vertices[i + 1], &vertices[i + 2]};
+    tris.emplace_back();
+    if (!Setup(state, plan, v, tris.back())) {
+      tris.pop_back();
+      continue;
+    }
+    const TriSetup& t = tris.back();
+    pixels += (int64_t)(t.maxX - t.minX + 1) * (t.maxY - t.minY + 1);
+    minY = std::min(minY, t.minY);
+    maxY = std::max(maxY, t.maxY);
+  }
+  if (tris.empty()) return;
+  int bands = (maxY - minY) / kBandRows + 1;
+  auto band = [&](int b) {
+    SpanRenderer renderer(state, plan);
+    int y0 = minY + b * kBandRows, y1 = y0 + kBandRows - 1;
+    for (const TriSetup& t : tris)
+      if (t.maxY >= y0 && t.minY <= y1) RasterRows(t, y0, y1, renderer);
+  };
+  if (pixels < 16384 || bands < 2 || GetWorkerCount() < 2) {
+    SpanRenderer renderer(state, plan);
+    for (const TriSetup& t : tris) RasterRows(t, t.minY, t.maxY, renderer);
+    return;
+  }
+  ParallelFor(bands, band);
+}
+
+void FillRect(const RenderTarget& target, int left, int top, int right, int bottom, uint32_t argb) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, target.width);
+  bottom = std::min(bottom, target.height);
+  if (left >= right || top >= bottom || !target.bits) return;
+  int bpp = BytesPerPixel(target.format);
+  if (bpp == 0) return;
+  uint8_t pixel[4];
+  WritePixelArgb(target.format, argb, pixel);
+  int n = right - left;
+  auto rows = [&](int r0, int r1) {
+    for (int y = r0; y < r1; ++y) {
+      uint8_t* p = target.bits + (size_t)y * target.pitch + (size_t)left * bpp;
+      if (bpp == 4) {
+        uint32_t v;
+        std::memcpy(&v, pixel, 4);
+        uint32_t* q = reinterpret_cast<uint32_t*>(p);
+        std::fill(q, q + n, v);
+      } else {
+        for (int x = 0; x < n; ++x) std::memcpy(p + (size_t)x * bpp, pixel, bpp);
+      }
+    }
+  };
+  int64_t pixels = (int64_t)n * (bottom - top);
+  if (pixels < 65536 || GetWorkerCount() < 2) {
+    rows(top, bottom);
+    return;
+  }
+  int bands = (bottom - top + 31) / 32;
+  ParallelFor(bands, [&](int b) { rows(top + b * 32, std::min(bottom, top + b * 32 + 32)); });
+}
+
+}  // namespace raster

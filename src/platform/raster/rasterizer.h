@@ -1,0 +1,93 @@
+// Triangle rasterizer of the software Direct3D device.
+//
+// Conventions are Direct3D 8's: pixel centres lie at integer coordinates, a
+// pixel is drawn when its centre is inside the triangle, and a centre exactly
+// on an edge belongs to the triangle only when the edge is a top or a left
+// edge (so triangles sharing an edge never leave a gap and never draw a pixel
+// twice). Vertex positions are snapped to 1/256 pixel. Attributes are
+// interpolated perspective-correctly from 1/w (rhw).
+//
+// Colours are 8-bit per channel through the pipeline; products are rounded to
+// nearest (a * b / 255), and blending computes
+// round((src * srcFactor + dst * dstFactor) / 255), saturated.
+//
+// Large draws are split into bands of rows over the thread pool; each band
+// draws the triangles in order, so results never depend on the split.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/raster/span.h"
+
+namespace raster {
+
+struct RenderTarget {
+  uint8_t* bits = nullptr;
+  int pitch = 0;
+  int width = 0;
+  int height = 0;
+  uint32_t format = 0;  // D3DFORMAT
+};
+
+struct StageState {
+  uint32_t colorOp = 1;  // D3DTOP_DISABLE
+  uint32_t colorArg1 = 2;
+  uint32_t colorArg2 = 1;
+  uint32_t alphaOp = 1;
+  uint32_t alphaArg1 = 2;
+  uint32_t alphaArg2 = 1;
+  uint32_t texCoordIndex = 0;
+  bool hasTexture = false;
+  TextureView texture;
+  uint32_t addressU = 3;
+  uint32_t addressV = 3;
+  uint32_t magFilter = 1;
+  uint32_t minFilter = 1;
+};
+
+typedef void (*PixelShaderFunc)(const void* program, const PixelShaderContext& context, const SpanInputs& in,
+                                SpanColor& out);
+
+struct DrawState {
+  RenderTarget target;
+  // Clip rectangle (viewport within the target), right and bottom exclusive.
+  int clipLeft = 0;
+  int clipTop = 0;
+  int clipRight = 0;
+  int clipBottom = 0;
+  uint32_t cullMode = 3;   // D3DCULL_*
+  uint32_t shadeMode = 2;  // D3DSHADE_*
+  bool alphaBlend = false;
+  uint32_t srcBlend = 2;   // D3DBLEND_ONE
+  uint32_t destBlend = 1;  // D3DBLEND_ZERO
+  bool alphaTest = false;
+  uint32_t alphaFunc = 8;  // D3DCMP_ALWAYS
+  uint32_t alphaRef = 0;
+  uint32_t textureFactor = 0xFFFFFFFFu;
+  int stageCount = 8;  // stages the device has
+  StageState stages[kMaxSamplers];
+  // Pixel shader in place of the texture stages (null: the stages run).
+  PixelShaderFunc pixelShader = nullptr;
+  const void* pixelProgram = nullptr;
+  const float (*pixelConstants)[4] = nullptr;
+  int pixelConstantCount = 0;
+};
+
+// A vertex in screen space (after the viewport transform): x, y in pixels,
+// rhw = 1 / w, colours r, g, b, a in 0..1.
+struct Vertex {
+  float x, y, z, rhw;
+  float color[2][4];
+  float tex[kMaxTexCoordSets][4];
+};
+
+// Draws triangles made of vertices 3i, 3i+1, 3i+2 with culling, clipping to
+// the clip rectangle and the state's pipeline. Triangles with a non-finite or
+// out-of-range (beyond 2^20 pixels) vertex are dropped.
+void DrawTriangles(const DrawState& state, const std::vector<Vertex>& vertices);
+
+// Fills the rectangle (clipped to the target) with an A8R8G8B8 colour.
+void FillRect(const RenderTarget& target, int left, int top, int right, int bottom, uint32_t argb);
+
+}  // namespace raster

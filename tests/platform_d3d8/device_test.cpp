@@ -1,0 +1,365 @@
+// Resources, pools, device loss and reset, capability profiles, test hooks and
+// threads of the software device.
+#include <atomic>
+#include <thread>
+
+#include "d3d8_fixture.h"
+#include "platform/raster/thread_pool.h"
+
+namespace {
+
+TEST_F(D3D8Test, ResultCodesHaveDirect3DValues) {
+  EXPECT_EQ((uint32_t)D3DERR_DEVICELOST, 0x88760868u);
+  EXPECT_EQ((uint32_t)D3DERR_DEVICENOTRESET, 0x88760869u);
+  EXPECT_EQ((uint32_t)D3DERR_INVALIDCALL, 0x8876086Cu);
+  EXPECT_EQ((uint32_t)D3DERR_NOTAVAILABLE, 0x8876086Au);
+  EXPECT_EQ((uint32_t)D3DERR_OUTOFVIDEOMEMORY, 0x8876017Cu);
+  EXPECT_EQ(sizeof(D3DLIGHT8), 104u);
+  EXPECT_EQ(sizeof(D3DMATERIAL8), 68u);
+  EXPECT_EQ(sizeof(D3DDISPLAYMODE), 16u);
+}
+
+TEST_F(D3D8Test, CopyRectsCopiesSameFormatAndRefusesAMismatch) {
+  IDirect3DSurface8 *a = nullptr, *b = nullptr, *c = nullptr;
+  ASSERT_EQ(m_device->CreateImageSurface(8, 8, D3DFMT_A8R8G8B8, &a), D3D_OK);
+  ASSERT_EQ(m_device->CreateImageSurface(8, 8, D3DFMT_A8R8G8B8, &b), D3D_OK);
+  ASSERT_EQ(m_device->CreateImageSurface(8, 8, D3DFMT_R5G6B5, &c), D3D_OK);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(a->LockRect(&lr, nullptr, 0), D3D_OK);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) ((uint32_t*)((uint8_t*)lr.pBits + y * lr.Pitch))[x] = Argb(255, x, y, 7);
+  a->UnlockRect();
+  RECT r = {2, 1, 5, 4};
+  POINT p = {4, 4};
+  ASSERT_EQ(m_device->CopyRects(a, &r, 1, b, &p), D3D_OK);
+  auto px = d3d8::ReadSurfaceArgb(b);
+  EXPECT_EQ(px[4 * 8 + 4], Argb(255, 2, 1, 7));
+  EXPECT_EQ(px[6 * 8 + 6], Argb(255, 4, 3, 7));
+  EXPECT_EQ(px[0], 0u);
+  EXPECT_EQ(m_device->CopyRects(a, &r, 1, c, &p), D3DERR_INVALIDCALL);
+  POINT outside = {6, 6};
+  EXPECT_EQ(m_device->CopyRects(a, &r, 1, b, &outside), D3DERR_INVALIDCALL);
+  // The back buffer copies into a render-target texture of its format.
+  IDirect3DTexture8* rt = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &rt), D3D_OK);
+  IDirect3DSurface8 *level = nullptr, *back = nullptr;
+  rt->GetSurfaceLevel(0, &level);
+  m_device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+  Clear(0xFF123456);
+  RECT whole = {0, 0, 64, 64};
+  POINT origin = {0, 0};
+  EXPECT_EQ(m_device->CopyRects(back, &whole, 1, level, &origin), D3D_OK);
+  EXPECT_EQ(d3d8::ReadSurfaceArgb(level)[100], 0xFF123456u);
+  back->Release();
+  level->Release();
+  rt->Release();
+  a->Release();
+  b->Release();
+  c->Release();
+}
+
+TEST_F(D3D8Test, LockRectRefusedOnDefaultPoolTexture) {
+  IDirect3DTexture8 *rt = nullptr, *plain = nullptr, *managed = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt), D3D_OK);
+  ASSERT_EQ(m_device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &plain), D3D_OK);
+  ASSERT_EQ(m_device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &managed), D3D_OK);
+  D3DLOCKED_RECT lr;
+  EXPECT_EQ(rt->LockRect(0, &lr, nullptr, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(plain->LockRect(0, &lr, nullptr, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(managed->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  EXPECT_EQ(managed->LockRect(0, &lr, nullptr, 0), D3DERR_INVALIDCALL);  // already locked
+  EXPECT_EQ(managed->UnlockRect(0), D3D_OK);
+  // Render targets only in the default pool.
+  IDirect3DTexture8* bad = nullptr;
+  EXPECT_EQ(m_device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &bad),
+            D3DERR_INVALIDCALL);
+  rt->Release();
+  plain->Release();
+  managed->Release();
+}
+
+TEST_F(D3D8Test, ResetRefusedWhileDefaultPoolResourcesExist) {
+  IDirect3DTexture8* rt = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &rt), D3D_OK);
+  IDirect3DTexture8* managed = MakeTexture(4, 4, [](int, int) { return 0xFF336699u; });
+  D3DPRESENT_PARAMETERS pp = PresentParameters(64, 64);
+  EXPECT_EQ(m_device->Reset(&pp), D3DERR_INVALIDCALL);
+  rt->Release();
+  // A reference to the back buffer blocks the reset too.
+  IDirect3DSurface8* back = nullptr;
+  m_device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+  EXPECT_EQ(m_device->Reset(&pp), D3DERR_INVALIDCALL);
+  back->Release();
+  // A default-pool texture the application released but the device still
+  // binds does not.
+  IDirect3DTexture8* bound = nullptr;
+  m_device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &bound);
+  m_device->SetTexture(2, bound);
+  bound->Release();
+  m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  EXPECT_EQ(m_device->Reset(&pp), D3D_OK);
+  // States are back at their defaults, managed contents survive.
+  DWORD v = 1;
+  m_device->GetRenderState(D3DRS_ALPHABLENDENABLE, &v);
+  EXPECT_EQ(v, 0u);
+  IDirect3DBaseTexture8* t = nullptr;
+  m_device->GetTexture(2, &t);
+  EXPECT_EQ(t, nullptr);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(managed->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(*(uint32_t*)lr.pBits, 0xFF336699u);
+  managed->UnlockRect(0);
+  managed->Release();
+}
+
+TEST_F(D3D8Test, LossSequence) {
+  IDirect3DTexture8* managed = MakeTexture(4, 4, [](int, int) { return 0xFFFFFFFFu; });
+  Clear(0xFF000000);
+  EXPECT_EQ(m_device->TestCooperativeLevel(), D3D_OK);
+  d3d8::ProvokeDeviceLoss(m_device);
+  EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  // Draws and clears succeed without effect; Present reports the loss.
+  EXPECT_EQ(m_device->BeginScene(), D3D_OK);
+  EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 0, 0), D3D_OK);
+  TexturedStates(managed);
+  DrawQuad(0, 0, 64, 64, 0, 0, 1, 1);
+  EXPECT_EQ(m_device->EndScene(), D3D_OK);
+  EXPECT_EQ(Pixel(10, 10), 0xFF000000u);
+  EXPECT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  D3DPRESENT_PARAMETERS pp = PresentParameters(32, 32);
+  EXPECT_EQ(m_device->Reset(&pp), D3DERR_DEVICELOST);
+  d3d8::RegainDeviceFocus(m_device);
+  EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  m_device->SetTexture(0, nullptr);
+  EXPECT_EQ(m_device->Reset(&pp), D3D_OK);
+  EXPECT_EQ(m_device->TestCooperativeLevel(), D3D_OK);
+  m_width = m_height = 32;
+  IDirect3DSurface8* back = nullptr;
+  m_device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+  D3DSURFACE_DESC desc;
+  back->GetDesc(&desc);
+  EXPECT_EQ(desc.Width, 32u);
+  back->Release();
+  EXPECT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  managed->Release();
+}
+
+TEST_F(D3D8Test, FullScreenFocusLossLosesTheDevice) {
+  ReleaseDevice();
+  m_d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  HWND window = reinterpret_cast<HWND>(0x1234);
+  D3DPRESENT_PARAMETERS pp = PresentParameters(64, 64);
+  pp.Windowed = FALSE;
+  ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &m_device), D3D_OK);
+  d3d8::NotifyWindowFocus(window, false);
+  EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  d3d8::NotifyWindowFocus(window, true);
+  EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  EXPECT_EQ(m_device->Reset(&pp), D3D_OK);
+}
+
+TEST_F(D3D8Test, FullProfileAndBasicProfile) {
+  D3DCAPS8 caps;
+  ASSERT_EQ(m_d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+  EXPECT_EQ(caps.PixelShaderVersion & 0xFFFF, 0x104u);
+  EXPECT_EQ(caps.MaxTextureBlendStages, 4u);
+  EXPECT_EQ(caps.MaxTextureWidth, 2048u);
+  EXPECT_TRUE(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT);
+  EXPECT_EQ(d3d8::GetVideoMemory(), 128u << 20);
+
+  d3d8::SetProfile(d3d8::Profile::kBasic);
+  ASSERT_EQ(m_d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+  EXPECT_EQ(caps.PixelShaderVersion, 0u);
+  EXPECT_EQ(caps.MaxTextureBlendStages, 2u);
+  EXPECT_FALSE(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT);
+  EXPECT_EQ(d3d8::GetVideoMemory(), 16u << 20);
+  // Hardware vertex processing is refused; software works.
+  D3DPRESENT_PARAMETERS pp = PresentParameters(16, 16);
+  IDirect3DDevice8* dev = nullptr;
+  EXPECT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev),
+            D3DERR_INVALIDCALL);
+  ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
+  const DWORD ps[] = {0xFFFF0101, 0x0000FFFF};
+  DWORD handle = 0;
+  EXPECT_EQ(dev->CreatePixelShader(ps, &handle), D3DERR_INVALIDCALL);
+  dev->Release();
+}
+
+TEST_F(D3D8Test, TestHooksRefuseFormatsPoolsAndSizes) {
+  IDirect3DTexture8* t = nullptr;
+  d3d8::RefuseFormat(D3DFMT_A8R8G8B8);
+  EXPECT_EQ(m_d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
+            D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(m_device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3DERR_INVALIDCALL);
+  EXPECT_EQ(m_d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A4R4G4B4), D3D_OK);
+  // Refusal limited to render targets.
+  d3d8::ResetTestHooks();
+  d3d8::RefuseFormat(D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET);
+  EXPECT_EQ(m_d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE,
+                                     D3DFMT_X8R8G8B8),
+            D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(m_d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8), D3D_OK);
+  d3d8::ResetTestHooks();
+  d3d8::RefusePool(D3DPOOL_DEFAULT);
+  EXPECT_EQ(m_device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t), D3DERR_OUTOFVIDEOMEMORY);
+  ASSERT_EQ(m_device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+  t->Release();
+  d3d8::ResetTestHooks();
+  d3d8::SetSquareTexturesOnly(true);
+  d3d8::SetPow2TexturesOnly(true);
+  d3d8::SetMaxTextureSize(256, 256);
+  D3DCAPS8 caps;
+  m_d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
+  EXPECT_TRUE(caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY);
+  EXPECT_TRUE(caps.TextureCaps & D3DPTEXTURECAPS_POW2);
+  EXPECT_EQ(caps.MaxTextureWidth, 256u);
+  EXPECT_EQ(m_device->CreateTexture(64, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3DERR_INVALIDCALL);
+  EXPECT_EQ(m_device->CreateTexture(48, 48, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3DERR_INVALIDCALL);
+  EXPECT_EQ(m_device->CreateTexture(512, 512, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3DERR_INVALIDCALL);
+  ASSERT_EQ(m_device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+  t->Release();
+  d3d8::ResetTestHooks();
+  d3d8::SetVideoMemory(1 << 20);
+  EXPECT_LE(m_device->GetAvailableTextureMem(), 1u << 20);
+  EXPECT_EQ(m_device->CreateTexture(1024, 1024, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t),
+            D3DERR_OUTOFVIDEOMEMORY);
+}
+
+TEST_F(D3D8Test, CreationFallbacksCanBeProvoked) {
+  d3d8::RefuseDeviceType(D3DDEVTYPE_HAL);
+  D3DPRESENT_PARAMETERS pp = PresentParameters(16, 16);
+  IDirect3DDevice8* dev = nullptr;
+  EXPECT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev),
+            D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(dev, nullptr);
+  ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_REF, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
+  dev->Release();
+  d3d8::SetCreateFails(true);
+  EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION), nullptr);
+  d3d8::SetCreateFails(false);
+  EXPECT_EQ(Direct3DCreate8(120), nullptr);
+}
+
+TEST_F(D3D8Test, RecordsCallsAndInjectsFailures) {
+  d3d8::StartRecording();
+  m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  m_device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  d3d8::SetMethodFailure("SetRenderState", D3DERR_INVALIDCALL);
+  EXPECT_EQ(m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE), D3DERR_INVALIDCALL);
+  d3d8::SetMethodFailure("SetRenderState", S_OK);
+  d3d8::StopRecording();
+  auto calls = d3d8::TakeRecordedCalls();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0].ToString(), "SetRenderState(27, 1) = 0x0");
+  EXPECT_EQ(calls[1].ToString(), "SetRenderState(27, 1) = 0x0");
+  EXPECT_EQ(calls[2].ToString(), "SetTextureStageState(1, 1, 4) = 0x0");
+  EXPECT_EQ(calls[3].ToString(), "SetRenderState(19, 2) = 0x8876086C");
+}
+
+TEST_F(D3D8Test, StateValidation) {
+  EXPECT_EQ(m_device->SetTexture(8, nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(m_device->SetTextureStageState(8, D3DTSS_COLOROP, D3DTOP_DISABLE), D3DERR_INVALIDCALL);
+  D3DVIEWPORT8 big = {0, 0, 65, 64, 0, 1};
+  EXPECT_EQ(m_device->SetViewport(&big), D3DERR_INVALIDCALL);
+  EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(m_device->EndScene(), D3DERR_INVALIDCALL);
+  EXPECT_EQ(m_device->BeginScene(), D3D_OK);
+  EXPECT_EQ(m_device->BeginScene(), D3DERR_INVALIDCALL);
+  EXPECT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(m_device->EndScene(), D3D_OK);
+  IDirect3DSurface8* z = nullptr;
+  EXPECT_EQ(m_device->GetDepthStencilSurface(&z), D3DERR_NOTFOUND);
+  DWORD sw = 0;
+  EXPECT_EQ(m_device->GetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, &sw), D3D_OK);
+  EXPECT_EQ(sw, 1u);
+  // DrawPrimitive without a stream source.
+  m_device->SetVertexShader(kFvfColor);
+  EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+  // Lights: SetLight leaves the light as it was enabled; an unset light is invalid.
+  D3DLIGHT8 light = {};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  EXPECT_EQ(m_device->SetLight(3, &light), D3D_OK);
+  BOOL on = TRUE;
+  EXPECT_EQ(m_device->GetLightEnable(3, &on), D3D_OK);
+  EXPECT_FALSE(on);
+  EXPECT_EQ(m_device->GetLightEnable(4, &on), D3DERR_INVALIDCALL);
+}
+
+TEST_F(D3D8Test, VertexBufferLockDiscard) {
+  IDirect3DVertexBuffer8* vb = nullptr;
+  ASSERT_EQ(m_device->CreateVertexBuffer(4 * 28, D3DUSAGE_DYNAMIC, 0x202, D3DPOOL_DEFAULT, &vb), D3D_OK);
+  BYTE* p = nullptr;
+  ASSERT_EQ(vb->Lock(0, 0, &p, D3DLOCK_DISCARD), D3D_OK);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(vb->Unlock(), D3D_OK);
+  EXPECT_EQ(vb->Unlock(), D3DERR_INVALIDCALL);
+  D3DVERTEXBUFFER_DESC desc;
+  vb->GetDesc(&desc);
+  EXPECT_EQ(desc.Size, 112u);
+  EXPECT_EQ(desc.FVF, 0x202u);
+  EXPECT_EQ(desc.Pool, D3DPOOL_DEFAULT);
+  vb->Release();
+}
+
+TEST_F(D3D8Test, ReferenceCountsOfTexturesAndLevels) {
+  IDirect3DTexture8* t = MakeTexture(4, 4, [](int, int) { return 0u; });
+  IDirect3DSurface8* s = nullptr;
+  t->GetSurfaceLevel(0, &s);
+  EXPECT_EQ(t->AddRef(), 3u);  // creation, level, this
+  EXPECT_EQ(t->Release(), 2u);
+  m_device->SetTexture(0, t);
+  EXPECT_EQ(s->Release(), 2u);  // the stage holds one
+  m_device->SetTexture(0, nullptr);
+  EXPECT_EQ(t->Release(), 0u);
+}
+
+// Two loader threads create and lock textures while a third draws.
+TEST_F(D3D8Test, ThreadsCreateAndLockTexturesWhileAnotherDraws) {
+  IDirect3DTexture8* tex = MakeTexture(8, 8, [](int, int) { return 0xFF808080u; });
+  std::atomic<bool> stop{false};
+  std::atomic<int> failures{0};
+  auto loader = [&](unsigned seed) {
+    for (int i = 0; i < 200; ++i) {
+      IDirect3DTexture8* t = nullptr;
+      if (m_device->CreateTexture(32 + (seed + i) % 32, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t) != D3D_OK) {
+        ++failures;
+        continue;
+      }
+      D3DLOCKED_RECT lr;
+      if (t->LockRect(0, &lr, nullptr, 0) != D3D_OK) {
+        ++failures;
+      } else {
+        for (int y = 0; y < 16; ++y) std::memset((uint8_t*)lr.pBits + y * lr.Pitch, (int)(seed + i) & 255, 32 * 4);
+        t->UnlockRect(0);
+        if (d3d8::ReadSurfaceArgb(nullptr).size() != 0) ++failures;
+        D3DSURFACE_DESC d;
+        t->GetLevelDesc(0, &d);
+        if (d.Height != 16) ++failures;
+      }
+      t->Release();
+    }
+  };
+  std::thread drawer([&] {
+    while (!stop.load()) {
+      m_device->BeginScene();
+      m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);
+      TexturedStates(tex, D3DBLEND_ONE, D3DBLEND_ZERO);
+      TlVertex v[4];
+      Quad(0, 0, 64, 64, 0, 0, 1, 1, 0xFFFFFFFF, v);
+      m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex));
+      m_device->EndScene();
+    }
+  });
+  std::thread a(loader, 1), b(loader, 7);
+  a.join();
+  b.join();
+  stop = true;
+  drawer.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(Pixel(20, 20), 0xFF808080u);
+  m_device->SetTexture(0, nullptr);
+  tex->Release();
+}
+
+}  // namespace

@@ -1,0 +1,449 @@
+// Pixel-exact drawing through the software device.
+#include <cmath>
+
+#include "d3d8_fixture.h"
+
+namespace {
+
+DWORD Checker(int x, int y) { return Argb(255, (unsigned)(x * 16 + 3), (unsigned)(y * 16 + 5), (unsigned)((x ^ y) & 255)); }
+
+TEST_F(D3D8Test, ClearFillsTheViewportOnly) {
+  Clear(0xFF102030);
+  D3DVIEWPORT8 vp = {8, 4, 10, 6, 0.0f, 1.0f};
+  ASSERT_EQ(m_device->SetViewport(&vp), D3D_OK);
+  Clear(0xFFFFFFFF);
+  auto px = BackBuffer();
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      bool inside = x >= 8 && x < 18 && y >= 4 && y < 10;
+      ASSERT_EQ(px[y * 64 + x], inside ? 0xFFFFFFFFu : 0xFF102030u) << x << "," << y;
+    }
+}
+
+TEST_F(D3D8Test, QuadAtHalfPixelMapsTexelsOneToOne) {
+  for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
+    IDirect3DTexture8* tex = MakeTexture(16, 16, Checker);
+    Clear(0xFF000000);
+    TexturedStates(tex);
+    m_device->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
+    m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
+    DrawQuad(10, 20, 26, 36, 0, 0, 1, 1);
+    auto px = BackBuffer();
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        bool inside = x >= 10 && x < 26 && y >= 20 && y < 36;
+        uint32_t want = inside ? (Checker(x - 10, y - 20) | 0xFF000000u) : 0xFF000000u;
+        ASSERT_EQ(px[y * 64 + x], want) << "filter " << filter << " at " << x << "," << y;
+      }
+    m_device->SetTexture(0, nullptr);
+    tex->Release();
+  }
+}
+
+TEST_F(D3D8Test, ModulatedQuadMultipliesTexelByDiffuseRounded) {
+  IDirect3DTexture8* tex = MakeTexture(4, 4, [](int x, int y) { return Argb(255, 200, 100 + x, 50 + y); });
+  Clear(0xFF000000);
+  TexturedStates(tex, D3DBLEND_ONE, D3DBLEND_ZERO);
+  DWORD colour = Argb(255, 128, 77, 255);
+  DrawQuad(0, 0, 4, 4, 0, 0, 1, 1, colour);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      uint32_t p = Pixel(x, y);
+      EXPECT_EQ(ChanR(p), Mul(200, 128));
+      EXPECT_EQ(ChanG(p), Mul(100 + x, 77));
+      EXPECT_EQ(ChanB(p), Mul(50 + y, 255));
+    }
+  tex->Release();
+}
+
+TEST_F(D3D8Test, AlphaBlendedQuadMixesWithTheTarget) {
+  IDirect3DTexture8* tex = MakeTexture(2, 2, [](int, int) { return Argb(200, 250, 10, 128); });
+  Clear(Argb(255, 20, 240, 60));
+  TexturedStates(tex);
+  DrawQuad(0, 0, 2, 2, 0, 0, 1, 1, Argb(128, 255, 255, 255));
+  unsigned a = Mul(200, 128);
+  uint32_t p = Pixel(1, 1);
+  auto blend = [&](unsigned s, unsigned d) { return (s * a + d * (255 - a) + 127) / 255; };
+  EXPECT_EQ(ChanR(p), blend(250, 20));
+  EXPECT_EQ(ChanG(p), blend(10, 240));
+  EXPECT_EQ(ChanB(p), blend(128, 60));
+  tex->Release();
+}
+
+// Every blend factor with a known source (s, sa) over a known destination.
+TEST_F(D3D8Test, EveryBlendFactor) {
+  // Render into an A8R8G8B8 target so the destination has an alpha of its own.
+  IDirect3DTexture8* rt = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt), D3D_OK);
+  IDirect3DSurface8* rts = nullptr;
+  rt->GetSurfaceLevel(0, &rts);
+  ASSERT_EQ(m_device->SetRenderTarget(rts, nullptr), D3D_OK);
+  const unsigned s[4] = {200, 100, 50, 160};   // r g b a of the source
+  const unsigned d[4] = {40, 220, 128, 90};    // r g b a of the destination
+  struct Case {
+    D3DBLEND src, dst;
+  };
+  auto factor = [&](D3DBLEND f, int ch) -> unsigned {
+    switch (f) {
+      case D3DBLEND_ZERO: return 0;
+      case D3DBLEND_ONE: return 255;
+      case D3DBLEND_SRCCOLOR: return s[ch];
+      case D3DBLEND_INVSRCCOLOR: return 255 - s[ch];
+      case D3DBLEND_SRCALPHA: return s[3];
+      case D3DBLEND_INVSRCALPHA: return 255 - s[3];
+      case D3DBLEND_DESTALPHA: return d[3];
+      case D3DBLEND_INVDESTALPHA: return 255 - d[3];
+      case D3DBLEND_DESTCOLOR: return d[ch];
+      case D3DBLEND_INVDESTCOLOR: return 255 - d[ch];
+      case D3DBLEND_SRCALPHASAT: return ch == 3 ? 255 : std::min(s[3], 255 - d[3]);
+      default: return 0;
+    }
+  };
+  const D3DBLEND all[] = {D3DBLEND_ZERO,      D3DBLEND_ONE,          D3DBLEND_SRCCOLOR,  D3DBLEND_INVSRCCOLOR,
+                          D3DBLEND_SRCALPHA,  D3DBLEND_INVSRCALPHA,  D3DBLEND_DESTALPHA, D3DBLEND_INVDESTALPHA,
+                          D3DBLEND_DESTCOLOR, D3DBLEND_INVDESTCOLOR, D3DBLEND_SRCALPHASAT};
+  m_device->SetVertexShader(kFvfColor);
+  m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  for (D3DBLEND src : all)
+    for (D3DBLEND dst : all) {
+      if (src == D3DBLEND_SRCALPHASAT && dst == D3DBLEND_SRCALPHASAT) continue;  // not a destination factor
+      Clear(Argb(d[3], d[0], d[1], d[2]));
+      m_device->SetRenderState(D3DRS_SRCBLEND, src);
+      m_device->SetRenderState(D3DRS_DESTBLEND, dst);
+      DWORD c = Argb(s[3], s[0], s[1], s[2]);
+      ColorVertex v[4] = {{-0.5f, -0.5f, 0, 1, c}, {3.5f, -0.5f, 0, 1, c}, {-0.5f, 3.5f, 0, 1, c}, {3.5f, 3.5f, 0, 1, c}};
+      ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ColorVertex)), D3D_OK);
+      uint32_t p = d3d8::ReadSurfaceArgb(rts)[5];
+      const unsigned got[4] = {ChanR(p), ChanG(p), ChanB(p), ChanA(p)};
+      for (int ch = 0; ch < 4; ++ch) {
+        unsigned x = s[ch] * factor(src, ch) + d[ch] * factor(dst, ch);
+        unsigned want = std::min(255u, (x * 2 + 255) / 510);
+        ASSERT_EQ(got[ch], want) << "src " << src << " dst " << dst << " channel " << ch;
+      }
+    }
+  // Both-alpha forms take the source alpha for both factors.
+  Clear(Argb(d[3], d[0], d[1], d[2]));
+  m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_BOTHINVSRCALPHA);
+  DWORD c = Argb(s[3], s[0], s[1], s[2]);
+  ColorVertex v[4] = {{-0.5f, -0.5f, 0, 1, c}, {3.5f, -0.5f, 0, 1, c}, {-0.5f, 3.5f, 0, 1, c}, {3.5f, 3.5f, 0, 1, c}};
+  m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ColorVertex));
+  uint32_t p = d3d8::ReadSurfaceArgb(rts)[0];
+  EXPECT_EQ(ChanR(p), (s[0] * (255 - s[3]) + d[0] * s[3] + 127) / 255);
+  IDirect3DSurface8* back = nullptr;
+  m_device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+  m_device->SetRenderTarget(back, nullptr);
+  back->Release();
+  rts->Release();
+  rt->Release();
+}
+
+TEST_F(D3D8Test, PointAgainstLinearFiltering) {
+  // 2 x 1 texture (black, white) magnified 4x: point gives two solid halves,
+  // linear ramps between the texel centres and clamps at the ends.
+  IDirect3DTexture8* tex = MakeTexture(2, 1, [](int x, int) { return x ? 0xFFFFFFFFu : 0xFF000000u; });
+  TexturedStates(tex, D3DBLEND_ONE, D3DBLEND_ZERO);
+  m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  DrawQuad(0, 0, 8, 1, 0, 0, 1, 1);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(ChanR(Pixel(x, 0)), x < 4 ? 0u : 255u) << x;
+  m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+  DrawQuad(0, 0, 8, 1, 0, 0, 1, 1);
+  // Pixel x samples u = (x + 0.5) / 8, texel coordinate 2u - 0.5.
+  for (int x = 0; x < 8; ++x) {
+    double t = std::min(std::max((x + 0.5) / 4.0 - 0.5, 0.0), 1.0);
+    int frac = (int)std::lround(t * 256);
+    unsigned want = (unsigned)((255 * frac * 256 + 32768) >> 16);
+    EXPECT_EQ(ChanR(Pixel(x, 0)), want) << x;
+  }
+  tex->Release();
+}
+
+TEST_F(D3D8Test, ClampAgainstWrapAddressing) {
+  IDirect3DTexture8* tex = MakeTexture(4, 1, [](int x, int) { return Argb(255, (unsigned)(x * 60 + 10), 0, 0); });
+  TexturedStates(tex, D3DBLEND_ONE, D3DBLEND_ZERO);
+  DrawQuad(0, 0, 12, 1, -1, 0, 2, 1);  // u from -1 to 2 over 12 pixels: 4 pixels per repeat
+  for (int x = 0; x < 12; ++x) {
+    int texel = x < 4 ? 0 : (x < 8 ? x - 4 : 3);
+    EXPECT_EQ(ChanR(Pixel(x, 0)), (unsigned)(texel * 60 + 10)) << "clamp " << x;
+  }
+  m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+  DrawQuad(0, 0, 12, 1, -1, 0, 2, 1);
+  for (int x = 0; x < 12; ++x) EXPECT_EQ(ChanR(Pixel(x, 0)), (unsigned)((x % 4) * 60 + 10)) << "wrap " << x;
+  tex->Release();
+}
+
+// Triangles sharing edges cover every pixel exactly once: additive drawing of a
+// fan of triangles around a centre leaves no gap and no doubled pixel.
+TEST_F(D3D8Test, FillRuleAdjacentTrianglesNoGapNoDoubleBlend) {
+  Clear(0xFF000000);
+  m_device->SetVertexShader(kFvfColor);
+  m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+  m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  const DWORD c = Argb(255, 100, 100, 100);
+  // A fan with its centre on a pixel centre and rim vertices on pixel centres
+  // and half pixels: many shared edges pass exactly through pixel centres.
+  std::vector<ColorVertex> fan = {{32, 32, 0, 1, c}};
+  const float rim[][2] = {{2, 2}, {32, 1.5f}, {62, 2}, {62.5f, 32}, {62, 62}, {32, 62}, {2, 62}, {1.5f, 32}, {2, 2}};
+  for (auto& r : rim) fan.push_back({r[0], r[1], 0, 1, c});
+  ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, (UINT)fan.size() - 2, fan.data(), sizeof(ColorVertex)), D3D_OK);
+  auto px = BackBuffer();
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      unsigned r = ChanR(px[y * 64 + x]);
+      ASSERT_TRUE(r == 0 || r == 100) << "pixel " << x << "," << y << " drawn " << r / 100.0 << " times";
+    }
+  for (int y = 3; y < 62; ++y)
+    for (int x = 3; x < 62; ++x) ASSERT_EQ(ChanR(px[y * 64 + x]), 100u) << "gap at " << x << "," << y;
+  // Two quads side by side meeting at x = 20.
+  Clear(0xFF000000);
+  ColorVertex a[4] = {{10, 10, 0, 1, c}, {20, 10, 0, 1, c}, {10, 20, 0, 1, c}, {20, 20, 0, 1, c}};
+  ColorVertex b[4] = {{20, 10, 0, 1, c}, {30, 10, 0, 1, c}, {20, 20, 0, 1, c}, {30, 20, 0, 1, c}};
+  m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, a, sizeof(ColorVertex));
+  m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, b, sizeof(ColorVertex));
+  px = BackBuffer();
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      // Centres on the top and left edges are in, on the bottom and right out.
+      bool inside = x >= 10 && x < 30 && y >= 10 && y < 20;
+      ASSERT_EQ(ChanR(px[y * 64 + x]), inside ? 100u : 0u) << x << "," << y;
+    }
+}
+
+TEST_F(D3D8Test, RotatedQuadCoversThePixelCentresInsideIt) {
+  Clear(0xFF000000);
+  m_device->SetVertexShader(kFvfColor);
+  const double cx = 31.3, cy = 30.7, r = 20.0, angle = 0.5;
+  ColorVertex v[4];
+  double corners[4][2];
+  const int order[4] = {0, 1, 3, 2};  // strip order of a square's corners
+  for (int i = 0; i < 4; ++i) {
+    double a = angle + order[i] * M_PI / 2;
+    corners[i][0] = cx + r * std::cos(a);
+    corners[i][1] = cy + r * std::sin(a);
+    v[i] = {(float)corners[i][0], (float)corners[i][1], 0, 1, 0xFFFFFFFF};
+  }
+  m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ColorVertex));
+  auto px = BackBuffer();
+  int mismatches = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      // Inside the rotated square: |projection on both axes| < r / sqrt 2.
+      double dx = x - cx, dy = y - cy;
+      double p = dx * std::cos(angle + M_PI / 4) + dy * std::sin(angle + M_PI / 4);
+      double q = -dx * std::sin(angle + M_PI / 4) + dy * std::cos(angle + M_PI / 4);
+      double h = r / std::sqrt(2.0);
+      bool inside = std::fabs(p) < h && std::fabs(q) < h;
+      bool drawn = px[y * 64 + x] == 0xFFFFFFFFu;
+      if (inside != drawn) ++mismatches;
+    }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(D3D8Test, PerspectiveQuadInterpolatesInOneOverW) {
+  // A 64-texel ramp drawn across 64 pixels whose right edge has rhw 1/4.
+  IDirect3DTexture8* tex = MakeTexture(64, 1, [](int x, int) { return Argb(255, (unsigned)(x * 4), 0, 0); });
+  TexturedStates(tex, D3DBLEND_ONE, D3DBLEND_ZERO);
+  const float wl = 1.0f, wr = 0.25f;
+  TlVertex v[4] = {{-0.5f, -0.5f, 0, wl, 0xFFFFFFFF, 0, 0},
+                   {63.5f, -0.5f, 0, wr, 0xFFFFFFFF, 1, 0},
+                   {-0.5f, 7.5f, 0, wl, 0xFFFFFFFF, 0, 1},
+                   {63.5f, 7.5f, 0, wr, 0xFFFFFFFF, 1, 1}};
+  ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex)), D3D_OK);
+  for (int x = 0; x < 64; ++x) {
+    double s = (x + 0.5) / 64.0;
+    double u = s * wr / ((1 - s) * wl + s * wr);
+    double t = u * 64;
+    if (std::fabs(t - std::round(t)) < 1e-3) continue;  // texel boundary
+    EXPECT_EQ(ChanR(Pixel(x, 3)), (unsigned)std::floor(t) * 4) << x;
+  }
+  // Screen-linear interpolation would give texel x at pixel x: the middle
+  // pixel shows a texel well left of the centre.
+  EXPECT_LT(ChanR(Pixel(32, 3)), 32u * 4 / 2);
+  tex->Release();
+}
+
+TEST_F(D3D8Test, CullModes) {
+  m_device->SetVertexShader(kFvfColor);
+  // Clockwise on the screen (y down), then the same triangle counter-clockwise.
+  ColorVertex cw[3] = {{0, 0, 0, 1, 0xFFFFFFFF}, {20, 0, 0, 1, 0xFFFFFFFF}, {0, 20, 0, 1, 0xFFFFFFFF}};
+  ColorVertex ccw[3] = {cw[0], cw[2], cw[1]};
+  struct Case {
+    DWORD cull;
+    bool cwDrawn, ccwDrawn;
+  } cases[] = {{D3DCULL_NONE, true, true}, {D3DCULL_CCW, true, false}, {D3DCULL_CW, false, true}};
+  for (const Case& c : cases) {
+    m_device->SetRenderState(D3DRS_CULLMODE, c.cull);
+    Clear(0xFF000000);
+    m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, cw, sizeof(ColorVertex));
+    EXPECT_EQ(Pixel(3, 3) == 0xFFFFFFFFu, c.cwDrawn) << c.cull;
+    Clear(0xFF000000);
+    m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, ccw, sizeof(ColorVertex));
+    EXPECT_EQ(Pixel(3, 3) == 0xFFFFFFFFu, c.ccwDrawn) << c.cull;
+  }
+}
+
+TEST_F(D3D8Test, ViewportClipsPretransformedDraws) {
+  Clear(0xFF000000);
+  D3DVIEWPORT8 vp = {16, 8, 20, 10, 0.0f, 1.0f};
+  m_device->SetViewport(&vp);
+  m_device->SetVertexShader(kFvfColor);
+  ColorVertex v[4] = {{-10, -10, 0, 1, 0xFFFFFFFF}, {100, -10, 0, 1, 0xFFFFFFFF}, {-10, 100, 0, 1, 0xFFFFFFFF},
+                      {100, 100, 0, 1, 0xFFFFFFFF}};
+  m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ColorVertex));
+  auto px = BackBuffer();
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      bool inside = x >= 16 && x < 36 && y >= 8 && y < 18;
+      ASSERT_EQ(px[y * 64 + x] == 0xFFFFFFFFu, inside) << x << "," << y;
+    }
+}
+
+TEST_F(D3D8Test, NonFiniteVerticesAreDropped) {
+  Clear(0xFF000000);
+  m_device->SetVertexShader(kFvfColor);
+  const float nan = std::nanf(""), inf = INFINITY;
+  ColorVertex v[6] = {{0, 0, 0, 1, 0xFFFFFFFF},  {nan, 0, 0, 1, 0xFFFFFFFF}, {0, 30, 0, 1, 0xFFFFFFFF},
+                      {40, 40, 0, 1, 0xFFFFFFFF}, {60, 40, 0, 1, 0xFFFFFFFF}, {40, inf, 0, 1, 0xFFFFFFFF}};
+  EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(ColorVertex)), D3D_OK);
+  for (uint32_t p : BackBuffer()) ASSERT_EQ(p, 0xFF000000u);
+  // A good triangle in the same draw still draws.
+  ColorVertex w[6] = {v[0], v[1], v[2], {0, 0, 0, 1, 0xFFFFFFFF}, {20, 0, 0, 1, 0xFFFFFFFF}, {0, 20, 0, 1, 0xFFFFFFFF}};
+  m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, w, sizeof(ColorVertex));
+  EXPECT_EQ(Pixel(2, 2), 0xFFFFFFFFu);
+}
+
+TEST_F(D3D8Test, AlphaTestRejectsPixels) {
+  IDirect3DTexture8* tex = MakeTexture(4, 1, [](int x, int) { return Argb((unsigned)(x * 80), 255, 255, 255); });
+  Clear(0xFF000000);
+  TexturedStates(tex, D3DBLEND_ONE, D3DBLEND_ZERO);
+  m_device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  m_device->SetRenderState(D3DRS_ALPHAREF, 80);
+  m_device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+  DrawQuad(0, 0, 4, 1, 0, 0, 1, 1);
+  EXPECT_EQ(ChanR(Pixel(0, 0)), 0u);
+  EXPECT_EQ(ChanR(Pixel(1, 0)), 0u);
+  EXPECT_EQ(ChanR(Pixel(2, 0)), 255u);
+  EXPECT_EQ(ChanR(Pixel(3, 0)), 255u);
+  tex->Release();
+}
+
+// Transformed vertices (D3DFVF_XYZ | D3DFVF_TEX1, 0x102) through view and
+// projection: a quad at NDC -1..1 covers the whole viewport, shifted by half a
+// pixel as the blur passes place it.
+TEST_F(D3D8Test, TransformedVerticesFillTheViewport) {
+  struct V {
+    float x, y, z, u, v;
+  };
+  IDirect3DTexture8* tex = MakeTexture(64, 64, [](int x, int y) { return Argb(255, (unsigned)x * 4, (unsigned)y * 4, 0); });
+  Clear(0xFF000000);
+  TexturedStates(tex, D3DBLEND_ONE, D3DBLEND_ZERO);
+  m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  const float hx = 1.0f / 64, hy = 1.0f / 64;
+  V q[4] = {{-1 - hx, -1 + hy, 0, 0, 1}, {-1 - hx, 1 + hy, 0, 0, 0}, {1 - hx, -1 + hy, 0, 1, 1}, {1 - hx, 1 + hy, 0, 1, 0}};
+  IDirect3DVertexBuffer8* vb = nullptr;
+  ASSERT_EQ(m_device->CreateVertexBuffer(sizeof q, D3DUSAGE_DYNAMIC, D3DFVF_XYZ | D3DFVF_TEX1, D3DPOOL_DEFAULT, &vb), D3D_OK);
+  BYTE* p = nullptr;
+  ASSERT_EQ(vb->Lock(0, 0, &p, D3DLOCK_DISCARD), D3D_OK);
+  std::memcpy(p, q, sizeof q);
+  vb->Unlock();
+  m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_TEX1);
+  m_device->SetStreamSource(0, vb, sizeof(V));
+  ASSERT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+  auto px = BackBuffer();
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(px[y * 64 + x], Argb(255, x * 4, y * 4, 0)) << x << "," << y;
+  m_device->SetStreamSource(0, nullptr, 0);
+  vb->Release();
+  tex->Release();
+}
+
+// Two texture coordinate sets (0x204): stage 1 modulates with its own set.
+TEST_F(D3D8Test, TwoStagesWithTwoCoordinateSets) {
+  struct V {
+    float x, y, z, rhw, u0, v0, u1, v1;
+  };
+  IDirect3DTexture8* a = MakeTexture(4, 4, [](int x, int) { return Argb(255, (unsigned)(60 * x + 20), 255, 255); });
+  IDirect3DTexture8* b = MakeTexture(4, 4, [](int, int y) { return Argb(255, (unsigned)(50 * y + 100), 128, 255); });
+  Clear(0xFF000000);
+  m_device->SetTexture(0, a);
+  m_device->SetTexture(1, b);
+  m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  m_device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  m_device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  m_device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  m_device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  m_device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+  m_device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_TEX2);
+  // Set 1 is the transpose of set 0.
+  V v[4] = {{-0.5f, -0.5f, 0, 1, 0, 0, 0, 0}, {3.5f, -0.5f, 0, 1, 1, 0, 0, 1}, {-0.5f, 3.5f, 0, 1, 0, 1, 1, 0},
+            {3.5f, 3.5f, 0, 1, 1, 1, 1, 1}};
+  ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(V)), D3D_OK);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      uint32_t p = Pixel(x, y);
+      EXPECT_EQ(ChanR(p), Mul(60 * x + 20, 50 * x + 100)) << x << "," << y;  // set 1 reads row x
+      EXPECT_EQ(ChanG(p), Mul(255, 128));
+    }
+  m_device->SetTexture(0, nullptr);
+  m_device->SetTexture(1, nullptr);
+  a->Release();
+  b->Release();
+}
+
+TEST_F(D3D8Test, UnboundStageTextureReadsWhite) {
+  Clear(0xFF000000);
+  m_device->SetVertexShader(kFvfColor);
+  m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  m_device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  DWORD c = Argb(255, 10, 20, 30);
+  ColorVertex v[3] = {{0, 0, 0, 1, c}, {10, 0, 0, 1, c}, {0, 10, 0, 1, c}};
+  m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(ColorVertex));
+  EXPECT_EQ(Pixel(1, 1), 0xFF0A141Eu);
+}
+
+TEST_F(D3D8Test, RenderTargetTextureDrawnThenUsed) {
+  IDirect3DTexture8* rt = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &rt), D3D_OK);
+  IDirect3DSurface8* level = nullptr;
+  IDirect3DSurface8* back = nullptr;
+  rt->GetSurfaceLevel(0, &level);
+  m_device->GetRenderTarget(&back);
+  ASSERT_EQ(m_device->SetRenderTarget(level, nullptr), D3D_OK);
+  D3DVIEWPORT8 vp;
+  m_device->GetViewport(&vp);
+  EXPECT_EQ(vp.Width, 32u);  // setting a target resets the viewport to it
+  IDirect3DTexture8* src = MakeTexture(8, 8, Checker);
+  Clear(0xFF0000FF);
+  TexturedStates(src, D3DBLEND_ONE, D3DBLEND_ZERO);
+  DrawQuad(4, 4, 12, 12, 0, 0, 1, 1);
+  ASSERT_EQ(m_device->SetRenderTarget(back, nullptr), D3D_OK);
+  Clear(0xFF000000);
+  TexturedStates(rt, D3DBLEND_ONE, D3DBLEND_ZERO);
+  DrawQuad(0, 0, 32, 32, 0, 0, 1, 1);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      bool inside = x >= 4 && x < 12 && y >= 4 && y < 12;
+      ASSERT_EQ(Pixel(x, y), inside ? (Checker(x - 4, y - 4) | 0xFF000000u) : 0xFF0000FFu) << x << "," << y;
+    }
+  m_device->SetTexture(0, nullptr);
+  src->Release();
+  level->Release();
+  back->Release();
+  rt->Release();
+}
+
+TEST_F(D3D8Test, SixteenBitTargetRoundsAndWidens) {
+  ReleaseDevice();
+  CreateDevice(8, 8, D3DFMT_R5G6B5);
+  Clear(Argb(255, 255, 130, 4));
+  uint32_t p = Pixel(0, 0);
+  // 5-6-5 levels widened by bit replication.
+  unsigned r5 = (255 * 31 + 127) / 255, g6 = (130 * 63 + 127) / 255, b5 = (4 * 31 + 127) / 255;
+  EXPECT_EQ(ChanR(p), (r5 << 3) | (r5 >> 2));
+  EXPECT_EQ(ChanG(p), (g6 << 2) | (g6 >> 4));
+  EXPECT_EQ(ChanB(p), (b5 << 3) | (b5 >> 2));
+}
+
+}  // namespace
