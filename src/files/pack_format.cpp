@@ -4,6 +4,7 @@
 
 #include "files/pack_keys.h"
 #include "foundation/logger.h"
+#include "foundation/sjis_string.h"
 
 namespace {
 
@@ -12,18 +13,14 @@ uint32_t ReadU32(const uint8_t* p) {
          (static_cast<uint32_t>(p[3]) << 24);
 }
 
-bool IsLead(uint8_t b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 // Removes the key from a stored offset and size and checks that the blob lies in the file.
-bool Locate(const char* name, size_t nameLength, uint32_t storedOffset, uint32_t storedSize, uint64_t fileSize,
+bool LocatePackEntry(const char* name, size_t nameLength, uint32_t storedOffset, uint32_t storedSize, uint64_t fileSize,
             PackEntryLocation& location, const char* archivePath) {
   const uint32_t key = ComputeEntryKey(name, nameLength);
   location.offset = storedOffset ^ key;
   location.size = storedSize ^ key;
   if (static_cast<uint64_t>(location.offset) + location.size > fileSize || location.size == 0) {
-    LogPrintf("アーカイブのエントリが範囲外です。[%s][offset:%u][size:%u]", archivePath, location.offset,
+    LogPrintf("LocatePackEntry() アーカイブのエントリが範囲外です。[%s][offset:%u][size:%u]", archivePath, location.offset,
               location.size);
     return false;
   }
@@ -31,19 +28,6 @@ bool Locate(const char* name, size_t nameLength, uint32_t storedOffset, uint32_t
 }
 
 }  // namespace
-
-std::string LowerPackName(const std::string& name) {
-  std::string out = name;
-  for (size_t i = 0; i < out.size(); ++i) {
-    const uint8_t b = static_cast<uint8_t>(out[i]);
-    if (IsLead(b)) {
-      ++i;
-    } else if (b >= 'A' && b <= 'Z') {
-      out[i] = static_cast<char>(b - 'A' + 'a');
-    }
-  }
-  return out;
-}
 
 bool ParsePackHeader(const uint8_t* bytes, uint32_t count, PackHeader& header) {
   header = PackHeader{};
@@ -64,7 +48,7 @@ bool CheckPackHeader(const PackHeader& header, uint64_t fileSize, const char* ar
   const uint64_t needed = kPackHeaderSize + static_cast<uint64_t>(header.length) +
                           (header.kind == kPackKindSingle ? 8 : 0);
   if (header.length == 0 || needed > fileSize) {
-    LogPrintf("アーカイブのヘッダが不正です。[%s][length:%u][file:%llu]", archivePath, header.length,
+    LogPrintf("CheckPackHeader() アーカイブのヘッダが不正です。[%s][length:%u][file:%llu]", archivePath, header.length,
               static_cast<unsigned long long>(fileSize));
     return false;
   }
@@ -77,7 +61,7 @@ PackFindResult FindPackIndexEntry(const uint8_t* index, uint32_t count, uint64_t
   uint64_t pos = 0;
   while (true) {
     if (pos + 4 > count) {
-      LogPrintf("アーカイブの目録が途中で切れています。[%s]", archivePath);
+      LogPrintf("FindPackIndexEntry() アーカイブの目録が途中で切れています。[%s]", archivePath);
       return kPackIndexDamaged;
     }
     const uint32_t length = ReadU32(index + pos);
@@ -85,21 +69,21 @@ PackFindResult FindPackIndexEntry(const uint8_t* index, uint32_t count, uint64_t
     if (length == 0) return kPackEntryMissing;
     // The name, its stored offset and size and the next length must fit the index.
     if (pos + length + 8 > count) {
-      LogPrintf("アーカイブの目録が不正です。[%s][name length:%u]", archivePath, length);
+      LogPrintf("FindPackIndexEntry() アーカイブの目録が不正です。[%s][name length:%u]", archivePath, length);
       return kPackIndexDamaged;
     }
     const char* name = reinterpret_cast<const char*>(index + pos);
     const size_t nameLength = strnlen(name, length);
     if (nameLength == length) {
-      LogPrintf("アーカイブの目録の名前に終端がありません。[%s]", archivePath);
+      LogPrintf("FindPackIndexEntry() アーカイブの目録の名前に終端がありません。[%s]", archivePath);
       return kPackIndexDamaged;
     }
     const uint32_t storedOffset = ReadU32(index + pos + length);
     const uint32_t storedSize = ReadU32(index + pos + length + 4);
     pos += static_cast<uint64_t>(length) + 8;
-    const std::string lowered = LowerPackName(std::string(name, nameLength));
+    const std::string lowered = StringToLower(std::string(name, nameLength));
     if (lowered == wanted || lowered == wantedSlash) {
-      if (!Locate(name, nameLength, storedOffset, storedSize, fileSize, location, archivePath)) {
+      if (!LocatePackEntry(name, nameLength, storedOffset, storedSize, fileSize, location, archivePath)) {
         return kPackIndexDamaged;
       }
       return kPackEntryFound;
@@ -115,5 +99,5 @@ bool ParseSingleEntry(const uint8_t* bytes, uint32_t count, uint32_t nameLength,
   name.assign(p, length);
   const uint32_t storedOffset = ReadU32(bytes + nameLength);
   const uint32_t storedSize = ReadU32(bytes + nameLength + 4);
-  return Locate(p, length, storedOffset, storedSize, fileSize, location, archivePath);
+  return LocatePackEntry(p, length, storedOffset, storedSize, fileSize, location, archivePath);
 }

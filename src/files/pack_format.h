@@ -42,7 +42,7 @@ enum PackFindResult {
 };
 
 // Walks a directory archive's index (the count bytes after the header) for the
-// first entry whose lower-cased name equals wanted or wantedSlash. On a match the
+// first entry whose name, lower-cased (StringToLower), equals wanted or wantedSlash. On a match the
 // entry key is removed from the stored offset and size, and the blob must lie
 // inside the file.
 PackFindResult FindPackIndexEntry(const uint8_t* index, uint32_t count, uint64_t fileSize,
@@ -54,6 +54,3 @@ PackFindResult FindPackIndexEntry(const uint8_t* index, uint32_t count, uint64_t
 // to its NUL.
 bool ParseSingleEntry(const uint8_t* bytes, uint32_t count, uint32_t nameLength, uint64_t fileSize,
                       std::string& name, PackEntryLocation& location, const char* archivePath);
-
-// ASCII letters lower-cased; two-byte Shift-JIS characters copied unchanged.
-std::string LowerPackName(const std::string& name);

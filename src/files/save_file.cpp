@@ -24,20 +24,20 @@ bool WriteDiskFileReplacing(const std::string& path, const void* data, uint32_t 
   const std::string tmp = path + ".tmp";
   CDiskFile file;
   if (!file.Create(tmp.c_str(), true)) {
-    LogPrintf("error：ファイルの作成に失敗しました。<%s>", tmp.c_str());
+    LogPrintf("error：ファイルの作成に失敗しました。<%s> [WriteDiskFileReplacing()]", tmp.c_str());
     return false;
   }
   const bool written = size == 0 || file.Write(data, size, 1) == 1;
   const bool flushed = written && file.Flush();
   file.Close();
   if (!written || !flushed) {
-    LogPrintf("error：ファイルの書き込みに失敗しました。<%s>", tmp.c_str());
+    LogPrintf("error：ファイルの書き込みに失敗しました。<%s> [WriteDiskFileReplacing()]", tmp.c_str());
     DeleteFileA(tmp.c_str());
     return false;
   }
   if (hook != nullptr && !hook(tmp)) return false;
   if (!MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    LogPrintf("error：ファイルの置き換えに失敗しました。<%s>", path.c_str());
+    LogPrintf("error：ファイルの置き換えに失敗しました。<%s> [WriteDiskFileReplacing()]", path.c_str());
     DeleteFileA(tmp.c_str());
     return false;
   }
