@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "foundation/interpolator.h"
+#include "foundation/matrix.h"
+#include "foundation/random.h"
+#include "foundation/sine_table.h"
+#include "platform/win32/clock.h"
+
+namespace {
+
+std::vector<int32_t> Walk(IInterpolator& t, int32_t from, int32_t to, int32_t duration) {
+  t.Set(from, to, duration);
+  std::vector<int32_t> values{t.GetValue()};
+  while (!t.IsAtEnd()) {
+    t.StepForward();
+    values.push_back(t.GetValue());
+  }
+  return values;
+}
+
+using V = std::vector<int32_t>;
+
+}  // namespace
+
+TEST(Tween, CurveValues) {
+  CLinearInterpolator linear;
+  CQuadraticInterpolator quadratic;
+  CLogInterpolator log;
+  CSineInterpolator sine;
+  CInterpolator base;
+  struct Case {
+    IInterpolator* tween;
+    int32_t from, to, duration;
+    V expected;
+  } cases[] = {
+      {&linear, 0, 100, 3, {0, 33, 66, 100}},
+      {&linear, 0, 100, -3, {0, 33, 66, 100}},
+      {&linear, 100, 0, 3, {100, 67, 34, 0}},
+      {&quadratic, 0, 100, 4, {0, 6, 25, 56, 100}},
+      {&quadratic, 0, 100, -4, {0, 43, 75, 93, 100}},
+      {&quadratic, 100, 0, -4, {100, 56, 25, 6, 0}},
+      {&sine, 0, 100, 2, {0, 70, 100}},
+      {&sine, 0, 100, -2, {0, 29, 100}},
+      {&log, 0, 100, 4, {0, 43, 68, 86, 100}},
+      {&log, 0, 100, -4, {0, 13, 31, 56, 100}},
+      {&base, 5, 9, 3, {5, 1, 2, 9}},  // the base curve is the step itself
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + "->" + std::to_string(c.to) + " over " + std::to_string(c.duration));
+    EXPECT_EQ(Walk(*c.tween, c.from, c.to, c.duration), c.expected);
+  }
+  // Duration 0 behaves as 1.
+  for (IInterpolator* t : {static_cast<IInterpolator*>(&linear), static_cast<IInterpolator*>(&quadratic),
+                           static_cast<IInterpolator*>(&log), static_cast<IInterpolator*>(&sine)}) {
+    EXPECT_EQ(Walk(*t, 3, 7, 0), (V{3, 7}));
+    EXPECT_EQ(t->GetDuration(), 1);
+  }
+}
+
+TEST(Tween, StepsAndSeeks) {
+  CLinearInterpolator t;
+  EXPECT_EQ(t.GetValue(), 0);  // before Set: value 0, at start and at end
+  EXPECT_TRUE(t.IsAtStart());
+  EXPECT_TRUE(t.IsAtEnd());
+  t.Set(0, 100, 4);
+  t.Seek(-2);
+  EXPECT_EQ(t.GetStep(), 2);
+  EXPECT_EQ(t.GetValue(), 50);
+  t.Seek(99);
+  EXPECT_EQ(t.GetStep(), 4);
+  EXPECT_EQ(t.GetValue(), 100);
+  t.StepForward();
+  EXPECT_EQ(t.GetStep(), 4);
+  t.StepBack();
+  EXPECT_EQ(t.GetValue(), 75);
+  t.Seek(0);
+  t.StepBack();
+  EXPECT_EQ(t.GetStep(), 0);
+  CLinearInterpolator copy = t;
+  EXPECT_EQ(copy.GetTo(), 100);
+  EXPECT_EQ(copy.GetFrom(), 0);
+  t.Set(10, 20, 2);  // Set restarts at step 0
+  EXPECT_EQ(t.GetStep(), 0);
+  EXPECT_EQ(t.GetValue(), 10);
+}
+
+TEST(SineTable, Rows) {
+  struct Row {
+    int32_t angle, value;
+  } rows[] = {{0, 0},        {64, 46340},  {128, 65536}, {256, 0},    {384, -65536},
+              {448, -46340}, {512, 0},     {-1, -804},   {511, -804}, {640, 65536}};
+  for (const Row& r : rows) EXPECT_EQ(FixedSin(r.angle), r.value) << r.angle;
+  EXPECT_EQ(FixedSin(0 + 128), 65536);  // cosine of 0
+}
+
+TEST(Random, ReferenceOutputs) {
+  // The 1998 reference code (sgenrand from two halves of the 69069 generator).
+  const uint32_t first[] = {2867219139u, 1585203162u, 3113124129u, 2953900839u, 2463794868u};
+  CRandom r(4357);
+  for (uint32_t expected : first) EXPECT_EQ(r.Next(), expected);
+  struct Seeded {
+    uint32_t seed, firstOutput;
+  } seeds[] = {{0, 477480905u}, {1, 3556162021u}, {5489, 3526893021u}, {0xFFFFFFFFu, 1255396560u}};
+  for (const Seeded& s : seeds) EXPECT_EQ(CRandom(s.seed).Next(), s.firstOutput) << s.seed;
+  // Past the first block of 624 words: output 700 of seed 12345.
+  CRandom g(12345);
+  for (int i = 0; i < 699; ++i) g.Next();
+  EXPECT_EQ(g.Next(), 3745491450u);
+}
+
+TEST(Random, RangesAndClockSeeding) {
+  CRandom a(1), b(1);
+  EXPECT_EQ(a.Random(0), 0u);  // does not advance
+  EXPECT_EQ(a.Random(1), 0u);  // advances
+  b.Next();
+  EXPECT_EQ(a.Next(), b.Next());
+  for (int i = 0; i < 100; ++i) EXPECT_LT(a.Random(6), 6u);
+
+  // Two generators made in the same millisecond give the same sequence; the
+  // clock's value is the seed.
+  win32::ManualClock clock(123456);
+  CRandom c, d;
+  CRandom seeded(timeGetTime());
+  uint32_t first = c.Next();
+  EXPECT_EQ(first, d.Next());
+  EXPECT_EQ(first, seeded.Next());
+  clock.AdvanceMs(1);
+  CRandom e;
+  EXPECT_NE(e.Next(), first);
+}
+
+TEST(Matrix, BuildersAndProducts) {
+  D3DMATRIX t, s, m, n, id;
+  MatrixTranslation(&t, 1, 2, 3);
+  MatrixScaling(&s, 2, 3, 4);
+  EXPECT_EQ(t.m[3][0], 1.0f);
+  EXPECT_EQ(t.m[3][2], 3.0f);
+  EXPECT_EQ(s.m[2][2], 4.0f);
+  EXPECT_EQ(s.m[3][3], 1.0f);
+  MultiplyMatrix(&m, &s, &t);  // scale, then translate
+  EXPECT_EQ(m.m[0][0], 2.0f);
+  EXPECT_EQ(m.m[3][1], 2.0f);
+  n = s;
+  MultiplyMatrix(&n, &n, &t);  // into its own input
+  EXPECT_TRUE(IsEqualMatrix(&n, &m));
+  MatrixIdentity(&id);
+  MultiplyMatrix(&n, &m, &id);
+  EXPECT_TRUE(IsEqualMatrix(&n, &m));
+  n.m[1][2] = 0.5f;
+  EXPECT_FALSE(IsEqualMatrix(&n, &m));
+  MatrixRotation(&n, 0, 0, 0);
+  EXPECT_TRUE(IsEqualMatrix(&n, &id));
+  MatrixRotation(&n, 0, 1.5707963f, 0);  // yaw 90 degrees: x goes to -z
+  EXPECT_NEAR(n.m[0][2], -1.0f, 1e-6f);
+}
+
+TEST(Matrix, VectorsAndLookAt) {
+  D3DVECTOR zero{0, 0, 0}, out{9, 9, 9};
+  Vec3Normalize(&out, &zero);
+  EXPECT_EQ(out.x, 0.0f);
+  EXPECT_EQ(out.y, 0.0f);
+  EXPECT_EQ(out.z, 0.0f);
+  D3DVECTOR v{3, 0, 4};
+  Vec3Normalize(&out, &v);
+  EXPECT_FLOAT_EQ(out.x, 0.6f);
+  EXPECT_FLOAT_EQ(out.z, 0.8f);
+  D3DVECTOR x{1, 0, 0}, y{0, 1, 0}, c;
+  Vec3Cross(&c, &x, &y);
+  EXPECT_EQ(c.z, 1.0f);
+  EXPECT_EQ(Vec3Dot(&x, &y), 0.0f);
+  // The usual 2D camera: eye at (0, 0, -10) looking at the origin.
+  D3DVECTOR eye{0, 0, -10}, at{0, 0, 0}, up{0, 1, 0};
+  D3DMATRIX view, expected;
+  MatrixLookAtLH(&view, &eye, &at, &up);
+  MatrixTranslation(&expected, 0, 0, 10);
+  EXPECT_TRUE(IsEqualMatrix(&view, &expected));
+}
