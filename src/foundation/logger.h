@@ -1,12 +1,29 @@
-// The printf-style logger front. Every subsystem reports failures through
-// LogPrintf; WriteLog is the writer behind it.
+// The process-wide log. Every subsystem reports failures through LogPrintf;
+// debug-only lines go through PrintLog. Each line is written to the sinks that
+// are on: the log file "log.txt" in the user data directory (with a copy to the
+// debugger output) and, in developer mode, the debug log window.
 #pragma once
 
-// Formats like printf and writes one log line.
+// Formats with wvsprintfA rules (at most 1023 characters; one trailing line feed
+// is dropped) and writes one log line.
 void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Writes one already formatted line.
+// Like LogPrintf, but only while the log window is enabled (false otherwise,
+// without formatting).
+bool PrintLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes one finished line unchanged (it is not a format); one trailing line
+// feed is dropped.
 void WriteLog(const char* text);
+
+// Turns the window sink on. The window itself is opened by the application
+// base; until it exists only the flag is set (PrintLog then writes).
+void EnableLogWindow();
+// Turns the file sink on and opens "log.txt" (keeping its ten newest sessions).
+void EnableLogFile();
+bool IsLogWindowEnabled();
+// Empties the log window (builds the log object on first use).
+void ClearLogWindow();
 
 // Receives every line written, after the logger's own sinks. Tests use it to
 // capture log lines; null removes the listener.

@@ -2,11 +2,134 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include "foundation/debug_log_window.h"
 #include "support/log_capture.h"
+#include "temp_dir.h"
+
+namespace {
+
+std::vector<std::string> FileLines(const std::filesystem::path& p) {
+  std::string text = ReadWholeFile(p);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+const std::regex kStartLine(R"(### --------------\d{4}/\d\d/\d\d \d\d:\d\d:\d\d-------------- ###)");
+const std::regex kEndLine(R"( ---------end of process \d{4}/\d\d/\d\d \d\d:\d\d:\d\d--------- )");
+
+std::string Session(int n) {
+  return "### --------------2020/01/" + std::string(n < 10 ? "0" : "") + std::to_string(n) +
+         " 00:00:00-------------- ###\r\nline of run " + std::to_string(n) +
+         "\r\n ---------end of process 2020/01/01 00:00:00--------- \r\n\r\n";
+}
+
+}  // namespace
 
 TEST(Logger, PrintfLinesReachTheListener) {
   LogCapture log;
   LogPrintf("CTest::Run() %s[APIReturnValue:%d]", "Open()に失敗", 5);
-  ASSERT_EQ(log.Count(), 1u);
-  EXPECT_EQ(log.Lines()[0], "CTest::Run() Open()に失敗[APIReturnValue:5]");
+  LogPrintf("two line feeds\n\n");
+  WriteLog("100% unchanged %s\n");
+  WriteLog("");
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"CTest::Run() Open()に失敗[APIReturnValue:5]", "two line feeds",
+                                                   "100% unchanged %s", ""}));
+}
+
+TEST(Logger, PrintLogOnlyWithTheWindowOn) {
+  LogCapture log;
+  EXPECT_FALSE(IsLogWindowEnabled());
+  EXPECT_FALSE(PrintLog("debug %d", 1));
+  EXPECT_EQ(log.Count(), 0u);
+  EnableLogWindow();
+  EXPECT_TRUE(IsLogWindowEnabled());
+  EXPECT_TRUE(PrintLog("debug %d", 2));
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"debug 2"});
+  ClearLogWindow();
+}
+
+TEST(LogFile, SessionLinesAndEntries) {
+  TempCurrentDir dir;
+  {
+    CDebugLogWindow log(dir.WindowsPath() + "\\user\\data");
+    EXPECT_FALSE(log.IsFileOn());
+    log.EnableFile();  // the folder is made
+    EXPECT_TRUE(log.IsFileOn());
+    log.Write("first %d");
+    log.Write("");
+    log.Write("日本語の行");
+  }
+  auto lines = FileLines(dir.Path() / "user/data/log.txt");
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_TRUE(std::regex_match(lines[0], kStartLine)) << lines[0];
+  EXPECT_EQ(lines[1], "first %d");
+  EXPECT_EQ(lines[2], "");
+  EXPECT_EQ(lines[3], "日本語の行");
+  EXPECT_TRUE(std::regex_match(lines[4], kEndLine)) << lines[4];
+  EXPECT_EQ(lines[5], "");
+  // A second run appends its own session.
+  {
+    CDebugLogWindow log(dir.WindowsPath() + "\\user\\data");
+    log.EnableFile();
+    log.Write("second run");
+  }
+  lines = FileLines(dir.Path() / "user/data/log.txt");
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_TRUE(std::regex_match(lines[6], kStartLine));
+  EXPECT_EQ(lines[7], "second run");
+}
+
+TEST(LogFile, KeepsTheTenNewestSessions) {
+  struct Case {
+    int sessions;
+    int firstKept;  // the run whose start line opens the file afterwards (0: the preamble)
+  } cases[] = {{11, 2}, {10, 0}, {14, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sessions);
+    TempCurrentDir dir;
+    // A preamble before the first session, and a line that only looks like a start line.
+    std::string text = "preamble\r\n###x not a start line\r\n";
+    for (int i = 1; i <= c.sessions; ++i) text += Session(i);
+    WriteFile("log.txt", text);
+    {
+      CDebugLogWindow log(dir.WindowsPath());
+      log.EnableFile();
+      log.Write("new run");
+    }
+    auto lines = FileLines(dir.Path() / "log.txt");
+    int starts = 0;
+    for (const auto& l : lines) starts += std::regex_match(l, kStartLine);
+    EXPECT_EQ(starts, std::min(c.sessions, 10) + 1);
+    if (c.firstKept == 0) {
+      EXPECT_EQ(lines[0], "preamble");
+    } else {
+      EXPECT_EQ(lines[0].substr(0, 28), "### --------------2020/01/" + std::string(c.firstKept < 10 ? "0" : "") +
+                                            std::to_string(c.firstKept));
+      EXPECT_EQ(lines[1], "line of run " + std::to_string(c.firstKept));
+    }
+    EXPECT_EQ(lines[lines.size() - 3], "new run");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "backup_log.txt"));
+  }
+}
+
+TEST(LogFile, AnUnwritableLogTurnsOnlyTheFileSinkOff) {
+  TempCurrentDir dir;
+  WriteFile("blocked", "a file where the log folder should be");
+  CDebugLogWindow log(dir.WindowsPath() + "\\blocked\\logs");
+  log.EnableFile();
+  EXPECT_FALSE(log.IsFileOn());
+  log.Write("goes nowhere");
 }
