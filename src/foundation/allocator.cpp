@@ -8,7 +8,7 @@
 #include <string>
 
 #include "foundation/logger.h"
-#include "platform/win32/debug_output.h"
+#include "platform/win32/message_box.h"
 
 namespace {
 
@@ -17,14 +17,10 @@ bool g_creating = false;
 bool g_destroying = false;
 std::atomic<int32_t> g_userCount{0};
 
-void DefaultLeakReport(const char* text, const char* caption) {
-  std::string line = std::string(caption) + ": " + text + "\n";
-  OutputDebugStringA(line.c_str());
+// Leaks are told in a system-modal error box; the program still ends normally.
+void ReportLeak(const char* text, const char* caption) {
+  MessageBoxA(nullptr, text, caption, MB_SYSTEMMODAL | MB_ICONERROR);
 }
-
-std::atomic<LeakReportHandler> g_leakReport{&DefaultLeakReport};
-
-void ReportLeak(const char* text, const char* caption) { g_leakReport.load()(text, caption); }
 
 CAllocatorManager* CreateAllocatorManager() {
   void* memory = malloc(sizeof(CAllocatorManager));
@@ -46,10 +42,6 @@ CAllocatorManager* EnsureManager() {
 }
 
 }  // namespace
-
-void SetLeakReportHandler(LeakReportHandler handler) {
-  g_leakReport = handler ? handler : &DefaultLeakReport;
-}
 
 void CDefaultAllocator::Initialize() {
   GetSmallBlockPool();

@@ -141,8 +141,3 @@ class CFixedAllocator : public IAllocator {
 // (the arena first).
 CFixedSizePoolAllocator* GetSmallBlockPool();
 CFixedAllocator* GetFixedArena();
-
-// Where the fixed allocators' leak reports go (text, caption). By default a
-// system-modal error message box. Tests install their own.
-typedef void (*LeakReportHandler)(const char* text, const char* caption);
-void SetLeakReportHandler(LeakReportHandler handler);

@@ -6,18 +6,25 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win32/message_box.h"
+
 namespace {
 
 std::vector<std::pair<std::string, std::string>> g_reports;
-void CaptureReport(const char* text, const char* caption) { g_reports.emplace_back(text, caption); }
+int CaptureBox(HWND, const char* text, const char* caption, UINT type) {
+  EXPECT_EQ(type, MB_SYSTEMMODAL | MB_ICONERROR);
+  g_reports.emplace_back(text, caption);
+  return IDOK;
+}
 
+// Answers the leak message boxes and records them.
 class LeakReports {
  public:
   LeakReports() {
     g_reports.clear();
-    SetLeakReportHandler(&CaptureReport);
+    win32::SetMessageBoxPolicy(&CaptureBox);
   }
-  ~LeakReports() { SetLeakReportHandler(nullptr); }
+  ~LeakReports() { win32::SetMessageBoxPolicy(nullptr); }
 };
 
 std::vector<std::pair<size_t, uint32_t>> FreeAreas(const CFixedAllocator& a) {
