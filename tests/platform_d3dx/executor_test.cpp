@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/d3dx/d3dx8.h"
@@ -333,6 +334,35 @@ TEST(PixelShader, CoissuedPairReadsBeforeItWrites) {
   again.Run(fresh, constants, sampler);
   EXPECT_FLOAT_EQ(again.out[2][0], 0.3f);
   EXPECT_EQ(again.out[3][0], 0.0f);
+}
+
+TEST(PixelShader, ThreadsRunOneProgramWithTheirOwnConstants) {
+  shader::CShaderProgram program = Program("ps.1.1\nmul r0, v0, c0\n");
+  std::vector<std::thread> threads;
+  std::vector<int> bad(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      FunctionSampler sampler;
+      for (int round = 0; round < 200; ++round) {
+        // Each draw of each thread has its own constants.
+        float w = static_cast<float>((t * 200 + round) % 97) / 96.0f;
+        float constants[8][4] = {{w, w, w, w}};
+        Span span(100);
+        for (int i = 0; i < 100; ++i) span.color[0][0][i] = 1.0f;
+        span.Run(program, constants, sampler);
+        for (int i = 0; i < 100; ++i) bad[t] += span.out[0][i] != w;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(bad, (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST(ShaderProgram, SpanInputsOfThePixelPrograms) {
+  EXPECT_EQ(Program(kFilterPixel, Length(kFilterPixel)).SpanInputMask(), 0x0Fu);  // sets 0-3, u and v
+  EXPECT_EQ(Program(kFadePixel, Length(kFadePixel)).SpanInputMask(), 0x03u);
+  EXPECT_EQ(Program(kNoisePixel, Length(kNoisePixel)).SpanInputMask(), 0x103u);   // texcrd reads t0.z
+  EXPECT_EQ(Program("ps.1.1\nmov r0, v1\n").SpanInputMask(), 0x20000u);        // specular only
 }
 
 TEST(ShaderProgram, DecodeRejectsWhatTheExecutorLacks) {

@@ -84,6 +84,7 @@ bool CShaderProgram::Decode(const DWORD* tokens, std::string* error) {
   m_texCoordMask = 0;
   m_colorMask = 0;
   m_inputMask = 0;
+  m_spanInputs = 0;
   m_constants.clear();
   m_readFirst.clear();
   if (tokens == nullptr) return Fail(error, "no program");
@@ -163,9 +164,17 @@ bool CShaderProgram::Decode(const DWORD* tokens, std::string* error) {
       if (s.type != D3DSPR_TEXTURE && !(opcode == D3DSIO_TEX && s.type == D3DSPR_TEMP)) {
         return Fail(error, "texld/texcrd read t# (or r# for texld)");
       }
-      if (s.type == D3DSPR_TEXTURE) m_texCoordMask |= 1u << s.number;
+      if (s.type == D3DSPR_TEXTURE) {
+        m_texCoordMask |= 1u << s.number;
+        m_spanInputs |= 1u << s.number;
+        for (int c = 0; c < 4; ++c) {
+          bool read = opcode == D3DSIO_TEXCOORD ? (d.mask & (1u << c)) != 0 : c < 2;
+          if (read && s.swizzle[c] >= 2) m_spanInputs |= 1u << (8 + s.number);
+        }
+      }
     } else if (opcode == D3DSIO_TEX) {
       m_texCoordMask |= 1u << d.number;
+      m_spanInputs |= 1u << d.number;
     }
     if (!m_pixel && d.type == D3DSPR_TEXCRDOUT) m_texCoordMask |= 1u << d.number;
     // A co-issued instruction reads what was there before its partner wrote.
@@ -199,6 +208,7 @@ bool CShaderProgram::Decode(const DWORD* tokens, std::string* error) {
     if (constants[c]) m_constants.push_back(c);
   }
   if (m_pixel && written[kPsTemp] != 0xFu) readFirst[kPsTemp] = true;  // r0 is the result
+  if (m_pixel) m_spanInputs |= m_colorMask << 16;
   for (int k = 0; k < kVsSlots; ++k) {
     if (readFirst[k]) m_readFirst.push_back(k);
   }

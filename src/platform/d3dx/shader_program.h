@@ -61,6 +61,10 @@ class CShaderProgram {
   unsigned TexCoordMask() const { return m_texCoordMask; }
   // Bit k: colour input vk of a pixel program is read.
   unsigned ColorMask() const { return m_colorMask; }
+  // Interpolated inputs a pixel program reads: bit t texture coordinate set t
+  // (u, v), bit 8 + t its w and q, bit 16 the diffuse and bit 17 the specular
+  // colour.
+  uint32_t SpanInputMask() const { return m_spanInputs; }
   // Bit k: input register vk of a vertex program is read.
   unsigned InputMask() const { return m_inputMask; }
   // Constant registers read, ascending.
@@ -80,6 +84,7 @@ class CShaderProgram {
   unsigned m_texCoordMask = 0;
   unsigned m_colorMask = 0;
   unsigned m_inputMask = 0;
+  uint32_t m_spanInputs = 0;
   std::vector<int> m_constants;
   std::vector<int> m_readFirst;
 };
