@@ -175,6 +175,7 @@ bool Device::BuildDrawState(raster::DrawState& st) {
       st.pixelProgram = it->second.program;
       st.pixelConstants = m_psConstants;
       st.pixelConstantCount = kPixelConstantRegisters;
+      if (it->second.backend->PixelProgramInputs) st.pixelInputs = it->second.backend->PixelProgramInputs(st.pixelProgram);
     }
   }
   return true;

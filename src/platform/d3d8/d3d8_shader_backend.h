@@ -53,6 +53,9 @@ struct ShaderBackend {
   // Runs the program on one span; writes out for in.count pixels.
   void (*RunPixelShader)(const void* program, const raster::PixelShaderContext& context,
                          const raster::SpanInputs& in, raster::SpanColor& out);
+  // Which span inputs a pixel program reads (raster::DrawState::pixelInputs);
+  // null: all of them.
+  uint32_t (*PixelProgramInputs)(const void* program);
 };
 
 // Installs the backend used by every device (null removes it). Programs of

@@ -12,6 +12,7 @@
 #include "platform/d3d8/shader_tokens.h"
 #include "platform/d3dx/d3dx8.h"
 #include "platform/d3dx/d3dx_buffer.h"
+#include "platform/d3dx/d3dx_shader_backend.h"
 
 namespace {
 
@@ -534,6 +535,7 @@ HRESULT D3DXAssembleShader(LPCVOID srcData, UINT srcDataLen, DWORD /*flags*/, LP
   if (compiledShader != nullptr) *compiledShader = nullptr;
   if (srcData == nullptr || compiledShader == nullptr) return D3DERR_INVALIDCALL;
 
+  d3dx::InstallShaderBackend();
   CAssembler assembler(static_cast<const char*>(srcData), srcDataLen);
   if (!assembler.Run()) {
     if (compilationErrors != nullptr) {

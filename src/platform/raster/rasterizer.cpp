@@ -100,10 +100,12 @@ DrawPlan MakePlan(const DrawState& st) {
   DrawPlan p;
   for (int c = 0; c < 4; ++c) p.attrs[p.attrCount++].source = 4 + c;
   if (st.pixelShader) {
-    p.needSpecular = true;
-    for (int c = 0; c < 4; ++c) p.attrs[p.attrCount++].source = 8 + c;
+    p.needSpecular = (st.pixelInputs & (1u << 17)) != 0;
+    if (p.needSpecular)
+      for (int c = 0; c < 4; ++c) p.attrs[p.attrCount++].source = 8 + c;
     for (int t = 0; t < kMaxTexCoordSets; ++t)
-      for (int c = 0; c < 4; ++c) p.attrs[p.attrCount++].source = 12 + t * 4 + c;
+      for (int c = 0; c < 4; ++c)
+        if (st.pixelInputs & (1u << (c < 2 ? t : 8 + t))) p.attrs[p.attrCount++].source = 12 + t * 4 + c;
     return p;
   }
   bool texSet[kMaxTexCoordSets] = {};

@@ -70,6 +70,9 @@ struct DrawState {
   // Pixel shader in place of the texture stages (null: the stages run).
   PixelShaderFunc pixelShader = nullptr;
   const void* pixelProgram = nullptr;
+  // Inputs the pixel shader reads: bit t texture coordinate set t (u, v),
+  // bit 8 + t its w and q, bit 16 diffuse, bit 17 specular.
+  uint32_t pixelInputs = 0xFFFFFFFFu;
   const float (*pixelConstants)[4] = nullptr;
   int pixelConstantCount = 0;
 };

@@ -1,0 +1,105 @@
+#include "platform/d3dx/d3dx_shader_backend.h"
+
+#include <mutex>
+
+#include "platform/d3dx/shader_executor.h"
+#include "platform/d3dx/shader_program.h"
+
+namespace d3dx {
+namespace {
+
+struct VertexProgram {
+  shader::CShaderProgram program;
+  shader::CVertexDeclaration declaration;
+};
+
+void* CreateVertexProgram(const DWORD* declaration, const DWORD* function) {
+  auto* p = new VertexProgram;
+  if (!p->declaration.Parse(declaration, nullptr) || !p->program.Decode(function, nullptr) ||
+      p->program.IsPixelShader()) {
+    delete p;
+    return nullptr;
+  }
+  return p;
+}
+
+void* CreatePixelProgram(const DWORD* function) {
+  auto* p = new shader::CShaderProgram;
+  if (!p->Decode(function, nullptr) || !p->IsPixelShader()) {
+    delete p;
+    return nullptr;
+  }
+  return p;
+}
+
+void DestroyVertexProgram(void* program) { delete static_cast<VertexProgram*>(program); }
+void DestroyPixelProgram(void* program) { delete static_cast<shader::CShaderProgram*>(program); }
+
+void RunVertexShader(const void* program, const float (*constants)[4], const d3d8::VertexShaderInput* inputs,
+                     d3d8::VertexShaderOutput* outputs, int count) {
+  shader::RunVertexProgram(static_cast<const VertexProgram*>(program)->program, constants, inputs, outputs, count);
+}
+
+// Texture reads through the device's samplers, 0..255 channels to 0..1.
+class CStageSampler final : public shader::IShaderSampler {
+ public:
+  explicit CStageSampler(const raster::PixelShaderContext& context) : m_context(context) {}
+  void Sample(int stage, int count, const float* u, const float* v, float* const rgba[4]) override {
+    const raster::Sampler* s = stage < raster::kMaxSamplers ? m_context.samplers[stage] : nullptr;
+    if (s == nullptr) {
+      for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < count; ++i) rgba[c][i] = 1.0f;  // unbound stage: opaque white
+      return;
+    }
+    raster::SampleSpan(*s, u, v, count, m_texels);
+    const float scale = 1.0f / 255.0f;
+    for (int c = 0; c < 4; ++c)
+      for (int i = 0; i < count; ++i) rgba[c][i] = static_cast<float>(m_texels.c[c][i]) * scale;
+  }
+
+ private:
+  const raster::PixelShaderContext& m_context;
+  raster::SpanColor m_texels;
+};
+
+void RunPixelShader(const void* program, const raster::PixelShaderContext& context, const raster::SpanInputs& in,
+                    raster::SpanColor& out) {
+  shader::PixelShaderInput input;
+  input.count = in.count;
+  for (int s = 0; s < raster::kMaxTexCoordSets; ++s)
+    for (int c = 0; c < 4; ++c) input.texcoord[s][c] = in.tex[s][c];
+  for (int c = 0; c < 4; ++c) {
+    input.color[0][c] = in.diffuse[c];
+    input.color[1][c] = in.specular[c];
+  }
+  CStageSampler sampler(context);
+  alignas(32) float colour[4][raster::kSpanWidth];
+  float* rows[4] = {colour[0], colour[1], colour[2], colour[3]};
+  static const float kNoConstants[1][4] = {};
+  shader::RunPixelProgram(*static_cast<const shader::CShaderProgram*>(program),
+                          context.constants != nullptr ? context.constants : kNoConstants,
+                          context.constants != nullptr ? context.constantCount : 0, input, sampler, rows);
+  for (int c = 0; c < 4; ++c)
+    for (int i = 0; i < in.count; ++i) out.c[c][i] = static_cast<uint16_t>(colour[c][i] * 255.0f + 0.5f);
+}
+
+uint32_t PixelProgramInputs(const void* program) {
+  return static_cast<const shader::CShaderProgram*>(program)->SpanInputMask();
+}
+
+const d3d8::ShaderBackend kBackend = {
+    CreateVertexProgram, CreatePixelProgram, DestroyVertexProgram, DestroyPixelProgram,
+    RunVertexShader,     RunPixelShader,       PixelProgramInputs,
+};
+
+}  // namespace
+
+const d3d8::ShaderBackend* GetShaderBackend() { return &kBackend; }
+
+void InstallShaderBackend() {
+  static std::mutex lock;
+  std::lock_guard<std::mutex> hold(lock);
+  if (d3d8::GetShaderBackend() == nullptr) d3d8::SetShaderBackend(&kBackend);
+}
+
+}  // namespace d3dx

@@ -1,0 +1,245 @@
+// The engine's shader programs drawn by the software device into small render
+// targets, read back and compared with hand computations.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/d3d8_test_hooks.h"
+#include "platform/d3dx/d3dx8.h"
+#include "platform_d3dx/shader_texts.h"
+
+namespace {
+
+using namespace shader_texts;
+
+constexpr UINT kW = 16;
+constexpr UINT kH = 4;
+
+int Channel(uint32_t argb, int c) {  // 0 red, 1 green, 2 blue, 3 alpha
+  static const int kShift[4] = {16, 8, 0, 24};
+  return static_cast<int>((argb >> kShift[c]) & 0xFF);
+}
+
+class ShaderDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    d3d8::ResetTestHooks();
+    m_d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(m_d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = kW;
+    pp.BackBufferHeight = kH;
+    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.Windowed = TRUE;
+    ASSERT_EQ(m_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                  &pp, &m_device),
+              D3D_OK);
+    ASSERT_EQ(m_device->CreateTexture(kW, kH, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &m_target),
+              D3D_OK);
+    ASSERT_EQ(m_target->GetSurfaceLevel(0, &m_targetSurface), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderTarget(m_targetSurface, nullptr), D3D_OK);
+    D3DVIEWPORT8 vp{0, 0, kW, kH, 0.0f, 1.0f};
+    m_device->SetViewport(&vp);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 0.0f, 0);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  }
+  void TearDown() override {
+    for (auto* t : m_textures) t->Release();
+    for (DWORD h : m_vertexShaders) m_device->DeleteVertexShader(h);
+    for (DWORD h : m_pixelShaders) m_device->DeletePixelShader(h);
+    if (m_targetSurface) m_targetSurface->Release();
+    if (m_target) m_target->Release();
+    if (m_device) m_device->Release();
+    if (m_d3d) m_d3d->Release();
+  }
+
+  // A managed A8R8G8B8 texture filled by texel(x, y).
+  IDirect3DTexture8* Texture(UINT w, UINT h, const std::function<uint32_t(UINT, UINT)>& texel) {
+    IDirect3DTexture8* t = nullptr;
+    EXPECT_EQ(m_device->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    D3DLOCKED_RECT lr{};
+    EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch);
+      for (UINT x = 0; x < w; ++x) row[x] = texel(x, y);
+    }
+    t->UnlockRect(0);
+    m_textures.push_back(t);
+    return t;
+  }
+
+  std::vector<DWORD> Assemble(const char* text, UINT length) {
+    LPD3DXBUFFER code = nullptr;
+    EXPECT_EQ(D3DXAssembleShader(text, length, 0, nullptr, &code, nullptr), D3D_OK);
+    const DWORD* p = static_cast<const DWORD*>(code->GetBufferPointer());
+    std::vector<DWORD> tokens(p, p + code->GetBufferSize() / 4);
+    code->Release();
+    return tokens;
+  }
+
+  void UseShaders(const DWORD* declaration, const char* vs, UINT vsLength, const char* ps, UINT psLength) {
+    std::vector<DWORD> v = Assemble(vs, vsLength), p = Assemble(ps, psLength);
+    DWORD vh = 0, ph = 0;
+    ASSERT_EQ(m_device->CreateVertexShader(declaration, v.data(), &vh, 0), D3D_OK);
+    ASSERT_EQ(m_device->CreatePixelShader(p.data(), &ph), D3D_OK);
+    m_vertexShaders.push_back(vh);
+    m_pixelShaders.push_back(ph);
+    m_device->SetVertexShader(vh);
+    m_device->SetPixelShader(ph);
+  }
+
+  std::vector<uint32_t> Draw(const void* vertices, UINT stride) {
+    EXPECT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, stride), D3D_OK);
+    m_device->EndScene();
+    UINT w = 0, h = 0;
+    std::vector<uint32_t> pixels = d3d8::ReadSurfaceArgb(m_targetSurface, &w, &h);
+    EXPECT_EQ(w, kW);
+    EXPECT_EQ(h, kH);
+    return pixels;
+  }
+
+  IDirect3D8* m_d3d = nullptr;
+  IDirect3DDevice8* m_device = nullptr;
+  IDirect3DTexture8* m_target = nullptr;
+  IDirect3DSurface8* m_targetSurface = nullptr;
+  std::vector<IDirect3DTexture8*> m_textures;
+  std::vector<DWORD> m_vertexShaders, m_pixelShaders;
+};
+
+// The full-target quad of the blur passes and the bitmap fade: clip space moved
+// by half a pixel so that pixel centres meet texel centres.
+struct QuadVertex {
+  float x, y, z, u, v;
+};
+void FullQuad(QuadVertex q[4], float uMax, float vMax) {
+  const float dx = 1.0f / kW, dy = 1.0f / kH;
+  q[0] = {-1 - dx, -1 + dy, 0, 0, vMax};
+  q[1] = {-1 - dx, 1 + dy, 0, 0, 0};
+  q[2] = {1 - dx, -1 + dy, 0, uMax, vMax};
+  q[3] = {1 - dx, 1 + dy, 0, uMax, 0};
+}
+
+TEST_F(ShaderDevice, FourTapFilterWithKnownWeights) {
+  // Source: red rises along x, green along y, blue falls along x.
+  auto texel = [](UINT x, UINT y) { return 0xFF000000u | (x * 16 + 8) << 16 | (y * 60) << 8 | (255 - x * 16); };
+  IDirect3DTexture8* source = Texture(kW, kH, texel);
+  for (DWORD s = 0; s < 4; ++s) {
+    m_device->SetTexture(s, source);
+    m_device->SetTextureStageState(s, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    m_device->SetTextureStageState(s, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+  }
+  UseShaders(kFilterDeclaration, kFilterVertex, Length(kFilterVertex), kFilterPixel, Length(kFilterPixel));
+  // Taps at offsets -1, 0, +1, +2 texels, as a horizontal pass starting at -1.
+  const int offsets[4] = {-1, 0, 1, 2};
+  const float weights[4] = {0.25f, 0.5f, 0.125f, 0.125f};
+  // c4 and c5 wide apart: the vertices keep their offsets, and the stages'
+  // clamp addressing holds the taps at the picture's edges.
+  float vc[6][4] = {};
+  for (int k = 0; k < 4; ++k) vc[k][0] = static_cast<float>(offsets[k]) * (1.0f / kW);
+  std::fill(vc[4], vc[4] + 4, -2.0f);
+  std::fill(vc[5], vc[5] + 4, 2.0f);
+  m_device->SetVertexShaderConstant(0, vc, 6);
+  float pc[4][4];
+  for (int k = 0; k < 4; ++k) std::fill(pc[k], pc[k] + 4, weights[k]);
+  m_device->SetPixelShaderConstant(0, pc, 4);
+  QuadVertex q[4];
+  FullQuad(q, 1.0f, 1.0f);
+  std::vector<uint32_t> pixels = Draw(q, sizeof(QuadVertex));
+  ASSERT_EQ(pixels.size(), kW * kH);
+
+  for (UINT y = 0; y < kH; ++y) {
+    for (UINT x = 0; x < kW; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        float sum = 0.0f;
+        for (int k = 0; k < 4; ++k) {
+          int sx = std::clamp(static_cast<int>(x) + offsets[k], 0, static_cast<int>(kW) - 1);
+          sum = static_cast<float>(Channel(texel(sx, y), c)) / 255.0f * weights[k] + sum;
+        }
+        int expected = static_cast<int>(std::min(sum, 1.0f) * 255.0f + 0.5f);
+        EXPECT_NEAR(Channel(pixels[y * kW + x], c), expected, 1) << x << "," << y << " channel " << c;
+      }
+    }
+  }
+}
+
+TEST_F(ShaderDevice, BitmapFadeRampFromTheMask) {
+  // Picture: a fixed colour; mask: alpha rising by 17 per column.
+  IDirect3DTexture8* picture = Texture(kW, kH, [](UINT, UINT) { return 0xFF4080C0u; });
+  IDirect3DTexture8* mask = Texture(kW, kH, [](UINT x, UINT) { return (x * 17) << 24 | 0x00FFFFFFu; });
+  m_device->SetTexture(0, picture);
+  m_device->SetTexture(1, mask);
+  UseShaders(kFadeDeclaration, kFadeVertex, Length(kFadeVertex), kFadePixel, Length(kFadePixel));
+  QuadVertex q[4];
+  FullQuad(q, 1.0f, 1.0f);
+  for (int progress : {0, 256, 512, 700, 1023}) {
+    float f = static_cast<float>(progress) * 0.0009765625f;
+    float c0[4] = {f, f, f, f};
+    m_device->SetPixelShaderConstant(0, c0, 1);
+    std::vector<uint32_t> pixels = Draw(q, sizeof(QuadVertex));
+    ASSERT_EQ(pixels.size(), kW * kH);
+    for (UINT x = 0; x < kW; ++x) {
+      float m = static_cast<float>(x * 17) / 255.0f;
+      float alpha = 1.0f - std::clamp((f - m) + f, 0.0f, 1.0f);
+      uint32_t p = pixels[kW + x];
+      EXPECT_NEAR(Channel(p, 3), static_cast<int>(alpha * 255.0f + 0.5f), 1) << progress << " " << x;
+      EXPECT_EQ(p & 0x00FFFFFFu, 0x004080C0u);
+    }
+  }
+}
+
+TEST_F(ShaderDevice, NoiseShaderDependentRead) {
+  // Picture: red = 16 x + 8, green = 16 y + 8 (texel centres); 16 x 16.
+  IDirect3DTexture8* picture =
+      Texture(16, 16, [](UINT x, UINT y) { return 0xFF000000u | (x * 16 + 8) << 16 | (y * 16 + 8) << 8; });
+  // Offsets in red: 128 + j per column, neutral green.
+  const int jOf[kW] = {-32, 31, 95, -32, 0, 31, 95, -32, 0, 31, 95, -32, 0, 31, 95, 95};
+  IDirect3DTexture8* offsets = Texture(kW, 1, [&](UINT x, UINT) {
+    return 0x80008080u | static_cast<uint32_t>((jOf[x] - 128) & 0xFF) << 16;
+  });
+  m_device->SetTexture(0, picture);
+  m_device->SetTexture(1, offsets);
+  UseShaders(kNoiseDeclaration, kNoiseVertex, Length(kNoiseVertex), kNoisePixel, Length(kNoisePixel));
+  const float k = 4.0f / 16.0f;  // up to four texels
+  float c[4][4] = {{k, k, k, k}, {1.0f, 1.0f, 0, 0}, {0, 0, 0, 0}, {1.0f / 16, 1.0f / 16, 0, 0}};
+  m_device->SetPixelShaderConstant(0, c, 4);
+  struct NoiseVertex {
+    float x, y, z, u0, v0, u1, v1;
+  };
+  // The picture over the whole target (rows 0..3 of it), the offsets once across.
+  const float dx = 1.0f / kW, dy = 1.0f / kH, vMax = 4.0f / 16.0f;
+  NoiseVertex q[4] = {{-1 - dx, -1 + dy, 0, 0, vMax, 0, 0},
+                      {-1 - dx, 1 + dy, 0, 0, 0, 0, 0},
+                      {1 - dx, -1 + dy, 0, 1, vMax, 1, 0},
+                      {1 - dx, 1 + dy, 0, 1, 0, 1, 0}};
+  std::vector<uint32_t> pixels = Draw(q, sizeof(NoiseVertex));
+  ASSERT_EQ(pixels.size(), kW * kH);
+  for (UINT y = 0; y < kH; ++y) {
+    for (UINT x = 0; x < kW; ++x) {
+      // Moved by 4 (2j + 1) / 255 texels; past the far edge the last texel, 15.
+      float moved = static_cast<float>(x) + 0.5f + 4.0f * static_cast<float>(2 * jOf[x] + 1) / 255.0f;
+      int tx = moved >= 16.0f ? 15 : std::max(0, static_cast<int>(std::floor(moved)));
+      uint32_t p = pixels[y * kW + x];
+      EXPECT_EQ(Channel(p, 0), tx * 16 + 8) << x << "," << y;
+      EXPECT_EQ(Channel(p, 1), static_cast<int>(y) * 16 + 8) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(ShaderDevice, CreateRefusesTokensTheExecutorCannotRun) {
+  const DWORD negate[] = {0xFFFF0101, 0x00000001, 0x800F0000, 0x91E40000, 0x0000FFFF};
+  Assemble(kFilterPixel, Length(kFilterPixel));  // installs the backend
+  DWORD handle = 0;
+  EXPECT_EQ(m_device->CreatePixelShader(negate, &handle), D3DERR_INVALIDCALL);
+}
+
+}  // namespace
