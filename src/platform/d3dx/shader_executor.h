@@ -12,7 +12,7 @@
 
 namespace shader {
 
-// Lanes executed per instruction step; longer runs are cut into pieces.
+// Lanes executed per instruction step; longer runs go span by span.
 constexpr int kSpan = raster::kSpanWidth;
 
 struct alignas(32) Lanes {
