@@ -18,7 +18,8 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize) {
   SQVM* v = new SQVM(ss);
   v->_uiRef++;
   v->_owner = true;
-  v->_stack.resize(size_t(initialstacksize > 64 ? initialstacksize : 64));
+  (void)initialstacksize;  // the stack has a fixed size that never moves
+  v->_stack.resize(kStackSize);
   v->_roottable = SQObjectPtr(OT_TABLE, SQTable::Create(ss));
   ss->_registry = SQObjectPtr(OT_TABLE, SQTable::Create(ss));
   ss->_printfunc = DefaultPrint;
@@ -37,6 +38,12 @@ void sq_close(HSQUIRRELVM v) {
   ss->_number_delegate.Null();
   ss->_closure_delegate.Null();
   ss->_generic_delegate.Null();
+  ss->_class_delegate.Null();
+  ss->_instance_delegate.Null();
+  ss->_generator_delegate.Null();
+  ss->_thread_delegate.Null();
+  ss->_weakref_delegate.Null();
+  for (SQObjectPtr& n : ss->_mmnames) n.Null();
   v->_uiRef--;        // the handle's own reference; the chain pass below frees it
   ss->FinalizeAll();  // breaks the cycles and frees every object, this machine included
   delete ss;
@@ -246,7 +253,12 @@ SQRESULT sq_getuserpointer(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p) {
   *p = o._unVal.pUserPointer;
   return SQ_OK;
 }
-SQBool sq_instanceof(HSQUIRRELVM) { return SQFalse; }
+SQBool sq_instanceof(HSQUIRRELVM v) {
+  SQObjectPtr& inst = Slot(v, -2);
+  SQObjectPtr& cls = Slot(v, -1);
+  if (inst._type != OT_INSTANCE || cls._type != OT_CLASS) return SQFalse;
+  return v->InstanceOf(inst, cls) ? SQTrue : SQFalse;
+}
 
 void sq_tostring(HSQUIRRELVM v, SQInteger idx) {
   SQObjectPtr o = Slot(v, idx);

@@ -114,7 +114,26 @@ SQInteger base_collectgarbage(HSQUIRRELVM v) {
   return 1;
 }
 
+SQInteger base_newthread(HSQUIRRELVM v) {
+  SQVM* t = new SQVM(v->_ss);
+  SQObjectPtr hold(OT_THREAD, t);
+  t->_stack.resize(kStackSize);
+  t->_roottable = v->_roottable;
+  t->_errorhandler = v->_errorhandler;
+  t->_foreignptr = v->_foreignptr;
+  t->Push(Arg(v, 2));
+  return Return(v, hold);
+}
+
+SQInteger base_suspend(HSQUIRRELVM v) {
+  v->_suspendvalue.Null();
+  if (sq_gettop(v) > 1) v->_suspendvalue = Arg(v, 2);
+  return sq_suspendvm(v);
+}
+
 const RegFunc kBaseFuncs[] = {
+    {"newthread", base_newthread, 2, ".c"},
+    {"suspend", base_suspend, -1, nullptr},
     {"print", base_print, 2, nullptr},
     {"assert", base_assert, 2, nullptr},
     {"array", base_array, -2, ".n"},
@@ -126,6 +145,8 @@ const RegFunc kBaseFuncs[] = {
     {"collectgarbage", base_collectgarbage, 1, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
+
+SQInteger obj_weakref(HSQUIRRELVM v);
 
 // ---- number ----
 
@@ -151,6 +172,7 @@ SQInteger number_tochar(HSQUIRRELVM v) {
 const RegFunc kNumberFuncs[] = {
     {"tointeger", number_tointeger, 1, "n|b"},
     {"tofloat", number_tofloat, 1, "n|b"},
+    {"weakref", obj_weakref, 1, nullptr},
     {"tostring", obj_tostring, 1, "."},
     {"tochar", number_tochar, 1, "n|b"},
     {nullptr, nullptr, 0, nullptr},
@@ -220,6 +242,7 @@ const RegFunc kStringFuncs[] = {
     {"len", string_len, 1, "s"},
     {"tointeger", string_tointeger, 1, "s"},
     {"tofloat", string_tofloat, 1, "s"},
+    {"weakref", obj_weakref, 1, nullptr},
     {"tostring", obj_tostring, 1, "."},
     {"slice", string_slice, -1, "s n  n"},
     {"find", string_find, -2, "s s n "},
@@ -259,6 +282,7 @@ const RegFunc kTableFuncs[] = {
     {"rawset", table_rawset, 3, "t"},
     {"rawdelete", table_rawdelete, 2, "t"},
     {"rawin", table_rawin, 2, "t"},
+    {"weakref", obj_weakref, 1, nullptr},
     {"tostring", obj_tostring, 1, "."},
     {nullptr, nullptr, 0, nullptr},
 };
@@ -384,6 +408,7 @@ const RegFunc kArrayFuncs[] = {
     {"reverse", array_reverse, 1, "a"},
     {"sort", array_sort, -1, "ac"},
     {"slice", array_slice, -1, "ann"},
+    {"weakref", obj_weakref, 1, nullptr},
     {"tostring", obj_tostring, 1, "."},
     {nullptr, nullptr, 0, nullptr},
 };
@@ -424,6 +449,141 @@ const RegFunc kClosureFuncs[] = {
     {"pcall", closure_pcall, -1, "c"},
     {"acall", closure_acall, 2, "ca"},
     {"pacall", closure_pacall, 2, "ca"},
+    {"weakref", obj_weakref, 1, nullptr},
+    {"tostring", obj_tostring, 1, "."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+SQInteger obj_weakref(HSQUIRRELVM v) {
+  SQObjectPtr& o = Arg(v, 1);
+  if (!sq_isref(o._type)) return Return(v, o);
+  SQRefCounted* r = o._unVal.pRef;
+  if (!r->_weakref) {
+    SQWeakRef* w = new SQWeakRef();
+    w->_type = o._type;
+    w->_obj = o._unVal;
+    r->_weakref = w;
+  }
+  return Return(v, SQObjectPtr(OT_WEAKREF, r->_weakref));
+}
+
+SQInteger weakref_ref(HSQUIRRELVM v) {
+  SQWeakRef* w = Arg(v, 1)._unVal.pWeakRef;
+  if (w->_type == OT_NULL) return Return(v, SQObjectPtr());
+  return Return(v, SQObjectPtr(w->_type, w->_obj.pRef));
+}
+
+SQInteger class_instance(HSQUIRRELVM v) {
+  SQObjectPtr inst, ctor;
+  v->CreateInstance(Arg(v, 1)._unVal.pClass, inst, ctor);
+  return Return(v, inst);
+}
+
+SQInteger class_getattributes(HSQUIRRELVM v) {
+  SQClass* c = Arg(v, 1)._unVal.pClass;
+  if (sq_gettop(v) < 2 || Arg(v, 2)._type == OT_NULL) return Return(v, c->_attributes);
+  SQObjectPtr res;
+  if (!c->_members->Get(Arg(v, 2), res)) return sq_throwerror(v, "wrong index");
+  res.Null();
+  c->_memberattrs->Get(Arg(v, 2), res);
+  return Return(v, res);
+}
+
+SQInteger class_setattributes(HSQUIRRELVM v) {
+  SQClass* c = Arg(v, 1)._unVal.pClass;
+  SQObjectPtr old;
+  if (Arg(v, 2)._type == OT_NULL) {
+    old = c->_attributes;
+    c->_attributes = Arg(v, 3);
+    return Return(v, old);
+  }
+  SQObjectPtr tmp;
+  if (!c->_members->Get(Arg(v, 2), tmp)) return sq_throwerror(v, "wrong index");
+  c->_memberattrs->Get(Arg(v, 2), old);
+  c->_memberattrs->NewSlot(Arg(v, 2), Arg(v, 3));
+  return Return(v, old);
+}
+
+SQInteger instance_getclass(HSQUIRRELVM v) { return Return(v, Arg(v, 1)._unVal.pInstance->_class); }
+
+SQInteger generator_getstatus(HSQUIRRELVM v) {
+  static const char* const names[] = {"suspended", "running", "dead"};
+  return Return(v, v->_ss->Str(names[Arg(v, 1)._unVal.pGenerator->_state]));
+}
+
+SQInteger thread_getstatus(HSQUIRRELVM v) {
+  SQInteger st = sq_getvmstate(Arg(v, 1)._unVal.pThread);
+  return Return(v, v->_ss->Str(st == SQ_VMSTATE_SUSPENDED ? "suspended" : st == SQ_VMSTATE_RUNNING ? "running" : "idle"));
+}
+
+// The value a thread hands back: what it passed to suspend(), or its result.
+SQInteger ThreadResult(HSQUIRRELVM v, SQVM* t, bool ok) {
+  if (!ok) {
+    v->_lasterror = t->_lasterror;
+    v->_errorhandled = false;
+    return SQ_ERROR;
+  }
+  if (t->_suspended) return Return(v, t->_suspendvalue);
+  SQObjectPtr res;
+  if (t->_top > t->_stackbase) {
+    res = t->Top();
+    t->Pop(1);
+  }
+  return Return(v, res);
+}
+
+SQInteger thread_call(HSQUIRRELVM v) {
+  SQObjectPtr th = Arg(v, 1);
+  SQVM* t = th._unVal.pThread;
+  if (!t->_callstack.empty() || t->_suspended || t->_top < 1) return sq_throwerror(v, "wrong status");
+  while (t->_top > 1) t->Pop(1);
+  t->Push(t->_roottable);
+  SQInteger top = sq_gettop(v);
+  for (SQInteger i = 2; i <= top; ++i) t->Push(Arg(v, i));
+  bool ok = SQ_SUCCEEDED(sq_call(t, top, SQTrue, SQFalse));
+  return ThreadResult(v, t, ok);
+}
+
+SQInteger thread_wakeup(HSQUIRRELVM v) {
+  SQObjectPtr th = Arg(v, 1);
+  SQVM* t = th._unVal.pThread;
+  if (!t->_suspended) return sq_throwerror(v, "cannot wakeup a thread that is not suspended");
+  t->Push(sq_gettop(v) > 1 ? Arg(v, 2) : SQObjectPtr());
+  bool ok = SQ_SUCCEEDED(sq_wakeupvm(t, SQTrue, SQTrue, SQFalse));
+  return ThreadResult(v, t, ok);
+}
+
+const RegFunc kClassFuncs[] = {
+    {"instance", class_instance, 1, "y"},
+    {"getattributes", class_getattributes, -1, "y."},
+    {"setattributes", class_setattributes, 3, "y.."},
+    {"weakref", obj_weakref, 1, nullptr},
+    {"tostring", obj_tostring, 1, "."},
+    {nullptr, nullptr, 0, nullptr},
+};
+const RegFunc kInstanceFuncs[] = {
+    {"getclass", instance_getclass, 1, "x"},
+    {"weakref", obj_weakref, 1, nullptr},
+    {"tostring", obj_tostring, 1, "."},
+    {nullptr, nullptr, 0, nullptr},
+};
+const RegFunc kGeneratorFuncs[] = {
+    {"getstatus", generator_getstatus, 1, "g"},
+    {"weakref", obj_weakref, 1, nullptr},
+    {"tostring", obj_tostring, 1, "."},
+    {nullptr, nullptr, 0, nullptr},
+};
+const RegFunc kThreadFuncs[] = {
+    {"call", thread_call, -1, "v"},
+    {"wakeup", thread_wakeup, -1, "v"},
+    {"getstatus", thread_getstatus, 1, "v"},
+    {"weakref", obj_weakref, 1, nullptr},
+    {"tostring", obj_tostring, 1, "."},
+    {nullptr, nullptr, 0, nullptr},
+};
+const RegFunc kWeakrefFuncs[] = {
+    {"ref", weakref_ref, 1, "r"},
+    {"weakref", obj_weakref, 1, nullptr},
     {"tostring", obj_tostring, 1, "."},
     {nullptr, nullptr, 0, nullptr},
 };
@@ -443,6 +603,15 @@ void sq_register_default_delegates(SQVM* v) {
   ss->_array_delegate = MakeDelegate(v, kArrayFuncs);
   ss->_closure_delegate = MakeDelegate(v, kClosureFuncs);
   ss->_generic_delegate = MakeDelegate(v, kGenericFuncs);
+  ss->_class_delegate = MakeDelegate(v, kClassFuncs);
+  ss->_instance_delegate = MakeDelegate(v, kInstanceFuncs);
+  ss->_generator_delegate = MakeDelegate(v, kGeneratorFuncs);
+  ss->_thread_delegate = MakeDelegate(v, kThreadFuncs);
+  ss->_weakref_delegate = MakeDelegate(v, kWeakrefFuncs);
+  static const char* const mmnames[MT_COUNT] = {
+      "_add", "_sub", "_mul", "_div", "_modulo", "_unm", "_typeof", "_get", "_set", "_newslot",
+      "_delslot", "_cmp", "_call", "_tostring", "_nexti", "_cloned", "_inherited", "constructor"};
+  for (int i = 0; i < MT_COUNT; ++i) ss->_mmnames[i] = ss->Str(mmnames[i]);
 }
 
 SQRESULT sq_registerbaselib(HSQUIRRELVM v) {

@@ -19,6 +19,8 @@ struct Exp {
   int key = -1;    // FIELD: key register (-1: literal key `lit`); VARGV: index register
   int lit = -1;
   bool root = false;  // FIELD: name lookup falling back to the root table
+  bool isbase = false;    // VALUE: the `base` of the current method
+  bool selfthis = false;  // FIELD of `base`: a call passes the current `this`
 };
 
 struct LocalVar {
@@ -668,7 +670,92 @@ class Compiler {
     Emit(OP_NEWSLOT, f, obj, key, f);
   }
 
-  void ClassStatement() { Error("classes are not supported"); }
+  void ClassStatement() {
+    Lex();
+    SQObjectPtr id = Expect(TK_IDENTIFIER);
+    int obj = 0;
+    bool root = true;
+    int objtemp = -1;
+    while (m_tok == TK_DOUBLE_COLON || m_tok == '.') {
+      Lex();
+      int r = objtemp >= 0 ? objtemp : Alloc();
+      Emit(OP_GETK, r, obj, root ? 1 : 0, StringLiteral(id));
+      obj = r;
+      objtemp = r;
+      root = false;
+      id = Expect(TK_IDENTIFIER);
+    }
+    int key = Alloc();
+    Emit(OP_LOADK, key, 0, 0, StringLiteral(id));
+    int c = ClassExp();
+    Emit(OP_NEWSLOT, c, obj, key, c);
+  }
+
+  // Parses `[extends base] [</ attributes />] { members }`; returns the register
+  // holding the new class.
+  int ClassExp() {
+    int base = -1;
+    if (m_tok == TK_EXTENDS) {
+      Lex();
+      Exp b = Expression();
+      base = ToTemp(b);
+    }
+    int attrs = -1;
+    if (m_tok == TK_ATTR_OPEN) {
+      Lex();
+      attrs = Alloc();
+      Emit(OP_NEWTABLE, attrs);
+      ParseTable(attrs, TK_ATTR_CLOSE);
+    }
+    Expect('{');
+    if (attrs >= 0) FreeReg(attrs);
+    if (base >= 0) FreeReg(base);
+    int c = Alloc();
+    Emit(OP_NEWCLASS, c, base >= 0 ? base : 0, base >= 0 ? 1 : 0, attrs);
+    while (m_tok != '}') {
+      int mark = m_fs->top;
+      int mattrs = -1;
+      if (m_tok == TK_ATTR_OPEN) {
+        Lex();
+        mattrs = Alloc();
+        Emit(OP_NEWTABLE, mattrs);
+        ParseTable(mattrs, TK_ATTR_CLOSE);
+      }
+      bool isstatic = false;
+      if (m_tok == TK_STATIC) {
+        isstatic = true;
+        Lex();
+      }
+      int k = Alloc();
+      int v;
+      if (m_tok == TK_FUNCTION || m_tok == TK_CONSTRUCTOR) {
+        SQObjectPtr name;
+        if (m_tok == TK_FUNCTION) {
+          Lex();
+          name = Expect(TK_IDENTIFIER);
+        } else {
+          Lex();
+          name = m_ss->Str("constructor");
+        }
+        Emit(OP_LOADK, k, 0, 0, StringLiteral(name));
+        int idx = CreateFunction(name);
+        v = Alloc();
+        Emit(OP_CLOSURE, v, 0, 0, idx);
+      } else {
+        SQObjectPtr name = Expect(TK_IDENTIFIER);
+        Emit(OP_LOADK, k, 0, 0, StringLiteral(name));
+        Expect('=');
+        Exp e = Expression();
+        v = ToTemp(e);
+      }
+      int32_t flags = (isstatic ? 1 : 0) | (mattrs >= 0 ? 2 | (mattrs << 8) : 0);
+      Emit(OP_CLASSSLOT, c, k, v, flags);
+      m_fs->top = mark;
+      if (m_tok == ';' || m_tok == ',') Lex();
+    }
+    Lex();
+    return c;
+  }
 
   void TryCatchStatement() {
     Lex();
@@ -1066,9 +1153,17 @@ class Compiler {
       switch (m_tok) {
         case '.': {
           Lex();
-          SQObjectPtr name = Expect(TK_IDENTIFIER);
+          SQObjectPtr name;
+          if (m_tok == TK_CONSTRUCTOR) {
+            name = m_ss->Str("constructor");
+            Lex();
+          } else {
+            name = Expect(TK_IDENTIFIER);
+          }
+          bool wasbase = e.isbase;
           int r = ToAnyReg(e);
           e = Exp{Exp::FIELD, r, -1, StringLiteral(name), false};
+          e.selfthis = wasbase;
           break;
         }
         case '[': {
@@ -1110,6 +1205,7 @@ class Compiler {
         Emit(OP_PREPCALL, base, callee.reg, callee.key);
       else
         Emit(OP_PREPCALLK, base, callee.reg, callee.root ? 1 : 0, callee.lit);
+      if (callee.selfthis) Emit(OP_MOVE, base + 1, 0);  // base.method() runs on this
     } else {
       base = ToTemp(callee);
       int t = Alloc();
@@ -1177,6 +1273,13 @@ class Compiler {
         if (reg >= 0) return Exp{Exp::LOCAL, reg};
         int o = FindOuter(m_fs, name);
         if (o >= 0) return Exp{Exp::FREE, o};
+        if (std::strcmp(name._unVal.pString->_val, "base") == 0) {
+          int r = Alloc();
+          Emit(OP_GETBASE, r);
+          Exp e{Exp::VALUE, r};
+          e.isbase = true;
+          return e;
+        }
         return Exp{Exp::FIELD, 0, -1, StringLiteral(name), true};
       }
       case TK_THIS:
@@ -1217,8 +1320,13 @@ class Compiler {
         Lex();
         int r = Alloc();
         Emit(OP_NEWTABLE, r);
-        ParseTable(r);
+        ParseTable(r, '}');
         return Exp{Exp::VALUE, r};
+      }
+      case TK_CLASS: {
+        Lex();
+        int c = ClassExp();
+        return Exp{Exp::VALUE, c};
       }
       case TK_FUNCTION: {
         Lex();
@@ -1274,8 +1382,9 @@ class Compiler {
     }
   }
 
-  void ParseTable(int t) {
-    while (m_tok != '}') {
+  void ParseTable(int t, int terminator) {
+    while (m_tok != terminator) {
+      if (m_tok == TK_EOB) Error("unexpected end of script");
       int mark = m_fs->top;
       if (m_tok == TK_FUNCTION) {
         Lex();

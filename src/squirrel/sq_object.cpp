@@ -157,3 +157,41 @@ int32_t SQFunctionProto::GetLine(int32_t op) const {
   }
   return line;
 }
+
+// ---- classes ----
+
+SQClass::SQClass(SQSharedState* ss) : SQCollectable(ss) {
+  _members = SQTable::Create(ss);
+  _members->_uiRef++;
+  _fields = SQTable::Create(ss);
+  _fields->_uiRef++;
+  _memberattrs = SQTable::Create(ss);
+  _memberattrs->_uiRef++;
+}
+
+SQClass::~SQClass() {
+  for (SQTable* t : {_members, _fields, _memberattrs})
+    if (--t->_uiRef == 0) t->Release();
+}
+
+void SQClass::Finalize() {
+  _base.Null();
+  _attributes.Null();
+  _members->Clear();
+  _fields->Clear();
+  _memberattrs->Clear();
+}
+
+SQInstance::SQInstance(SQSharedState* ss, SQClass* c) : SQCollectable(ss), _class(OT_CLASS, c) {
+  _values = c->_fields->Clone();
+  _values->_uiRef++;
+}
+
+SQInstance::~SQInstance() {
+  if (--_values->_uiRef == 0) _values->Release();
+}
+
+void SQInstance::Finalize() {
+  _values->Clear();
+  _class.Null();
+}

@@ -16,6 +16,10 @@ struct SQClosure;
 struct SQNativeClosure;
 struct SQFunctionProto;
 struct SQVM;
+struct SQClass;
+struct SQInstance;
+struct SQGenerator;
+struct SQWeakRef;
 
 constexpr unsigned SQ_REFCOUNTED_MASK = OT_STRING | OT_TABLE | OT_ARRAY | OT_USERDATA | OT_CLOSURE |
                                         OT_NATIVECLOSURE | OT_GENERATOR | OT_THREAD | OT_FUNCPROTO |
@@ -25,7 +29,8 @@ inline bool sq_isref(SQObjectType t) { return (unsigned(t) & SQ_REFCOUNTED_MASK)
 
 struct SQRefCounted {
   uint32_t _uiRef = 0;
-  virtual ~SQRefCounted() = default;
+  SQWeakRef* _weakref = nullptr;  // the object's weak reference, cleared when it dies
+  virtual ~SQRefCounted();
   // Called when the count reaches zero.
   virtual void Release() { delete this; }
 };
@@ -55,9 +60,14 @@ union SQObjectValue {
   SQNativeClosure* pNativeClosure;
   SQFunctionProto* pFunctionProto;
   SQVM* pThread;
+  SQClass* pClass;
+  SQInstance* pInstance;
+  SQGenerator* pGenerator;
+  SQWeakRef* pWeakRef;
 };
 
 struct SQObjectPtr {
+  typedef SQObjectValue SQObjectValue_t;
   SQObjectType _type = OT_NULL;
   SQObjectValue _unVal;
 
@@ -304,11 +314,13 @@ struct SQClosure : SQCollectable {
   SQObjectPtr _function;  // the prototype
   std::vector<SQObjectPtr> _outervalues;
   SQObjectPtr _env;  // bound environment (bindenv), null when unbound
+  SQObjectPtr _defclass;  // class the function was declared in (for `base`)
   SQClosure(SQSharedState* ss, SQFunctionProto* p) : SQCollectable(ss), _function(OT_FUNCPROTO, p) {}
   SQFunctionProto* Proto() const { return _function._unVal.pFunctionProto; }
   void Finalize() override {
     std::vector<SQObjectPtr>().swap(_outervalues);
     _env.Null();
+    _defclass.Null();
   }
 };
 
@@ -325,3 +337,60 @@ struct SQNativeClosure : SQCollectable {
     _env.Null();
   }
 };
+
+struct SQClass : SQCollectable {
+  SQObjectPtr _base;
+  SQTable* _members;      // methods, static and default values by name
+  SQTable* _fields;       // names of the per-instance values with their defaults
+  SQTable* _memberattrs;  // member name -> attributes
+  SQObjectPtr _attributes;
+  bool _locked = false;   // set by the first instance
+  explicit SQClass(SQSharedState* ss);
+  ~SQClass() override;
+  void Finalize() override;
+};
+
+struct SQInstance : SQCollectable {
+  SQObjectPtr _class;
+  SQTable* _values;
+  SQInstance(SQSharedState* ss, SQClass* c);
+  ~SQInstance() override;
+  void Finalize() override;
+  SQClass* Class() const { return _class._unVal.pClass; }
+};
+
+struct SQExceptionTrapSave {
+  int32_t _target;  // relative to the frame base
+  int32_t _ip;      // instruction index
+};
+
+struct SQGenerator : SQCollectable {
+  enum State { eSuspended, eRunning, eDead } _state = eSuspended;
+  SQObjectPtr _closure;
+  std::vector<SQObjectPtr> _stack;  // the frame's registers
+  std::vector<SQObjectPtr> _vargs;
+  std::vector<SQExceptionTrapSave> _traps;
+  int32_t _ip = 0;
+  SQGenerator(SQSharedState* ss, const SQObjectPtr& closure) : SQCollectable(ss), _closure(closure) {}
+  void Finalize() override {
+    _closure.Null();
+    std::vector<SQObjectPtr>().swap(_stack);
+    std::vector<SQObjectPtr>().swap(_vargs);
+    _state = eDead;
+  }
+};
+
+struct SQWeakRef : SQRefCounted {
+  SQObjectPtr::SQObjectValue_t _obj;
+  SQObjectType _type;
+  ~SQWeakRef() override {
+    if (_type != OT_NULL && _obj.pRef) _obj.pRef->_weakref = nullptr;
+  }
+};
+
+inline SQRefCounted::~SQRefCounted() {
+  if (_weakref) {
+    _weakref->_type = OT_NULL;
+    _weakref->_obj.pRef = nullptr;
+  }
+}

@@ -84,10 +84,9 @@ void SQVM::Finalize() {
   _errorhandler.Null();
 }
 
-void SQVM::GrowStack(int32_t needed) {
-  size_t n = _stack.size() * 2;
-  if (n < size_t(needed) + 64) n = size_t(needed) + 64;
-  _stack.resize(n);
+void SQVM::GrowStack(int32_t) {
+  // The stack never moves (references into it stay valid across calls); the
+  // callers check kStackSize and raise "stack overflow" before reaching it.
 }
 
 bool SQVM::Raise(const char* fmt, ...) {
@@ -135,7 +134,35 @@ void SQVM::CallErrorHandler(const SQObjectPtr& error) {
   _lasterror = saved;
 }
 
-SQObjectPtr SQVM::TypeOf(const SQObjectPtr& o) { return _ss->Str(sq_typename(o._type)); }
+bool SQVM::GetMetaMethod(const SQObjectPtr& o, SQMetaMethod mm, SQObjectPtr& res) {
+  const SQObjectPtr& name = _ss->_mmnames[mm];
+  if (o._type == OT_TABLE) {
+    for (SQTable* t = o._unVal.pTable->_delegate; t; t = t->_delegate)
+      if (t->Get(name, res)) return true;
+    return false;
+  }
+  if (o._type == OT_INSTANCE) return o._unVal.pInstance->Class()->_members->Get(name, res);
+  return false;
+}
+
+bool SQVM::CallMeta(const SQObjectPtr& fn, const SQObjectPtr& self, const SQObjectPtr* args, int32_t nargs,
+                    SQObjectPtr& res) {
+  int32_t base = _top;
+  Push(fn);
+  Push(self);
+  for (int32_t i = 0; i < nargs; ++i) Push(args[i]);
+  _nnativecalls++;  // no suspension inside
+  bool ok = Call(fn, nargs + 1, base + 1, res, false);
+  _nnativecalls--;
+  while (_top > base) _stack[size_t(--_top)].Null();
+  return ok;
+}
+
+SQObjectPtr SQVM::TypeOf(const SQObjectPtr& o) {
+  SQObjectPtr mm, res;
+  if (GetMetaMethod(o, MT_TYPEOF, mm) && CallMeta(mm, o, nullptr, 0, res) && res._type == OT_STRING) return res;
+  return _ss->Str(sq_typename(o._type));
+}
 
 bool SQVM::ToString(const SQObjectPtr& o, SQObjectPtr& res) {
   char buf[64];
@@ -145,6 +172,15 @@ bool SQVM::ToString(const SQObjectPtr& o, SQObjectPtr& res) {
     case OT_FLOAT: std::snprintf(buf, sizeof buf, "%g", double(o._unVal.fFloat)); break;
     case OT_BOOL: std::snprintf(buf, sizeof buf, "%s", o._unVal.nBool ? "true" : "false"); break;
     case OT_NULL: std::snprintf(buf, sizeof buf, "null"); break;
+    case OT_TABLE:
+    case OT_INSTANCE: {
+      SQObjectPtr mm;
+      if (GetMetaMethod(o, MT_TOSTRING, mm)) {
+        if (!CallMeta(mm, o, nullptr, 0, res)) return false;
+        if (res._type == OT_STRING) return true;
+      }
+    }
+      [[fallthrough]];
     default:
       std::snprintf(buf, sizeof buf, "(%s : 0x%08X)", sq_typename(o._type),
                     unsigned(reinterpret_cast<uintptr_t>(o._unVal.pRef)));
@@ -176,6 +212,7 @@ bool SQVM::Arith(int op, SQObjectPtr& dest, const SQObjectPtr& a, const SQObject
       case OP_MUL: r = SQInteger(x * y); break;
       case OP_DIV:
         if (y == 0) return Raise("division by zero");
+        // INT_MIN / -1 overflows: the result wraps instead of trapping.
         if (a._unVal.nInteger == INT_MIN && b._unVal.nInteger == -1)
           r = INT_MIN;
         else
@@ -210,6 +247,14 @@ bool SQVM::Arith(int op, SQObjectPtr& dest, const SQObjectPtr& a, const SQObject
     dest = std::move(res);
     return true;
   }
+  SQMetaMethod mmid = op == OP_ADD ? MT_ADD : op == OP_SUB ? MT_SUB : op == OP_MUL ? MT_MUL : op == OP_DIV ? MT_DIV : MT_MODULO;
+  SQObjectPtr mm;
+  if (GetMetaMethod(a, mmid, mm)) {
+    SQObjectPtr res;
+    if (!CallMeta(mm, a, &b, 1, res)) return false;
+    dest = std::move(res);
+    return true;
+  }
   char c = op == OP_ADD ? '+' : op == OP_SUB ? '-' : op == OP_MUL ? '*' : op == OP_DIV ? '/' : '%';
   return Raise("arith op %c on between '%s' and '%s'", c, sq_typename(a._type), sq_typename(b._type));
 }
@@ -231,23 +276,32 @@ bool SQVM::ObjCmp(const SQObjectPtr& a, const SQObjectPtr& b, int32_t& res) {
     return true;
   }
   if (a._type == b._type) {
-    if (a._type == OT_STRING) {
-      SQString* x = a._unVal.pString;
-      SQString* y = b._unVal.pString;
-      int c = std::strcmp(x->_val, y->_val);
-      res = c == 0 ? 0 : (c < 0 ? -1 : 1);
-      return true;
+    switch (a._type) {
+      case OT_STRING: {
+        int c = std::strcmp(a._unVal.pString->_val, b._unVal.pString->_val);
+        res = c == 0 ? 0 : (c < 0 ? -1 : 1);
+        return true;
+      }
+      case OT_NULL: res = 0; return true;
+      case OT_BOOL:
+        res = a._unVal.nBool == b._unVal.nBool ? 0 : (a._unVal.nBool < b._unVal.nBool ? -1 : 1);
+        return true;
+      case OT_TABLE:
+      case OT_INSTANCE: {
+        SQObjectPtr mm;
+        if (GetMetaMethod(a, MT_CMP, mm)) {
+          SQObjectPtr r;
+          if (!CallMeta(mm, a, &b, 1, r)) return false;
+          if (r._type != OT_INTEGER) return Raise("_cmp must return an integer");
+          res = r._unVal.nInteger;
+          return true;
+        }
+      }
+        [[fallthrough]];
+      default:
+        res = a._unVal.pRef == b._unVal.pRef ? 0 : (a._unVal.pRef < b._unVal.pRef ? -1 : 1);
+        return true;
     }
-    if (a._type == OT_NULL) {
-      res = 0;
-      return true;
-    }
-    if (a._type == OT_BOOL) {
-      res = a._unVal.nBool == b._unVal.nBool ? 0 : (a._unVal.nBool < b._unVal.nBool ? -1 : 1);
-      return true;
-    }
-    res = a._unVal.pRef == b._unVal.pRef ? 0 : (a._unVal.pRef < b._unVal.pRef ? -1 : 1);
-    return true;
   }
   return Raise("comparison between '%s' and '%s'", sq_typename(a._type), sq_typename(b._type));
 }
@@ -262,11 +316,17 @@ static const SQObjectPtr& DefaultDelegate(SQSharedState* ss, SQObjectType t) {
     case OT_BOOL: return ss->_number_delegate;
     case OT_CLOSURE:
     case OT_NATIVECLOSURE: return ss->_closure_delegate;
+    case OT_CLASS: return ss->_class_delegate;
+    case OT_INSTANCE: return ss->_instance_delegate;
+    case OT_GENERATOR: return ss->_generator_delegate;
+    case OT_THREAD: return ss->_thread_delegate;
+    case OT_WEAKREF: return ss->_weakref_delegate;
     default: return ss->_generic_delegate;
   }
 }
 
 bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw, bool root) {
+  _getraised = false;
   switch (self._type) {
     case OT_TABLE: {
       for (SQTable* t = self._unVal.pTable; t; t = raw ? nullptr : t->_delegate) {
@@ -277,6 +337,15 @@ bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& des
       }
       break;
     }
+    case OT_INSTANCE: {
+      SQInstance* inst = self._unVal.pInstance;
+      if (inst->_values->Get(key, dest)) return true;
+      if (inst->Class()->_members->Get(key, dest)) return true;
+      break;
+    }
+    case OT_CLASS:
+      if (self._unVal.pClass->_members->Get(key, dest)) return true;
+      break;
     case OT_ARRAY:
       if (sq_isnumeric(key)) {
         SQInteger idx = sq_tointeger(key);
@@ -305,8 +374,24 @@ bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& des
   if (!raw) {
     const SQObjectPtr& dd = DefaultDelegate(_ss, self._type);
     if (dd._type == OT_TABLE && dd._unVal.pTable->Get(key, dest)) return true;
+    SQObjectPtr mm;
+    if ((self._type == OT_TABLE || self._type == OT_INSTANCE) && GetMetaMethod(self, MT_GET, mm)) {
+      SQObjectPtr res;
+      if (!CallMeta(mm, self, &key, 1, res)) {
+        _getraised = true;
+        return false;
+      }
+      dest = std::move(res);
+      return true;
+    }
   }
   if (root && _roottable._type == OT_TABLE && _roottable._unVal.pTable->Get(key, dest)) return true;
+  return false;
+}
+
+bool SQVM::GetOrRaise(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool root) {
+  if (Get(self, key, dest, false, root)) return true;
+  if (!_getraised) RaiseIndexError(key);
   return false;
 }
 
@@ -315,6 +400,12 @@ bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPt
     case OT_TABLE:
       for (SQTable* t = self._unVal.pTable; t; t = t->_delegate)
         if (t->Set(key, val)) return true;
+      break;
+    case OT_INSTANCE:
+      if (self._unVal.pInstance->_values->Set(key, val)) return true;
+      break;
+    case OT_CLASS:
+      if (self._unVal.pClass->_members->Set(key, val)) return true;
       return RaiseIndexError(key);
     case OT_ARRAY:
       if (sq_isnumeric(key)) {
@@ -329,22 +420,60 @@ bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPt
     default:
       return Raise("trying to set '%s'", sq_typename(self._type));
   }
+  SQObjectPtr mm;
+  if (GetMetaMethod(self, MT_SET, mm)) {
+    SQObjectPtr args[2] = {key, val}, res;
+    return CallMeta(mm, self, args, 2, res);
+  }
+  return RaiseIndexError(key);
 }
 
 bool SQVM::NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val) {
   if (key._type == OT_NULL) return Raise("null cannot be used as index");
-  if (self._type == OT_TABLE) {
-    self._unVal.pTable->NewSlot(key, val);
-    return true;
+  switch (self._type) {
+    case OT_TABLE: {
+      SQTable* t = self._unVal.pTable;
+      SQObjectPtr mm;
+      if (t->_delegate && !t->Find(key) && GetMetaMethod(self, MT_NEWSLOT, mm)) {
+        SQObjectPtr args[2] = {key, val}, res;
+        return CallMeta(mm, self, args, 2, res);
+      }
+      t->NewSlot(key, val);
+      return true;
+    }
+    case OT_CLASS:
+      return ClassNewSlot(self._unVal.pClass, key, val, false);
+    case OT_INSTANCE:
+      return Raise("class instances do not support the new slot operator");
+    default:
+      return Raise("indexing %s with %s", sq_typename(self._type), sq_typename(key._type));
   }
-  return Raise("indexing %s with %s", sq_typename(self._type), sq_typename(key._type));
+}
+
+bool SQVM::ClassNewSlot(SQClass* c, const SQObjectPtr& key, const SQObjectPtr& val, bool isstatic) {
+  if (c->_locked) return Raise("trying to modify a class that has already been instantiated");
+  if (key._type == OT_NULL) return Raise("null cannot be used as index");
+  c->_members->NewSlot(key, val);
+  if (val._type == OT_CLOSURE) {
+    SQClosure* cl = val._unVal.pClosure;
+    if (cl->_defclass._type == OT_NULL) cl->_defclass = SQObjectPtr(OT_CLASS, c);
+  }
+  if (!isstatic && val._type != OT_CLOSURE && val._type != OT_NATIVECLOSURE)
+    c->_fields->NewSlot(key, val);
+  else
+    c->_fields->Remove(key);
+  return true;
 }
 
 bool SQVM::DeleteSlot(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& res) {
   if (self._type != OT_TABLE) return Raise("cannot delete a slot from %s", sq_typename(self._type));
   SQTable* t = self._unVal.pTable;
   SQObjectPtr val;
-  if (!t->Get(key, val)) return RaiseIndexError(key);
+  if (!t->Get(key, val)) {
+    SQObjectPtr mm;
+    if (GetMetaMethod(self, MT_DELSLOT, mm)) return CallMeta(mm, self, &key, 1, res);
+    return RaiseIndexError(key);
+  }
   t->Remove(key);
   res = std::move(val);
   return true;
@@ -352,7 +481,23 @@ bool SQVM::DeleteSlot(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectP
 
 bool SQVM::Clone(const SQObjectPtr& self, SQObjectPtr& dest) {
   switch (self._type) {
-    case OT_TABLE: dest = SQObjectPtr(OT_TABLE, self._unVal.pTable->Clone()); return true;
+    case OT_TABLE:
+    case OT_INSTANCE: {
+      SQObjectPtr copy;
+      if (self._type == OT_TABLE) {
+        copy = SQObjectPtr(OT_TABLE, self._unVal.pTable->Clone());
+      } else {
+        SQInstance* src = self._unVal.pInstance;
+        SQInstance* inst = new SQInstance(_ss, src->Class());
+        copy = SQObjectPtr(OT_INSTANCE, inst);
+        for (int32_t i = src->_values->Next(0); i >= 0; i = src->_values->Next(i + 1))
+          inst->_values->NewSlot(src->_values->_nodes[i].key, src->_values->_nodes[i].val);
+      }
+      SQObjectPtr mm, res;
+      if (GetMetaMethod(copy, MT_CLONED, mm) && !CallMeta(mm, copy, &self, 1, res)) return false;
+      dest = std::move(copy);
+      return true;
+    }
     case OT_ARRAY: {
       SQArray* a = new SQArray(_ss);
       a->_values = self._unVal.pArray->_values;
@@ -367,22 +512,45 @@ bool SQVM::Clone(const SQObjectPtr& self, SQObjectPtr& dest) {
   }
 }
 
+static bool IterateTable(SQTable* t, SQObjectPtr* kv, SQObjectPtr& iter, bool& done) {
+  int32_t idx = iter._type == OT_INTEGER ? iter._unVal.nInteger : 0;
+  int32_t n = t->Next(idx);
+  if (n < 0) {
+    done = true;
+    return true;
+  }
+  kv[0] = t->_nodes[n].key;
+  kv[1] = t->_nodes[n].val;
+  iter.SetInt(n + 1);
+  return true;
+}
+
 bool SQVM::ForeachStep(SQObjectPtr& container, SQObjectPtr* kv, SQObjectPtr& iter, bool& done) {
   int32_t idx = iter._type == OT_INTEGER ? iter._unVal.nInteger : 0;
   done = false;
   switch (container._type) {
-    case OT_TABLE: {
-      SQTable* t = container._unVal.pTable;
-      int32_t n = t->Next(idx);
-      if (n < 0) {
-        done = true;
+    case OT_TABLE:
+    case OT_INSTANCE: {
+      SQObjectPtr mm;
+      if (GetMetaMethod(container, MT_NEXTI, mm)) {
+        SQObjectPtr obj = container, prev = iter, key;
+        if (!CallMeta(mm, obj, &prev, 1, key)) return false;
+        if (key._type == OT_NULL) {
+          done = true;
+          return true;
+        }
+        SQObjectPtr val;
+        if (!GetOrRaise(obj, key, val, false)) return false;
+        kv[0] = key;
+        kv[1] = val;
+        iter = key;
         return true;
       }
-      kv[0] = t->_nodes[n].key;
-      kv[1] = t->_nodes[n].val;
-      iter.SetInt(n + 1);
-      return true;
+      SQTable* t = container._type == OT_TABLE ? container._unVal.pTable : container._unVal.pInstance->_values;
+      return IterateTable(t, kv, iter, done);
     }
+    case OT_CLASS:
+      return IterateTable(container._unVal.pClass->_members, kv, iter, done);
     case OT_ARRAY: {
       std::vector<SQObjectPtr>& v = container._unVal.pArray->_values;
       if (size_t(idx) >= v.size()) {
@@ -405,9 +573,93 @@ bool SQVM::ForeachStep(SQObjectPtr& container, SQObjectPtr* kv, SQObjectPtr& ite
       iter.SetInt(idx + 1);
       return true;
     }
+    case OT_GENERATOR: {
+      SQObjectPtr gen = container;
+      SQGenerator* g = gen._unVal.pGenerator;
+      if (g->_state == SQGenerator::eDead) {
+        done = true;
+        return true;
+      }
+      SQObjectPtr val;
+      if (!ResumeGenerator(g, val)) return false;
+      if (g->_state == SQGenerator::eDead) {
+        done = true;
+        return true;
+      }
+      kv[0].SetInt(idx);
+      kv[1] = val;
+      iter.SetInt(idx + 1);
+      return true;
+    }
     default:
       return Raise("cannot iterate %s", sq_typename(container._type));
   }
+}
+
+bool SQVM::InstanceOf(const SQObjectPtr& inst, const SQObjectPtr& cls) {
+  for (SQClass* c = inst._unVal.pInstance->Class(); c; c = c->_base._type == OT_CLASS ? c->_base._unVal.pClass : nullptr)
+    if (c == cls._unVal.pClass) return true;
+  return false;
+}
+
+bool SQVM::CreateInstance(SQClass* c, SQObjectPtr& inst, SQObjectPtr& ctor) {
+  c->_locked = true;
+  inst = SQObjectPtr(OT_INSTANCE, new SQInstance(_ss, c));
+  ctor.Null();
+  c->_members->Get(_ss->_mmnames[MT_CONSTRUCTOR], ctor);
+  return true;
+}
+
+bool SQVM::CreateGenerator(SQClosure* closure, int32_t nargs, int32_t stackbase, SQObjectPtr& res) {
+  SQFunctionProto* p = closure->Proto();
+  int32_t np = p->_nparams;
+  if (nargs != np && !(p->_varparams && nargs >= np)) return Raise("wrong number of parameters");
+  SQGenerator* g = new SQGenerator(_ss, SQObjectPtr(OT_CLOSURE, closure));
+  SQObjectPtr hold(OT_GENERATOR, g);
+  g->_stack.resize(size_t(p->_stacksize));
+  for (int32_t i = 0; i < np; ++i) g->_stack[size_t(i)] = _stack[size_t(stackbase + i)];
+  for (int32_t i = np; i < nargs; ++i) g->_vargs.push_back(_stack[size_t(stackbase + i)]);
+  res = std::move(hold);
+  return true;
+}
+
+bool SQVM::ResumeGenerator(SQGenerator* g, SQObjectPtr& res) {
+  if (g->_state == SQGenerator::eDead) return Raise("resuming dead generator");
+  if (g->_state == SQGenerator::eRunning) return Raise("resuming active generator");
+  SQObjectPtr keep(OT_GENERATOR, g);
+  SQClosure* closure = g->_closure._unVal.pClosure;
+  SQFunctionProto* p = closure->Proto();
+  if (_callstack.size() >= kMaxCallDepth) return Raise("stack overflow");
+  int32_t base = _top;
+  int32_t newtop = base + p->_stacksize;
+  if (size_t(newtop) + 64 > _stack.size()) return Raise("stack overflow");
+  for (int32_t i = 0; i < p->_stacksize; ++i) _stack[size_t(base + i)] = std::move(g->_stack[size_t(i)]);
+  int32_t entry = int32_t(_callstack.size());
+  _callstack.emplace_back();
+  SQCallInfo& ci = _callstack.back();
+  ci._closure = g->_closure;
+  ci._ip = p->_code.data() + g->_ip;
+  ci._literals = p->_literals.data();
+  ci._base = base;
+  ci._vargsbase = int32_t(_vargsstack.size());
+  ci._nvargs = int32_t(g->_vargs.size());
+  for (SQObjectPtr& o : g->_vargs) _vargsstack.push_back(std::move(o));
+  g->_vargs.clear();
+  for (const SQExceptionTrapSave& t : g->_traps)
+    _etraps.push_back({entry, base + t._target, p->_code.data() + t._ip});
+  ci._ntraps = int32_t(g->_traps.size());
+  g->_traps.clear();
+  ci._prevtop = _top;
+  ci._prevstackbase = _stackbase;
+  ci._root = true;
+  ci._generator = g;
+  _top = newtop;
+  _stackbase = base;
+  g->_state = SQGenerator::eRunning;
+  _nnativecalls++;
+  bool ok = Execute(entry, res, false);
+  _nnativecalls--;
+  return ok;
 }
 
 // ---- calls ----
@@ -432,7 +684,10 @@ bool SQVM::StartCall(SQClosure* closure, int32_t target, int32_t nargs, int32_t 
     return Raise("stack overflow");
   }
   int32_t newtop = stackbase + p->_stacksize;
-  if (size_t(newtop) + 8 > _stack.size()) GrowStack(newtop + 8);
+  if (size_t(newtop) + 64 > _stack.size()) {
+    _vargsstack.resize(size_t(vbase));
+    return Raise("stack overflow");
+  }
   _callstack.emplace_back();
   SQCallInfo& ci = _callstack.back();
   ci._closure = SQObjectPtr(OT_CLOSURE, closure);
@@ -452,6 +707,7 @@ bool SQVM::StartCall(SQClosure* closure, int32_t target, int32_t nargs, int32_t 
 
 void SQVM::PopFrame() {
   SQCallInfo& ci = _callstack.back();
+  if (ci._generator) ci._generator->_state = SQGenerator::eDead;
   if (ci._ntraps) _etraps.resize(_etraps.size() - size_t(ci._ntraps));
   _vargsstack.resize(size_t(ci._vargsbase));
   if (ci._ip) {
@@ -495,7 +751,7 @@ bool SQVM::CallNative(SQNativeClosure* nc, int32_t nargs, int32_t stackbase, SQO
   if (_callstack.size() >= kMaxCallDepth) return Raise("stack overflow");
   int32_t nouters = int32_t(nc->_outervalues.size());
   int32_t newtop = stackbase + nargs + nouters;
-  if (size_t(newtop) + 32 > _stack.size()) GrowStack(newtop + 32);
+  if (size_t(newtop) + 64 > _stack.size()) return Raise("stack overflow");
   _callstack.emplace_back();
   SQCallInfo& ci = _callstack.back();
   ci._closure = SQObjectPtr(OT_NATIVECLOSURE, nc);
@@ -532,36 +788,59 @@ bool SQVM::CallNative(SQNativeClosure* nc, int32_t nargs, int32_t stackbase, SQO
 }
 
 bool SQVM::Call(const SQObjectPtr& closure, int32_t nargs, int32_t stackbase, SQObjectPtr& outres, bool raiseerror) {
+  bool ok;
   switch (closure._type) {
     case OT_CLOSURE: {
+      SQClosure* c = closure._unVal.pClosure;
+      if (c->Proto()->_generator) {
+        ok = CreateGenerator(c, nargs, stackbase, outres);
+        break;
+      }
       int32_t entry = int32_t(_callstack.size());
-      if (!StartCall(closure._unVal.pClosure, -1, nargs, stackbase, true)) {
-        if (raiseerror && !_errorhandled) {
-          _errorhandled = true;
-          CallErrorHandler(_lasterror);
-        }
-        return false;
+      if (!StartCall(c, -1, nargs, stackbase, true)) {
+        ok = false;
+        break;
       }
       return Execute(entry, outres, raiseerror);
     }
     case OT_NATIVECLOSURE: {
       bool suspend;
       SQObjectPtr keep = closure;
-      bool ok = CallNative(closure._unVal.pNativeClosure, nargs, stackbase, outres, suspend);
-      if (!ok && raiseerror && !_errorhandled) {
-        _errorhandled = true;
-        CallErrorHandler(_lasterror);
-      }
-      return ok;
+      ok = CallNative(closure._unVal.pNativeClosure, nargs, stackbase, outres, suspend);
+      break;
     }
-    default:
-      Raise("attempt to call '%s'", sq_typename(closure._type));
-      if (raiseerror && !_errorhandled) {
-        _errorhandled = true;
-        CallErrorHandler(_lasterror);
+    case OT_CLASS: {
+      SQObjectPtr inst, ctor;
+      CreateInstance(closure._unVal.pClass, inst, ctor);
+      _stack[size_t(stackbase)] = inst;
+      ok = true;
+      if (ctor._type != OT_NULL) {
+        SQObjectPtr dummy;
+        ok = Call(ctor, nargs, stackbase, dummy, raiseerror);
+        if (!ok) return false;
       }
-      return false;
+      if (ok) outres = inst;
+      break;
+    }
+    case OT_TABLE:
+    case OT_INSTANCE: {
+      SQObjectPtr mm;
+      if (GetMetaMethod(closure, MT_CALL, mm)) {
+        std::vector<SQObjectPtr> args(_stack.begin() + stackbase, _stack.begin() + stackbase + nargs);
+        ok = CallMeta(mm, closure, args.data(), nargs, outres);
+        break;
+      }
+    }
+      [[fallthrough]];
+    default:
+      ok = Raise("attempt to call '%s'", sq_typename(closure._type));
+      break;
   }
+  if (!ok && raiseerror && !_errorhandled) {
+    _errorhandled = true;
+    CallErrorHandler(_lasterror);
+  }
+  return ok;
 }
 
 bool SQVM::Resume(SQObjectPtr& outres, bool raiseerror) {
@@ -580,6 +859,13 @@ bool SQVM::Resume(SQObjectPtr& outres, bool raiseerror) {
     K = ci->_literals;                           \
   } while (0)
 
+#define SLOW(expr)            \
+  do {                        \
+    bool ok_ = (expr);        \
+    ci = &_callstack.back();  \
+    if (!ok_) goto error;     \
+  } while (0)
+
 #define ARITH_OP(OPC, EXPR_INT, EXPR_FLT)                                                       \
   case OPC: {                                                                                   \
     const SQObjectPtr& x = R[i.b];                                                              \
@@ -590,8 +876,8 @@ bool SQVM::Resume(SQObjectPtr& outres, bool raiseerror) {
     } else if (x._type == OT_FLOAT && y._type == OT_FLOAT) {                                    \
       SQFloat a_ = x._unVal.fFloat, b_ = y._unVal.fFloat;                                       \
       R[i.a].SetFloat(EXPR_FLT);                                                                \
-    } else if (!Arith(OPC, R[i.a], x, y)) {                                                     \
-      goto error;                                                                               \
+    } else {                                                                                    \
+      SLOW(Arith(OPC, R[i.a], x, y));                                                           \
     }                                                                                           \
     continue;                                                                                   \
   }
@@ -605,7 +891,7 @@ bool SQVM::Resume(SQObjectPtr& outres, bool raiseerror) {
       R[i.a].SetBool(COND);                                                    \
     } else {                                                                   \
       int32_t r_;                                                              \
-      if (!ObjCmp(x, y, r_)) goto error;                                       \
+      SLOW(ObjCmp(x, y, r_));                                                  \
       int32_t a_ = r_, b_ = 0;                                                 \
       R[i.a].SetBool(COND);                                                    \
     }                                                                          \
@@ -657,37 +943,38 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
       }
       case OP_GET: {
         SQObjectPtr res;
-        if (!Get(R[i.b], R[i.c], res, false, i.d & 1)) {
-          RaiseIndexError(R[i.c]);
-          goto error;
-        }
+        SLOW(GetOrRaise(R[i.b], R[i.c], res, i.d & 1));
         R[i.a] = std::move(res);
         continue;
       }
       case OP_GETK: {
-        SQObjectPtr res;
-        if (!Get(R[i.b], K[i.d], res, false, i.c & 1)) {
-          RaiseIndexError(K[i.d]);
-          goto error;
+        const SQObjectPtr& self = R[i.b];
+        if (self._type == OT_TABLE) {  // fast path: a raw hit
+          if (SQTable::Node* n = self._unVal.pTable->Find(K[i.d])) {
+            R[i.a] = n->val;
+            continue;
+          }
         }
+        SQObjectPtr res;
+        SLOW(GetOrRaise(self, K[i.d], res, i.c & 1));
         R[i.a] = std::move(res);
         continue;
       }
       case OP_SET: {
         SQObjectPtr v = R[i.d];
-        if (!Set(R[i.b], R[i.c], v)) goto error;
+        SLOW(Set(R[i.b], R[i.c], v));
         R[i.a] = std::move(v);
         continue;
       }
       case OP_NEWSLOT: {
         SQObjectPtr v = R[i.d];
-        if (!NewSlot(R[i.b], R[i.c], v)) goto error;
+        SLOW(NewSlot(R[i.b], R[i.c], v));
         R[i.a] = std::move(v);
         continue;
       }
       case OP_DELETE: {
         SQObjectPtr res;
-        if (!DeleteSlot(R[i.b], R[i.c], res)) goto error;
+        SLOW(DeleteSlot(R[i.b], R[i.c], res));
         R[i.a] = std::move(res);
         continue;
       }
@@ -696,10 +983,7 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         SQObjectPtr obj = R[i.b];
         const SQObjectPtr& key = i.op == OP_PREPCALLK ? K[i.d] : R[i.c];
         SQObjectPtr res;
-        if (!Get(obj, key, res, false, i.op == OP_PREPCALLK && (i.c & 1))) {
-          RaiseIndexError(key);
-          goto error;
-        }
+        SLOW(GetOrRaise(obj, key, res, i.op == OP_PREPCALLK && (i.c & 1)));
         R[i.a] = std::move(res);
         R[i.a + 1] = std::move(obj);
         continue;
@@ -710,8 +994,39 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         int32_t target = i.d ? ci->_base + i.a : -1;
         if (f._type == OT_CLOSURE) {
           ci->_ip = ip;
+          if (f._unVal.pClosure->Proto()->_generator) {
+            SQObjectPtr gen;
+            if (!CreateGenerator(f._unVal.pClosure, i.c, stackbase, gen)) goto error;
+            if (target >= 0) _stack[size_t(target)] = std::move(gen);
+            continue;
+          }
           if (!StartCall(f._unVal.pClosure, target, i.c, stackbase, false)) goto error;
           RELOAD();
+          continue;
+        }
+        if (f._type == OT_CLASS) {
+          ci->_ip = ip;
+          SQObjectPtr inst, ctor;
+          CreateInstance(f._unVal.pClass, inst, ctor);
+          _stack[size_t(stackbase)] = inst;
+          if (ctor._type == OT_CLOSURE && !ctor._unVal.pClosure->Proto()->_generator) {
+            if (!StartCall(ctor._unVal.pClosure, target, i.c, stackbase, false)) goto error;
+            _callstack.back()._ctor = true;
+            RELOAD();
+            continue;
+          }
+          if (ctor._type != OT_NULL) {
+            SQObjectPtr dummy;
+            SLOW(Call(ctor, i.c, stackbase, dummy, false));
+          }
+          if (target >= 0) _stack[size_t(target)] = std::move(inst);
+          continue;
+        }
+        if (f._type == OT_TABLE || f._type == OT_INSTANCE) {
+          ci->_ip = ip;
+          SQObjectPtr fn = f, ret;
+          SLOW(Call(fn, i.c, stackbase, ret, false));
+          if (target >= 0) _stack[size_t(target)] = std::move(ret);
           continue;
         }
         if (f._type == OT_NATIVECLOSURE) {
@@ -743,7 +1058,10 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
       }
       case OP_RETURN: {
         SQObjectPtr ret;
-        if (i.d) ret = R[i.a];
+        if (ci->_ctor)
+          ret = R[0];
+        else if (i.d)
+          ret = R[i.a];
         bool root = ci->_root;
         int32_t target = ci->_target;
         PopFrame();
@@ -760,7 +1078,7 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
       ARITH_OP(OP_MUL, a_ * b_, a_ * b_)
       case OP_DIV:
       case OP_MOD:
-        if (!Arith(i.op, R[i.a], R[i.b], R[i.c])) goto error;
+        SLOW(Arith(i.op, R[i.a], R[i.b], R[i.c]));
         continue;
       BIT_OP(OP_BAND, a_ & b_)
       BIT_OP(OP_BOR, a_ | b_)
@@ -776,7 +1094,7 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
       CMP_OP(OP_GE, a_ >= b_)
       case OP_CMP3: {
         int32_t r;
-        if (!ObjCmp(R[i.b], R[i.c], r)) goto error;
+        SLOW(ObjCmp(R[i.b], R[i.c], r));
         R[i.a].SetInt(r);
         continue;
       }
@@ -799,8 +1117,13 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         } else if (x._type == OT_FLOAT) {
           R[i.a].SetFloat(-x._unVal.fFloat);
         } else {
-          Raise("attempt to negate a %s", sq_typename(x._type));
-          goto error;
+          SQObjectPtr mm, res;
+          if (!GetMetaMethod(x, MT_UNM, mm)) {
+            Raise("attempt to negate a %s", sq_typename(x._type));
+            goto error;
+          }
+          SLOW(CallMeta(mm, x, nullptr, 0, res));
+          R[i.a] = std::move(res);
         }
         continue;
       }
@@ -814,10 +1137,15 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         R[i.a].SetInt(~x._unVal.nInteger);
         continue;
       }
-      case OP_TYPEOF: R[i.a] = TypeOf(R[i.b]); continue;
+      case OP_TYPEOF: {
+        SQObjectPtr res = TypeOf(R[i.b]);
+        ci = &_callstack.back();
+        R[i.a] = std::move(res);
+        continue;
+      }
       case OP_CLONE: {
         SQObjectPtr res;
-        if (!Clone(R[i.b], res)) goto error;
+        SLOW(Clone(R[i.b], res));
         R[i.a] = std::move(res);
         continue;
       }
@@ -827,9 +1155,13 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         continue;
       }
       case OP_INSTANCEOF:
-        Raise("cannot apply instanceof between a %s and a %s", sq_typename(R[i.b]._type),
-              sq_typename(R[i.c]._type));
-        goto error;
+        if (R[i.c]._type != OT_CLASS || R[i.b]._type != OT_INSTANCE) {
+          Raise("cannot apply instanceof between a %s and a %s", sq_typename(R[i.c]._type),
+                sq_typename(R[i.b]._type));
+          goto error;
+        }
+        R[i.a].SetBool(InstanceOf(R[i.b], R[i.c]));
+        continue;
       case OP_JMP: ip += i.d; continue;
       case OP_JZ:
         if (sq_isfalse(R[i.a])) ip += i.d;
@@ -885,7 +1217,7 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
       }
       case OP_FOREACH: {
         bool done;
-        if (!ForeachStep(R[i.a], &R[i.b], R[i.c], done)) goto error;
+        SLOW(ForeachStep(R[i.a], &R[i.b], R[i.c], done));
         if (done) ip += i.d;
         continue;
       }
@@ -919,11 +1251,89 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         R[i.a] = t;
         continue;
       }
+      case OP_YIELD: {
+        SQGenerator* g = ci->_generator;
+        if (!g) {
+          Raise("yield outside a generator");
+          goto error;
+        }
+        SQObjectPtr val;
+        if (i.d) val = R[i.a];
+        SQFunctionProto* p = ci->_closure._unVal.pClosure->Proto();
+        g->_stack.resize(size_t(p->_stacksize));
+        for (int32_t k = 0; k < p->_stacksize; ++k) g->_stack[size_t(k)] = std::move(R[k]);
+        g->_ip = int32_t(ip - p->_code.data());
+        g->_vargs.assign(_vargsstack.begin() + ci->_vargsbase, _vargsstack.end());
+        g->_traps.clear();
+        for (size_t t = _etraps.size() - size_t(ci->_ntraps); t < _etraps.size(); ++t)
+          g->_traps.push_back({_etraps[t]._target - ci->_base, int32_t(_etraps[t]._ip - p->_code.data())});
+        g->_state = SQGenerator::eSuspended;
+        ci->_generator = nullptr;
+        PopFrame();
+        outres = std::move(val);
+        return true;
+      }
+      case OP_RESUME: {
+        if (R[i.b]._type != OT_GENERATOR) {
+          Raise("trying to resume a '%s',only genenerator can be resumed", sq_typename(R[i.b]._type));
+          goto error;
+        }
+        SQObjectPtr gen = R[i.b], res;
+        ci->_ip = ip;
+        SLOW(ResumeGenerator(gen._unVal.pGenerator, res));
+        R[i.a] = std::move(res);
+        continue;
+      }
+      case OP_NEWCLASS: {
+        SQObjectPtr base;
+        if (i.c) {
+          base = R[i.b];
+          if (base._type != OT_CLASS) {
+            Raise("trying to inherit from a %s", sq_typename(base._type));
+            goto error;
+          }
+        }
+        SQObjectPtr attrs;
+        if (i.d >= 0) attrs = R[i.d];
+        SQClass* c = new SQClass(_ss);
+        SQObjectPtr cls(OT_CLASS, c);
+        c->_attributes = attrs;
+        if (base._type == OT_CLASS) {
+          SQClass* b = base._unVal.pClass;
+          c->_base = base;
+          for (SQTable* t : {b->_members, b->_fields, b->_memberattrs}) {
+            SQTable* dst = t == b->_members ? c->_members : t == b->_fields ? c->_fields : c->_memberattrs;
+            for (int32_t n = t->Next(0); n >= 0; n = t->Next(n + 1)) dst->NewSlot(t->_nodes[n].key, t->_nodes[n].val);
+          }
+          SQObjectPtr mm;
+          if (b->_members->Get(_ss->_mmnames[MT_INHERITED], mm)) {
+            SQObjectPtr res;
+            SLOW(CallMeta(mm, base, &cls, 1, res));
+          }
+        }
+        R[i.a] = std::move(cls);
+        continue;
+      }
+      case OP_CLASSSLOT: {
+        SQObjectPtr cls = R[i.a], key = R[i.b], val = R[i.c];
+        if (!ClassNewSlot(cls._unVal.pClass, key, val, (i.d & 1) != 0)) goto error;
+        if (i.d & 2) cls._unVal.pClass->_memberattrs->NewSlot(key, R[i.d >> 8]);
+        continue;
+      }
+      case OP_GETBASE: {
+        const SQObjectPtr& dc = ci->_closure._unVal.pClosure->_defclass;
+        if (dc._type == OT_CLASS)
+          R[i.a] = dc._unVal.pClass->_base;
+        else
+          R[i.a].Null();
+        continue;
+      }
       default:
         Raise("invalid instruction");
         goto error;
     }
   error:
+    ci = &_callstack.back();
     ci->_ip = ip;
     if (!_etraps.empty() && _etraps.back()._ci >= entrydepth) {
       SQExceptionTrap trap = _etraps.back();

@@ -9,6 +9,12 @@
 #include "squirrel/sq_object.h"
 #include "squirrel/sq_opcodes.h"
 
+enum SQMetaMethod {
+  MT_ADD, MT_SUB, MT_MUL, MT_DIV, MT_MODULO, MT_UNM, MT_TYPEOF, MT_GET, MT_SET, MT_NEWSLOT,
+  MT_DELSLOT, MT_CMP, MT_CALL, MT_TOSTRING, MT_NEXTI, MT_CLONED, MT_INHERITED, MT_CONSTRUCTOR,
+  MT_COUNT
+};
+
 struct SQSharedState {
   SQSharedState();
   ~SQSharedState();
@@ -27,7 +33,9 @@ struct SQSharedState {
 
   SQObjectPtr _registry;
   SQObjectPtr _table_delegate, _array_delegate, _string_delegate, _number_delegate,
-      _closure_delegate, _generic_delegate;
+      _closure_delegate, _generic_delegate, _class_delegate, _instance_delegate, _generator_delegate,
+      _thread_delegate, _weakref_delegate;
+  SQObjectPtr _mmnames[MT_COUNT];
   SQPRINTFUNCTION _printfunc = nullptr;
   SQCOMPILERERROR _compilererrorhandler = nullptr;
   bool _notifyallexceptions = false;
@@ -46,6 +54,8 @@ struct SQCallInfo {
   int32_t _prevtop = 0;        // API frame of the caller (natives)
   int32_t _prevstackbase = 0;
   bool _root = false;  // entered from C: its return leaves Execute
+  bool _ctor = false;  // a constructor: the call's value is `this`
+  SQGenerator* _generator = nullptr;  // the generator this frame runs
 };
 
 struct SQExceptionTrap {
@@ -53,6 +63,8 @@ struct SQExceptionTrap {
   int32_t _target;  // stack index receiving the error
   const SQInstruction* _ip;
 };
+
+constexpr size_t kStackSize = 1 << 16;  // slots of every machine's stack
 
 struct SQVM : SQCollectable {
   explicit SQVM(SQSharedState* ss);
@@ -76,6 +88,16 @@ struct SQVM : SQCollectable {
   bool Arith(int op, SQObjectPtr& dest, const SQObjectPtr& a, const SQObjectPtr& b);
   bool StringCat(const SQObjectPtr& a, const SQObjectPtr& b, SQObjectPtr& dest);
   SQObjectPtr TypeOf(const SQObjectPtr& o);
+  bool GetMetaMethod(const SQObjectPtr& o, SQMetaMethod mm, SQObjectPtr& res);
+  // Calls a metamethod (or any callable) with `self` as this; never suspends.
+  bool CallMeta(const SQObjectPtr& fn, const SQObjectPtr& self, const SQObjectPtr* args, int32_t nargs,
+                SQObjectPtr& res);
+  bool GetOrRaise(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool root);
+  bool ClassNewSlot(SQClass* c, const SQObjectPtr& key, const SQObjectPtr& val, bool isstatic);
+  bool CreateGenerator(SQClosure* closure, int32_t nargs, int32_t stackbase, SQObjectPtr& res);
+  bool CreateInstance(SQClass* c, SQObjectPtr& inst, SQObjectPtr& ctor);
+  bool ResumeGenerator(SQGenerator* g, SQObjectPtr& res);
+  bool InstanceOf(const SQObjectPtr& inst, const SQObjectPtr& cls);
   bool ForeachStep(SQObjectPtr& container, SQObjectPtr* kv, SQObjectPtr& iter, bool& done);
   void PrintObjVal(const SQObjectPtr& o, std::string& out);
 
@@ -85,7 +107,7 @@ struct SQVM : SQCollectable {
 
   // API stack
   void Push(const SQObjectPtr& o) {
-    if (size_t(_top) >= _stack.size()) GrowStack(_top + 1);
+    if (size_t(_top) >= _stack.size()) return;  // full: the fixed stack never moves
     _stack[size_t(_top++)] = o;
   }
   void Pop(int32_t n = 1) {
@@ -109,6 +131,8 @@ struct SQVM : SQCollectable {
   SQUserPointer _foreignptr = nullptr;
   int32_t _nnativecalls = 0;
   bool _errorhandled = false;
+  bool _getraised = false;  // the last failed Get raised an error of its own
+  SQObjectPtr _suspendvalue;  // value given to suspend() in a thread
   bool _owner = false;  // the first machine owns the shared state
 
   // Suspension
