@@ -1,0 +1,133 @@
+// The application object: it owns the window thread, the window object, the
+// timer service thread and the event by which the starting thread learns that
+// the window exists. Run (on the main thread) starts the window thread; the
+// window thread creates the window, runs Main and tears down. A WM_CLOSE of
+// the window becomes a stop of the window thread, after an optional query.
+#pragma once
+
+#include <cstdint>
+
+#include "app/message_listener.h"
+#include "app/window_base.h"
+#include "app/window_settings.h"
+#include "foundation/critical_section.h"
+#include "foundation/event.h"
+#include "foundation/thread.h"
+
+class IApp {
+ public:
+  virtual void Main() = 0;
+  virtual bool Run() = 0;
+  virtual void Close() = 0;
+  virtual void Quit() = 0;
+  virtual bool IsAlive() = 0;
+  virtual void RequestStop() = 0;
+  virtual CWindowBase* GetWindow() = 0;
+  virtual HWND GetHWnd() = 0;
+  virtual CThread* GetTimerThread() = 0;
+  virtual ~IApp() = default;
+};
+
+class CAppBase : public IApp, public IWindowMessageListener, public CThread {
+ public:
+  CAppBase();
+  ~CAppBase() override;
+
+  void Main() override;
+  bool Run() override;
+  void Close() override;
+  void Quit() override;
+  bool IsAlive() override;
+  void RequestStop() override { CThread::RequestStop(); }
+  CWindowBase* GetWindow() override { return m_pWindow; }
+  HWND GetHWnd() override { return m_pWindow ? m_pWindow->GetHWnd() : nullptr; }
+  CThread* GetTimerThread() override { return &m_TimerThread; }
+
+  virtual void SetQuitOnDestroy(bool on) { m_QuitOnDestroy = on; }
+  virtual bool GetQuitOnDestroy() { return m_QuitOnDestroy != 0; }
+  virtual void OnPreCreateWindow() {}
+  virtual void SetupWindowSettings(CWindowSettings&) {}
+  virtual void OnExtraHook() {}
+  virtual void OnPostMain() {}
+  virtual bool CanClose() { return true; }
+  virtual void PumpMessages();
+  virtual void CreateWindowObject();
+  virtual void DestroyWindowObject();
+
+  // The window thread.
+  void ThreadProc() override;
+  int32_t OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  // The timer service thread of the application.
+  class CTimerThread : public CThread {
+   public:
+    void ThreadProc() override {
+      while (IsRunning()) WaitStop(1000);
+    }
+    ~CTimerThread() override { Stop(); }
+  };
+
+  CWindowBase* m_pWindow;
+  CTimerThread m_TimerThread;
+  CEvent m_CreateWndEvent;
+  uint8_t m_QuitForced;
+  uint8_t m_QuitOnDestroy;
+  CCriticalSection m_Lock;
+};
+
+// An application whose window can switch between windowed and full-screen
+// display.
+class CFullScreenApp : public CAppBase {
+ public:
+  ~CFullScreenApp() override;
+  void CreateWindowObject() override;
+  virtual void OnDisplayModeChanged(int /*depth*/) {}
+};
+
+class IMainLoop {
+ public:
+  virtual void Main() = 0;
+  virtual void Run() = 0;
+  virtual void Close() = 0;
+  virtual void Quit() = 0;
+  virtual bool IsAlive() = 0;
+  virtual void RequestStop() = 0;
+  virtual IApp* GetApp() = 0;
+  virtual HWND GetHWnd() = 0;
+  virtual bool SetDisplayMode(int depth) = 0;
+  virtual bool CanFullScreen(int depth) = 0;
+  virtual bool IsFullScreen() = 0;
+  virtual int32_t GetDisplayDepth() = 0;
+  virtual ~IMainLoop() = default;
+};
+
+// The base of the game's top-level loop object; built on the window thread
+// after the application and its window are registered for it.
+class CMainLoopBase : public IMainLoop {
+ public:
+  CMainLoopBase();
+  ~CMainLoopBase() override;
+
+  void Main() override;
+  void Run() override;
+  void Close() override;
+  void Quit() override;
+  bool IsAlive() override;
+  void RequestStop() override;
+  IApp* GetApp() override { return m_pApp; }
+  HWND GetHWnd() override { return m_hWnd; }
+  bool SetDisplayMode(int depth) override;
+  bool CanFullScreen(int depth) override;
+  bool IsFullScreen() override;
+  int32_t GetDisplayDepth() override;
+
+ protected:
+  void Bind();
+
+  IApp* m_pApp;
+  HWND m_hWnd;
+  uint8_t m_FullScreen16;
+  uint8_t m_FullScreen24;
+  uint8_t m_FullScreen32;
+};
