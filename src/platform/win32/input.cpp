@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/win32/message_queue.h"
 #include "platform/win32/user_state.h"
@@ -200,6 +201,11 @@ POINT ClientCursor(HWND hwnd) {
   return p;
 }
 
+// Where the last injected move put the cursor, per window: a button injected
+// right after a move must not read the cursor before the move is through.
+std::mutex g_injectMutex;
+std::unordered_map<HWND, POINT> g_injectedAt;
+
 WPARAM Keys() {
   WPARAM k = 0;
   if (GetAsyncKeyState(VK_LBUTTON) & 0x8000) k |= MK_LBUTTON;
@@ -231,6 +237,10 @@ void InjectKey(HWND hwnd, int vk, bool down) {
 }
 
 void InjectMouseMove(HWND hwnd, int x, int y) {
+  {
+    std::lock_guard<std::mutex> l(g_injectMutex);
+    g_injectedAt[hwnd] = POINT{x, y};
+  }
   uint32_t id = SdlIdOf(hwnd);
   if (id) {
     SDL_Event e{};
@@ -250,6 +260,11 @@ void InjectMouseMove(HWND hwnd, int x, int y) {
 void InjectMouseButton(HWND hwnd, int button, bool down) {
   uint32_t id = SdlIdOf(hwnd);
   POINT c = ClientCursor(hwnd);
+  {
+    std::lock_guard<std::mutex> l(g_injectMutex);
+    auto it = g_injectedAt.find(hwnd);
+    if (it != g_injectedAt.end()) c = it->second;
+  }
   if (id) {
     // Positions of a full-screen SDL window are in its own (scaled) pixels.
     int sw = 0, sh = 0;
@@ -336,6 +351,8 @@ void ResetInput() {
   std::lock_guard<std::mutex> l(s.mutex);
   memset(s.keys, 0, sizeof s.keys);
   s.cursor = POINT{0, 0};
+  std::lock_guard<std::mutex> il(g_injectMutex);
+  g_injectedAt.clear();
 }
 
 }  // namespace win32::test

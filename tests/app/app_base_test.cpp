@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "app/app_base.h"
+#include "app/keyboard.h"
+#include "app/mouse.h"
+#include "foundation/thread_registry.h"
+#include "app_fixture.h"
+#include "platform/win32/clock.h"
+#include "support/log_capture.h"
+
+namespace {
+
+// The whole life of an application: window headless, messages pumped,
+// injected input read, full screen and back, closed by the close box, no
+// thread left.
+TEST(AppBase, RunsReadsInputSwitchesAndClosesCleanly) {
+  win32::test::ResetInput();
+  auto* app = new TestApp;
+  ASSERT_TRUE(app->Run());
+  HWND h = app->GetHWnd();
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(win32::test::HasSdlWindow(h));
+
+  CKeyboard* kb = nullptr;
+  CMouse* mouse = nullptr;
+  app->OnWindow([&] {
+    kb = new CKeyboard;
+    mouse = new CMouse;
+    EXPECT_EQ(GetCurrentThreadHWnd(), h);
+    EXPECT_EQ(GetFocus(), h);
+    EXPECT_TRUE(app->GetWindow()->IsActive());
+  });
+  win32::test::InjectKey(h, VK_SPACE, true);
+  win32::test::InjectMouseMove(h, 100, 200);
+  win32::test::InjectMouseButton(h, 1, true);
+  FlushInput(h);
+  bool pushed = false, left = false;
+  int x = -1, y = -1;
+  app->OnWindow([&] {
+    app->PumpMessages();
+    kb->Update();
+    mouse->Update();
+    pushed = kb->IsPushed(VK_SPACE);
+    left = mouse->IsLeftPushed();
+    mouse->GetPosition(&x, &y);
+  });
+  EXPECT_TRUE(pushed);
+  EXPECT_TRUE(left);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 200);
+
+  bool full = false, back = true;
+  app->OnWindow([&] {
+    full = app->GetWindow()->SetDisplayMode(32) && app->GetWindow()->IsFullScreen();
+    back = app->GetWindow()->SetDisplayMode(0) && app->GetWindow()->IsFullScreen();
+  });
+  EXPECT_TRUE(full);
+  EXPECT_FALSE(back);
+
+  app->OnWindow([&] {
+    delete kb;
+    delete mouse;
+  });
+  win32::test::InjectCloseBox(h);
+  GetThreadManager()->WaitAll();  // every thread of the application has ended
+  EXPECT_EQ(app->canCloseCalls, 1);
+  EXPECT_FALSE(IsWindow(h));
+  delete app;
+  EXPECT_EQ(win32::WindowCount(), 0u);
+}
+
+TEST(AppBase, FailedWindowCreationEndsEveryThread) {
+  LogCapture log;
+  auto* app = new TestApp;
+  app->setup = [](CWindowSettings& s) { s.m_WndClass.lpszClassName = "STATIC"; };
+  DWORD start = timeGetTime();
+  EXPECT_FALSE(app->Run());
+  EXPECT_LT(timeGetTime() - start, 5000u);  // woken at once, not after the wait
+  GetThreadManager()->WaitAll();
+  EXPECT_EQ(log.CountOf("CAppBase::ThreadProc() ウィンドウ作成に失敗しました"), 1u);
+  EXPECT_EQ(GetThreadApp(nullptr), nullptr);
+  delete app;
+}
+
+TEST(AppBase, CreationWaitTimesOutOnTheManualClock) {
+  LogCapture log;
+  win32::ManualClock clock(0);
+  auto* app = new TestApp;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  app->setup = [released](CWindowSettings&) { released.wait(); };
+  std::thread runner([&] { app->Run(); });
+  clock.WaitForTimedWaiters(2);  // the timer thread and Run's wait
+  clock.AdvanceMs(10000);
+  ASSERT_TRUE(WaitFor([&] { return log.CountOf("CAppBase::Run() m_CreateWndEventがタイムアウトした") == 1; }));
+  runner.join();
+  app->RequestStop();
+  release.set_value();
+  GetThreadManager()->WaitAll();
+  delete app;
+}
+
+TEST(AppBase, CloseQueryNoKeepsRunningAndSecondCloseIsSwallowed) {
+  auto* app = new TestApp;
+  ASSERT_TRUE(app->Run());
+  HWND h = app->GetHWnd();
+  app->canClose = [&] {
+    // A second close arrives while the query's own loop runs.
+    PostMessageA(h, WM_CLOSE, 0, 0);
+    app->PumpMessages();
+    return false;
+  };
+  win32::test::InjectCloseBox(h);
+  ASSERT_TRUE(WaitFor([&] { return app->canCloseCalls == 1; }));
+  app->OnWindow([] {});  // the window thread has gone round its loop
+  EXPECT_EQ(app->canCloseCalls, 1);
+  EXPECT_TRUE(app->IsRunning());
+  // A forced quit inside the query stops at once, whatever the answer.
+  app->canClose = [&] {
+    app->Quit();
+    app->PumpMessages();
+    return false;
+  };
+  app->Close();
+  GetThreadManager()->WaitAll();
+  EXPECT_EQ(app->canCloseCalls, 2);
+  EXPECT_FALSE(app->IsRunning());
+  delete app;
+}
+
+TEST(AppBase, MainLoopBaseBindsToTheWindowThread) {
+  auto* app = new TestApp;
+  ASSERT_TRUE(app->Run());
+  app->OnWindow([&] {
+    CMainLoopBase loop;
+    EXPECT_EQ(loop.GetApp(), static_cast<IApp*>(app));
+    EXPECT_EQ(loop.GetHWnd(), app->GetHWnd());
+    EXPECT_TRUE(loop.CanFullScreen(0));
+    EXPECT_TRUE(loop.CanFullScreen(16));
+    EXPECT_FALSE(loop.CanFullScreen(24));
+    EXPECT_TRUE(loop.CanFullScreen(32));
+    EXPECT_FALSE(loop.CanFullScreen(8));
+    EXPECT_TRUE(loop.SetDisplayMode(16));
+    EXPECT_TRUE(loop.IsFullScreen());
+    EXPECT_EQ(loop.GetDisplayDepth(), 16);
+    EXPECT_TRUE(loop.SetDisplayMode(0));
+    EXPECT_EQ(loop.GetDisplayDepth(), 0);
+    EXPECT_TRUE(loop.IsAlive());
+  });
+  app->Quit();
+  GetThreadManager()->WaitAll();
+  EXPECT_EQ(app->canCloseCalls, 0);  // a forced quit asks nothing
+  delete app;
+}
+
+}  // namespace
