@@ -189,6 +189,7 @@ namespace win32::test {
 namespace {
 
 uint32_t SdlIdOf(HWND hwnd) {
+  EnsureVideo();
   std::lock_guard<std::recursive_mutex> l(Lock());
   auto w = Find(hwnd);
   return w && w->sdl ? w->sdlId : 0;

@@ -102,6 +102,9 @@ DWORD MessageTime() {
 }
 
 bool EnsureVideo() {
+  // Every thread that calls into SDL gets its queue holder, whose end frees
+  // SDL's per-thread data.
+  CurrentQueue();
   static std::once_flag once;
   std::call_once(once, [] {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
