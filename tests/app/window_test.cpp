@@ -86,6 +86,7 @@ TEST(WindowBase, ListBoxIsSubclassedNotRegistered) {
   EXPECT_EQ(SendMessageA(w.GetHWnd(), LB_GETCOUNT, 0, 0), 1);
   EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongA(w.GetHWnd(), GWL_WNDPROC)), &CWindowBase::WndProc);
   EXPECT_FALSE(win32::test::HasSdlWindow(w.GetHWnd()));
+  w.RemoveListener(&seen);
 }
 
 TEST(WindowBase, ClassRegistrationFailureAnswersFalse) {
