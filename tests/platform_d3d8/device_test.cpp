@@ -340,8 +340,9 @@ TEST_F(D3D8Test, ThreadsCreateAndLockTexturesWhileAnotherDraws) {
       t->Release();
     }
   };
+  // The drawer finishes at least one frame, however quickly the loaders end.
   std::thread drawer([&] {
-    while (!stop.load()) {
+    do {
       m_device->BeginScene();
       m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 0, 0);
       TexturedStates(tex, D3DBLEND_ONE, D3DBLEND_ZERO);
@@ -349,7 +350,7 @@ TEST_F(D3D8Test, ThreadsCreateAndLockTexturesWhileAnotherDraws) {
       Quad(0, 0, 64, 64, 0, 0, 1, 1, 0xFFFFFFFF, v);
       m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex));
       m_device->EndScene();
-    }
+    } while (!stop.load());
   });
   std::thread a(loader, 1), b(loader, 7);
   a.join();
