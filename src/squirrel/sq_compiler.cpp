@@ -418,6 +418,15 @@ class Compiler {
     Exp c = CommaExpr();
     int r = ToAnyReg(c);
     FreeExp(c);
+    if (op == OP_JZ && c.k == Exp::VALUE && CanRetarget(r)) {
+      SQInstruction& last = At(Pc() - 1);
+      if (last.op == OP_EQ || last.op == OP_NE || last.op == OP_LT || last.op == OP_LE || last.op == OP_GT ||
+          last.op == OP_GE) {
+        last.a = last.op;  // compare and jump in one instruction
+        last.op = OP_JCMP;
+        return Pc() - 1;
+      }
+    }
     return Emit(uint8_t(op), r);
   }
 

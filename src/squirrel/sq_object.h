@@ -213,9 +213,13 @@ struct SQTable : SQCollectable {
     uint32_t h;
     switch (k._type) {
       case OT_STRING: return k._unVal.pString->_hash;
-      case OT_INTEGER: h = uint32_t(k._unVal.nInteger); break;
+      case OT_INTEGER:
+        // Consecutive integers land in consecutive slots; the shifted terms
+        // spread keys that differ only in their high bits.
+        h = uint32_t(k._unVal.nInteger);
+        return h ^ (h >> 12) ^ (h >> 24);
       case OT_FLOAT: std::memcpy(&h, &k._unVal.fFloat, 4); break;
-      case OT_BOOL: h = k._unVal.nBool; break;
+      case OT_BOOL: return k._unVal.nBool;
       default: h = uint32_t(reinterpret_cast<uintptr_t>(k._unVal.pRef) >> 3); break;
     }
     h ^= h >> 16;

@@ -1162,6 +1162,35 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         }
         R[i.a].SetBool(InstanceOf(R[i.b], R[i.c]));
         continue;
+      case OP_JCMP: {
+        const SQObjectPtr& x = R[i.b];
+        const SQObjectPtr& y = R[i.c];
+        bool cond;
+        if (x._type == OT_INTEGER && y._type == OT_INTEGER) {
+          int32_t a_ = x._unVal.nInteger, b_ = y._unVal.nInteger;
+          switch (i.a) {
+            case OP_LT: cond = a_ < b_; break;
+            case OP_LE: cond = a_ <= b_; break;
+            case OP_GT: cond = a_ > b_; break;
+            case OP_GE: cond = a_ >= b_; break;
+            case OP_EQ: cond = a_ == b_; break;
+            default: cond = a_ != b_; break;
+          }
+        } else if (i.a == OP_EQ || i.a == OP_NE) {
+          cond = IsEqual(x, y) == (i.a == OP_EQ);
+        } else {
+          int32_t r_;
+          SLOW(ObjCmp(x, y, r_));
+          switch (i.a) {
+            case OP_LT: cond = r_ < 0; break;
+            case OP_LE: cond = r_ <= 0; break;
+            case OP_GT: cond = r_ > 0; break;
+            default: cond = r_ >= 0; break;
+          }
+        }
+        if (!cond) ip += i.d;
+        continue;
+      }
       case OP_JMP: ip += i.d; continue;
       case OP_JZ:
         if (sq_isfalse(R[i.a])) ip += i.d;
