@@ -108,6 +108,17 @@ class Compiler {
   SQCompileError& m_err;
   FuncState* m_fs = nullptr;
   int m_tok = 0;
+  int m_depth = 0;  // nesting of statements and expressions being parsed
+
+  // Bounds the parser's recursion so that hostile nesting fails to compile
+  // instead of exhausting the C stack.
+  struct DepthGuard {
+    Compiler* c;
+    explicit DepthGuard(Compiler* cc) : c(cc) {
+      if (++c->m_depth > 300) c->Error("script too deeply nested");
+    }
+    ~DepthGuard() { c->m_depth--; }
+  };
 
   [[noreturn]] void Error(const std::string& msg) {
     m_err.message = msg;
@@ -340,6 +351,7 @@ class Compiler {
   }
 
   void Statement() {
+    DepthGuard guard(this);
     m_fs->top = int(m_fs->locals.size());
     LineInfo();
     switch (m_tok) {
@@ -856,6 +868,7 @@ class Compiler {
   }
 
   Exp Expression() {
+    DepthGuard guard(this);
     Exp e = LogicalOr();
     switch (m_tok) {
       case '=':
@@ -1092,6 +1105,7 @@ class Compiler {
   }
 
   Exp Unary() {
+    DepthGuard guard(this);
     switch (m_tok) {
       case '-': return UnaryOp(OP_NEG);
       case '!': return UnaryOp(OP_NOT);

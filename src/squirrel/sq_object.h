@@ -150,8 +150,14 @@ inline bool sq_isnumeric(const SQObjectPtr& o) { return o._type == OT_INTEGER ||
 inline SQFloat sq_tofloat(const SQObjectPtr& o) {
   return o._type == OT_INTEGER ? SQFloat(o._unVal.nInteger) : o._unVal.fFloat;
 }
+// Float to integer truncates; NaN and values out of range give INT_MIN, as the
+// x86 conversion instruction does.
+inline SQInteger sq_float2int(SQFloat f) {
+  if (!(f > -2147483904.0f && f < 2147483648.0f)) return INT32_MIN;
+  return SQInteger(f);
+}
 inline SQInteger sq_tointeger(const SQObjectPtr& o) {
-  return o._type == OT_FLOAT ? SQInteger(o._unVal.fFloat) : o._unVal.nInteger;
+  return o._type == OT_FLOAT ? sq_float2int(o._unVal.fFloat) : o._unVal.nInteger;
 }
 inline bool sq_isfalse(const SQObjectPtr& o) {
   switch (o._type) {

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr size_t kMaxCallDepth = 20000;
+constexpr int32_t kMaxNestedExecute = 120;
 
 }  // namespace
 
@@ -912,6 +913,18 @@ bool SQVM::Resume(SQObjectPtr& outres, bool raiseerror) {
   }
 
 bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
+  // Natives and metamethods that call back into scripts nest on the C stack:
+  // that nesting is bounded.
+  if (_nexecute >= kMaxNestedExecute) {
+    Raise("stack overflow");
+    while (int32_t(_callstack.size()) > entrydepth) PopFrame();
+    return false;
+  }
+  struct NestGuard {
+    int32_t& n;
+    explicit NestGuard(int32_t& r) : n(r) { ++n; }
+    ~NestGuard() { --n; }
+  } nest(_nexecute);
   SQCallInfo* ci;
   const SQInstruction* ip;
   SQObjectPtr* R;

@@ -130,6 +130,7 @@ struct SQVM : SQCollectable {
   SQObjectPtr _errorhandler;
   SQUserPointer _foreignptr = nullptr;
   int32_t _nnativecalls = 0;
+  int32_t _nexecute = 0;  // Execute calls active on the C stack
   bool _errorhandled = false;
   bool _getraised = false;  // the last failed Get raised an error of its own
   SQObjectPtr _suspendvalue;  // value given to suspend() in a thread
