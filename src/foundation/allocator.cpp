@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -12,9 +13,9 @@
 
 namespace {
 
-CAllocatorManager* g_manager = nullptr;
-bool g_creating = false;
-bool g_destroying = false;
+std::atomic<CAllocatorManager*> g_manager{nullptr};
+std::atomic<bool> g_creating{false};
+std::atomic<bool> g_destroying{false};
 std::atomic<int32_t> g_userCount{0};
 
 // Leaks are told in a system-modal error box; the program still ends normally.
@@ -32,7 +33,15 @@ void DestroyAllocatorManager(CAllocatorManager* manager) {
   free(manager);
 }
 
+// Without replaced global operators the first allocation may come from any
+// thread, so creating and destroying the manager are serialised here.
+std::mutex& FrontMutex() {
+  static std::mutex* m = new std::mutex;  // outlives every static user
+  return *m;
+}
+
 CAllocatorManager* EnsureManager() {
+  std::lock_guard<std::mutex> lock(FrontMutex());
   if (!g_manager) {
     g_creating = true;
     g_manager = CreateAllocatorManager();
@@ -82,8 +91,10 @@ void AllocatorDelete(void* pointer) {
     free(pointer);
     return;
   }
-  g_manager->_Free(pointer);
+  if (CAllocatorManager* manager = g_manager.load()) manager->_Free(pointer);
   if (g_userCount.load() == 0) {
+    std::lock_guard<std::mutex> lock(FrontMutex());
+    if (!g_manager) return;
     g_destroying = true;
     DestroyAllocatorManager(g_manager);
     g_manager = nullptr;
@@ -97,8 +108,8 @@ void* AllocBuffer(size_t size) {
 }
 
 void FreeBuffer(void* pointer) {
-  if (g_manager) {
-    g_manager->_Free(pointer);
+  if (CAllocatorManager* manager = g_manager.load()) {
+    manager->_Free(pointer);
   } else {
     free(pointer);
   }
