@@ -38,6 +38,8 @@ TEST(SystemInfo, MemoryFiguresAreReal) {
 TEST(Shell, AppDataFolderFollowsXdgDataHome) {
   const char* old = getenv("XDG_DATA_HOME");
   std::string saved = old ? old : "";
+  const char* oldHome = getenv("HOME");
+  std::string savedHome = oldHome ? oldHome : "";
   setenv("XDG_DATA_HOME", "/tmp/xdg data", 1);
   LPITEMIDLIST list = nullptr;
   ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_APPDATA, &list), S_OK);
@@ -56,6 +58,7 @@ TEST(Shell, AppDataFolderFollowsXdgDataHome) {
   malloc->Free(list);
   EXPECT_NE(SHGetSpecialFolderLocation(nullptr, 0x0005, &list), S_OK);
   if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  if (oldHome) setenv("HOME", savedHome.c_str(), 1);
 }
 
 TEST(Shell, OpenFileDialogAnswersCancelled) {
