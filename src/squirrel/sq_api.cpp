@@ -428,4 +428,4 @@ void sq_seterrorhandler(HSQUIRRELVM v) {
   v->Pop(1);
 }
 
-SQInteger sq_collectgarbage(HSQUIRRELVM) { return 0; }
+SQInteger sq_collectgarbage(HSQUIRRELVM v) { return v->_ss->CollectCycles(); }

@@ -195,3 +195,36 @@ void SQInstance::Finalize() {
   _values->Clear();
   _class.Null();
 }
+
+void sq_visit(const SQObjectPtr& o, SQCollectable::Visitor fn, void* ud) {
+  switch (o._type) {
+    case OT_TABLE: case OT_ARRAY: case OT_CLOSURE: case OT_NATIVECLOSURE: case OT_CLASS:
+    case OT_INSTANCE: case OT_GENERATOR: case OT_THREAD:
+      fn(static_cast<SQCollectable*>(o._unVal.pRef), ud);
+      break;
+    default:
+      break;
+  }
+}
+
+void SQTable::EnumChildren(Visitor fn, void* ud) {
+  for (uint32_t i = 0; i < _cap; ++i) {
+    if (_nodes[i].key._type == OT_NULL) continue;
+    sq_visit(_nodes[i].key, fn, ud);
+    sq_visit(_nodes[i].val, fn, ud);
+  }
+  if (_delegate) fn(_delegate, ud);
+}
+
+void SQClass::EnumChildren(Visitor fn, void* ud) {
+  sq_visit(_base, fn, ud);
+  sq_visit(_attributes, fn, ud);
+  fn(_members, ud);
+  fn(_fields, ud);
+  fn(_memberattrs, ud);
+}
+
+void SQInstance::EnumChildren(Visitor fn, void* ud) {
+  sq_visit(_class, fn, ud);
+  fn(_values, ud);
+}

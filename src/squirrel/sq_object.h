@@ -45,7 +45,15 @@ struct SQCollectable : SQRefCounted {
   ~SQCollectable() override;
   // Drops every reference the object holds.
   virtual void Finalize() = 0;
+  // Reports every collectable object this one references (once per reference).
+  typedef void (*Visitor)(SQCollectable* child, void* ud);
+  virtual void EnumChildren(Visitor fn, void* ud) = 0;
+  int64_t _gcrefs = 0;  // scratch of the cycle collector
+  bool _gcmark = false;
 };
+
+// Reports `o` to a visitor when it is a collectable object.
+void sq_visit(const struct SQObjectPtr& o, SQCollectable::Visitor fn, void* ud);
 
 union SQObjectValue {
   SQInteger nInteger;
@@ -267,6 +275,7 @@ struct SQTable : SQCollectable {
   }
   SQTable* Clone() const;
   void SetDelegate(SQTable* d);
+  void EnumChildren(Visitor fn, void* ud) override;
 
  private:
   void Rehash(uint32_t newcap);
@@ -276,6 +285,9 @@ struct SQArray : SQCollectable {
   std::vector<SQObjectPtr> _values;
   explicit SQArray(SQSharedState* ss, SQInteger size = 0) : SQCollectable(ss), _values(size_t(size)) {}
   void Finalize() override { std::vector<SQObjectPtr>().swap(_values); }
+  void EnumChildren(Visitor fn, void* ud) override {
+    for (const SQObjectPtr& o : _values) sq_visit(o, fn, ud);
+  }
 };
 
 struct SQInstruction {
@@ -332,6 +344,11 @@ struct SQClosure : SQCollectable {
     _env.Null();
     _defclass.Null();
   }
+  void EnumChildren(Visitor fn, void* ud) override {
+    for (const SQObjectPtr& o : _outervalues) sq_visit(o, fn, ud);
+    sq_visit(_env, fn, ud);
+    sq_visit(_defclass, fn, ud);
+  }
 };
 
 struct SQNativeClosure : SQCollectable {
@@ -346,6 +363,10 @@ struct SQNativeClosure : SQCollectable {
     std::vector<SQObjectPtr>().swap(_outervalues);
     _env.Null();
   }
+  void EnumChildren(Visitor fn, void* ud) override {
+    for (const SQObjectPtr& o : _outervalues) sq_visit(o, fn, ud);
+    sq_visit(_env, fn, ud);
+  }
 };
 
 struct SQClass : SQCollectable {
@@ -358,6 +379,7 @@ struct SQClass : SQCollectable {
   explicit SQClass(SQSharedState* ss);
   ~SQClass() override;
   void Finalize() override;
+  void EnumChildren(Visitor fn, void* ud) override;
 };
 
 struct SQInstance : SQCollectable {
@@ -366,6 +388,7 @@ struct SQInstance : SQCollectable {
   SQInstance(SQSharedState* ss, SQClass* c);
   ~SQInstance() override;
   void Finalize() override;
+  void EnumChildren(Visitor fn, void* ud) override;
   SQClass* Class() const { return _class._unVal.pClass; }
 };
 
@@ -387,6 +410,11 @@ struct SQGenerator : SQCollectable {
     std::vector<SQObjectPtr>().swap(_stack);
     std::vector<SQObjectPtr>().swap(_vargs);
     _state = eDead;
+  }
+  void EnumChildren(Visitor fn, void* ud) override {
+    sq_visit(_closure, fn, ud);
+    for (const SQObjectPtr& o : _stack) sq_visit(o, fn, ud);
+    for (const SQObjectPtr& o : _vargs) sq_visit(o, fn, ud);
   }
 };
 

@@ -68,6 +68,47 @@ void SQSharedState::FinalizeAll() {
     if (--c->_uiRef == 0) c->Release();
 }
 
+namespace {
+
+void GcUnref(SQCollectable* c, void*) { c->_gcrefs--; }
+
+void GcMark(SQCollectable* c, void* ud) {
+  if (c->_gcmark) return;
+  c->_gcmark = true;
+  static_cast<std::vector<SQCollectable*>*>(ud)->push_back(c);
+}
+
+}  // namespace
+
+int32_t SQSharedState::CollectCycles() {
+  // Trial deletion: references from outside the object graph (the host, the
+  // shared state, C++ locals of running natives) keep an object and everything
+  // it reaches alive; whatever is left is only held by cycles.
+  std::vector<SQCollectable*> all;
+  for (SQCollectable* c = _gcchain; c; c = c->_gcnext) {
+    c->_gcrefs = c->_uiRef;
+    c->_gcmark = false;
+    all.push_back(c);
+  }
+  for (SQCollectable* c : all) c->EnumChildren(GcUnref, nullptr);
+  std::vector<SQCollectable*> work;
+  for (SQCollectable* c : all)
+    if (c->_gcrefs > 0) GcMark(c, &work);
+  while (!work.empty()) {
+    SQCollectable* c = work.back();
+    work.pop_back();
+    c->EnumChildren(GcMark, &work);
+  }
+  std::vector<SQCollectable*> garbage;
+  for (SQCollectable* c : all)
+    if (!c->_gcmark) garbage.push_back(c);
+  for (SQCollectable* c : garbage) c->_uiRef++;
+  for (SQCollectable* c : garbage) c->Finalize();
+  for (SQCollectable* c : garbage)
+    if (--c->_uiRef == 0) c->Release();
+  return int32_t(garbage.size());
+}
+
 // ---- machine ----
 
 SQVM::SQVM(SQSharedState* ss) : SQCollectable(ss) {}
@@ -83,6 +124,16 @@ void SQVM::Finalize() {
   _roottable.Null();
   _lasterror.Null();
   _errorhandler.Null();
+}
+
+void SQVM::EnumChildren(Visitor fn, void* ud) {
+  for (int32_t i = 0; i < int32_t(_stack.size()); ++i) sq_visit(_stack[size_t(i)], fn, ud);
+  for (const SQCallInfo& ci : _callstack) sq_visit(ci._closure, fn, ud);
+  for (const SQObjectPtr& o : _vargsstack) sq_visit(o, fn, ud);
+  sq_visit(_roottable, fn, ud);
+  sq_visit(_lasterror, fn, ud);
+  sq_visit(_errorhandler, fn, ud);
+  sq_visit(_suspendvalue, fn, ud);
 }
 
 void SQVM::GrowStack(int32_t) {

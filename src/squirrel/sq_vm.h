@@ -26,6 +26,8 @@ struct SQSharedState {
   }
   // Breaks every cycle and frees every object that is left.
   void FinalizeAll();
+  // Frees the objects that only cycles keep alive; returns how many.
+  int32_t CollectCycles();
 
   std::vector<SQString*> _strbuckets;
   uint32_t _strcount = 0;
@@ -70,6 +72,7 @@ struct SQVM : SQCollectable {
   explicit SQVM(SQSharedState* ss);
   ~SQVM() override;
   void Finalize() override;
+  void EnumChildren(Visitor fn, void* ud) override;
 
   // Calls `closure` with `nargs` arguments (this included) at stack index `stackbase`.
   bool Call(const SQObjectPtr& closure, int32_t nargs, int32_t stackbase, SQObjectPtr& outres,
