@@ -71,6 +71,10 @@ void CDebugLogWindow::ResolvePaths() {
 
 void CDebugLogWindow::Write(const std::string& line) {
   CCriticalLock lock(&m_Lock);
+  if (m_WindowOn && m_WindowSink) {
+    m_WindowSink->EnsureWindow();
+    m_WindowSink->AddLine(line.c_str());
+  }
   if (m_FileOn) {
     OpenLogFile();
     OutputDebugStringA((line + "\r\n").c_str());
@@ -84,6 +88,13 @@ void CDebugLogWindow::Write(const std::string& line) {
 void CDebugLogWindow::EnableWindow() {
   m_EverEnabled = true;
   m_WindowOn = true;
+  CCriticalLock lock(&m_Lock);
+  if (m_WindowSink) m_WindowSink->EnsureWindow();
+}
+
+void CDebugLogWindow::SetWindowSink(ILogWindowSink* sink) {
+  CCriticalLock lock(&m_Lock);
+  m_WindowSink = sink;
 }
 
 void CDebugLogWindow::EnableFile() {
@@ -96,7 +107,9 @@ void CDebugLogWindow::EnableFile() {
 void CDebugLogWindow::ClearWindow() {
   if (!m_WindowOn) return;
   CCriticalLock lock(&m_Lock);
-  // The list box is emptied once the application base provides the window.
+  if (!m_WindowSink) return;
+  m_WindowSink->EnsureWindow();
+  m_WindowSink->Clear();
 }
 
 void CDebugLogWindow::CloseFile() {

@@ -2,15 +2,28 @@
 // debug log window. One process-wide instance; tests make their own with a
 // folder of their choosing.
 //
-// The window sink (a LISTBOX window on a thread of its own) belongs to the
-// application base; until it is attached, turning the window on only sets the
-// flag.
+// The window sink (a LISTBOX window titled "デバッグ表示" on a thread of its own)
+// is an application base, which lives above this layer: the application layer
+// attaches it with SetWindowSink. Until then turning the window on only sets
+// the flag.
 #pragma once
 
 #include <string>
 
 #include "foundation/critical_section.h"
 #include "platform/win32/win_types.h"
+
+// What the logger needs of the log window. Called with the log's lock held.
+class ILogWindowSink {
+ public:
+  virtual ~ILogWindowSink() = default;
+  // Opens the window when it has none (also after the user closed it).
+  virtual void EnsureWindow() = 0;
+  // Adds the line and selects it, so the newest line is in view.
+  virtual void AddLine(const char* text) = 0;
+  // Empties the list.
+  virtual void Clear() = 0;
+};
 
 class CDebugLogWindow {
  public:
@@ -34,6 +47,8 @@ class CDebugLogWindow {
   bool IsFileOn() const { return m_FileOn; }
   void ClearWindow();
   const std::string& GetLogPath() const { return m_LogPath; }
+  // Null detaches the window sink.
+  void SetWindowSink(ILogWindowSink* sink);
 
  private:
   void ResolvePaths();
@@ -44,6 +59,7 @@ class CDebugLogWindow {
   void CloseFile();
 
   CCriticalSection m_Lock;
+  ILogWindowSink* m_WindowSink = nullptr;
   HANDLE m_File = nullptr;
   bool m_WindowOn = false;
   bool m_FileOn = false;

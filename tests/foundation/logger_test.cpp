@@ -133,3 +133,37 @@ TEST(LogFile, AnUnwritableLogTurnsOnlyTheFileSinkOff) {
   EXPECT_FALSE(log.IsFileOn());
   log.Write("goes nowhere");
 }
+
+namespace {
+
+class FakeWindow : public ILogWindowSink {
+ public:
+  void EnsureWindow() override { ++opened; }
+  void AddLine(const char* text) override { lines.emplace_back(text); }
+  void Clear() override { lines.clear(); }
+  int opened = 0;
+  std::vector<std::string> lines;
+};
+
+}  // namespace
+
+TEST(LogWindow, LinesGoToTheAttachedWindowWhileItIsOn) {
+  TempCurrentDir dir;
+  FakeWindow window;
+  CDebugLogWindow log(dir.WindowsPath());
+  log.SetWindowSink(&window);
+  log.Write("before");  // window off
+  EXPECT_TRUE(window.lines.empty());
+  log.EnableWindow();
+  EXPECT_EQ(window.opened, 1);
+  log.Write("one");
+  log.Write("two");
+  EXPECT_EQ(window.lines, (std::vector<std::string>{"one", "two"}));
+  log.ClearWindow();
+  EXPECT_TRUE(window.lines.empty());
+  EXPECT_FALSE(log.IsFileOn());  // the two sinks are independent
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "log.txt"));
+  log.SetWindowSink(nullptr);
+  log.Write("detached");
+  EXPECT_TRUE(window.lines.empty());
+}
