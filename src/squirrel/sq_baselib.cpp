@@ -131,7 +131,28 @@ SQInteger base_suspend(HSQUIRRELVM v) {
   return sq_suspendvm(v);
 }
 
+SQInteger base_getstackinfos(HSQUIRRELVM v) {
+  SQInteger level = Arg(v, 2)._unVal.nInteger;
+  SQStackInfos si;
+  if (SQ_FAILED(sq_stackinfos(v, level, &si))) return 0;
+  SQTable* t = SQTable::Create(v->_ss);
+  SQObjectPtr hold(OT_TABLE, t);
+  t->NewSlot(v->_ss->Str("func"), v->_ss->Str(si.funcname ? si.funcname : "unknown"));
+  t->NewSlot(v->_ss->Str("src"), v->_ss->Str(si.source ? si.source : "unknown"));
+  t->NewSlot(v->_ss->Str("line"), SQObjectPtr(si.line));
+  SQTable* locals = SQTable::Create(v->_ss);
+  SQObjectPtr lhold(OT_TABLE, locals);
+  const SQChar* name;
+  for (SQUnsignedInteger seq = 0; (name = sq_getlocal(v, SQUnsignedInteger(level), seq)) != nullptr; ++seq) {
+    locals->NewSlot(v->_ss->Str(name), v->Top());
+    v->Pop(1);
+  }
+  t->NewSlot(v->_ss->Str("locals"), lhold);
+  return Return(v, hold);
+}
+
 const RegFunc kBaseFuncs[] = {
+    {"getstackinfos", base_getstackinfos, 2, ".i"},
     {"newthread", base_newthread, 2, ".c"},
     {"suspend", base_suspend, -1, nullptr},
     {"print", base_print, 2, nullptr},
@@ -444,7 +465,31 @@ SQInteger closure_acallwith(HSQUIRRELVM v, bool raise) {
 SQInteger closure_acall(HSQUIRRELVM v) { return closure_acallwith(v, true); }
 SQInteger closure_pacall(HSQUIRRELVM v) { return closure_acallwith(v, false); }
 
+SQInteger closure_bindenv(HSQUIRRELVM v) {
+  SQObjectPtr& o = Arg(v, 1);
+  SQObjectPtr env = Arg(v, 2);
+  if (o._type == OT_CLOSURE) {
+    SQClosure* src = o._unVal.pClosure;
+    SQClosure* c = new SQClosure(v->_ss, src->Proto());
+    SQObjectPtr hold(OT_CLOSURE, c);
+    c->_outervalues = src->_outervalues;
+    c->_defclass = src->_defclass;
+    c->_env = env;
+    return Return(v, hold);
+  }
+  SQNativeClosure* src = o._unVal.pNativeClosure;
+  SQNativeClosure* c = new SQNativeClosure(v->_ss, src->_function);
+  SQObjectPtr hold(OT_NATIVECLOSURE, c);
+  c->_outervalues = src->_outervalues;
+  c->_typecheck = src->_typecheck;
+  c->_nparamscheck = src->_nparamscheck;
+  c->_name = src->_name;
+  c->_env = env;
+  return Return(v, hold);
+}
+
 const RegFunc kClosureFuncs[] = {
+    {"bindenv", closure_bindenv, 2, "c x|y|t"},
     {"call", closure_call, -1, "c"},
     {"pcall", closure_pcall, -1, "c"},
     {"acall", closure_acall, 2, "ca"},

@@ -740,6 +740,7 @@ bool SQVM::StartCall(SQClosure* closure, int32_t target, int32_t nargs, int32_t 
     _vargsstack.resize(size_t(vbase));
     return Raise("stack overflow");
   }
+  if (closure->_env._type != OT_NULL) _stack[size_t(stackbase)] = closure->_env;  // bindenv
   _callstack.emplace_back();
   SQCallInfo& ci = _callstack.back();
   ci._closure = SQObjectPtr(OT_CLOSURE, closure);
@@ -812,6 +813,7 @@ bool SQVM::CallNative(SQNativeClosure* nc, int32_t nargs, int32_t stackbase, SQO
   ci._prevstackbase = _stackbase;
   ci._vargsbase = int32_t(_vargsstack.size());
   for (int32_t i = 0; i < nouters; ++i) _stack[size_t(stackbase + nargs + i)] = nc->_outervalues[size_t(i)];
+  if (nc->_env._type != OT_NULL) _stack[size_t(stackbase)] = nc->_env;  // bindenv
   _stackbase = stackbase;
   _top = newtop;
   _nnativecalls++;

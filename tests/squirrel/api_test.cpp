@@ -295,3 +295,44 @@ TEST(SquirrelApi, TypedGettersDoNotConvert) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SquirrelApi, ErrorThrownInsideAMetamethodReachesTheHandler) {
+  HSQUIRRELVM v = OpenWithHandlers();
+  ASSERT_TRUE(CompileAndRun(v,
+                            "class V { function _add(o) { throw \"no add\" } }\n"
+                            "function scene() { local a = V(); return a + 1 }\n",
+                            "m.nut"));
+  g_printed.clear();
+  EXPECT_FALSE(CallFunction(v, "scene"));
+  EXPECT_EQ(g_printed.rfind("\nAN ERROR HAS OCCURED [no add]\n\nCALLSTACK\n", 0), 0u) << g_printed;
+  EXPECT_NE(g_printed.find("*FUNCTION [scene()] m.nut line [2]"), std::string::npos) << g_printed;
+  EXPECT_EQ(sq_getvmstate(v), SQ_VMSTATE_IDLE);
+  // The machine stays usable after the error.
+  g_printed.clear();
+  ASSERT_TRUE(CompileAndRun(v, "print(\"again\")"));
+  EXPECT_EQ(g_printed, "again");
+  sq_close(v);
+}
+
+TEST(SquirrelApi, HostCallsAScriptFunctionWithArgumentsAndReadsTheResult) {
+  HSQUIRRELVM v = OpenWithHandlers();
+  ASSERT_TRUE(CompileAndRun(v, "function mul(a, b) { return a * b }"));
+  sq_pushroottable(v);
+  sq_pushstring(v, "mul", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+  sq_pushroottable(v);
+  sq_pushinteger(v, 6);
+  sq_pushfloat(v, 0.5f);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 3, SQTrue, SQTrue)));
+  SQFloat f = 0;
+  ASSERT_EQ(sq_gettype(v, -1), OT_FLOAT);
+  sq_getfloat(v, -1, &f);
+  EXPECT_EQ(f, 3.0f);
+  sq_pop(v, 3);
+  EXPECT_EQ(sq_gettop(v), 0);
+  sq_close(v);
+}
+
+}  // namespace

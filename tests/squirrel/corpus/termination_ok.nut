@@ -27,3 +27,12 @@ local sum = a +
 print(sum + "\n")
 while (false) {} print("while done\n")
 local fn = function() { return "fn" } print(fn() + "\n")
+// lines joined where a preprocessor removed // comments
+if (a == 1) print("then ") else print("else ")
+print("\n")
+local joined = { p = 1 q = 2 }
+local list = [1 2 3]
+print(joined.p + joined.q + list.len() + "\n")
+for (local i = 0; i < 1; i++) { } print("after for\n")
+function j() { if (a) return 5 else return 6 }
+print(j() + "\n")

@@ -1,0 +1,2 @@
+local i = 0
+while (i < 2) i++ print(i)
