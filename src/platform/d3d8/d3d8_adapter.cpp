@@ -305,6 +305,7 @@ std::vector<uint32_t> ReadSurfaceArgb(IDirect3DSurface8* surface, UINT* width, U
   Surface* s = dynamic_cast<Surface*>(surface);
   if (!s) return out;
   SharedLock lock(s->SharedMutex());
+  if (Device* d = s->DeviceOf()) d->FlushQueue();
   out.resize((size_t)s->Width() * s->Height());
   for (UINT y = 0; y < s->Height(); ++y)
     raster::ReadRowArgb(s->Format(), s->Bits() + (size_t)y * s->Pitch(), out.data() + (size_t)y * s->Width(),

@@ -65,6 +65,7 @@ Device::~Device() {
   UnregisterDevice(this);
   {
     SharedLock lock(m_shared->mutex);
+    FlushQueue();
     ReleaseBindings();
     if (m_renderTarget) ResourceOf(m_renderTarget)->ReleaseInternalRef();
     m_renderTarget = nullptr;
@@ -257,6 +258,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
   SharedLock lock(m_shared->mutex);
   if (!pp) return call.Return(D3DERR_INVALIDCALL);
   if (m_loss == LossState::kLost) return call.Return(D3DERR_DEVICELOST);
+  FlushQueue();
   if (CountDefaultPoolResources() > 0) {
     if (m_loss == LossState::kOk) m_loss = LossState::kNotReset;
     return call.Return(D3DERR_INVALIDCALL);
@@ -320,6 +322,7 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
   SharedLock lock(m_shared->mutex);
   if (m_loss != LossState::kOk) return call.Return(D3DERR_DEVICELOST);
   if (m_inScene) return call.Return(D3DERR_INVALIDCALL);
+  FlushQueue();
   HWND window = destWindowOverride ? destWindowOverride : (m_pp.hDeviceWindow ? m_pp.hDeviceWindow : m_focusWindow);
   PresentToWindow(window, *m_backBuffer, sourceRect, destRect);
   return call.Return(D3D_OK);
@@ -423,6 +426,7 @@ HRESULT Device::CopyRects(IDirect3DSurface8* source, const RECT* sourceRects, UI
       return call.Return(D3DERR_INVALIDCALL);
   }
   if (m_loss != LossState::kOk) return call.Return(D3D_OK);
+  FlushQueue();
   for (UINT i = 0; i < count; ++i) {
     RECT r = sourceRects ? sourceRects[i] : whole;
     POINT p = destPoints ? destPoints[i] : POINT{r.left, r.top};
@@ -447,6 +451,7 @@ HRESULT Device::SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurfac
   Surface* s = dynamic_cast<Surface*>(renderTarget);
   if (!s || !(s->Usage() & D3DUSAGE_RENDERTARGET) || &s->SharedMutex() != &m_shared->mutex)
     return call.Return(D3DERR_INVALIDCALL);
+  FlushQueue();
   SetRenderTargetSurface(s);
   return call.Return(D3D_OK);
 }
@@ -502,11 +507,11 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   int vl = (int)m_viewport.X, vt = (int)m_viewport.Y;
   int vr = vl + (int)m_viewport.Width, vb = vt + (int)m_viewport.Height;
   if (!rects || count == 0) {
-    raster::FillRect(rt, vl, vt, vr, vb, color);
+    m_queue.AddFill(rt, vl, vt, vr, vb, color);
   } else {
     for (DWORD i = 0; i < count; ++i)
-      raster::FillRect(rt, std::max<int>(vl, rects[i].x1), std::max<int>(vt, rects[i].y1),
-                       std::min<int>(vr, rects[i].x2), std::min<int>(vb, rects[i].y2), color);
+      m_queue.AddFill(rt, std::max<int>(vl, rects[i].x1), std::max<int>(vt, rects[i].y1),
+                      std::min<int>(vr, rects[i].x2), std::min<int>(vb, rects[i].y2), color);
   }
   return call.Return(D3D_OK);
 }
@@ -874,6 +879,7 @@ HRESULT Device::DeletePixelShader(DWORD handle) {
   SharedLock lock(m_shared->mutex);
   auto it = m_pixelShaders.find(handle);
   if (it == m_pixelShaders.end()) return call.Return(D3DERR_INVALIDCALL);
+  FlushQueue();
   if (it->second.program && it->second.backend) it->second.backend->DestroyPixelProgram(it->second.program);
   m_pixelShaders.erase(it);
   if (m_pixelShader == handle) m_pixelShader = 0;

@@ -76,6 +76,10 @@ class Device final : public IDirect3DDevice8 {
   void SetResettable();
   void OnWindowFocus(HWND window, bool focused);
   int CountDefaultPoolResources();
+  // Draws the queued work (under the device lock). Every read or write of
+  // pixels outside the rasterizer (locks, copies, Present, a change of render
+  // target, a reset) flushes first.
+  void FlushQueue();
 
  private:
   enum class LossState { kOk, kLost, kNotReset };
@@ -145,6 +149,8 @@ class Device final : public IDirect3DDevice8 {
   float m_vsConstants[kVertexConstantRegisters][4] = {};
   float m_psConstants[kPixelConstantRegisters][4] = {};
   std::vector<raster::Vertex> m_scratch;
+  raster::DrawQueue m_queue;
+  std::vector<Resource*> m_queueRefs;  // textures the queued draws read
 };
 
 }  // namespace d3d8

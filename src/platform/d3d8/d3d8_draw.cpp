@@ -426,8 +426,22 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT start, UINT primitiveCount, con
   if (tris.empty()) return D3D_OK;
   raster::DrawState st;
   BuildDrawState(st);
-  raster::DrawTriangles(st, tris);
+  for (Texture* t : m_textures)
+    if (t) {
+      t->AddInternalRef();
+      m_queueRefs.push_back(t);
+    }
+  m_queue.AddTriangles(st, tris);
+  if (m_queue.TriangleCount() > 20000) FlushQueue();
   return D3D_OK;
+}
+
+void Device::FlushQueue() {
+  SharedLock lock(m_shared->mutex);
+  m_queue.Flush();
+  std::vector<Resource*> refs;
+  refs.swap(m_queueRefs);
+  for (Resource* r : refs) r->ReleaseInternalRef();
 }
 
 // ---------------------------------------------------------------------------

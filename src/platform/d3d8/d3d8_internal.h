@@ -147,6 +147,7 @@ class Surface final : public IDirect3DSurface8 {
   Resource* Standalone() { return m_standalone.get(); }
   void SetLockable(bool lockable) { m_lockable = lockable; }
   std::recursive_mutex& SharedMutex() { return m_shared->mutex; }
+  Device* DeviceOf() const { return m_shared->device; }
   bool IsLocked() const { return m_locked; }
 
  private:

@@ -122,6 +122,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD fl
   if (call.Injected()) return call.InjectedResult();
   SharedLock lock(m_shared->mutex);
   if (!lockedRect || !m_lockable || m_locked) return call.Return(D3DERR_INVALIDCALL);
+  if (m_shared->device) m_shared->device->FlushQueue();
   int x = 0, y = 0;
   if (rect) {
     if (rect->left < 0 || rect->top < 0 || rect->right > (LONG)m_width || rect->bottom > (LONG)m_height ||

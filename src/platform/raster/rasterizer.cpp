@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "platform/raster/pixel_format.h"
 #include "platform/raster/thread_pool.h"
@@ -74,6 +75,7 @@ struct TriSetup {
   double pa[kMaxAttr + 1], pb[kMaxAttr + 1], pc[kMaxAttr + 1];
   bool constant[kMaxAttr + 1];
   uint32_t filter[kMaxSamplers];
+  bool bounded[kMaxSamplers];
 };
 
 float* SpanRow(SpanInputs& in, int source) {
@@ -212,11 +214,17 @@ bool Setup(const DrawState& st, const DrawPlan& plan, const Vertex* in[3], TriSe
   for (int s = 0; s < kMaxSamplers; ++s) {
     const StageState& ss = st.stages[s];
     t.filter[s] = ss.magFilter;
+    t.bounded[s] = false;
     if (!ss.hasTexture) continue;
     int set = ss.texCoordIndex & 7;
     const float* a = v[0]->tex[set];
     const float* b = v[1]->tex[set];
     const float* c = v[2]->tex[set];
+    // Interpolated coordinates stay within the vertices' range.
+    double lim = 30000.0;
+    double mu = std::max({std::fabs(a[0]), std::fabs(b[0]), std::fabs(c[0])}) * ss.texture.width;
+    double mv = std::max({std::fabs(a[1]), std::fabs(b[1]), std::fabs(c[1])}) * ss.texture.height;
+    t.bounded[s] = mu < lim && mv < lim;
     double tu1 = b[0] - a[0], tv1 = b[1] - a[1], tu2 = c[0] - a[0], tv2 = c[1] - a[1];
     double texArea = std::fabs(tu1 * tv2 - tv1 * tu2) * ss.texture.width * ss.texture.height;
     if (texArea > screenArea * 1.0001) t.filter[s] = ss.minFilter;
@@ -244,7 +252,8 @@ inline uint32_t Factor(uint32_t f, uint32_t s, uint32_t sa, uint32_t d, uint32_t
 
 class SpanRenderer {
  public:
-  SpanRenderer(const DrawState& st, const DrawPlan& plan) : m_st(st), m_plan(plan) {
+  SpanRenderer(const DrawState& st, const DrawPlan& plan)
+      : m_st(st), m_plan(plan), m_targetHasAlpha(HasAlpha(st.target.format)) {
     m_tf[kR] = (st.textureFactor >> 16) & 255;
     m_tf[kG] = (st.textureFactor >> 8) & 255;
     m_tf[kB] = st.textureFactor & 255;
@@ -334,6 +343,7 @@ class SpanRenderer {
     }
     int set = ss.texCoordIndex & 7;
     m_samplers[stage].filter = m_filter[stage];
+    m_samplers[stage].bounded = m_bounded[stage];
     SampleSpan(m_samplers[stage], m_in.tex[set][0], m_in.tex[set][1], n, out);
     return &out;
   }
@@ -400,27 +410,37 @@ class SpanRenderer {
     }
     for (int s = 0; s < m_plan.activeStages; ++s) {
       const StageState& ss = m_st.stages[s];
-      SpanColor result;
+      // Each operation reads element i of its arguments before writing
+      // element i, so the result goes straight into the current colour.
+      SpanColor& result = m_current;
       SpanColor scratch1, scratch2, scratch3;
       const SpanColor* c1 = Arg(ss.colorArg1, s, n, scratch1);
       const SpanColor* c2 = Arg(ss.colorArg2, s, n, scratch2);
       Op(ss.colorOp, 0, 3, *c1, *c2, BlendAlpha(ss.colorOp, s, n, scratch3), n, result);
-      if (ss.alphaOp == kTopDisable) {
-        for (int i = 0; i < n; ++i) result.c[kA][i] = m_current.c[kA][i];
-      } else {
+      if (ss.alphaOp != kTopDisable) {
         const SpanColor* a1 = Arg(ss.alphaArg1, s, n, scratch1);
         const SpanColor* a2 = Arg(ss.alphaArg2, s, n, scratch2);
         Op(ss.alphaOp, 3, 4, *a1, *a2, BlendAlpha(ss.alphaOp, s, n, scratch3), n, result);
       }
-      std::memcpy(&m_current, &result, sizeof(result));
     }
   }
 
   void Shade(const TriSetup& t, int x, int y, int n) {
     Interpolate(t, x, y, n);
-    ToColor(m_in.diffuse, n, m_diffuse);
+    if (t.constant[1] && t.constant[2] && t.constant[3] && t.constant[4]) {
+      for (int ch = 0; ch < 4; ++ch) {
+        float f = std::min(std::max((float)t.pc[1 + ch], 0.0f), 1.0f);
+        uint16_t c = (uint16_t)(f * 255.0f + 0.5f);
+        for (int i = 0; i < n; ++i) m_diffuse.c[ch][i] = c;
+      }
+    } else {
+      ToColor(m_in.diffuse, n, m_diffuse);
+    }
     if (m_plan.needSpecular) ToColor(m_in.specular, n, m_specular);
-    for (int s = 0; s < kMaxSamplers; ++s) m_filter[s] = t.filter[s];
+    for (int s = 0; s < kMaxSamplers; ++s) {
+      m_filter[s] = t.filter[s];
+      m_bounded[s] = t.bounded[s];
+    }
     if (m_st.pixelShader) {
       PixelShaderContext ctx;
       for (int s = 0; s < kMaxSamplers; ++s) {
@@ -475,11 +495,13 @@ class SpanRenderer {
       else
         ReadRowArgb(rt.format, dst, px, n);
       SpanColor d;
+      const uint32_t alphaOr = m_targetHasAlpha ? 0u : 0xFF000000u;
       for (int i = 0; i < n; ++i) {
-        d.c[kB][i] = (uint16_t)(px[i] & 255);
-        d.c[kG][i] = (uint16_t)((px[i] >> 8) & 255);
-        d.c[kR][i] = (uint16_t)((px[i] >> 16) & 255);
-        d.c[kA][i] = HasAlpha(rt.format) ? (uint16_t)(px[i] >> 24) : 255;
+        uint32_t v = px[i] | alphaOr;
+        d.c[kB][i] = (uint16_t)(v & 255);
+        d.c[kG][i] = (uint16_t)((v >> 8) & 255);
+        d.c[kR][i] = (uint16_t)((v >> 16) & 255);
+        d.c[kA][i] = (uint16_t)(v >> 24);
       }
       uint32_t sf = m_st.srcBlend, df = m_st.destBlend;
       if (sf == kBlendBothSrcAlpha) {
@@ -535,9 +557,11 @@ class SpanRenderer {
 
   const DrawState& m_st;
   const DrawPlan& m_plan;
+  const bool m_targetHasAlpha;
   uint32_t m_tf[4];
   Sampler m_samplers[kMaxSamplers];
   uint32_t m_filter[kMaxSamplers] = {};
+  bool m_bounded[kMaxSamplers] = {};
   SpanInputs m_in;
   SpanColor m_diffuse, m_specular, m_current, m_temp;
   SpanColor m_texel[kMaxSamplers];
@@ -568,45 +592,134 @@ void RasterRows(const TriSetup& t, int y0, int y1, SpanRenderer& r) {
 
 }  // namespace
 
-void DrawTriangles(const DrawState& st, const std::vector<Vertex>& vertices) {
+struct DrawQueue::Item {
+  DrawState state;
+  DrawPlan plan;
+  std::vector<TriSetup> tris;
+  float constants[8][4];
+  bool fill = false;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  uint32_t argb = 0;
+};
+
+DrawQueue::DrawQueue() = default;
+
+DrawQueue::~DrawQueue() {
+  for (Item* i : m_items) delete i;
+}
+
+bool DrawQueue::Empty() const { return m_items.empty(); }
+size_t DrawQueue::TriangleCount() const { return m_triangles; }
+
+void DrawQueue::AddTriangles(const DrawState& st, const std::vector<Vertex>& vertices) {
   if (!st.target.bits || !IsSupportedFormat(st.target.format)) return;
-  DrawState state = st;
+  Item* item = new Item;
+  DrawState& state = item->state;
+  state = st;
   state.clipLeft = std::max(state.clipLeft, 0);
   state.clipTop = std::max(state.clipTop, 0);
   state.clipRight = std::min(state.clipRight, state.target.width);
   state.clipBottom = std::min(state.clipBottom, state.target.height);
-  if (state.clipLeft >= state.clipRight || state.clipTop >= state.clipBottom) return;
-  DrawPlan plan = MakePlan(state);
-  std::vector<TriSetup> tris;
-  tris.reserve(vertices.size() / 3);
-  int64_t pixels = 0;
-  int minY = state.clipBottom, maxY = state.clipTop - 1;
-  for (size_t i = 0; i + 2 < vertices.size(); i += 3) {
-    const Vertex* v[3] = {&vertices[i], &vertices[i + 1], &vertices[i + 2]};
-    tris.emplace_back();
-    if (!Setup(state, plan, v, tris.back())) {
-      tris.pop_back();
-      continue;
-    }
-    const TriSetup& t = tris.back();
-    pixels += (int64_t)(t.maxX - t.minX + 1) * (t.maxY - t.minY + 1);
-    minY = std::min(minY, t.minY);
-    maxY = std::max(maxY, t.maxY);
-  }
-  if (tris.empty()) return;
-  int bands = (maxY - minY) / kBandRows + 1;
-  auto band = [&](int b) {
-    SpanRenderer renderer(state, plan);
-    int y0 = minY + b * kBandRows, y1 = y0 + kBandRows - 1;
-    for (const TriSetup& t : tris)
-      if (t.maxY >= y0 && t.minY <= y1) RasterRows(t, y0, y1, renderer);
-  };
-  if (pixels < 16384 || bands < 2 || GetWorkerCount() < 2) {
-    SpanRenderer renderer(state, plan);
-    for (const TriSetup& t : tris) RasterRows(t, t.minY, t.maxY, renderer);
+  if (state.clipLeft >= state.clipRight || state.clipTop >= state.clipBottom) {
+    delete item;
     return;
   }
-  ParallelFor(bands, band);
+  if (state.pixelConstants) {
+    int n = std::min(state.pixelConstantCount, 8);
+    std::memcpy(item->constants, state.pixelConstants, sizeof(float) * 4 * (size_t)n);
+    state.pixelConstants = item->constants;
+    state.pixelConstantCount = n;
+  }
+  item->plan = MakePlan(state);
+  item->tris.reserve(vertices.size() / 3);
+  for (size_t i = 0; i + 2 < vertices.size(); i += 3) {
+    const Vertex* v[3] = {&vertices[i], &vertices[i + 1], &vertices[i + 2]};
+    item->tris.emplace_back();
+    if (!Setup(state, item->plan, v, item->tris.back())) {
+      item->tris.pop_back();
+      continue;
+    }
+    const TriSetup& t = item->tris.back();
+    m_pixels += (long long)(t.maxX - t.minX + 1) * (t.maxY - t.minY + 1);
+    if (m_minY > m_maxY) {
+      m_minY = t.minY;
+      m_maxY = t.maxY;
+    } else {
+      m_minY = std::min(m_minY, t.minY);
+      m_maxY = std::max(m_maxY, t.maxY);
+    }
+  }
+  if (item->tris.empty()) {
+    delete item;
+    return;
+  }
+  m_triangles += item->tris.size();
+  m_items.push_back(item);
+}
+
+void DrawQueue::AddFill(const RenderTarget& target, int left, int top, int right, int bottom, uint32_t argb) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, target.width);
+  bottom = std::min(bottom, target.height);
+  if (left >= right || top >= bottom || !target.bits || BytesPerPixel(target.format) == 0) return;
+  Item* item = new Item;
+  item->fill = true;
+  item->state.target = target;
+  item->left = left;
+  item->top = top;
+  item->right = right;
+  item->bottom = bottom;
+  item->argb = argb;
+  m_pixels += (long long)(right - left) * (bottom - top);
+  if (m_minY > m_maxY) {
+    m_minY = top;
+    m_maxY = bottom - 1;
+  } else {
+    m_minY = std::min(m_minY, top);
+    m_maxY = std::max(m_maxY, bottom - 1);
+  }
+  m_items.push_back(item);
+}
+
+void DrawQueue::Flush() {
+  if (m_items.empty()) return;
+  auto rows = [&](int y0, int y1) {
+    for (Item* item : m_items) {
+      if (item->fill) {
+        int a = std::max(y0, item->top), b = std::min(y1 + 1, item->bottom);
+        if (a < b) FillRect(item->state.target, item->left, a, item->right, b, item->argb);
+        continue;
+      }
+      SpanRenderer* renderer = nullptr;
+      alignas(64) unsigned char storage[sizeof(SpanRenderer)];
+      for (const TriSetup& t : item->tris) {
+        if (t.maxY < y0 || t.minY > y1) continue;
+        if (!renderer) renderer = new (storage) SpanRenderer(item->state, item->plan);
+        RasterRows(t, y0, y1, *renderer);
+      }
+      if (renderer) renderer->~SpanRenderer();
+    }
+  };
+  int bands = (m_maxY - m_minY) / kBandRows + 1;
+  if (m_pixels < 16384 || bands < 2 || GetWorkerCount() < 2) {
+    rows(m_minY, m_maxY);
+  } else {
+    const int minY = m_minY;
+    ParallelFor(bands, [&](int b) { rows(minY + b * kBandRows, minY + b * kBandRows + kBandRows - 1); });
+  }
+  for (Item* i : m_items) delete i;
+  m_items.clear();
+  m_triangles = 0;
+  m_pixels = 0;
+  m_minY = 0;
+  m_maxY = -1;
+}
+
+void DrawTriangles(const DrawState& st, const std::vector<Vertex>& vertices) {
+  DrawQueue queue;
+  queue.AddTriangles(st, vertices);
+  queue.Flush();
 }
 
 void FillRect(const RenderTarget& target, int left, int top, int right, int bottom, uint32_t argb) {

@@ -15,6 +15,7 @@
 // draws the triangles in order, so results never depend on the split.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -89,6 +90,33 @@ struct Vertex {
 // the clip rectangle and the state's pipeline. Triangles with a non-finite or
 // out-of-range (beyond 2^20 pixels) vertex are dropped.
 void DrawTriangles(const DrawState& state, const std::vector<Vertex>& vertices);
+
+// Draws and fills queued for one render target, drawn later in one pass:
+// every band of rows draws every queued item in order, so a frame costs one
+// split over the thread pool and each band's rows stay in cache. Triangle
+// setup happens when an item is added; the state (texture bits, pixel shader
+// constants copied) must stay valid until Flush.
+class DrawQueue {
+ public:
+  DrawQueue();
+  ~DrawQueue();
+  DrawQueue(const DrawQueue&) = delete;
+  DrawQueue& operator=(const DrawQueue&) = delete;
+
+  void AddTriangles(const DrawState& state, const std::vector<Vertex>& vertices);
+  void AddFill(const RenderTarget& target, int left, int top, int right, int bottom, uint32_t argb);
+  bool Empty() const;
+  // Number of queued triangles (callers flush when it grows large).
+  size_t TriangleCount() const;
+  void Flush();
+
+ private:
+  struct Item;
+  std::vector<Item*> m_items;
+  size_t m_triangles = 0;
+  long long m_pixels = 0;
+  int m_minY = 0, m_maxY = -1;
+};
 
 // Fills the rectangle (clipped to the target) with an A8R8G8B8 colour.
 void FillRect(const RenderTarget& target, int left, int top, int right, int bottom, uint32_t argb);

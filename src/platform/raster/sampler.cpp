@@ -12,15 +12,6 @@ namespace {
 constexpr uint32_t kWrap = 1;
 constexpr uint32_t kLinear = 2;
 
-inline int Address(int i, int size, uint32_t mode) {
-  if (mode == kWrap) {
-    if ((size & (size - 1)) == 0) return i & (size - 1);
-    int m = i % size;
-    return m < 0 ? m + size : m;
-  }
-  return i < 0 ? 0 : (i >= size ? size - 1 : i);
-}
-
 template <uint32_t Format>
 inline uint32_t Fetch(const uint8_t* bits, int pitch, int x, int y) {
   const uint8_t* p = bits + (size_t)y * pitch;
@@ -34,51 +25,111 @@ inline uint32_t Fetch(const uint8_t* bits, int pitch, int x, int y) {
   }
 }
 
+// Applies the address mode to count texel indices.
+inline void AddressSpan(int* idx, int count, int size, uint32_t mode) {
+  if (mode == kWrap) {
+    if ((size & (size - 1)) == 0) {
+      const int mask = size - 1;
+      for (int i = 0; i < count; ++i) idx[i] &= mask;
+    } else {
+      for (int i = 0; i < count; ++i) {
+        int m = idx[i] % size;
+        idx[i] = m < 0 ? m + size : m;
+      }
+    }
+  } else {
+    const int hi = size - 1;
+    for (int i = 0; i < count; ++i) idx[i] = std::min(std::max(idx[i], 0), hi);
+  }
+}
+
+inline void Split(const uint32_t* c, int count, SpanColor& out) {
+  for (int i = 0; i < count; ++i) {
+    out.c[kA][i] = (uint16_t)(c[i] >> 24);
+    out.c[kR][i] = (uint16_t)((c[i] >> 16) & 255);
+    out.c[kG][i] = (uint16_t)((c[i] >> 8) & 255);
+    out.c[kB][i] = (uint16_t)(c[i] & 255);
+  }
+}
+
+template <uint32_t Format>
+inline void Gather(const TextureView& t, const int* ix, const int* iy, int count, uint32_t* out) {
+  for (int i = 0; i < count; ++i) out[i] = Fetch<Format>(t.bits, t.pitch, ix[i], iy[i]);
+}
+
 template <uint32_t Format>
 void SampleSpanT(const Sampler& s, const float* u, const float* v, int count, SpanColor& out) {
   const TextureView& t = s.view;
   const int w = t.width, h = t.height;
   const float fw = (float)w, fh = (float)h;
+  uint32_t texel[kSpanWidth];
   if (s.filter != kLinear) {
     int ix[kSpanWidth], iy[kSpanWidth];
-    for (int i = 0; i < count; ++i) {
-      float tx = std::min(std::max(u[i] * fw, -32000.0f), 32000.0f);
-      float ty = std::min(std::max(v[i] * fh, -32000.0f), 32000.0f);
-      ix[i] = (int)(tx + 32768.0f) - 32768;
-      iy[i] = (int)(ty + 32768.0f) - 32768;
+    ix[0] = iy[0] = 0;
+    if (s.bounded) {
+      for (int i = 0; i < count; ++i) {
+        ix[i] = (int)(u[i] * fw + 32768.0f) - 32768;
+        iy[i] = (int)(v[i] * fh + 32768.0f) - 32768;
+      }
+    } else {
+      for (int i = 0; i < count; ++i) {
+        float tx = std::min(std::max(u[i] * fw, -32000.0f), 32000.0f);
+        float ty = std::min(std::max(v[i] * fh, -32000.0f), 32000.0f);
+        ix[i] = (int)(tx + 32768.0f) - 32768;
+        iy[i] = (int)(ty + 32768.0f) - 32768;
+      }
     }
-    for (int i = 0; i < count; ++i) {
-      uint32_t c = Fetch<Format>(t.bits, t.pitch, Address(ix[i], w, s.addressU), Address(iy[i], h, s.addressV));
-      out.c[kA][i] = (uint16_t)(c >> 24);
-      out.c[kR][i] = (uint16_t)((c >> 16) & 255);
-      out.c[kG][i] = (uint16_t)((c >> 8) & 255);
-      out.c[kB][i] = (uint16_t)(c & 255);
+    AddressSpan(ix, count, w, s.addressU);
+    AddressSpan(iy, count, h, s.addressV);
+    // A run of consecutive texels of one row (a one-to-one draw) is a copy.
+    bool run = true;
+    for (int i = 1; i < count; ++i) run &= (ix[i] == ix[0] + i) & (iy[i] == iy[0]);
+    if (run && (Format == 21 || Format == 22)) {
+      std::memcpy(texel, t.bits + (size_t)iy[0] * t.pitch + (size_t)ix[0] * 4, (size_t)count * 4);
+      if (Format == 22)
+        for (int i = 0; i < count; ++i) texel[i] |= 0xFF000000u;
+    } else {
+      Gather<Format>(t, ix, iy, count, texel);
     }
+    Split(texel, count, out);
     return;
   }
-  int fx[kSpanWidth], fy[kSpanWidth];
+  int x0[kSpanWidth], x1[kSpanWidth], y0[kSpanWidth], y1[kSpanWidth];
+  uint32_t ax[kSpanWidth], ay[kSpanWidth];
   for (int i = 0; i < count; ++i) {
     // Fixed point with 8 fraction bits; adding 2^23 rounds to the nearest step.
-    float tx = std::min(std::max((u[i] * fw - 0.5f) * 256.0f, -8000000.0f), 8000000.0f);
-    float ty = std::min(std::max((v[i] * fh - 0.5f) * 256.0f, -8000000.0f), 8000000.0f);
-    fx[i] = (int)(tx + 8388608.0f) - 8388608;
-    fy[i] = (int)(ty + 8388608.0f) - 8388608;
+    float tx = (u[i] * fw - 0.5f) * 256.0f, ty = (v[i] * fh - 0.5f) * 256.0f;
+    if (!s.bounded) {
+      tx = std::min(std::max(tx, -8000000.0f), 8000000.0f);
+      ty = std::min(std::max(ty, -8000000.0f), 8000000.0f);
+    }
+    int fx = (int)(tx + 8388608.0f) - 8388608;
+    int fy = (int)(ty + 8388608.0f) - 8388608;
+    x0[i] = fx >> 8;
+    y0[i] = fy >> 8;
+    x1[i] = x0[i] + 1;
+    y1[i] = y0[i] + 1;
+    ax[i] = (uint32_t)(fx & 255);
+    ay[i] = (uint32_t)(fy & 255);
   }
-  for (int i = 0; i < count; ++i) {
-    int x0 = fx[i] >> 8, y0 = fy[i] >> 8;
-    uint32_t ax = (uint32_t)(fx[i] & 255), ay = (uint32_t)(fy[i] & 255);
-    int xa = Address(x0, w, s.addressU), xb = Address(x0 + 1, w, s.addressU);
-    int ya = Address(y0, h, s.addressV), yb = Address(y0 + 1, h, s.addressV);
-    uint32_t c00 = Fetch<Format>(t.bits, t.pitch, xa, ya);
-    uint32_t c10 = Fetch<Format>(t.bits, t.pitch, xb, ya);
-    uint32_t c01 = Fetch<Format>(t.bits, t.pitch, xa, yb);
-    uint32_t c11 = Fetch<Format>(t.bits, t.pitch, xb, yb);
-    uint32_t w00 = (256 - ax) * (256 - ay), w10 = ax * (256 - ay), w01 = (256 - ax) * ay, w11 = ax * ay;
-    for (int ch = 0; ch < 4; ++ch) {
-      int shift = ch == kA ? 24 : (ch == kR ? 16 : (ch == kG ? 8 : 0));
-      uint32_t sum = ((c00 >> shift) & 255) * w00 + ((c10 >> shift) & 255) * w10 + ((c01 >> shift) & 255) * w01 +
-                     ((c11 >> shift) & 255) * w11;
-      out.c[ch][i] = (uint16_t)((sum + 32768) >> 16);
+  AddressSpan(x0, count, w, s.addressU);
+  AddressSpan(x1, count, w, s.addressU);
+  AddressSpan(y0, count, h, s.addressV);
+  AddressSpan(y1, count, h, s.addressV);
+  uint32_t c00[kSpanWidth], c10[kSpanWidth], c01[kSpanWidth];
+  Gather<Format>(t, x0, y0, count, c00);
+  Gather<Format>(t, x1, y0, count, c10);
+  Gather<Format>(t, x0, y1, count, c01);
+  Gather<Format>(t, x1, y1, count, texel);
+  for (int ch = 0; ch < 4; ++ch) {
+    const int shift = ch == kA ? 24 : (ch == kR ? 16 : (ch == kG ? 8 : 0));
+    uint16_t* o = out.c[ch];
+    for (int i = 0; i < count; ++i) {
+      uint32_t w00 = (256 - ax[i]) * (256 - ay[i]), w10 = ax[i] * (256 - ay[i]), w01 = (256 - ax[i]) * ay[i],
+               w11 = ax[i] * ay[i];
+      uint32_t sum = ((c00[i] >> shift) & 255) * w00 + ((c10[i] >> shift) & 255) * w10 +
+                     ((c01[i] >> shift) & 255) * w01 + ((texel[i] >> shift) & 255) * w11;
+      o[i] = (uint16_t)((sum + 32768) >> 16);
     }
   }
 }

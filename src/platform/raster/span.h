@@ -61,6 +61,9 @@ struct Sampler {
   uint32_t addressU = 3;  // D3DTADDRESS_*
   uint32_t addressV = 3;
   uint32_t filter = 1;    // D3DTEXF_POINT or D3DTEXF_LINEAR
+  // The caller guarantees |u * width| and |v * height| below 32000 (no clamp
+  // of the coordinates needed before the conversion to texel indices).
+  bool bounded = false;
 };
 
 // Samples count texels at the normalized coordinates (u[i], v[i]); texel
