@@ -66,7 +66,8 @@ TEST_F(FrameTest, LooksRightAndIsWrittenAsPng) {
 
 TEST(PresentTest, CopiesTheBackBufferIntoTheRegisteredWindowScaled) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  SDL_Window* window = SDL_CreateWindow("present", 0, 0, 128, 96, 0);
+  std::atexit(SDL_Quit);
+  SDL_Window* window = SDL_CreateWindow("present", 0, 0, 128, 96, SDL_WINDOW_HIDDEN);
   ASSERT_NE(window, nullptr) << SDL_GetError();
   HWND hwnd = reinterpret_cast<HWND>(0x4242);
   win32::RegisterSdlWindow(hwnd, window);
@@ -113,7 +114,9 @@ TEST(PresentTest, CopiesTheBackBufferIntoTheRegisteredWindowScaled) {
   d3d->Release();
   win32::UnregisterSdlWindow(hwnd);
   SDL_DestroyWindow(window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // SDL video stays initialised for the rest of the process (as the window
+  // layer keeps it); shutting the offscreen driver down leaks inside its
+  // libraries.
 }
 
 }  // namespace

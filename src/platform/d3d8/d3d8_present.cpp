@@ -25,6 +25,9 @@ Uint32 SdlFormat(D3DFORMAT format) {
 void PresentToWindow(HWND hwnd, const Surface& backBuffer, const RECT* sourceRect, const RECT* destRect) {
   SDL_Window* window = hwnd ? win32::SdlWindowFromHwnd(hwnd) : nullptr;
   if (!window) return;
+  // The frame is already in memory: the window surface needs no GPU renderer
+  // behind it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Surface* target = SDL_GetWindowSurface(window);
   Uint32 format = SdlFormat(backBuffer.Format());
   if (!target || format == SDL_PIXELFORMAT_UNKNOWN) return;
