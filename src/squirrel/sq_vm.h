@@ -116,8 +116,15 @@ struct SQVM : SQCollectable {
   void Pop(int32_t n = 1) {
     while (n-- > 0 && _top > _stackbase) _stack[size_t(--_top)].Null();
   }
+  // Slot of an API stack index; an index outside the current frame reads as
+  // null (a native asking for a missing argument gets null, never stale data).
   SQObjectPtr& StackAt(SQInteger idx) {
-    return idx >= 0 ? _stack[size_t(_stackbase + idx - 1)] : _stack[size_t(_top + idx)];
+    int64_t abs = idx > 0 ? int64_t(_stackbase) + idx - 1 : int64_t(_top) + idx;
+    if (idx == 0 || abs < _stackbase || abs >= _top) {
+      _outofrange.Null();
+      return _outofrange;
+    }
+    return _stack[size_t(abs)];
   }
   SQObjectPtr& Top() { return _stack[size_t(_top - 1)]; }
   void GrowStack(int32_t needed);
@@ -136,7 +143,8 @@ struct SQVM : SQCollectable {
   int32_t _nexecute = 0;  // Execute calls active on the C stack
   bool _errorhandled = false;
   bool _getraised = false;  // the last failed Get raised an error of its own
-  SQObjectPtr _suspendvalue;  // value given to suspend() in a thread
+  SQObjectPtr _suspendvalue;
+  SQObjectPtr _outofrange;  // what StackAt answers outside the frame  // value given to suspend() in a thread
   bool _owner = false;  // the first machine owns the shared state
 
   // Suspension

@@ -336,3 +336,27 @@ TEST(SquirrelApi, HostCallsAScriptFunctionWithArgumentsAndReadsTheResult) {
 }
 
 }  // namespace
+
+namespace {
+
+SQInteger CountArgs(HSQUIRRELVM v) {
+  // Indices past the arguments (and past the free variable) read as null.
+  SQInteger nulls = 0;
+  for (SQInteger i = 2; i < 12; ++i)
+    if (sq_gettype(v, i) == OT_NULL) nulls++;
+  sq_pushinteger(v, nulls);
+  return 1;
+}
+
+TEST(SquirrelApi, MissingArgumentsReadAsNullNotStaleSlots) {
+  HSQUIRRELVM v = OpenWithHandlers();
+  Host h;
+  Register(v, "Count", CountArgs, &h);
+  g_printed.clear();
+  ASSERT_TRUE(CompileAndRun(v, "local a = 1, b = 2, c = 3, d = 4, e = 5\nprint(Count(7) + \" \" + Count())"));
+  // Count(7): 7 and the free variable are not null; Count(): only the free variable.
+  EXPECT_EQ(g_printed, "8 9");
+  sq_close(v);
+}
+
+}  // namespace
