@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "foundation/singleton.h"
+#include "platform/win32/clock.h"
 #include "platform/win32/cpu_intrinsics.h"
 
 namespace {
@@ -60,10 +62,7 @@ void CCpuInfo::Read(bool hasCpuId, CpuIdFunc cpuId) {
   }
 }
 
-CCpuInfo* CCpuInfo::GetInstance() {
-  static CCpuInfo s_instance;
-  return &s_instance;
-}
+CCpuInfo* CCpuInfo::GetInstance() { return CSingleton<CCpuInfo>::GetInstance(); }
 
 DWORD GetCpuFeatures() {
   const uint64_t o = g_FeaturesOverride.load(std::memory_order_acquire);
@@ -76,3 +75,15 @@ void SetCpuFeaturesOverride(DWORD features) {
 }
 
 void ClearCpuFeaturesOverride() { g_FeaturesOverride.store(0, std::memory_order_release); }
+
+int64_t MeasureCpuMHz(DWORD ms) {
+  // A zero interval would divide by zero: there is nothing to measure.
+  if (ms == 0) return 0;
+  uint32_t regs[4];
+  win32::CpuId(0, regs);  // serialises the instruction stream before the read
+  const int64_t before = int64_t(win32::ReadTimeStampCounter());
+  Sleep(ms);
+  win32::CpuId(0, regs);
+  const int64_t after = int64_t(win32::ReadTimeStampCounter());
+  return (after - before) * 1000 / int64_t(ms) / 1000 / 1000;
+}

@@ -26,7 +26,7 @@ class CCpuInfo {
   CCpuInfo(bool hasCpuId, CpuIdFunc cpuId);
   virtual ~CCpuInfo();
 
-  // The process-wide object, built on first use.
+  // The process-wide object, built on first use under the singleton lock.
   static CCpuInfo* GetInstance();
 
   DWORD GetFeatures() const { return m_Features; }
@@ -46,6 +46,10 @@ class CCpuInfo {
 // The feature bits of the process (1 MMX, 2 SSE, 4 SSE2, 8 3DNow!, 16
 // extended 3DNow!), or the override a test has set.
 DWORD GetCpuFeatures();
+
+// The processor clock in MHz, measured with the time-stamp counter over a
+// Sleep(ms) on the process clock; 0 for ms 0.
+int64_t MeasureCpuMHz(DWORD ms);
 
 // Makes GetCpuFeatures() answer `features` until cleared, so tests can run
 // the paths chosen for other processors. Independent of the CCpuInfo object.

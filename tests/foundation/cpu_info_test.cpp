@@ -6,6 +6,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "foundation/cpu_info.h"
 
@@ -84,6 +86,24 @@ TEST(CpuInfo, OverrideReplacesTheFeatureBitsUntilCleared) {
   ClearCpuFeaturesOverride();
   EXPECT_EQ(GetCpuFeatures(), real);
   EXPECT_EQ(CCpuInfo::GetInstance(), CCpuInfo::GetInstance());
+}
+
+TEST(CpuInfo, MeasuredClockRate) {
+  EXPECT_EQ(MeasureCpuMHz(0), 0);
+  // The time-stamp counter of any processor this runs on ticks faster than
+  // 100 MHz and slower than 20 GHz.
+  const int64_t mhz = MeasureCpuMHz(50);
+  EXPECT_GT(mhz, 100);
+  EXPECT_LT(mhz, 20000);
+}
+
+// Every caller that races for the object gets the same one.
+TEST(CpuInfo, OneInstanceForConcurrentCallers) {
+  std::vector<std::thread> threads;
+  std::vector<CCpuInfo*> got(8);
+  for (int i = 0; i < 8; ++i) threads.emplace_back([&got, i] { got[i] = CCpuInfo::GetInstance(); });
+  for (auto& t : threads) t.join();
+  for (CCpuInfo* p : got) EXPECT_EQ(p, CCpuInfo::GetInstance());
 }
 
 #if defined(__x86_64__)
