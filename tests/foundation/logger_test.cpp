@@ -8,7 +8,7 @@
 
 #include "foundation/debug_log_window.h"
 #include "support/log_capture.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 

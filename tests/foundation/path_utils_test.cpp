@@ -4,7 +4,7 @@
 #include <stdlib.h>
 
 #include "foundation/file_finder.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 

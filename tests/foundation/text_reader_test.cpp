@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "support/log_capture.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 

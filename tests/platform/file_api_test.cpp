@@ -10,7 +10,7 @@
 
 #include "platform/win32/host_path.h"
 #include "platform/win32/last_error.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
