@@ -762,7 +762,7 @@ void SQVM::PopFrame() {
   SQCallInfo& ci = _callstack.back();
   if (ci._generator) ci._generator->_state = SQGenerator::eDead;
   if (ci._ntraps) _etraps.resize(_etraps.size() - size_t(ci._ntraps));
-  _vargsstack.resize(size_t(ci._vargsbase));
+  if (_vargsstack.size() != size_t(ci._vargsbase)) _vargsstack.resize(size_t(ci._vargsbase));
   if (ci._ip) {
     int32_t end = ci._base + ci._closure._unVal.pClosure->Proto()->_stacksize;
     for (int32_t i = ci._base; i < end; ++i) _stack[size_t(i)].Null();
@@ -1048,6 +1048,13 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
       case OP_PREPCALLK: {
         SQObjectPtr obj = R[i.b];
         const SQObjectPtr& key = i.op == OP_PREPCALLK ? K[i.d] : R[i.c];
+        if (obj._type == OT_TABLE) {  // fast path: a raw hit
+          if (SQTable::Node* n = obj._unVal.pTable->Find(key)) {
+            R[i.a] = n->val;
+            R[i.a + 1] = std::move(obj);
+            continue;
+          }
+        }
         SQObjectPtr res;
         SLOW(GetOrRaise(obj, key, res, i.op == OP_PREPCALLK && (i.c & 1)));
         R[i.a] = std::move(res);
