@@ -34,14 +34,20 @@ inline void CopyTail(unsigned char*& d, const unsigned char*& s, size_t len) {
 
 inline void CopyBlockCached(unsigned char* d, const unsigned char* s) {
   __builtin_prefetch(s + kPrefetchAhead, 0, 0);
+#ifdef ENGINE_FAST_COPY_STREAMING
+  for (int i = 0; i < 64; i += 16)
+    _mm_store_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+#else
   for (int i = 0; i < 64; i += 8) Store8(d + i, Load8(s + i));
+#endif
 }
 
+// Non-temporal stores; the destination is 16-byte aligned here.
 inline void CopyBlockStreaming(unsigned char* d, const unsigned char* s, bool prefetch) {
 #ifdef ENGINE_FAST_COPY_STREAMING
   if (prefetch) __builtin_prefetch(s + kPrefetchAhead, 0, 0);
-  for (int i = 0; i < 64; i += 8)
-    _mm_stream_si64(reinterpret_cast<long long*>(d + i), static_cast<long long>(Load8(s + i)));
+  for (int i = 0; i < 64; i += 16)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
 #else
   (void)prefetch;
   for (int i = 0; i < 64; i += 8) Store8(d + i, Load8(s + i));
@@ -57,15 +63,26 @@ void* FastMemCopyBlocks(void* dstv, const void* srcv, size_t len) {
     CopyTail(d, s, len);
     return dstv;
   }
+  // Align the destination (to 16 bytes, which the vector stores need; that
+  // includes the 8-byte alignment of the block steps). Copies between 32 KB
+  // and 64 KB skip this step, so their blocks use unaligned stores.
+  bool aligned = (reinterpret_cast<uintptr_t>(d) & 15) == 0;
   if (!(len > 32768 && len <= 65536)) {
-    const size_t head = (0 - reinterpret_cast<uintptr_t>(d)) & 7;
+    const size_t head = (0 - reinterpret_cast<uintptr_t>(d)) & 15;
     for (size_t i = 0; i < head; ++i) *d++ = *s++;
     len -= head;
+    aligned = true;
   }
   size_t blocks = len / 64;
   const size_t tail = len % 64;
   bool streamed = false;
-  if (blocks < kStreamBlocks) {
+  if (!aligned) {
+    // Only copies of 32 KB to 64 KB (at most 1024 blocks) arrive here.
+    for (; blocks > 0; --blocks, d += 64, s += 64) {
+      __builtin_prefetch(s + kPrefetchAhead, 0, 0);
+      std::memcpy(d, s, 64);
+    }
+  } else if (blocks < kStreamBlocks) {
     for (; blocks > 0; --blocks, d += 64, s += 64) CopyBlockCached(d, s);
   } else {
     streamed = true;
@@ -73,9 +90,9 @@ void* FastMemCopyBlocks(void* dstv, const void* srcv, size_t len) {
       while (blocks >= kChunkBlocks) {
         // Touch the chunk's source one read per line, from its end down, so the
         // copy below reads from the cache.
-        volatile unsigned char sink = 0;
-        for (size_t off = kChunkBlocks * 64; off > 0; off -= 64) sink = sink + s[off - 64];
-        (void)sink;
+        unsigned sum = 0;
+        for (size_t off = kChunkBlocks * 64; off > 0; off -= 64) sum += s[off - 64];
+        __asm__ volatile("" : : "r"(sum));  // keeps the reads
         for (size_t i = 0; i < kChunkBlocks; ++i, d += 64, s += 64) CopyBlockStreaming(d, s, false);
         blocks -= kChunkBlocks;
       }
