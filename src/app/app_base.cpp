@@ -31,7 +31,6 @@ const ThreadAppAccess kAppAccess = {
 
 CAppBase::CAppBase() : m_pWindow(nullptr), m_QuitForced(0), m_QuitOnDestroy(1) {
   SetThreadAppAccess(&kAppAccess);
-  m_TimerThread.Start(THREAD_PRIORITY_HIGHEST);
 }
 
 CAppBase::~CAppBase() {

@@ -13,6 +13,7 @@
 #include "foundation/critical_section.h"
 #include "foundation/event.h"
 #include "foundation/thread.h"
+#include "foundation/timer_thread.h"
 
 class IApp {
  public:
@@ -24,7 +25,7 @@ class IApp {
   virtual void RequestStop() = 0;
   virtual CWindowBase* GetWindow() = 0;
   virtual HWND GetHWnd() = 0;
-  virtual CThread* GetTimerThread() = 0;
+  virtual CTimerThread* GetTimerThread() = 0;
   virtual ~IApp() = default;
 };
 
@@ -41,7 +42,7 @@ class CAppBase : public IApp, public IWindowMessageListener, public CThread {
   void RequestStop() override { CThread::RequestStop(); }
   CWindowBase* GetWindow() override { return m_pWindow; }
   HWND GetHWnd() override { return m_pWindow ? m_pWindow->GetHWnd() : nullptr; }
-  CThread* GetTimerThread() override { return &m_TimerThread; }
+  CTimerThread* GetTimerThread() override { return &m_TimerThread; }
 
   virtual void SetQuitOnDestroy(bool on) { m_QuitOnDestroy = on; }
   virtual bool GetQuitOnDestroy() { return m_QuitOnDestroy != 0; }
@@ -59,15 +60,6 @@ class CAppBase : public IApp, public IWindowMessageListener, public CThread {
   int32_t OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  protected:
-  // The timer service thread of the application.
-  class CTimerThread : public CThread {
-   public:
-    void ThreadProc() override {
-      while (IsRunning()) WaitStop(1000);
-    }
-    ~CTimerThread() override { Stop(); }
-  };
-
   CWindowBase* m_pWindow;
   CTimerThread m_TimerThread;
   CEvent m_CreateWndEvent;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/debug_log_window_app.h"
+#include "foundation/logger.h"
 #include "foundation/path_utils.h"
 #include "foundation/singleton.h"
 #include "foundation/text_reader.h"
@@ -136,6 +138,10 @@ CAppEnvironment::CAppEnvironment(HINSTANCE instance, HINSTANCE previous, const c
   g_pEnvironment = this;
   SetSettingStringReader(&ReadSetting);
   CAppHookRegistry::GetInstance()->RunStartupHooks();
+  // The log window object exists from now on, so its shutdown hook is
+  // registered; while the window sink is off nothing is shown.
+  CDebugLogWindowApp::GetInstance();
+  ClearLogWindow();
   SetCurrentDir(GetModuleDirectory());
 }
 

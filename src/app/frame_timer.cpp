@@ -3,20 +3,20 @@
 #include "platform/win32/clock.h"
 
 CFrameTimer::CFrameTimer()
-    : m_FPS(0), m_FrameBase(0), m_Period(0), m_Phase(0), m_Skip(0), m_StopwatchStart(timeGetTime()) {
+    : m_FPS(0), m_FrameBase(0), m_Period(0), m_Phase(0), m_Skip(0) {
   SetFPS(60);
 }
 
-void CFrameTimer::BeginFrame() { m_StopwatchStart = timeGetTime(); }
+void CFrameTimer::BeginFrame() { m_Stopwatch.Start(); }
 
 void CFrameTimer::CheckFrameTime() {
-  uint32_t elapsed = timeGetTime() - m_StopwatchStart;
+  uint32_t elapsed = m_Stopwatch.GetTotal();
   if (elapsed >= 2 * (m_Period >> 16)) Resync();
 }
 
 void CFrameTimer::Resync() {
   if (m_FPS == 0) return;
-  m_StopwatchStart = timeGetTime();
+  m_Stopwatch.Start();
   m_FrameBase = timeGetTime();
   // A rate outside 1..1000 would give a zero or meaningless period and a
   // loop that never waits.

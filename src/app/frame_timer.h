@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "foundation/stopwatch.h"
+
 class IFrameTimer {
  public:
   virtual void BeginFrame() = 0;
@@ -38,5 +40,5 @@ class CFrameTimer : public IFrameTimer {
   uint32_t m_Period;
   uint32_t m_Phase;
   uint8_t m_Skip;
-  uint32_t m_StopwatchStart;  // timeGetTime at BeginFrame
+  CStopwatch m_Stopwatch;  // time since BeginFrame
 };

@@ -15,7 +15,7 @@ CWindowBase* ThreadWindow() {
 }  // namespace
 
 CKeyboardImpl::CKeyboardImpl()
-    : m_pWindow(ThreadWindow()), m_Current(0), m_State{}, m_LockKind(0), m_LockAmount(0), m_LockStart(0) {}
+    : m_pWindow(ThreadWindow()), m_Current(0), m_State{}, m_LockKind(0), m_LockAmount(0) {}
 
 void CKeyboardImpl::ClearState() {
   memset(m_State, 0, sizeof m_State);
@@ -33,7 +33,7 @@ int CKeyboardImpl::Map(int key) {
 
 bool CKeyboardImpl::Update() {
   if (m_LockKind == 1) {
-    if (timeGetTime() - m_LockStart >= (uint32_t)m_LockAmount) m_LockKind = 0;
+    if (m_LockStopwatch.GetTotal() >= (uint32_t)m_LockAmount) m_LockKind = 0;
   } else if (m_LockKind == 2) {
     uint32_t taken = (uint32_t)m_LockAmount;
     m_LockAmount = (int32_t)(taken - 1);
@@ -82,7 +82,7 @@ void CKeyboardImpl::LockForTime(uint32_t ms) {
   }
   m_LockKind = 1;
   m_LockAmount = (int32_t)ms;
-  m_LockStart = timeGetTime();
+  m_LockStopwatch.Start();
 }
 
 void CKeyboardImpl::LockForFrames(uint32_t frames) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "foundation/stopwatch.h"
+
 #include "platform/win32/win_types.h"
 
 class CWindowBase;
@@ -47,7 +49,7 @@ class CKeyboardImpl : public IKeyboard {
   BYTE m_State[2][260];
   int32_t m_LockKind;
   int32_t m_LockAmount;
-  uint32_t m_LockStart;  // timeGetTime of a time lock
+  CStopwatch m_LockStopwatch;  // measures a time lock
 };
 
 // The front the game holds: forwards to its device while one is available.

@@ -15,7 +15,6 @@ CMouseImpl::CMouseImpl()
       m_Wheel(0),
       m_LockKind(0),
       m_LockAmount(0),
-      m_LockStart(0),
       m_Held{},
       m_WentDown{},
       m_WheelSum(0) {
@@ -94,7 +93,7 @@ void CMouseImpl::LockForTime(uint32_t ms) {
   ClearState();
   m_LockKind = 1;
   m_LockAmount = (int32_t)ms;
-  m_LockStart = timeGetTime();
+  m_LockStopwatch.Start();
 }
 
 void CMouseImpl::LockForFrames(uint32_t frames) {
@@ -109,7 +108,7 @@ void CMouseImpl::LockForFrames(uint32_t frames) {
 
 bool CMouseImpl::Update() {
   if (m_LockKind == 1) {
-    if (timeGetTime() - m_LockStart >= (uint32_t)m_LockAmount) m_LockKind = 0;
+    if (m_LockStopwatch.GetTotal() >= (uint32_t)m_LockAmount) m_LockKind = 0;
   } else if (m_LockKind == 2) {
     uint32_t taken = (uint32_t)m_LockAmount;
     m_LockAmount = (int32_t)(taken - 1);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "foundation/stopwatch.h"
+
 #include "app/message_listener.h"
 #include "platform/win32/win_types.h"
 
@@ -84,7 +86,7 @@ class CMouseImpl : public IMouse, public IWindowMessageListener {
   int32_t m_Wheel;
   int32_t m_LockKind;
   int32_t m_LockAmount;
-  uint32_t m_LockStart;
+  CStopwatch m_LockStopwatch;  // measures a time lock
   uint8_t m_Held[3];
   uint8_t m_WentDown[3];
   int32_t m_WheelSum;

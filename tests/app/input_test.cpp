@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include "app/input_action_map.h"
+#include "app/keyboard.h"
+#include "app/mouse.h"
+#include "app_fixture.h"
+
+namespace {
+
+// One application for the input cases; each frame runs on its window thread.
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win32::test::ResetInput();
+    app = new TestApp;
+    ASSERT_TRUE(app->Run());
+    h = app->GetHWnd();
+    app->OnWindow([&] {
+      kb = new CKeyboard;
+      mouse = new CMouse;
+    });
+    win32::test::InjectMouseMove(h, 10, 10);
+    FlushInput(h);
+    Frame();
+    Frame();
+  }
+  void TearDown() override {
+    app->OnWindow([&] {
+      delete kb;
+      delete mouse;
+    });
+    app->Quit();
+    GetThreadManager()->WaitAll();
+    delete app;
+  }
+  // Makes the injected input messages, then one frame of the devices.
+  template <class F>
+  void Frame(F read) {
+    FlushInput(h);
+    app->OnWindow([&] {
+      app->PumpMessages();
+      kb->Update();
+      mouse->Update();
+      read();
+    });
+  }
+  void Frame() {
+    Frame([] {});
+  }
+
+  TestApp* app = nullptr;
+  HWND h = nullptr;
+  CKeyboard* kb = nullptr;
+  CMouse* mouse = nullptr;
+};
+
+TEST_F(InputTest, KeyHeldAcrossFrames) {
+  struct Row {
+    bool inject, down;
+    int state;
+    bool pushed, released;
+  };
+  const Row rows[] = {
+      {true, true, 1, true, false},     // pushed in the first frame only
+      {false, false, 2, false, false},  // then held
+      {false, false, 2, false, false},
+      {true, false, 3, false, true},  // released in the frame it comes up
+      {false, false, 0, false, false},
+  };
+  for (const Row& r : rows) {
+    if (r.inject) win32::test::InjectKey(h, VK_RETURN, r.down);
+    int state = -1;
+    bool pushed = false, released = false;
+    Frame([&] {
+      state = kb->GetState(VK_RETURN);
+      pushed = kb->IsPushed(VK_RETURN);
+      released = kb->IsReleased(VK_RETURN);
+    });
+    EXPECT_EQ(state, r.state) << &r - rows;
+    EXPECT_EQ(pushed, r.pushed) << &r - rows;
+    EXPECT_EQ(released, r.released) << &r - rows;
+  }
+}
+
+TEST_F(InputTest, ClickBetweenTwoFramesShowsDownThenReleased) {
+  win32::test::InjectMouseButton(h, 1, true);
+  win32::test::InjectMouseButton(h, 1, false);
+  bool pushed = false, down = false, released = false;
+  Frame([&] {
+    pushed = mouse->IsLeftPushed();
+    down = mouse->IsDown(1);
+  });
+  EXPECT_TRUE(pushed);
+  EXPECT_TRUE(down);
+  Frame([&] { released = mouse->IsLeftReleased(); });
+  EXPECT_TRUE(released);
+  // Other button codes answer false.
+  bool odd = true;
+  Frame([&] { odd = mouse->IsDown(3) || mouse->IsPushed(8); });
+  EXPECT_FALSE(odd);
+}
+
+TEST_F(InputTest, CursorLeavingTheClientAreaDropsButtonsWithoutRelease) {
+  win32::test::InjectMouseButton(h, 2, true);
+  bool down = false;
+  Frame([&] { down = mouse->IsRightDown(); });
+  EXPECT_TRUE(down);
+  win32::test::InjectMouseMove(h, 900, 10);
+  bool released = true;
+  Frame([&] {
+    down = mouse->IsRightDown();
+    released = mouse->IsRightReleased();
+  });
+  EXPECT_FALSE(down);
+  EXPECT_FALSE(released);
+}
+
+TEST_F(InputTest, WheelNotches) {
+  struct Row {
+    int delta, expect;
+  };
+  // One notch towards the user (Windows -120) gives +1; away -1; 60 gives 0.
+  for (Row r : {Row{-120, 1}, Row{120, -1}, Row{60, 0}, Row{-240, 2}}) {
+    PostMessageA(h, WM_MOUSEWHEEL, MAKEWPARAM(0, r.delta), 0);
+    int wheel = 99;
+    Frame([&] { wheel = mouse->GetWheel(); });
+    EXPECT_EQ(wheel, r.expect) << r.delta;
+  }
+  win32::test::InjectMouseWheel(h, -1);  // from the desktop, towards the user
+  int wheel = 0;
+  Frame([&] { wheel = mouse->GetWheel(); });
+  EXPECT_EQ(wheel, 1);
+}
+
+TEST_F(InputTest, FrameLocksSwallowInput) {
+  win32::test::InjectKey(h, VK_SPACE, true);
+  app->OnWindow([&] {
+    kb->LockForFrames(2);
+    mouse->LockForFrames(2);
+  });
+  std::vector<bool> seen;
+  for (int i = 0; i < 3; ++i)
+    Frame([&] {
+      seen.push_back(kb->IsDown(VK_SPACE));
+      int x = -1, y = -1;
+      mouse->GetPosition(&x, &y);
+      if (i < 2) {
+        EXPECT_EQ(x, 0);  // the position reads (0, 0) while locked
+      }
+    });
+  // The rest of the locking frame and the next two frames are locked.
+  EXPECT_EQ(seen, (std::vector<bool>{false, false, true}));
+  win32::test::InjectKey(h, VK_SPACE, false);
+}
+
+TEST_F(InputTest, InactiveWindowReportsNothing) {
+  win32::test::InjectKey(h, 'A', true);
+  bool down = false;
+  Frame([&] { down = kb->IsDown('A'); });
+  EXPECT_TRUE(down);
+  win32::test::InjectFocus(h, false);
+  Frame([&] { down = kb->IsDown('A'); });
+  EXPECT_FALSE(down);
+  win32::test::InjectFocus(h, true);
+  win32::test::InjectKey(h, 'A', false);
+}
+
+TEST_F(InputTest, ActionMapBindings) {
+  bool esc = false, enter = false, ok = false, bad = true;
+  app->OnWindow([&] {
+    CInputActionMap map;
+    EXPECT_TRUE(map.Bind(0, mouse, 1));
+    EXPECT_TRUE(map.Bind(0, kb, VK_SPACE));
+    EXPECT_TRUE(map.Bind(1, mouse, 2));
+    EXPECT_TRUE(map.Bind(1, kb, VK_RETURN));
+    EXPECT_TRUE(map.Bind(1, kb, VK_RETURN));  // kept once
+    EXPECT_TRUE(map.Bind(1, kb, VK_ESCAPE));
+    EXPECT_FALSE(map.Bind(255, kb, VK_SPACE));
+    EXPECT_FALSE(map.Bind(-1, kb, VK_SPACE));
+    EXPECT_FALSE(map.IsDown(7));  // no binding
+  });
+  for (int key : {VK_ESCAPE, VK_RETURN}) {
+    win32::test::InjectKey(h, key, true);
+    Frame();
+    app->OnWindow([&] {
+      CInputActionMap map;
+      map.Bind(1, kb, VK_RETURN);
+      map.Bind(1, kb, VK_ESCAPE);
+      map.Bind(0, kb, VK_SPACE);
+      map.Bind(3, kb, 300);  // a key code out of range never answers
+      (key == VK_ESCAPE ? esc : enter) = map.IsDown(1);
+      ok = map.IsDown(0);
+      bad = map.IsDown(3) || map.IsPushed(1000) || map.IsReleased(-5) || kb->IsDown(-1) || kb->IsDown(256);
+    });
+    win32::test::InjectKey(h, key, false);
+  }
+  EXPECT_TRUE(esc);
+  EXPECT_TRUE(enter);
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(bad);
+}
+
+}  // namespace
