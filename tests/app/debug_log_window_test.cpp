@@ -50,6 +50,8 @@ TEST(DebugLogWindow, LinesReachTheListBoxAndClosingReopens) {
   CAppHookRegistry::GetInstance()->RunShutdownHooks();
   GetThreadManager()->WaitAll();
   EXPECT_FALSE(IsWindow(h2));
+  // Later lines of this process must not open the window again.
+  CDebugLogWindow::GetInstance()->SetWindowSink(nullptr);
 }
 
 }  // namespace
