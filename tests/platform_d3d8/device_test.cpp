@@ -364,3 +364,56 @@ TEST_F(D3D8Test, ThreadsCreateAndLockTexturesWhileAnotherDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+// Draws are queued until something reads or writes pixels: a texture the
+// application releases right after drawing with it is still drawn correctly,
+// and a lock sees every earlier draw.
+TEST_F(D3D8Test, QueuedDrawsSurviveReleaseAndAreSeenByLocks) {
+  IDirect3DTexture8* tex = MakeTexture(8, 8, [](int x, int y) { return Argb(255, (unsigned)x * 30, (unsigned)y * 30, 1); });
+  Clear(0xFF000000);
+  TexturedStates(tex, D3DBLEND_ONE, D3DBLEND_ZERO);
+  DrawQuad(0, 0, 8, 8, 0, 0, 1, 1);
+  m_device->SetTexture(0, nullptr);
+  tex->Release();
+  EXPECT_EQ(Pixel(3, 5), Argb(255, 90, 150, 1));
+  // A render-target texture drawn into, then locked through a copy.
+  IDirect3DTexture8* rt = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt), D3D_OK);
+  IDirect3DSurface8 *level = nullptr, *back = nullptr, *copy = nullptr;
+  rt->GetSurfaceLevel(0, &level);
+  m_device->GetRenderTarget(&back);
+  m_device->SetRenderTarget(level, nullptr);
+  Clear(0x80402010);
+  ASSERT_EQ(m_device->CreateImageSurface(8, 8, D3DFMT_A8R8G8B8, &copy), D3D_OK);
+  RECT r = {0, 0, 8, 8};
+  POINT p = {0, 0};
+  ASSERT_EQ(m_device->CopyRects(level, &r, 1, copy, &p), D3D_OK);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(*(uint32_t*)lr.pBits, 0x80402010u);
+  copy->UnlockRect();
+  m_device->SetRenderTarget(back, nullptr);
+  copy->Release();
+  back->Release();
+  level->Release();
+  rt->Release();
+}
+
+TEST(D3D8Profile, BasicProfileFromTheEnvironment) {
+  setenv("ENGINE_D3D_PROFILE", "basic", 1);
+  d3d8::ResetTestHooks();
+  EXPECT_EQ(d3d8::GetProfile(), d3d8::Profile::kBasic);
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  D3DCAPS8 caps;
+  d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
+  EXPECT_EQ(caps.MaxTextureBlendStages, 2u);
+  EXPECT_EQ(caps.PixelShaderVersion, 0u);
+  d3d->Release();
+  unsetenv("ENGINE_D3D_PROFILE");
+  d3d8::ResetTestHooks();
+  EXPECT_EQ(d3d8::GetProfile(), d3d8::Profile::kFull);
+}
+
+}  // namespace

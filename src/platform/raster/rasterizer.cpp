@@ -62,6 +62,7 @@ struct DrawPlan {
   int attrCount = 0;
   AttrSlot attrs[kMaxAttr];
   bool needSpecular = false;
+  bool needTemp = false;
   int activeStages = 0;
 };
 
@@ -117,6 +118,7 @@ DrawPlan MakePlan(const DrawState& st) {
     if (ss.colorOp == kTopDisable) break;
     p.activeStages = s + 1;
     if (StageUsesArg(ss, kTaSpecular)) p.needSpecular = true;
+    if (StageUsesArg(ss, kTaTemp)) p.needTemp = true;
     if (ss.hasTexture && StageUsesArg(ss, kTaTexture)) texSet[ss.texCoordIndex & 7] = true;
   }
   if (p.needSpecular)
@@ -285,7 +287,10 @@ class SpanRenderer {
       for (int i = 0; i < n; ++i) w[i] = 1.0f / (b + s * (float)i);
     }
     for (int k = 0; k < m_plan.attrCount; ++k) {
-      float* row = SpanRow(m_in, m_plan.attrs[k].source);
+      const int source = m_plan.attrs[k].source;
+      // Constant colours of the texture stages go straight to 8 bits (Shade).
+      if (t.constant[k + 1] && source < 12 && !m_st.pixelShader) continue;
+      float* row = SpanRow(m_in, source);
       float b = (float)(t.pc[k + 1] + t.pa[k + 1] * x + t.pb[k + 1] * y), s = (float)t.pa[k + 1];
       if (t.constant[k + 1]) {
         for (int i = 0; i < n; ++i) row[i] = b;
@@ -297,12 +302,23 @@ class SpanRenderer {
     }
   }
 
-  static void ToColor(const float (*src)[kSpanWidth], int n, SpanColor& out) {
-    for (int ch = 0; ch < 4; ++ch)
-      for (int i = 0; i < n; ++i) {
-        float f = std::min(std::max(src[ch][i], 0.0f), 1.0f);
-        out.c[ch][i] = (uint16_t)(f * 255.0f + 0.5f);
+  // The 8-bit colour of the span from its interpolated rows, or directly from
+  // the plane of a channel that is constant over the triangle. first: the
+  // attribute index of the colour's red (0 diffuse, 4 specular).
+  void ColorFromPlanes(const TriSetup& t, int first, int n, const float (*rows)[kSpanWidth], SpanColor& out) {
+    for (int ch = 0; ch < 4; ++ch) {
+      int k = 1 + first + ch;
+      if (t.constant[k] && !m_st.pixelShader) {
+        float f = std::min(std::max((float)t.pc[k], 0.0f), 1.0f);
+        uint16_t c = (uint16_t)(f * 255.0f + 0.5f);
+        for (int i = 0; i < n; ++i) out.c[ch][i] = c;
+      } else {
+        for (int i = 0; i < n; ++i) {
+          float f = std::min(std::max(rows[ch][i], 0.0f), 1.0f);
+          out.c[ch][i] = (uint16_t)(f * 255.0f + 0.5f);
+        }
       }
+    }
   }
 
   // The argument's colour for the span (modifiers applied into scratch).
@@ -427,16 +443,8 @@ class SpanRenderer {
 
   void Shade(const TriSetup& t, int x, int y, int n) {
     Interpolate(t, x, y, n);
-    if (t.constant[1] && t.constant[2] && t.constant[3] && t.constant[4]) {
-      for (int ch = 0; ch < 4; ++ch) {
-        float f = std::min(std::max((float)t.pc[1 + ch], 0.0f), 1.0f);
-        uint16_t c = (uint16_t)(f * 255.0f + 0.5f);
-        for (int i = 0; i < n; ++i) m_diffuse.c[ch][i] = c;
-      }
-    } else {
-      ToColor(m_in.diffuse, n, m_diffuse);
-    }
-    if (m_plan.needSpecular) ToColor(m_in.specular, n, m_specular);
+    ColorFromPlanes(t, 0, n, m_in.diffuse, m_diffuse);
+    if (m_plan.needSpecular) ColorFromPlanes(t, 4, n, m_in.specular, m_specular);
     for (int s = 0; s < kMaxSamplers; ++s) {
       m_filter[s] = t.filter[s];
       m_bounded[s] = t.bounded[s];
@@ -451,9 +459,10 @@ class SpanRenderer {
       ctx.constantCount = m_st.pixelConstantCount;
       m_st.pixelShader(m_st.pixelProgram, ctx, m_in, m_current);
     } else {
-      std::memcpy(&m_current, &m_diffuse, sizeof(m_current));
-      for (int ch = 0; ch < 4; ++ch)
-        for (int i = 0; i < n; ++i) m_temp.c[ch][i] = 0;
+      for (int ch = 0; ch < 4; ++ch) std::memcpy(m_current.c[ch], m_diffuse.c[ch], sizeof(uint16_t) * (size_t)n);
+      if (m_plan.needTemp)
+        for (int ch = 0; ch < 4; ++ch)
+          for (int i = 0; i < n; ++i) m_temp.c[ch][i] = 0;
       Combine(n);
     }
     Output(x, y, n);
@@ -489,7 +498,18 @@ class SpanRenderer {
     uint32_t px[kSpanWidth];
     const bool fast32 = rt.format == 21 || rt.format == 22;
     const SpanColor& s = m_current;
-    if (m_st.alphaBlend) {
+    bool blend = m_st.alphaBlend;
+    if (blend && m_st.srcBlend == kBlendSrcAlpha && m_st.destBlend == kBlendInvSrcAlpha) {
+      // Spans wholly opaque replace the target; wholly transparent ones leave it.
+      uint32_t all = 255, any = 0;
+      for (int i = 0; i < n; ++i) {
+        all &= s.c[kA][i];
+        any |= s.c[kA][i];
+      }
+      if (any == 0) return;
+      if (all == 255) blend = false;
+    }
+    if (blend) {
       if (fast32)
         std::memcpy(px, dst, (size_t)n * 4);
       else

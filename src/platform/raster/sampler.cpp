@@ -82,8 +82,10 @@ void SampleSpanT(const Sampler& s, const float* u, const float* v, int count, Sp
     AddressSpan(ix, count, w, s.addressU);
     AddressSpan(iy, count, h, s.addressV);
     // A run of consecutive texels of one row (a one-to-one draw) is a copy.
-    bool run = true;
-    for (int i = 1; i < count; ++i) run &= (ix[i] == ix[0] + i) & (iy[i] == iy[0]);
+    int diff = 0;
+    const int x0 = ix[0], y0 = iy[0];
+    for (int i = 0; i < count; ++i) diff |= ((ix[i] - i) ^ x0) | (iy[i] ^ y0);
+    const bool run = diff == 0;
     if (run && (Format == 21 || Format == 22)) {
       std::memcpy(texel, t.bits + (size_t)iy[0] * t.pitch + (size_t)ix[0] * 4, (size_t)count * 4);
       if (Format == 22)
