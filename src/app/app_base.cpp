@@ -153,10 +153,24 @@ void CFullScreenApp::CreateWindowObject() {
 
 // ---- CMainLoopBase ---------------------------------------------------------------
 
+namespace {
+std::atomic<const SoundDeviceGuardHooks*> g_SoundHooks{nullptr};
+}
+
+void SetSoundDeviceGuardHooks(const SoundDeviceGuardHooks* hooks) { g_SoundHooks = hooks; }
+
 CMainLoopBase::CMainLoopBase()
-    : m_pApp(nullptr), m_hWnd(nullptr), m_FullScreen16(0), m_FullScreen24(0), m_FullScreen32(0) {
+    : m_pApp(nullptr),
+      m_hWnd(nullptr),
+      m_FullScreen16(0),
+      m_FullScreen24(0),
+      m_FullScreen32(0),
+      m_hSoundDeviceWnd(nullptr) {
   RegisterThreadMainLoop(this, nullptr);
   Bind();
+  m_hSoundDeviceWnd = GetCurrentThreadHWnd();
+  if (const SoundDeviceGuardHooks* h = g_SoundHooks.load())
+    if (h->Initialize) h->Initialize(m_hSoundDeviceWnd);
   if (m_pApp && m_pApp->GetWindow()) {
     CWindowBase* w = m_pApp->GetWindow();
     m_FullScreen16 = w->CanFullScreen(16);
@@ -165,7 +179,11 @@ CMainLoopBase::CMainLoopBase()
   }
 }
 
-CMainLoopBase::~CMainLoopBase() { UnregisterThreadMainLoop(this); }
+CMainLoopBase::~CMainLoopBase() {
+  UnregisterThreadMainLoop(this);
+  if (const SoundDeviceGuardHooks* h = g_SoundHooks.load())
+    if (h->Finalize) h->Finalize(m_hSoundDeviceWnd);
+}
 
 void CMainLoopBase::Bind() {
   m_pApp = GetThreadApp(nullptr);

@@ -94,6 +94,15 @@ class IMainLoop {
   virtual ~IMainLoop() = default;
 };
 
+// The sound layer brings up the DirectSound device of a window for the life of
+// a loop object (its device guard); it installs these once. Without them the
+// loop object has no sound device.
+struct SoundDeviceGuardHooks {
+  void (*Initialize)(HWND hwnd);
+  void (*Finalize)(HWND hwnd);
+};
+void SetSoundDeviceGuardHooks(const SoundDeviceGuardHooks* hooks);
+
 // The base of the game's top-level loop object; built on the window thread
 // after the application and its window are registered for it.
 class CMainLoopBase : public IMainLoop {
@@ -122,4 +131,6 @@ class CMainLoopBase : public IMainLoop {
   uint8_t m_FullScreen16;
   uint8_t m_FullScreen24;
   uint8_t m_FullScreen32;
+  // The window whose sound device this object holds (null: none).
+  HWND m_hSoundDeviceWnd;
 };

@@ -131,11 +131,17 @@ TEST(AppBase, CloseQueryNoKeepsRunningAndSecondCloseIsSwallowed) {
   delete app;
 }
 
+HWND g_soundUp = nullptr;
+HWND g_soundDown = nullptr;
+
 TEST(AppBase, MainLoopBaseBindsToTheWindowThread) {
+  static const SoundDeviceGuardHooks hooks = {[](HWND h) { g_soundUp = h; }, [](HWND h) { g_soundDown = h; }};
+  SetSoundDeviceGuardHooks(&hooks);
   auto* app = new TestApp;
   ASSERT_TRUE(app->Run());
   app->OnWindow([&] {
     CMainLoopBase loop;
+    EXPECT_EQ(g_soundUp, app->GetHWnd());  // the window's sound device lives with the loop
     EXPECT_EQ(loop.GetApp(), static_cast<IApp*>(app));
     EXPECT_EQ(loop.GetHWnd(), app->GetHWnd());
     EXPECT_TRUE(loop.CanFullScreen(0));
@@ -150,6 +156,8 @@ TEST(AppBase, MainLoopBaseBindsToTheWindowThread) {
     EXPECT_EQ(loop.GetDisplayDepth(), 0);
     EXPECT_TRUE(loop.IsAlive());
   });
+  EXPECT_EQ(g_soundDown, app->GetHWnd());
+  SetSoundDeviceGuardHooks(nullptr);
   app->Quit();
   GetThreadManager()->WaitAll();
   EXPECT_EQ(app->canCloseCalls, 0);  // a forced quit asks nothing
