@@ -73,12 +73,13 @@ void Walk(const BlitParams& p) {
 
 // A row-by-row conversion with the pair's converter.
 template <class D, class S>
+void ConvertRow(BYTE* __restrict d, const BYTE* __restrict s, int width) {
+  for (int x = 0; x < width; ++x)
+    StorePixelValue<D>(d + x * D::kBytes, NarrowPixel<D>(WidenPixel<S>(LoadPixelValue<S>(s + x * S::kBytes))));
+}
+template <class D, class S>
 void Convert(const BlitParams& p) {
-  for (int y = 0; y < p.srcHeight; ++y) {
-    BYTE* d = p.dstBits + y * p.dstPitch;
-    const BYTE* s = p.srcBits + y * p.srcPitch;
-    for (int x = 0; x < p.srcWidth; ++x) CPixel<D>::At(d + x * D::kBytes).From(CPixel<S>::At(s + x * S::kBytes));
-  }
+  for (int y = 0; y < p.srcHeight; ++y) ConvertRow<D, S>(p.dstBits + y * p.dstPitch, p.srcBits + y * p.srcPitch, p.srcWidth);
 }
 
 void Finish(benchmark::State& state) { state.SetItemsProcessed(int64_t(state.iterations()) * kW * kH); }
