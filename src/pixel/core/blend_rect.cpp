@@ -197,11 +197,37 @@ void PlaneR8G8B8(const RectWalk& r) {
     for (int x = 0; x < main; x += 8) {
       Prefetch<kPrefetch>(d + 3 * x, s + 3 * x, pl + x);
       if (EightZero(pl + x)) continue;
+#ifdef PIXEL_BLEND_RECT_SSE2
+      // The 24 bytes of the eight pixels, each byte weighted by its pixel's alpha.
+      alignas(16) uint16_t w[24];
+      for (int k = 0; k < 8; ++k) {
+        const int a = PlaneAlpha(pl[x + k], r.op);
+        w[3 * k] = w[3 * k + 1] = w[3 * k + 2] = uint16_t(a > 0 ? a : 0);
+      }
+      const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+      auto mix = [&](__m128i dc, __m128i sc, const uint16_t* wp) {
+        const __m128i ws = _mm_load_si128(reinterpret_cast<const __m128i*>(wp));
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(dc, _mm_sub_epi16(full, ws)), _mm_mullo_epi16(sc, ws)), 8);
+      };
+      BYTE* dp = d + 3 * x;
+      const BYTE* sp = s + 3 * x;
+      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
+      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
+      const __m128i lo = mix(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), w);
+      const __m128i hi = mix(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), w + 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), _mm_packus_epi16(lo, hi));
+      const __m128i dt = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dp + 16));
+      const __m128i st = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sp + 16));
+      const __m128i tail = mix(_mm_unpacklo_epi8(dt, zero), _mm_unpacklo_epi8(st, zero), w + 16);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(dp + 16), _mm_packus_epi16(tail, zero));
+#else
       for (int k = x; k < x + 8; ++k) {
         const int a = PlaneAlpha(pl[k], r.op);
         const uint32_t w = a > 0 ? uint32_t(a) : 0;
         for (int c = 0; c < 3; ++c) d[3 * k + c] = BYTE(Mix(d[3 * k + c], s[3 * k + c], w));
       }
+#endif
     }
     for (int k = main; k < r.width; ++k) {
       const int a = PlaneAlpha(pl[k], r.op);
