@@ -1177,6 +1177,15 @@ class Compiler {
         case '.': {
           Lex();
           SQObjectPtr name;
+          if (m_tok == TK_PARENT) {
+            Lex();
+            int r = ToAnyReg(e);
+            FreeExp(e);
+            int t = Alloc();
+            Emit(OP_GETPARENT, t, r);
+            e = Exp{Exp::VALUE, t};
+            break;
+          }
           if (m_tok == TK_CONSTRUCTOR) {
             name = m_ss->Str("constructor");
             Lex();

@@ -52,5 +52,6 @@ enum SQOpcode : uint8_t {
   OP_YIELD,       // yield d ? R[a] : null; resumed value to R[a]
   OP_RESUME,      // R[a] = resume R[b]
   OP_GETBASE,     // R[a] = base class of the current function's class
+  OP_GETPARENT,   // R[a] = delegate of table R[b], base of class R[b], else null
   OP_COUNT
 };

@@ -1430,6 +1430,16 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
           R[i.a].Null();
         continue;
       }
+      case OP_GETPARENT: {
+        const SQObjectPtr& o = R[i.b];
+        SQObjectPtr res;
+        if (o._type == OT_TABLE && o._unVal.pTable->_delegate)
+          res = SQObjectPtr(OT_TABLE, o._unVal.pTable->_delegate);
+        else if (o._type == OT_CLASS)
+          res = o._unVal.pClass->_base;
+        R[i.a] = std::move(res);
+        continue;
+      }
       default:
         Raise("invalid instruction");
         goto error;

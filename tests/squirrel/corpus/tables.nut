@@ -32,3 +32,4 @@ local proto = { greet = function() { return "hi " + name } }
 local obj = delegate proto : { name = "bob" }
 print(obj.greet() + " " + ("greet" in obj) + "\n")
 print(typeof t + " " + (t == t) + " " + (t == c) + "\n")
+print((obj.parent == proto) + " " + ({}.parent) + "\n")
