@@ -1,0 +1,155 @@
+// Row walks shared by the copy and upload families (internal to pixel/copy).
+//
+// Every conversion goes through the wide (A8R8G8B8) form of the pixel core:
+// the source widened, its alpha replaced by the value the family decides,
+// then narrowed into the destination format. A pixel copied onto its own
+// format without alpha keeps all its bits (X bits included).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "pixel/core/alpha_mul_table.h"
+#include "pixel/core/blit_params.h"
+#include "pixel/core/pixel_format.h"
+
+namespace pixel_copy {
+
+// Plane modes of the copy families, chosen once per blit.
+enum PlaneMode : int { kPlain = 0, kColourKey = 1, kSrcPlane = 2, kDstPlane = 3, kBothPlanes = 4 };
+
+inline int PlaneModeOf(const BlitParams& p) {
+  if (p.dstAlpha) return p.srcAlpha ? kBothPlanes : kDstPlane;
+  if (p.srcAlpha) return kSrcPlane;
+  return (p.useColorKey & 0xFF) ? kColourKey : kPlain;
+}
+
+template <class D, class S>
+inline constexpr bool kSameWithoutAlpha = std::is_same_v<D, S> && !D::kHasAlpha;
+
+// Source pixel value v converted into D with alpha a (0..255).
+template <class D, class S>
+inline uint32_t ConvertPixel(uint32_t v, uint32_t a) {
+  if constexpr (kSameWithoutAlpha<D, S>) {
+    return v;
+  } else {
+    return NarrowPixel<D>(WithWideAlpha(WidenPixel<S>(v), a));
+  }
+}
+
+// Copies n pixels between rows of one format without alpha. Rows of one
+// image may overlap; then the pixels go one by one, left to right, so that a
+// pixel already written is read again as the copy reaches it.
+template <class F>
+inline void CopySameRow(BYTE* d, const BYTE* s, int n) {
+  const size_t bytes = size_t(n) * F::kBytes;
+  if (d + bytes <= s || s + bytes <= d) {
+    std::memcpy(d, s, bytes);
+    return;
+  }
+  for (int x = 0; x < n; ++x, d += F::kBytes, s += F::kBytes) StorePixelValue<F>(d, LoadPixelValue<F>(s));
+}
+
+// One clipped area of the copy families: `rows` rows of `cols` pixels; the
+// source row start moves by srcStep (negative for the flipped copy), the
+// source plane row by srcPlaneStep.
+struct CopyArea {
+  BYTE* dst;
+  const BYTE* src;
+  BYTE* dstPlane;
+  const BYTE* srcPlane;
+  ptrdiff_t dstStep, srcStep, dstPlaneStep, srcPlaneStep;
+  int rows, cols;
+};
+
+// The per-pixel step of BltConvert in mode M, over a whole area.
+template <class D, class S, int M>
+void CopyAreaInMode(const CopyArea& a) {
+  BYTE* dRow = a.dst;
+  const BYTE* sRow = a.src;
+  BYTE* dpRow = a.dstPlane;
+  const BYTE* spRow = a.srcPlane;
+  for (int y = 0; y < a.rows; ++y) {
+    if constexpr (kSameWithoutAlpha<D, S> && M <= kSrcPlane) {
+      // The pixel is copied whole; no plane is written in these modes.
+      CopySameRow<D>(dRow, sRow, a.cols);
+    } else {
+      BYTE* d = dRow;
+      const BYTE* s = sRow;
+      for (int x = 0; x < a.cols; ++x, d += D::kBytes, s += S::kBytes) {
+        const uint32_t v = LoadPixelValue<S>(s);
+        uint32_t c = WidenAlpha<S>(v);
+        if constexpr (M == kSrcPlane || M == kBothPlanes) c = AlphaMul(spRow[x], c);
+        if constexpr (M == kDstPlane || M == kBothPlanes) {
+          StorePixelValue<D>(d, ConvertPixel<D, S>(v, 255));
+          dpRow[x] = BYTE(c);
+        } else {
+          StorePixelValue<D>(d, ConvertPixel<D, S>(v, c));
+        }
+      }
+    }
+    dRow += a.dstStep;
+    sRow += a.srcStep;
+    if constexpr (M == kDstPlane || M == kBothPlanes) dpRow += a.dstPlaneStep;
+    if constexpr (M == kSrcPlane || M == kBothPlanes) spRow += a.srcPlaneStep;
+  }
+}
+
+// The worker frame of the copy and flipped-copy families: null test,
+// clipping, plane mode, cursors, then the rows (bottom-up on the source side
+// when Flipped).
+template <class D, class S, bool Flipped>
+bool CopyWorker(const BlitParams& p) {
+  if (p.dstBits == nullptr || p.srcBits == nullptr) return false;
+  POINT pt{p.dstX, p.dstY};
+  RECT r = p.srcRect;
+  if (!ClipBlt(pt, r, p.clipRect, p.dstWidth, p.dstHeight, p.srcWidth, p.srcHeight)) return true;
+  const int mode = PlaneModeOf(p);
+
+  CopyArea a;
+  a.rows = r.bottom - r.top;
+  a.cols = r.right - r.left;
+  const ptrdiff_t firstSrcRow = Flipped ? ptrdiff_t(r.bottom) - 1 : ptrdiff_t(r.top);
+  a.dst = p.dstBits + ptrdiff_t(pt.y) * p.dstPitch + ptrdiff_t(pt.x) * D::kBytes;
+  a.src = p.srcBits + firstSrcRow * p.srcPitch + ptrdiff_t(r.left) * S::kBytes;
+  a.dstStep = p.dstPitch;
+  a.srcStep = Flipped ? -p.srcPitch : p.srcPitch;
+  a.dstPlane = p.dstAlpha ? p.dstAlpha + ptrdiff_t(pt.y) * p.dstAlphaPitch + pt.x : nullptr;
+  a.srcPlane = p.srcAlpha ? p.srcAlpha + firstSrcRow * p.srcAlphaPitch + r.left : nullptr;
+  a.dstPlaneStep = p.dstAlpha ? p.dstAlphaPitch : 0;
+  a.srcPlaneStep = p.srcAlpha ? (Flipped ? -p.srcAlphaPitch : p.srcAlphaPitch) : 0;
+
+  switch (mode) {
+    case kPlain:
+    case kColourKey:  // this family never compares with the key
+      CopyAreaInMode<D, S, kPlain>(a);
+      break;
+    case kSrcPlane:
+      CopyAreaInMode<D, S, kSrcPlane>(a);
+      break;
+    case kDstPlane:
+      CopyAreaInMode<D, S, kDstPlane>(a);
+      break;
+    default:
+      CopyAreaInMode<D, S, kBothPlanes>(a);
+      break;
+  }
+  return true;
+}
+
+// The row walk of the upload families: the whole source, stored bottom row
+// first, lands top row first at the destination's top-left corner. Row(d, s,
+// y) converts one row of srcWidth pixels.
+template <class RowFn>
+inline bool ForEachUploadRow(const BlitParams& p, RowFn&& row) {
+  for (int32_t y = 0; y < p.srcHeight; ++y) {
+    const BYTE* s = p.srcBits + (ptrdiff_t(p.srcHeight) - 1 - y) * p.srcPitch;
+    BYTE* d = p.dstBits + ptrdiff_t(y) * p.dstPitch;
+    row(d, s, y);
+  }
+  return true;
+}
+
+}  // namespace pixel_copy
