@@ -67,11 +67,13 @@ struct CopyArea {
 // The per-pixel step of BltConvert in mode M, over a whole area.
 template <class D, class S, int M>
 void CopyAreaInMode(const CopyArea& a) {
-  BYTE* dRow = a.dst;
-  const BYTE* sRow = a.src;
-  BYTE* dpRow = a.dstPlane;
-  const BYTE* spRow = a.srcPlane;
   for (int y = 0; y < a.rows; ++y) {
+    // Row starts are computed, not stepped, so that no cursor is ever moved
+    // past the first or last row (the flipped walk goes backwards).
+    BYTE* dRow = a.dst + y * a.dstStep;
+    const BYTE* sRow = a.src + y * a.srcStep;
+    [[maybe_unused]] BYTE* dpRow = a.dstPlane + y * a.dstPlaneStep;
+    [[maybe_unused]] const BYTE* spRow = a.srcPlane + y * a.srcPlaneStep;
     if constexpr (kSameWithoutAlpha<D, S> && M <= kSrcPlane) {
       // The pixel is copied whole; no plane is written in these modes.
       CopySameRow<D>(dRow, sRow, a.cols);
@@ -90,10 +92,6 @@ void CopyAreaInMode(const CopyArea& a) {
         }
       }
     }
-    dRow += a.dstStep;
-    sRow += a.srcStep;
-    if constexpr (M == kDstPlane || M == kBothPlanes) dpRow += a.dstPlaneStep;
-    if constexpr (M == kSrcPlane || M == kBothPlanes) spRow += a.srcPlaneStep;
   }
 }
 

@@ -77,7 +77,7 @@ bool UploadBitmapToImage(CBlitImage* image, const BitmapRows& rows, bool keyed) 
   p.dstAlpha = nullptr;
   p.srcAlpha = rows.alphaBits;
   p.useColorKey = keyed ? 1 : 0;
-  p.colorKey = keyed ? image->GetColourKey() : 0;
+  p.colorKey = keyed ? ColourKeyForBlit(image->GetColourKey()) : 0;
   p.dstWidth = size.cx;
   p.dstHeight = size.cy;
   p.srcWidth = rows.width;
