@@ -9,6 +9,8 @@
 #include "foundation/singleton.h"
 #include "foundation/text_reader.h"
 #include "foundation/thread_manager.h"
+#include "pixel/core/alpha_mul_table.h"
+#include "platform/win32/window.h"
 #include "platform/win32/file_api.h"
 
 namespace {
@@ -137,7 +139,9 @@ CAppEnvironment::CAppEnvironment(HINSTANCE instance, HINSTANCE previous, const c
 
   g_pEnvironment = this;
   SetSettingStringReader(&ReadSetting);
+  InitCommonControls();
   CAppHookRegistry::GetInstance()->RunStartupHooks();
+  BuildPixelTables();
   // The log window object exists from now on, so its shutdown hook is
   // registered; while the window sink is off nothing is shown.
   CDebugLogWindowApp::GetInstance();

@@ -7,6 +7,7 @@
 
 #include "app/app_environment.h"
 #include "foundation/path_utils.h"
+#include "pixel/core/alpha_mul_table.h"
 #include "platform/win32/file_api.h"
 
 namespace {
@@ -102,6 +103,7 @@ TEST(AppEnvironment, ReadsSettingsBesideTheProgramAndSplitsArguments) {
     EXPECT_EQ(GetArgument(-1), "");
     EXPECT_EQ(g_startups, 1);
     EXPECT_EQ(g_shutdowns, 0);
+    EXPECT_EQ(AlphaMul(255, 128), 128);  // the pixel tables are filled
     EXPECT_EQ(GetAvailableMemory(), 0u);
     EXPECT_EQ(GetThreadCount(), 0u);
     // A start-up hook added now never runs.

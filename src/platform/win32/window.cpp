@@ -956,3 +956,5 @@ HICON LoadIconA(HINSTANCE, LPCSTR name) { return (HICON)name; }
 HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) { return (HCURSOR)name; }
 
 HIMC ImmAssociateContext(HWND, HIMC) { return nullptr; }
+
+void InitCommonControls() {}

@@ -297,6 +297,9 @@ BOOL DrawMenuBar(HWND hwnd);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 
+// Common controls need no registration here: "LISTBOX" is built in.
+void InitCommonControls();
+
 // Input method: the layer has none.
 HIMC ImmAssociateContext(HWND hwnd, HIMC context);
 
