@@ -5,6 +5,7 @@
 
 #include "d3d8_fixture.h"
 #include "platform/raster/thread_pool.h"
+#include "platform/win32/sdl_window.h"
 
 namespace {
 
@@ -151,9 +152,30 @@ TEST_F(D3D8Test, FullScreenFocusLossLosesTheDevice) {
   D3DPRESENT_PARAMETERS pp = PresentParameters(64, 64);
   pp.Windowed = FALSE;
   ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &m_device), D3D_OK);
-  d3d8::NotifyWindowFocus(window, false);
+  win32::NotifyWindowEvent(window, win32::WindowEvent::kFocusLost);
   EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICELOST);
-  d3d8::NotifyWindowFocus(window, true);
+  win32::NotifyWindowEvent(window, win32::WindowEvent::kFocusGained);
+  EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  EXPECT_EQ(m_device->Reset(&pp), D3D_OK);
+  // Another window's events leave the device alone.
+  win32::NotifyWindowEvent(reinterpret_cast<HWND>(0x999), win32::WindowEvent::kFocusLost);
+  EXPECT_EQ(m_device->TestCooperativeLevel(), D3D_OK);
+}
+
+TEST_F(D3D8Test, WindowedDeviceLosesItselfOnADisplayModeChangeOnly) {
+  ReleaseDevice();
+  m_d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  HWND window = reinterpret_cast<HWND>(0x1235);
+  D3DPRESENT_PARAMETERS pp = PresentParameters(64, 64);
+  ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &m_device), D3D_OK);
+  win32::NotifyWindowEvent(window, win32::WindowEvent::kFocusLost);
+  EXPECT_EQ(m_device->TestCooperativeLevel(), D3D_OK);  // a plain window keeps its device
+  win32::NotifyWindowEvent(window, win32::WindowEvent::kDisplayModeChanged);
+  EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICELOST);  // and without the focus it waits
+  win32::NotifyWindowEvent(window, win32::WindowEvent::kFocusGained);
+  EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  EXPECT_EQ(m_device->Reset(&pp), D3D_OK);
+  win32::NotifyWindowEvent(window, win32::WindowEvent::kDisplayModeChanged);
   EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
   EXPECT_EQ(m_device->Reset(&pp), D3D_OK);
 }

@@ -21,6 +21,16 @@
 // until a successful Reset; while lost, draws and state calls succeed without
 // effect and Present answers D3DERR_DEVICELOST.
 //
+// Drawing: triangle lists, strips and fans of pre-transformed and transformed
+// vertices (FVF codes or shader declarations). Point and line primitives are
+// accepted and draw nothing (the engine draws none). Fog is not applied; with
+// D3DRS_LIGHTING on, fixed-function vertices take the material's emissive and
+// ambient colours (no light sources are evaluated).
+//
+// Draws are queued and drawn at the next point that reads or writes pixels
+// (a lock, CopyRects, Present, a change of render target, Reset); results are
+// as if each draw were immediate.
+//
 // Thread safety: every method of the device and of its resources takes the
 // device's recursive lock, so loader threads may create and lock textures while
 // another thread draws.

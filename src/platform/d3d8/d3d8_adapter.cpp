@@ -289,6 +289,10 @@ void NotifyWindowFocus(HWND window, bool focused) {
       &ctx);
 }
 
+void NotifyDisplayModeChange(HWND window) {
+  ForEachDevice([](Device* d, void* p) { d->OnDisplayModeChange(static_cast<HWND>(p)); }, window);
+}
+
 void ProvokeDeviceLoss(IDirect3DDevice8* device) {
   if (Device* d = dynamic_cast<Device*>(device)) d->SetLost();
 }
@@ -501,6 +505,17 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWi
 
 IDirect3D8* Direct3DCreate8(UINT sdkVersion) {
   d3d8::Call call("Direct3DCreate8", {sdkVersion});
+  // Devices follow their windows' focus and display-mode changes.
+  static const bool listening = [] {
+    win32::SetWindowEventListener([](HWND window, win32::WindowEvent event) {
+      if (event == win32::WindowEvent::kDisplayModeChanged)
+        d3d8::NotifyDisplayModeChange(window);
+      else
+        d3d8::NotifyWindowFocus(window, event == win32::WindowEvent::kFocusGained);
+    });
+    return true;
+  }();
+  (void)listening;
   if (sdkVersion != D3D_SDK_VERSION || d3d8::CurrentSettings().createFails) {
     call.Return(E_FAIL);
     return nullptr;

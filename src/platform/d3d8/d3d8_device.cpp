@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include <SDL.h>
+
 #include "platform/raster/pixel_format.h"
+#include "platform/win32/sdl_window.h"
 
 namespace d3d8 {
 namespace {
@@ -226,11 +229,22 @@ void Device::SetResettable() {
 void Device::OnWindowFocus(HWND window, bool focused) {
   SharedLock lock(m_shared->mutex);
   HWND own = m_pp.hDeviceWindow ? m_pp.hDeviceWindow : m_focusWindow;
-  if (own != window || m_pp.Windowed) return;
-  if (!focused)
-    m_loss = LossState::kLost;
-  else if (m_loss == LossState::kLost)
-    m_loss = LossState::kNotReset;
+  if (own != window) return;
+  m_windowFocused = focused;
+  if (focused) {
+    if (m_loss == LossState::kLost) m_loss = LossState::kNotReset;
+    return;
+  }
+  SDL_Window* sdl = win32::SdlWindowFromHwnd(window);
+  bool fullScreen = !m_pp.Windowed || (sdl && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) != 0);
+  if (fullScreen) m_loss = LossState::kLost;
+}
+
+void Device::OnDisplayModeChange(HWND window) {
+  SharedLock lock(m_shared->mutex);
+  HWND own = m_pp.hDeviceWindow ? m_pp.hDeviceWindow : m_focusWindow;
+  if (own != window) return;
+  m_loss = m_windowFocused ? LossState::kNotReset : LossState::kLost;
 }
 
 int Device::CountDefaultPoolResources() {

@@ -75,6 +75,7 @@ class Device final : public IDirect3DDevice8 {
   void SetLost();
   void SetResettable();
   void OnWindowFocus(HWND window, bool focused);
+  void OnDisplayModeChange(HWND window);
   int CountDefaultPoolResources();
   // Draws the queued work (under the device lock). Every read or write of
   // pixels outside the rasterizer (locks, copies, Present, a change of render
@@ -129,6 +130,7 @@ class Device final : public IDirect3DDevice8 {
   D3DCAPS8 m_caps = {};
   LossState m_loss = LossState::kOk;
   bool m_inScene = false;
+  bool m_windowFocused = true;
 
   Surface* m_backBuffer = nullptr;    // the device's reference
   Surface* m_renderTarget = nullptr;  // internal reference

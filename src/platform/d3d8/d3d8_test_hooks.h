@@ -49,9 +49,13 @@ UINT GetVideoMemory();
 // the same through NotifyWindowFocus.
 void ProvokeDeviceLoss(IDirect3DDevice8* device);
 void RegainDeviceFocus(IDirect3DDevice8* device);
-// Called by the window layer when a window gains or loses the focus: a device
-// whose presentation is full screen on that window is lost / may be reset.
+// What the window layer reports (win32::NotifyWindowEvent reaches these): a
+// device whose window is full screen (its presentation, or the registered SDL
+// window's full-screen flag) is lost when the window loses the focus and may
+// be reset when it gains it again; a display-mode change loses the window's
+// devices, resettable at once when the window has the focus.
 void NotifyWindowFocus(HWND window, bool focused);
+void NotifyDisplayModeChange(HWND window);
 
 // Make one method (by name, as recorded below) fail with hr until cleared
 // (hr S_OK clears it).

@@ -1,5 +1,6 @@
 #include "platform/win32/sdl_window.h"
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -30,6 +31,16 @@ void RegisterSdlWindow(HWND window, SDL_Window* sdlWindow) {
 void UnregisterSdlWindow(HWND window) {
   std::lock_guard<std::mutex> lock(RegistryMutex());
   Registry().erase(window);
+}
+
+namespace {
+std::atomic<WindowEventListener> g_listener{nullptr};
+}
+
+void SetWindowEventListener(WindowEventListener listener) { g_listener.store(listener); }
+
+void NotifyWindowEvent(HWND window, WindowEvent event) {
+  if (WindowEventListener listener = g_listener.load()) listener(window, event);
 }
 
 SDL_Window* SdlWindowFromHwnd(HWND window) {

@@ -14,4 +14,13 @@ void UnregisterSdlWindow(HWND window);
 // The SDL window registered for window, or null.
 SDL_Window* SdlWindowFromHwnd(HWND window);
 
+// Window events the Direct3D device follows: a device loses itself when its
+// full-screen window loses the focus or when the display mode changes, and
+// may be reset once the window has the focus again. The window layer calls
+// NotifyWindowEvent; the device layer installs the listener.
+enum class WindowEvent { kFocusLost, kFocusGained, kDisplayModeChanged };
+typedef void (*WindowEventListener)(HWND window, WindowEvent event);
+void SetWindowEventListener(WindowEventListener listener);
+void NotifyWindowEvent(HWND window, WindowEvent event);
+
 }  // namespace win32
