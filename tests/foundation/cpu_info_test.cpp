@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/cpu_info.h"
+#include "platform/win32/cpu_intrinsics.h"
 
 namespace {
 
@@ -106,7 +107,26 @@ TEST(CpuInfo, OneInstanceForConcurrentCallers) {
   for (CCpuInfo* p : got) EXPECT_EQ(p, CCpuInfo::GetInstance());
 }
 
+TEST(CpuIntrinsics, TimeStampCounterMovesForward) {
+  const uint64_t a = win32::ReadTimeStampCounter();
+  volatile unsigned spin = 0;
+  for (unsigned i = 0; i < 100000; ++i) spin = spin + i;
+  EXPECT_GT(win32::ReadTimeStampCounter(), a);
+}
+
 #if defined(__x86_64__)
+TEST(CpuIntrinsics, CpuIdAnswersTheVendorLeaf) {
+  ASSERT_TRUE(win32::HasCpuId());
+  uint32_t r[4];
+  win32::CpuId(0, r);
+  EXPECT_GE(r[0], 1u);  // highest basic leaf
+  char vendor[12];
+  std::memcpy(vendor, &r[1], 4);
+  std::memcpy(vendor + 4, &r[3], 4);
+  std::memcpy(vendor + 8, &r[2], 4);
+  EXPECT_EQ(std::string(vendor, 12), CCpuInfo::GetInstance()->GetVendor());
+}
+
 TEST(CpuInfo, ThisProcessorHasMmxSseAndSse2) {
   const CCpuInfo* info = CCpuInfo::GetInstance();
   EXPECT_EQ(info->GetFeatures() & 7u, 7u);
