@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "app/app_base.h"
+#include "app/debug_log_window_app.h"
+#include "foundation/logger.h"
 #include "app/keyboard.h"
 #include "app/mouse.h"
 #include "foundation/thread_registry.h"
@@ -74,6 +76,10 @@ TEST(AppBase, RunsReadsInputSwitchesAndClosesCleanly) {
 
 TEST(AppBase, FailedWindowCreationEndsEveryThread) {
   LogCapture log;
+  // The developer log window runs on a thread of its own; it must end too.
+  CDebugLogWindowApp::GetInstance();  // the environment builds it at start-up
+  EnableLogWindow();
+  ASSERT_TRUE(CDebugLogWindowApp::GetInstance()->IsRunning());
   auto* app = new TestApp;
   app->setup = [](CWindowSettings& s) { s.m_WndClass.lpszClassName = "STATIC"; };
   DWORD start = timeGetTime();
@@ -82,6 +88,8 @@ TEST(AppBase, FailedWindowCreationEndsEveryThread) {
   GetThreadManager()->WaitAll();
   EXPECT_EQ(log.CountOf("CAppBase::ThreadProc() ウィンドウ作成に失敗しました"), 1u);
   EXPECT_EQ(GetThreadApp(nullptr), nullptr);
+  EXPECT_FALSE(CDebugLogWindowApp::GetInstance()->IsRunning());
+  CDebugLogWindow::GetInstance()->SetWindowSink(nullptr);
   delete app;
 }
 

@@ -89,12 +89,35 @@ class StandInTransiter : public ITransiter3D {
   bool m_Created = false;
 };
 
+class StandInBlur : public IMotionBlur3D {
+ public:
+  explicit StandInBlur(Journal* j) : m_J(j) {}
+  int Start(int alpha) override {
+    m_J->Add("blur start " + std::to_string(alpha));
+    m_Active = true;
+    return alpha;
+  }
+  void FadeOut(int frames) override { m_J->Add("blur fade " + std::to_string(frames)); }
+  void Release() override {
+    if (m_Active) m_J->Add("blur release");
+    m_Active = false;
+  }
+  void Update() override { m_J->Add("blur update"); }
+  bool Draw() override { return m_J->Add("blur draw"), true; }
+  bool IsActive() override { return m_Active; }
+
+ private:
+  Journal* m_J;
+  bool m_Active = false;
+};
+
 class StandInEffects : public IStageEffectProvider {
  public:
   explicit StandInEffects(Journal* j) : m_J(j) { SetStageEffectProvider(this); }
   ~StandInEffects() override { SetStageEffectProvider(nullptr); }
   ITransiter3D* CreateTransiter() override { return new StandInTransiter(m_J); }
-  IMotionBlur3D* CreateMotionBlur() override { return nullptr; }
+  IMotionBlur3D* CreateMotionBlur() override { return withBlur ? new StandInBlur(m_J) : nullptr; }
+  bool withBlur = false;
   void ClearTarget(uint32_t argb) override { m_J->Add("clear " + std::to_string(argb)); }
 
  private:

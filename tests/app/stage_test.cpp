@@ -215,4 +215,28 @@ TEST_F(StageTest, AddedAndRemovedBeforeAnyTransitionStillStartsAndEnds) {
   EXPECT_EQ(j.Count("end 9"), 1u);  // the destructor clears the stage
 }
 
+TEST_F(StageTest, MotionBlurFollowsTheStage) {
+  effects.withBlur = true;
+  CStage stage;
+  effects.withBlur = false;
+  EXPECT_FALSE(stage.IsMotionBlurActive());
+  stage.StartMotionBlur(128);
+  EXPECT_TRUE(stage.IsMotionBlurActive());
+  stage.AddNow(new Probe(&j, "a"), 1, true);
+  j.Clear();
+  stage.Update();
+  stage.Draw();
+  // The blur steps with every update and draws over everything.
+  EXPECT_EQ(j.lines, (Lines{"blur update", "update a", "draw a", "blur draw"}));
+  j.Clear();
+  stage.StopMotionBlur(10);  // fades
+  stage.StopMotionBlur(0);   // at once
+  EXPECT_EQ(j.lines, (Lines{"blur fade 10", "blur release"}));
+  EXPECT_FALSE(stage.IsMotionBlurActive());
+  stage.StartMotionBlur(1);
+  j.Clear();
+  stage.Clear();
+  EXPECT_EQ(j.With("blur"), Lines{"blur release"});
+}
+
 }  // namespace
