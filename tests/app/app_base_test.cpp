@@ -62,6 +62,24 @@ TEST(AppBase, RunsReadsInputSwitchesAndClosesCleanly) {
   EXPECT_TRUE(full);
   EXPECT_FALSE(back);
 
+  // In full screen the desktop minimises the window: it returns to a window;
+  // restoring it brings full screen back at the same depth.
+  app->OnWindow([&] { app->GetWindow()->SetDisplayMode(16); });
+  win32::test::InjectMinimize(h);
+  ASSERT_TRUE(WaitFor([&] { return IsIconic(h) != FALSE; }));
+  app->OnWindow([&] { full = app->GetWindow()->IsFullScreen(); });
+  EXPECT_FALSE(full);
+  win32::test::InjectRestore(h);
+  ASSERT_TRUE(WaitFor([&] { return !IsIconic(h); }));
+  int depth = 0;
+  app->OnWindow([&] {
+    full = app->GetWindow()->IsFullScreen();
+    depth = app->GetWindow()->GetDisplayDepth();
+    app->GetWindow()->SetDisplayMode(0);
+  });
+  EXPECT_TRUE(full);
+  EXPECT_EQ(depth, 16);
+
   app->OnWindow([&] {
     delete kb;
     delete mouse;
