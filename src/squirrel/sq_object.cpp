@@ -80,6 +80,7 @@ void SQTable::Clear() {
   _nodes = new Node[4];
   _cap = 4;
   _count = 0;
+  _tombs = 0;
   delete[] old;  // releases the values after the table is consistent again
   (void)cap;
 }
@@ -89,6 +90,7 @@ void SQTable::Rehash(uint32_t newcap) {
   uint32_t oldcap = _cap;
   _nodes = new Node[newcap];
   _cap = newcap;
+  _tombs = 0;
   uint32_t mask = newcap - 1;
   for (uint32_t i = 0; i < oldcap; ++i) {
     if (old[i].key._type == OT_NULL) continue;
@@ -105,10 +107,11 @@ void SQTable::NewSlot(const SQObjectPtr& key, const SQObjectPtr& val) {
     n->val = val;
     return;
   }
-  if ((_count + 1) * 4 > _cap * 3) Rehash(_cap * 2);
+  if ((_count + _tombs + 1) * 4 > _cap * 3) Rehash((_count + 1) * 8 > _cap * 3 ? _cap * 2 : _cap);
   uint32_t mask = _cap - 1;
   uint32_t i = HashKey(key) & mask;
   while (_nodes[i].key._type != OT_NULL) i = (i + 1) & mask;
+  if (_nodes[i].val._type != OT_NULL) _tombs--;  // reusing a tombstone
   _nodes[i].key = key;
   _nodes[i].val = val;
   _count++;
@@ -117,28 +120,13 @@ void SQTable::NewSlot(const SQObjectPtr& key, const SQObjectPtr& val) {
 bool SQTable::Remove(const SQObjectPtr& key) {
   Node* n = Find(key);
   if (!n) return false;
-  uint32_t mask = _cap - 1;
-  uint32_t i = uint32_t(n - _nodes);
   SQObjectPtr oldkey = std::move(n->key);
   SQObjectPtr oldval = std::move(n->val);
   n->key.Null();
-  n->val.Null();
+  n->val.SetBool(true);  // tombstone
   _count--;
-  // Backward-shift the following run so lookups stay correct without tombstones.
-  uint32_t j = i;
-  while (true) {
-    j = (j + 1) & mask;
-    if (_nodes[j].key._type == OT_NULL) break;
-    uint32_t ideal = HashKey(_nodes[j].key) & mask;
-    bool between = (i <= j) ? (i < ideal && ideal <= j) : (i < ideal || ideal <= j);
-    if (between) continue;
-    _nodes[i].key = std::move(_nodes[j].key);
-    _nodes[i].val = std::move(_nodes[j].val);
-    _nodes[j].key.Null();
-    _nodes[j].val.Null();
-    i = j;
-  }
-  return true;
+  _tombs++;
+  return true;  // the old key and value are released last, with the table consistent
 }
 
 SQTable* SQTable::Clone() const {

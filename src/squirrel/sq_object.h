@@ -207,7 +207,9 @@ inline uint32_t sq_hashbytes(const char* s, size_t len) {
   return h;
 }
 
-// Open-addressing hash table with linear probing and backward-shift deletion.
+// Open-addressing hash table with linear probing. A removed slot becomes a
+// tombstone (null key, non-null value) so that a foreach deleting as it goes
+// still visits every slot; rehashing drops the tombstones.
 struct SQTable : SQCollectable {
   struct Node {
     SQObjectPtr key;
@@ -216,6 +218,7 @@ struct SQTable : SQCollectable {
   Node* _nodes = nullptr;
   uint32_t _cap = 0;
   uint32_t _count = 0;
+  uint32_t _tombs = 0;
   SQTable* _delegate = nullptr;
 
   explicit SQTable(SQSharedState* ss, uint32_t hint = 0);
@@ -247,8 +250,11 @@ struct SQTable : SQCollectable {
     uint32_t i = HashKey(key) & mask;
     while (true) {
       Node& n = _nodes[i];
-      if (n.key._type == OT_NULL) return nullptr;
-      if (sq_rawequal(n.key, key)) return &n;
+      if (n.key._type == OT_NULL) {
+        if (n.val._type == OT_NULL) return nullptr;  // empty: not a tombstone
+      } else if (sq_rawequal(n.key, key)) {
+        return &n;
+      }
       i = (i + 1) & mask;
     }
   }

@@ -33,3 +33,13 @@ local obj = delegate proto : { name = "bob" }
 print(obj.greet() + " " + ("greet" in obj) + "\n")
 print(typeof t + " " + (t == t) + " " + (t == c) + "\n")
 print((obj.parent == proto) + " " + ({}.parent) + "\n")
+local purge = {}
+for (local i = 0; i < 50; i++) purge["k" + i] <- i
+foreach (k, v in purge) delete purge[k]
+print(purge.len() + "\n")
+for (local round = 0; round < 20; round++) {
+  for (local i = 0; i < 30; i++) purge[i] <- i
+  for (local i = 0; i < 30; i++) delete purge[i]
+}
+purge.last <- 1
+print(purge.len() + " " + purge.last + " " + ("0" in purge) + "\n")
