@@ -33,7 +33,7 @@ constexpr int64_t kSub = 1 << kSubBits;
 constexpr float kMaxCoord = 1048576.0f;  // 2^20 pixels
 constexpr int kVertexFloats = 4 + 8 + kMaxTexCoordSets * 4;
 constexpr int kMaxAttr = 1 + 8 + kMaxTexCoordSets * 4;
-constexpr int kBandRows = 8;
+constexpr int kBandRows = 16;
 
 inline uint16_t Mul8(uint32_t a, uint32_t b) {
   uint32_t t = a * b + 128;
