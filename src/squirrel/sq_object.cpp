@@ -41,6 +41,25 @@ SQCollectable::~SQCollectable() {
   if (_gcnext) _gcnext->_gcprev = _gcprev;
 }
 
+void SQCollectable::Release() {
+  static thread_local int depth = 0;
+  static thread_local std::vector<SQCollectable*> pending;
+  if (depth > 32) {
+    pending.push_back(this);
+    return;
+  }
+  depth++;
+  delete this;
+  if (depth == 1) {
+    while (!pending.empty()) {
+      SQCollectable* next = pending.back();
+      pending.pop_back();
+      delete next;
+    }
+  }
+  depth--;
+}
+
 SQString* SQString::Create(SQSharedState* ss, const char* s, SQInteger len) {
   if (len < 0) len = SQInteger(std::strlen(s));
   return ss->Intern(s, len);

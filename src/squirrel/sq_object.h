@@ -43,6 +43,9 @@ struct SQCollectable : SQRefCounted {
   SQCollectable* _gcnext = nullptr;
   explicit SQCollectable(SQSharedState* ss);
   ~SQCollectable() override;
+  // Deletes the object; chains of objects freeing each other (a long linked
+  // list) are freed iteratively, not by recursion on the C stack.
+  void Release() override;
   // Drops every reference the object holds.
   virtual void Finalize() = 0;
   // Reports every collectable object this one references (once per reference).
