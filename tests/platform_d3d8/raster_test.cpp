@@ -447,3 +447,60 @@ TEST_F(D3D8Test, SixteenBitTargetRoundsAndWidens) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texels of every texture format widen to 8 bits by replicating their top
+// bits; formats without alpha read alpha 255.
+TEST_F(D3D8Test, EveryTextureFormatSamples) {
+  struct Case {
+    D3DFORMAT format;
+    uint32_t raw;  // the texel's bytes, little-endian
+    uint32_t argb;
+  } cases[] = {
+      {D3DFMT_A8R8G8B8, 0x80C04020, 0x80C04020},
+      {D3DFMT_X8R8G8B8, 0x00C04020, 0xFFC04020},
+      {D3DFMT_R8G8B8, 0xC04020, 0xFFC04020},
+      {D3DFMT_R5G6B5, (0x19u << 11) | (0x2Au << 5) | 0x05u, Argb(255, (0x19 << 3) | (0x19 >> 2), (0x2A << 2) | (0x2A >> 4), (5 << 3) | (5 >> 2))},
+      {D3DFMT_X1R5G5B5, (0x19u << 10) | (0x0Au << 5) | 0x1Fu, Argb(255, (0x19 << 3) | (0x19 >> 2), (0x0A << 3) | (0x0A >> 2), 255)},
+      {D3DFMT_A1R5G5B5, 0x8000u | (0x01u << 10), Argb(255, 8, 0, 0)},
+      {D3DFMT_A4R4G4B4, 0x7A3Fu, Argb(0x77, 0xAA, 0x33, 0xFF)},
+      {D3DFMT_X4R4G4B4, 0x7A3Fu, Argb(255, 0xAA, 0x33, 0xFF)},
+      {D3DFMT_R3G3B2, 0xB6u, Argb(255, 0xB6, 0xB6, 0xAA)},
+      {D3DFMT_A8R3G3B2, 0x40B6u, Argb(0x40, 0xB6, 0xB6, 0xAA)},
+  };
+  m_device->SetVertexShader(kFvfTl);
+  m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  m_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  // An A8R8G8B8 target keeps the alpha that was drawn.
+  IDirect3DTexture8* rt = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(2, 2, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt), D3D_OK);
+  IDirect3DSurface8* level = nullptr;
+  rt->GetSurfaceLevel(0, &level);
+  m_device->SetRenderTarget(level, nullptr);
+  for (const Case& c : cases) {
+    IDirect3DTexture8* t = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(1, 1, 1, 0, c.format, D3DPOOL_MANAGED, &t), D3D_OK) << c.format;
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    int bytes = c.format == D3DFMT_R8G8B8 ? 3 : (c.format == D3DFMT_R3G3B2 ? 1 : (c.format <= D3DFMT_X8R8G8B8 ? 4 : 2));
+    std::memcpy(lr.pBits, &c.raw, (size_t)bytes);
+    t->UnlockRect(0);
+    m_device->SetTexture(0, t);
+    DrawQuad(0, 0, 1, 1, 0, 0, 1, 1);
+    EXPECT_EQ(d3d8::ReadSurfaceArgb(level)[0], c.argb) << "format " << c.format;
+    m_device->SetTexture(0, nullptr);
+    t->Release();
+  }
+  IDirect3DSurface8* back = nullptr;
+  m_device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+  m_device->SetRenderTarget(back, nullptr);
+  back->Release();
+  level->Release();
+  rt->Release();
+}
+
+}  // namespace

@@ -308,10 +308,12 @@ class SpanRenderer {
   void ColorFromPlanes(const TriSetup& t, int first, int n, const float (*rows)[kSpanWidth], SpanColor& out) {
     for (int ch = 0; ch < 4; ++ch) {
       int k = 1 + first + ch;
+      if (first == 0) m_diffuseWhite[ch] = false;
       if (t.constant[k] && !m_st.pixelShader) {
         float f = std::min(std::max((float)t.pc[k], 0.0f), 1.0f);
         uint16_t c = (uint16_t)(f * 255.0f + 0.5f);
         for (int i = 0; i < n; ++i) out.c[ch][i] = c;
+        if (first == 0) m_diffuseWhite[ch] = c == 255;
       } else {
         for (int i = 0; i < n; ++i) {
           float f = std::min(std::max(rows[ch][i], 0.0f), 1.0f);
@@ -420,6 +422,16 @@ class SpanRenderer {
     }
   }
 
+  // MODULATE with an argument that is opaque white diffuse over the whole
+  // triangle is a selection of the other argument (x * 255 / 255 = x).
+  static uint32_t Simplified(uint32_t op, uint32_t arg1, uint32_t arg2, int stage, bool diffuseWhite) {
+    if (op != kTopModulate || !diffuseWhite) return op;
+    auto isDiffuse = [&](uint32_t a) { return a == kTaDiffuse || (a == kTaCurrent && stage == 0); };
+    if (isDiffuse(arg2)) return kTopSelectArg1;
+    if (isDiffuse(arg1)) return kTopSelectArg2;
+    return op;
+  }
+
   void Combine(int n) {
     for (int s = 0; s < m_plan.activeStages; ++s) {
       m_texelReady[s] = false;
@@ -432,11 +444,14 @@ class SpanRenderer {
       SpanColor scratch1, scratch2, scratch3;
       const SpanColor* c1 = Arg(ss.colorArg1, s, n, scratch1);
       const SpanColor* c2 = Arg(ss.colorArg2, s, n, scratch2);
-      Op(ss.colorOp, 0, 3, *c1, *c2, BlendAlpha(ss.colorOp, s, n, scratch3), n, result);
+      bool white = m_diffuseWhite[kR] && m_diffuseWhite[kG] && m_diffuseWhite[kB];
+      Op(Simplified(ss.colorOp, ss.colorArg1, ss.colorArg2, s, white), 0, 3, *c1, *c2,
+         BlendAlpha(ss.colorOp, s, n, scratch3), n, result);
       if (ss.alphaOp != kTopDisable) {
         const SpanColor* a1 = Arg(ss.alphaArg1, s, n, scratch1);
         const SpanColor* a2 = Arg(ss.alphaArg2, s, n, scratch2);
-        Op(ss.alphaOp, 3, 4, *a1, *a2, BlendAlpha(ss.alphaOp, s, n, scratch3), n, result);
+        Op(Simplified(ss.alphaOp, ss.alphaArg1, ss.alphaArg2, s, m_diffuseWhite[kA]), 3, 4, *a1, *a2,
+           BlendAlpha(ss.alphaOp, s, n, scratch3), n, result);
       }
     }
   }
@@ -582,6 +597,7 @@ class SpanRenderer {
   Sampler m_samplers[kMaxSamplers];
   uint32_t m_filter[kMaxSamplers] = {};
   bool m_bounded[kMaxSamplers] = {};
+  bool m_diffuseWhite[4] = {};
   SpanInputs m_in;
   SpanColor m_diffuse, m_specular, m_current, m_temp;
   SpanColor m_texel[kMaxSamplers];
