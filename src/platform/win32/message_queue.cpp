@@ -152,6 +152,8 @@ void SyncSdlWindow(HWND hwnd) {
   if (wantFs != w->sdlFullScreen) {
     SDL_SetWindowFullscreen(w->sdl, wantFs ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     w->sdlFullScreen = wantFs;
+    // A full-screen switch loses the window's Direct3D device.
+    win32::NotifyWindowEvent(hwnd, win32::WindowEvent::kDisplayModeChanged);
     w->sdlW = w->sdlH = w->sdlX = w->sdlY = -1;
   }
   if (!wantFs) {

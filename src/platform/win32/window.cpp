@@ -225,6 +225,8 @@ void SetAppFocus(HWND hwnd, bool gained) {
     if (has == gained) return;
     has = gained;
   }
+  // The window's Direct3D device follows the focus (lost while full screen).
+  win32::NotifyWindowEvent(hwnd, gained ? win32::WindowEvent::kFocusGained : win32::WindowEvent::kFocusLost);
   if (gained) {
     SendMessageA(hwnd, WM_ACTIVATEAPP, TRUE, 0);
     Activate(hwnd);
