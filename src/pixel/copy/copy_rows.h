@@ -52,6 +52,40 @@ inline void CopySameRow(BYTE* d, const BYTE* s, int n) {
   for (int x = 0; x < n; ++x, d += F::kBytes, s += F::kBytes) StorePixelValue<F>(d, LoadPixelValue<F>(s));
 }
 
+// Calls fn(x, value) for the n pixels of a source row, left to right.
+// Three-byte pixels are read four at a time (three 32-bit words); the rows of
+// one image never overlap another format's, so reading ahead is safe.
+template <class S, class Fn>
+inline void ForEachSourcePixel(const BYTE* s, int n, Fn&& fn) {
+  int x = 0;
+  if constexpr (S::kBytes == 3) {
+    for (; x + 4 <= n; x += 4, s += 12) {
+      uint32_t w0, w1, w2;
+      std::memcpy(&w0, s, 4);
+      std::memcpy(&w1, s + 4, 4);
+      std::memcpy(&w2, s + 8, 4);
+      fn(x, w0 & 0xFFFFFFu);
+      fn(x + 1, (w0 >> 24 | w1 << 8) & 0xFFFFFFu);
+      fn(x + 2, (w1 >> 16 | w2 << 16) & 0xFFFFFFu);
+      fn(x + 3, w2 >> 8);
+    }
+  }
+  for (; x < n; ++x, s += S::kBytes) fn(x, LoadPixelValue<S>(s));
+}
+
+// Stores pixel value v of D at p (one store for two- and four-byte pixels).
+template <class D>
+inline void StoreValue(BYTE* p, uint32_t v) {
+  if constexpr (D::kBytes == 4) {
+    std::memcpy(p, &v, 4);
+  } else if constexpr (D::kBytes == 2) {
+    const uint16_t h = uint16_t(v);
+    std::memcpy(p, &h, 2);
+  } else {
+    StorePixelValue<D>(p, v);
+  }
+}
+
 // One clipped area of the copy families: `rows` rows of `cols` pixels; the
 // source row start moves by srcStep (negative for the flipped copy), the
 // source plane row by srcPlaneStep.
@@ -78,19 +112,17 @@ void CopyAreaInMode(const CopyArea& a) {
       // The pixel is copied whole; no plane is written in these modes.
       CopySameRow<D>(dRow, sRow, a.cols);
     } else {
-      BYTE* d = dRow;
-      const BYTE* s = sRow;
-      for (int x = 0; x < a.cols; ++x, d += D::kBytes, s += S::kBytes) {
-        const uint32_t v = LoadPixelValue<S>(s);
+      ForEachSourcePixel<S>(sRow, a.cols, [&](int x, uint32_t v) {
+        BYTE* d = dRow + ptrdiff_t(x) * D::kBytes;
         uint32_t c = WidenAlpha<S>(v);
         if constexpr (M == kSrcPlane || M == kBothPlanes) c = AlphaMul(spRow[x], c);
         if constexpr (M == kDstPlane || M == kBothPlanes) {
-          StorePixelValue<D>(d, ConvertPixel<D, S>(v, 255));
+          StoreValue<D>(d, ConvertPixel<D, S>(v, 255));
           dpRow[x] = BYTE(c);
         } else {
-          StorePixelValue<D>(d, ConvertPixel<D, S>(v, c));
+          StoreValue<D>(d, ConvertPixel<D, S>(v, c));
         }
-      }
+      });
     }
   }
 }

@@ -21,14 +21,14 @@ bool UploadRows(const BlitParams& p) {
     const CColourKeyTest<D, S> key(p.colorKey);
     return ForEachUploadRow(p, [&](BYTE* d, const BYTE* s, int32_t y) {
       const BYTE* plane = D::kHasAlpha && p.srcAlpha ? p.srcAlpha + ptrdiff_t(y) * p.srcAlphaPitch : nullptr;
-      for (int32_t x = 0; x < n; ++x, d += D::kBytes, s += S::kBytes) {
-        const uint32_t w = WidenPixel<S>(LoadPixelValue<S>(s));
+      ForEachSourcePixel<S>(s, n, [&](int x, uint32_t v) {
+        const uint32_t w = WidenPixel<S>(v);
         uint32_t a = plane ? plane[x] : 255;
         if constexpr (Keyed) {
           if (key.Matches(w)) a = 0;
         }
-        StorePixelValue<D>(d, NarrowPixel<D>(WithWideAlpha(w, a)));
-      }
+        StoreValue<D>(d + ptrdiff_t(x) * D::kBytes, NarrowPixel<D>(WithWideAlpha(w, a)));
+      });
     });
   }
 }

@@ -14,8 +14,9 @@ bool UploadBitmapNoPlaneRow<D, S>::Run(const BlitParams& p) {
     return ForEachUploadRow(p, [&](BYTE* d, const BYTE* s, int32_t) { std::memcpy(d, s, size_t(n) * D::kBytes); });
   } else {
     return ForEachUploadRow(p, [&](BYTE* d, const BYTE* s, int32_t) {
-      for (int32_t x = 0; x < n; ++x, d += D::kBytes, s += S::kBytes)
-        StorePixelValue<D>(d, NarrowPixel<D>(WidenPixel<S>(LoadPixelValue<S>(s))));
+      ForEachSourcePixel<S>(s, n, [&](int x, uint32_t v) {
+        StoreValue<D>(d + ptrdiff_t(x) * D::kBytes, NarrowPixel<D>(WidenPixel<S>(v)));
+      });
     });
   }
 }
