@@ -283,29 +283,33 @@ TEST(BlendOperators, EqualPixelsStayUnchangedAtEveryOpacity) {
   EXPECT_EQ(r.Value(), 0x636363u);
 }
 
-TEST(BlendOperators, KeyedBlendMatchesInWideFormOnly) {
-  // A key with alpha 0 never skips a source without alpha.
-  ForEachPixelFormat([&](auto fmt) {
-    using S = decltype(fmt);
-    if constexpr (!S::kHasAlpha) {
-      CPixelA8R8G8B8 d = Make<FmtA8R8G8B8>(0xFF000000);
-      const CPixel<S> s = Make<S>(0xFFFFFFFF);
-      const uint32_t key = s.Wide() & 0x00FFFFFF;
+TEST(BlendOperators, KeyedBlendMatchesTheKeyColourWhateverTheAlpha) {
+  // A source showing the key colour is skipped whether or not the key or the
+  // source carries alpha, for every pair: a keyed picture never shows its key.
+  ForEachPixelPair([&](auto dfmt, auto sfmt) {
+    using D = decltype(dfmt);
+    using S = decltype(sfmt);
+    const CPixel<S> s = Make<S>(0xFFFFFFFF & S::kValueMask);
+    for (const uint32_t key : {s.Wide() & 0x00FFFFFF, s.Wide() | 0xFF000000}) {
+      CPixel<D> d = Make<D>(0);
       d.BlendKeyed(s, key, 255);
-      EXPECT_NE(d.Value(), 0xFF000000u) << S::kName;
+      EXPECT_EQ(d.Value(), 0u) << D::kName << " <- " << S::kName << " key " << std::hex << key;
     }
   });
-  // R5G6B5 pure red matches the key (A 255, R 248) but not (A 255, R 255).
+  // R5G6B5 pure red (wide R 248) matches a key of R 248 and, at the 5 bits both
+  // keep, also a key of R 255; a key of R 240 differs in the fifth bit.
   const CPixelR5G6B5 red = Make<FmtR5G6B5>(0xF800);
-  CPixelX8R8G8B8 d = Make<FmtX8R8G8B8>(0);
-  const uint32_t key248 = 0xFFF80000, key255 = 0xFFFF0000;
-  EXPECT_EQ(d.BlendKeyed_R5G6B5(red, key248, 255).Value(), 0u);
-  EXPECT_EQ(d.BlendKeyed_R5G6B5(red, key255, 255).Value(), 0xF80000u);
-  // A key with alpha 0 matches a source whose alpha widens to 0 and whose colour matches.
-  CPixelR8G8B8 r = Make<FmtR8G8B8>(0);
-  const uint32_t clear = 0x00F0F0F0;
-  EXPECT_EQ(r.BlendKeyed_A4R4G4B4(Make<FmtA4R4G4B4>(0x0FFF), clear, 255).Value(), 0u);
-  EXPECT_EQ(r.BlendKeyed_A1R5G5B5(Make<FmtA1R5G5B5>(0x0000), 0u, 255).Value(), 0u);
+  CPixelR5G6B5 d = Make<FmtR5G6B5>(0);
+  EXPECT_EQ(d.BlendKeyed_R5G6B5(red, 0xFFF80000, 255).Value(), 0u);
+  EXPECT_EQ(d.BlendKeyed_R5G6B5(red, 0x00FF0000, 255).Value(), 0u);
+  EXPECT_EQ(d.BlendKeyed_R5G6B5(red, 0x00F00000, 255).Value(), 0xF800u);
+  // Into a 32-bit destination the key is compared at the source's precision.
+  CPixelX8R8G8B8 x = Make<FmtX8R8G8B8>(0);
+  EXPECT_EQ(x.BlendKeyed_R5G6B5(red, 0x00FC0000, 255).Value(), 0u);
+  // An A8R8G8B8 source with any alpha but the key colour is skipped; another colour is drawn.
+  CPixelX8R8G8B8 y = Make<FmtX8R8G8B8>(0);
+  EXPECT_EQ(y.BlendKeyed_A8R8G8B8(Make<FmtA8R8G8B8>(0x4000FF00), 0x0000FF00, 255).Value(), 0u);
+  EXPECT_NE(y.BlendKeyed_A8R8G8B8(Make<FmtA8R8G8B8>(0xFF00FE00), 0x0000FF00, 255).Value(), 0u);
 }
 
 TEST(BlendOperators, WideningOfFiveBitSources) {

@@ -113,8 +113,14 @@ inline uint32_t Blend(int d, int s, uint32_t dv, uint32_t sv, uint32_t o) {
   return AlphaBlend(d, dv, t);
 }
 
+// The colour bits a format keeps, as 0x00RRGGBB: white packed and widened again.
+inline uint32_t ColourBits(int code) { return ToValue(Widen(code, Narrow(code, {255, 255, 255, 255}))) & 0x00FFFFFF; }
+
+// A source matches the key when its colour agrees with the key's at the
+// precision both formats keep; alpha never counts.
 inline uint32_t BlendKeyed(int d, int s, uint32_t dv, uint32_t sv, uint32_t key, uint32_t o) {
-  if (ToValue(Widen(s, sv)) == key) return dv;
+  const uint32_t m = ColourBits(d) & ColourBits(s);
+  if ((ToValue(Widen(s, sv)) & m) == (key & m)) return dv;
   return Blend(d, s, dv, sv, o);
 }
 

@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "pixel/core/alpha_mul_table.h"
+#include "pixel/core/color_key.h"
 #include "pixel/core/pixel_format.h"
 
 template <class F>
@@ -139,15 +140,17 @@ struct CPixel {
     }
   }
 
-  // As Blend, except that a source whose wide value equals the key in all
-  // four bytes leaves this pixel untouched.
+  // As Blend, except that a source showing the key colour leaves this pixel
+  // untouched. The match is the shared colour-key rule (color_key.h): red,
+  // green and blue at the precision both formats keep, alpha ignored, so a
+  // keyed picture never shows its key colour.
   template <class S>
   CPixel& BlendKeyed(const CPixel<S>& s, const uint32_t& key, BYTE o) {
     using Op = typename PixelOperatorSource<F, S>::Type;
     if constexpr (!std::is_same_v<Op, S>) {
       return BlendKeyed(reinterpret_cast<const CPixel<Op>&>(s), key, o);
     } else {
-      if (s.Wide() == key) return *this;
+      if (CColourKeyTest<F, S>(key).Matches(s.Wide())) return *this;
       return Blend(s, o);
     }
   }
