@@ -93,6 +93,7 @@ TEST(AppBase, RunsReadsInputSwitchesAndClosesCleanly) {
 }
 
 TEST(AppBase, FailedWindowCreationEndsEveryThread) {
+  if (AppRanInThisProcess()) GTEST_SKIP() << "needs a process of its own (StopAll works once)";
   LogCapture log;
   // The developer log window runs on a thread of its own; it must end too.
   CDebugLogWindowApp::GetInstance();  // the environment builds it at start-up

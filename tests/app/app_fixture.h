@@ -14,8 +14,16 @@
 
 const UINT kRunOnWindowThread = WM_USER + 100;
 
+// Whether a test application already ran in this process: its window thread
+// has then used the thread manager's StopAll, which works once per process.
+inline std::atomic<bool>& AppRanInThisProcess() {
+  static std::atomic<bool> ran{false};
+  return ran;
+}
+
 class TestApp : public CFullScreenApp {
  public:
+  TestApp() { AppRanInThisProcess() = true; }
   std::atomic<int> canCloseCalls{0};
   std::function<bool()> canClose = [] { return true; };
   std::function<void(CWindowSettings&)> setup;

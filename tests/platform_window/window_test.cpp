@@ -185,6 +185,12 @@ TEST_F(GameWindow, FocusChangesSendActivationOnce) {
   EXPECT_EQ(CountOf(seen, WM_ACTIVATEAPP), 1u);
   EXPECT_EQ(GetActiveWindow(), nullptr);
   EXPECT_EQ(GetFocus(), nullptr);
+  // Showing the window again while another program has the focus does not
+  // activate it.
+  ShowWindow(hwnd, SW_HIDE);
+  ShowWindow(hwnd, SW_SHOWNORMAL);
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  EXPECT_EQ(CountOf(seen, WM_ACTIVATEAPP), 1u);
   seen.clear();
   win32::test::InjectFocus(hwnd, true);
   ASSERT_TRUE(PumpUntil([&] { return GetFocus() == hwnd; }));

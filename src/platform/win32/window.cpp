@@ -160,6 +160,13 @@ std::string ToUtf8(const std::string& cp932) {
 // ---- activation -------------------------------------------------------------
 
 namespace {
+// Whether the program has the desktop's focus, per SDL-backed window; no
+// entry until the window is first shown.
+std::unordered_map<uintptr_t, bool>& AppFocus() {
+  static auto* m = new std::unordered_map<uintptr_t, bool>;
+  return *m;
+}
+
 void MoveFocus(const std::shared_ptr<ThreadQueue>& q, HWND to) {
   HWND prev;
   {
@@ -181,6 +188,12 @@ void Activate(HWND hwnd) {
     std::lock_guard<std::recursive_mutex> l(Lock());
     auto w = Find(hwnd);
     if (!w || w->destroying) return;
+    // The game's window is not activated while another program has the
+    // desktop's focus; it is when the focus comes back.
+    if (w->sdl) {
+      auto it = AppFocus().find((uintptr_t)hwnd);
+      if (it != AppFocus().end() && !it->second) return;
+    }
     q = w->queue;
     prev = q->active;
     iconic = w->iconic;
@@ -208,13 +221,6 @@ void Deactivate(HWND hwnd) {
   SendMessageA(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
   MoveFocus(q, nullptr);
 }
-
-namespace {
-std::unordered_map<uintptr_t, bool>& AppFocus() {
-  static auto* m = new std::unordered_map<uintptr_t, bool>;
-  return *m;
-}
-}  // namespace
 
 void SetAppFocus(HWND hwnd, bool gained) {
   {
@@ -626,8 +632,13 @@ BOOL ShowWindow(HWND hwnd, int command) {
   }
   if (deactivate) Deactivate(hwnd);
   if (activate && visible) {
-    bool sdl = win32::SdlWindowFromHwnd(hwnd) != nullptr;
-    if (sdl) SetAppFocus(hwnd, true);
+    // A window shown for the first time brings the program to the front.
+    bool first = false;
+    if (win32::SdlWindowFromHwnd(hwnd)) {
+      std::lock_guard<std::recursive_mutex> l(Lock());
+      first = AppFocus().count((uintptr_t)hwnd) == 0;
+    }
+    if (first) SetAppFocus(hwnd, true);
     Activate(hwnd);
   }
   return wasVisible ? TRUE : FALSE;
