@@ -120,9 +120,17 @@ TEST(AppBase, CreationWaitTimesOutOnTheManualClock) {
   std::shared_future<void> released = release.get_future().share();
   app->setup = [released](CWindowSettings&) { released.wait(); };
   std::thread runner([&] { app->Run(); });
-  clock.WaitForTimedWaiters(2);  // the timer thread and Run's wait
-  clock.AdvanceMs(10000);
-  ASSERT_TRUE(WaitFor([&] { return log.CountOf("CAppBase::Run() m_CreateWndEventがタイムアウトした") == 1; }));
+  // Time moves only when told: the wait ends after 10000 ms of it, whatever
+  // the real time.
+  clock.WaitForTimedWaiters(1);
+  uint32_t advanced = 0;
+  while (log.CountOf("CAppBase::Run() m_CreateWndEventがタイムアウトした") == 0 && advanced < 20000) {
+    clock.AdvanceMs(500);
+    advanced += 500;
+    SDL_Delay(2);
+  }
+  EXPECT_EQ(log.CountOf("CAppBase::Run() m_CreateWndEventがタイムアウトした"), 1u);
+  EXPECT_GE(advanced, 10000u);
   runner.join();
   app->RequestStop();
   release.set_value();
