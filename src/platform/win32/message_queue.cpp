@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/win32/clock.h"
 #include "platform/win32/input.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/sdl_window.h"
@@ -94,12 +95,7 @@ std::shared_ptr<ThreadQueue> CurrentQueue() {
   return t_queue.queue;
 }
 
-DWORD MessageTime() {
-  static const auto start = std::chrono::steady_clock::now();
-  return (DWORD)std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now() - start)
-      .count();
-}
+DWORD MessageTime() { return timeGetTime(); }
 
 bool EnsureVideo() {
   // Every thread that calls into SDL gets its queue holder, whose end frees
