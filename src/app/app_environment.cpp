@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/debug_log_window_app.h"
+#include "foundation/com_init.h"
 #include "foundation/logger.h"
 #include "foundation/path_utils.h"
 #include "foundation/singleton.h"
@@ -140,6 +141,10 @@ CAppEnvironment::CAppEnvironment(HINSTANCE instance, HINSTANCE previous, const c
   g_pEnvironment = this;
   SetSettingStringReader(&ReadSetting);
   InitCommonControls();
+  // The COM counter registry lives below the application layer, so its
+  // start-up hook (detach the counters present now) is registered here.
+  CAppHookRegistry::GetInstance()->AddStartupHook(
+      make_callback(CPerThreadCounterRegistry::GetInstance(), &CPerThreadCounterRegistry::OnStartup));
   CAppHookRegistry::GetInstance()->RunStartupHooks();
   BuildPixelTables();
   // The log window object exists from now on, so its shutdown hook is

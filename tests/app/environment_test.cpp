@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/app_environment.h"
+#include "foundation/com_init.h"
 #include "foundation/path_utils.h"
 #include "pixel/core/alpha_mul_table.h"
 #include "platform/win32/file_api.h"
@@ -74,6 +75,24 @@ int g_startups = 0;
 int g_shutdowns = 0;
 void OnStartup() { ++g_startups; }
 void OnShutdownHook() { ++g_shutdowns; }
+
+struct DetachProbe : IPerThreadCounter {
+  void RemoveCurrent() override {}
+  void Clear() override {}
+  void SetDetached(int32_t flag) override { detached = flag; }
+  int32_t detached = 0;
+};
+
+// Building the environment detaches the COM counters that exist by then.
+TEST(AppEnvironment, StartUpDetachesThePerThreadCounters) {
+  DetachProbe probe;
+  CPerThreadCounterRegistry::GetInstance()->Add(&probe);
+  {
+    CAppEnvironment env(nullptr, nullptr, "ignored", 1);
+    EXPECT_EQ(probe.detached, 1);
+  }
+  CPerThreadCounterRegistry::GetInstance()->Remove(&probe);
+}
 
 // The settings are read from the program's directory even when the program
 // is started from elsewhere.
