@@ -41,9 +41,10 @@ void CInterpolator::StepBack() {
   Update();
 }
 
-void CInterpolator::Seek(int32_t step) {
+int32_t CInterpolator::Seek(int32_t step) {
   m_Step = step < 0 ? -step : step;
   Update();
+  return m_Value;
 }
 
 int32_t CInterpolator::ValueAt(int32_t step) const { return step; }

@@ -11,7 +11,8 @@ class IInterpolator {
   virtual int32_t GetValue() const = 0;
   virtual void StepForward() = 0;
   virtual void StepBack() = 0;
-  virtual void Seek(int32_t step) = 0;
+  // Returns the value at the new step.
+  virtual int32_t Seek(int32_t step) = 0;
   virtual int32_t GetStep() const = 0;
   virtual bool IsAtStart() const = 0;
   virtual bool IsAtEnd() const = 0;
@@ -28,8 +29,8 @@ class CInterpolator : public IInterpolator {
   int32_t GetValue() const override { return m_Value; }
   void StepForward() override;
   void StepBack() override;
-  // The sign of the step is dropped.
-  void Seek(int32_t step) override;
+  // The sign of the step is dropped; returns the value.
+  int32_t Seek(int32_t step) override;
   int32_t GetStep() const override { return m_Step; }
   bool IsAtStart() const override { return m_Step == 0; }
   bool IsAtEnd() const override { return m_Step == m_Duration; }

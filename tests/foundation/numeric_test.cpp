@@ -65,10 +65,10 @@ TEST(Tween, StepsAndSeeks) {
   EXPECT_TRUE(t.IsAtStart());
   EXPECT_TRUE(t.IsAtEnd());
   t.Set(0, 100, 4);
-  t.Seek(-2);
+  EXPECT_EQ(t.Seek(-2), 50);  // Seek answers the value at its step
   EXPECT_EQ(t.GetStep(), 2);
   EXPECT_EQ(t.GetValue(), 50);
-  t.Seek(99);
+  EXPECT_EQ(t.Seek(99), 100);
   EXPECT_EQ(t.GetStep(), 4);
   EXPECT_EQ(t.GetValue(), 100);
   t.StepForward();
