@@ -24,7 +24,7 @@ class CSceneController : public CStageObject {
   void DrawDefault() override { m_Stage.DrawDefault(); }
   void End() override {}
 
-  virtual void StartMotionBlur(int alpha) { m_Stage.StartMotionBlur(alpha); }
+  virtual bool StartMotionBlur(int alpha) { return m_Stage.StartMotionBlur(alpha); }
   virtual void StopMotionBlur(int frames) { m_Stage.StopMotionBlur(frames); }
   virtual void ReleaseMotionBlur() { m_Stage.ReleaseMotionBlur(); }
   virtual bool IsMotionBlurActive() { return m_Stage.IsMotionBlurActive(); }

@@ -549,8 +549,9 @@ void CStage::Restore() {
 
 // ---- motion blur ----------------------------------------------------------------
 
-void CStage::StartMotionBlur(int alpha) {
+bool CStage::StartMotionBlur(int alpha) {
   if (m_pMotionBlur) m_pMotionBlur->Start(alpha);
+  return true;
 }
 
 void CStage::StopMotionBlur(int frames) {

@@ -100,7 +100,8 @@ class CStage : public CStageObject {
   virtual void EndTransition();
   virtual bool IsInTransition();
 
-  virtual void StartMotionBlur(int alpha);
+  // (Re)starts the blur with that alpha; true.
+  virtual bool StartMotionBlur(int alpha);
   virtual void StopMotionBlur(int frames);
   virtual void ReleaseMotionBlur();
   virtual bool IsMotionBlurActive();

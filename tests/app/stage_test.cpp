@@ -220,7 +220,7 @@ TEST_F(StageTest, MotionBlurFollowsTheStage) {
   CStage stage;
   effects.withBlur = false;
   EXPECT_FALSE(stage.IsMotionBlurActive());
-  stage.StartMotionBlur(128);
+  EXPECT_TRUE(stage.StartMotionBlur(128));
   EXPECT_TRUE(stage.IsMotionBlurActive());
   stage.AddNow(new Probe(&j, "a"), 1, true);
   j.Clear();
