@@ -16,17 +16,18 @@ CSystemData::CSystemData()
 }
 
 CSystemData& CSystemData::operator=(const CSystemData& other) {
-  if (&other == this) return *this;
+  CopyFrom(other);
+  return *this;
+}
+
+void CSystemData::CopyFrom(const CSystemData& other) {
+  if (&other == this) return;
   ConfigData = other.ConfigData;
   GlobalData = other.GlobalData;
   GlobalString = other.GlobalString;
-  m_WindowWidth = other.m_WindowWidth;
-  m_WindowHeight = other.m_WindowHeight;
-  m_FrameRate = other.m_FrameRate;
   m_CgFlags = other.m_CgFlags;
   m_SpareFlags = other.m_SpareFlags;
   m_SoundFlags = other.m_SoundFlags;
-  return *this;
 }
 
 void CSystemData::Serialize(CArchive& archive) {

@@ -68,8 +68,12 @@ class CSystemData : public ISerializable {
   CSystemData();
   ~CSystemData() override = default;
   CSystemData(const CSystemData&) = delete;
-  // Copies every array and string of another system data.
+  // Copies every array and string of another system data (as CopyFrom).
   CSystemData& operator=(const CSystemData& other);
+  // Copies the saved arrays of another system data: configuration values, global
+  // data and strings, CG, spare and sound flags. Listeners, tables, the window and
+  // frame-rate settings and the read record stay as they are.
+  void CopyFrom(const CSystemData& other);
 
   void Serialize(CArchive& archive) override;
   void ResetSettings();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -320,6 +321,52 @@ TEST(SystemData, EmptyVoicePrefixMatchesEveryNameAndListenersAreKeptOnce) {
   data.NotifyChanged();
   EXPECT_EQ(a.calls, 1);
   EXPECT_EQ(b.calls, 2);
+}
+
+TEST(SystemData, CopyTakesTheSavedArraysOnly) {
+  GameFolder game;
+  ASSERT_TRUE(game.WriteFile("cfg/voice_type.ini", "#type,4\n,\n##\n"));
+  CSystemData from;
+  from.ResetAll();
+  from.ConfigData[7] = 1;
+  from.GlobalData[100] = 5;
+  from.GlobalString[3] = "文字";
+  from.m_CgFlags[9999] = 0;
+  from.m_SpareFlags[1] = 8;
+  from.m_SoundFlags[2] = 1;
+  from.m_WindowWidth = 800;
+  from.m_WindowHeight = 600;
+  from.m_FrameRate = 60;
+  from.GetReadRangeTable().SetRead("scr\\a.txt", 1, true);
+  std::remove(game.Host("cfg/voice_type.ini").c_str());
+  struct Listener : ISystemDataListener {
+    int calls = 0;
+    void OnSystemDataChanged(CSystemData&) override { ++calls; }
+  } listener;
+  auto check = [&](CSystemData& to) {
+    EXPECT_EQ(to.ConfigData, from.ConfigData);
+    EXPECT_EQ(to.GlobalData, from.GlobalData);
+    EXPECT_EQ(to.GlobalString, from.GlobalString);
+    EXPECT_EQ(to.m_CgFlags, from.m_CgFlags);
+    EXPECT_EQ(to.m_SpareFlags, from.m_SpareFlags);
+    EXPECT_EQ(to.m_SoundFlags, from.m_SoundFlags);
+    // Settings, tables, listeners and the read record are not part of the copy.
+    EXPECT_EQ(to.m_WindowWidth, 0);
+    EXPECT_EQ(to.m_WindowHeight, 0);
+    EXPECT_EQ(to.m_FrameRate, 0);
+    EXPECT_TRUE(to.GetVoiceTypeTable().empty());
+    EXPECT_FALSE(to.GetReadRangeTable().IsRead("scr\\a.txt", 1));
+    to.NotifyChanged();
+  };
+  CSystemData copied;
+  copied.AddListener(&listener);
+  copied.CopyFrom(from);
+  check(copied);
+  CSystemData assigned;
+  assigned.AddListener(&listener);
+  assigned = from;
+  check(assigned);
+  EXPECT_EQ(listener.calls, 2);
 }
 
 TEST(SystemData, TablesAreReadOutOfArchivesToo) {
