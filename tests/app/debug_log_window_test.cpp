@@ -37,7 +37,9 @@ TEST(DebugLogWindow, LinesReachTheListBoxAndClosingReopens) {
   // The close box ends only the log window's thread; the next line opens it again.
   win32::test::InjectCloseBox(h);
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(h); }));
-  ASSERT_TRUE(WaitFor([&] { return !log->IsRunning(); }));
+  // The close stops the loop before the window thread lets go of its window
+  // object; a line reopens the window only once the old one is let go of.
+  ASSERT_TRUE(WaitFor([&] { return !log->IsRunning() && log->GetHWnd() == nullptr; }));
   WriteLog("again");
   HWND h2 = log->GetHWnd();
   ASSERT_NE(h2, nullptr);
