@@ -1250,11 +1250,10 @@ class Compiler {
       int r = ToTemp(a);
       if (r != base + 2 + nargs) Error("internal error: argument register");
       nargs++;
+      // The comma between arguments is optional, as between array items.
       if (m_tok == ',') {
         Lex();
         if (m_tok == ')') Error("expression expected, found ')'");
-      } else if (m_tok != ')') {
-        Error("expected ')'");
       }
     }
     Lex();
