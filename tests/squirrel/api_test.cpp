@@ -360,3 +360,42 @@ TEST(SquirrelApi, MissingArgumentsReadAsNullNotStaleSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+// The binding's own sequence, which pops nothing: the top level is run with the root
+// table as its argument and left on the stack, the entry function is looked up and
+// called the same way, and each frame wakes the machine asking for the resumed value
+// although the host pushed none.
+TEST(SquirrelApi, HostSequenceWithoutPopsKeepsTheScriptStateAcrossFrames) {
+  HSQUIRRELVM v = OpenWithHandlers();
+  Host h;
+  Register(v, "Suspend", SuspendNative, &h);
+  Register(v, "Native", Thunk, &h);
+  const char* src =
+      "trace <- \"\"\n"
+      "function step(k) { local a = k * 2, b = \"s\"; Suspend(); trace += a + b + \" \"; return a }\n"
+      "function scene() {\n"
+      "  local total = 0\n"
+      "  for (local i = 0; i < 3; i++) total += step(i) + Native(i)\n"
+      "  trace += \"total \" + total\n"
+      "}\n";
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, src, SQInteger(std::strlen(src)), "pg\\main.txt", SQTrue)));
+  sq_pushroottable(v);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQFalse, SQTrue)));
+  sq_pushroottable(v);
+  sq_pushstring(v, "scene", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+  sq_pushroottable(v);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQFalse, SQTrue)));
+  int frames = 0;
+  while (sq_getvmstate(v) == SQ_VMSTATE_SUSPENDED && frames < 10) {
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_wakeupvm(v, SQTrue, SQTrue, SQTrue)));
+    frames++;
+  }
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(Trace(v), "0s 2s 4s total 12");
+  sq_close(v);
+}
+
+}  // namespace
