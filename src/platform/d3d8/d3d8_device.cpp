@@ -402,6 +402,17 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
   return call.Return(D3D_OK);
 }
 
+// The device has no depth buffers (CheckDeviceFormat refuses every depth
+// format), so a depth-stencil surface is never made.
+HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                          IDirect3DSurface8** surface) {
+  Call call("CreateDepthStencilSurface", {width, height, format, multiSample});
+  if (surface) *surface = nullptr;
+  if (call.Injected()) return call.InjectedResult();
+  if (!surface || width == 0 || height == 0) return call.Return(D3DERR_INVALIDCALL);
+  return call.Return(D3DERR_NOTAVAILABLE);
+}
+
 HRESULT Device::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) {
   Call call("CreateImageSurface", {width, height, format});
   if (surface) *surface = nullptr;
