@@ -147,6 +147,21 @@ TEST_F(BlitImageTest, OverlappingCopyWithinOneImageRunsForward) {
     ASSERT_TRUE(img.Blt(&img, 0, 1, 0, 0, 5, 1, 255));
     for (int x = 0; x < 5; ++x) EXPECT_EQ(img.Pixel(x, 1), first);
   }
+  // With an alpha plane (both planes are the image's own: mode 4) pixels and
+  // plane bytes alike are read after the same blit has written them.
+  for (int format : {20, 22, 23}) {
+    CTestImage img(9, 1, format, true);
+    for (int x = 0; x < 9; ++x) {
+      img.SetPixel(x, 0, uint32_t(x + 1) * 0x010101u);
+      img.Plane(x, 0) = BYTE(10 * (x + 1));
+    }
+    const uint32_t first = img.Pixel(0, 0);
+    ASSERT_TRUE(img.Blt(&img, 1, 0, 0, 0, 8, 1, 255));
+    for (int x = 0; x < 9; ++x) {
+      EXPECT_EQ(img.Pixel(x, 0), first) << FormatName(format) << " " << x;
+      EXPECT_EQ(img.Plane(x, 0), 10) << FormatName(format) << " " << x;
+    }
+  }
 }
 
 TEST_F(BlitImageTest, AFormatOutsideTheTenFailsAndTheHookGetsZeros) {

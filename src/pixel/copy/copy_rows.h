@@ -53,12 +53,14 @@ inline void CopySameRow(BYTE* d, const BYTE* s, int n) {
 }
 
 // Calls fn(x, value) for the n pixels of a source row, left to right.
-// Three-byte pixels are read four at a time (three 32-bit words); the rows of
-// one image never overlap another format's, so reading ahead is safe.
-template <class S, class Fn>
+// Three-byte pixels are read four at a time (three 32-bit words) when
+// ReadAhead: rows of two formats never belong to one image, so only a copy
+// between rows of one format (which may overlap) reads each pixel just
+// before it is written.
+template <class S, bool ReadAhead = true, class Fn>
 inline void ForEachSourcePixel(const BYTE* s, int n, Fn&& fn) {
   int x = 0;
-  if constexpr (S::kBytes == 3) {
+  if constexpr (S::kBytes == 3 && ReadAhead) {
     for (; x + 4 <= n; x += 4, s += 12) {
       uint32_t w0, w1, w2;
       std::memcpy(&w0, s, 4);
@@ -112,7 +114,7 @@ void CopyAreaInMode(const CopyArea& a) {
       // The pixel is copied whole; no plane is written in these modes.
       CopySameRow<D>(dRow, sRow, a.cols);
     } else {
-      ForEachSourcePixel<S>(sRow, a.cols, [&](int x, uint32_t v) {
+      ForEachSourcePixel<S, !std::is_same_v<D, S>>(sRow, a.cols, [&](int x, uint32_t v) {
         BYTE* d = dRow + ptrdiff_t(x) * D::kBytes;
         uint32_t c = WidenAlpha<S>(v);
         if constexpr (M == kSrcPlane || M == kBothPlanes) c = AlphaMul(spRow[x], c);
