@@ -90,6 +90,10 @@ void ReferencePlane(int code, Image& dst, Image& src, Image& plane, const Blit& 
         for (int k = g; k < g + 8; ++k) allZero = allZero && pl[k] == 0;
         if (allZero) continue;
         if (code == 22 && pl[x & ~1] == 0 && pl[(x & ~1) + 1] == 0) continue;
+        // The 16-bit forms leave a half of four pixels whose plane bytes are all 0.
+        if ((code == 23 || code == 24) && pl[x & ~3] == 0 && pl[(x & ~3) + 1] == 0 && pl[(x & ~3) + 2] == 0 &&
+            pl[(x & ~3) + 3] == 0)
+          continue;
         if (code == 20 || code == 22) {
           const int wgt = a > 0 ? a : 0;
           for (int k = 0; k < dst.bytes; ++k) d[k] = BYTE(d[k] + FloorDiv256((s[k] - d[k]) * wgt));
@@ -236,6 +240,22 @@ TEST(BlendRect, EdgeCases) {
     for (int x = 0; x < 4; ++x) d.Set(x, 0, 0x8000 | 0x1234), s.Set(x, 0, 0x8000 | 0x0421);
     BlendRectMmx_X1R5G5B5(Params(d, s, nullptr, {0, 0, {0, 0, 4, 1}, 100}));
     for (int x = 0; x < 4; ++x) EXPECT_EQ(d.Get(x, 0) & 0x8000, 0u);
+  }
+  // Plane X1R5G5B5: of eight pixels, a half of four whose plane bytes are all 0
+  // is left whole (bit 15 kept); the pixels of the other half are computed
+  // (plane 255 at op 255 copies the colour) and get bit 15 = 0.
+  for (auto fn : {&BlendRectPlaneMmx_X1R5G5B5, &BlendRectPlaneSse_X1R5G5B5}) {
+    for (int zeroHalf = 0; zeroHalf < 2; ++zeroHalf) {
+      Image d(8, 1, 2, 0), s(8, 1, 2, 0), pl(8, 1, 1, 0);
+      for (int x = 0; x < 8; ++x) {
+        d.Set(x, 0, 0x8000 | 0x1234);
+        s.Set(x, 0, 0x8000 | 0x0421);
+        pl.data[x] = x / 4 == zeroHalf ? 0 : 255;
+      }
+      fn(Params(d, s, &pl, {0, 0, {0, 0, 8, 1}, 255}));
+      for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(d.Get(x, 0), x / 4 == zeroHalf ? 0x9234u : 0x0421u) << "half " << zeroHalf << " pixel " << x;
+    }
   }
 }
 

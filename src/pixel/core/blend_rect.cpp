@@ -313,7 +313,11 @@ void PlaneWord(const RectWalk& r) {
     for (int x = 0; x < main; x += 8) {
       Prefetch<kPrefetch>(d + 2 * x, s + 2 * x, pl + x);
       if (EightZero(pl + x)) continue;
-      // Weight alpha + 1 where alpha > 0, so alpha 255 copies exactly.
+      // Weight alpha + 1 where alpha > 0, so alpha 255 copies exactly. The
+      // eight pixels go as two halves of four: a half whose plane bytes are
+      // all 0 is left whole (X1R5G5B5 keeps its bit 15 there).
+      uint32_t half[2];
+      std::memcpy(half, pl + x, 8);
 #ifdef PIXEL_BLEND_RECT_SSE2
       const __m128i p16 =
           _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pl + x)), _mm_setzero_si128());
@@ -322,9 +326,13 @@ void PlaneWord(const RectWalk& r) {
       const __m128i w = _mm_and_si128(_mm_add_epi16(a16, _mm_set1_epi16(1)), pos);
       const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * x));
       const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * x));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x), MixWords8<F>(dv, sv, w));
+      const __m128i keep = _mm_set_epi64x(half[1] == 0 ? -1 : 0, half[0] == 0 ? -1 : 0);
+      const __m128i mixed = MixWords8<F>(dv, sv, w);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x),
+                       _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, mixed)));
 #else
       for (int k = x; k < x + 8; ++k) {
+        if (half[(k - x) / 4] == 0) continue;
         const int a = PlaneAlpha(pl[k], r.op);
         const uint32_t w = a > 0 ? uint32_t(a) + 1 : 0;
         StorePixelValue<F>(d + 2 * k, MixWord<F>(LoadPixelValue<F>(d + 2 * k), LoadPixelValue<F>(s + 2 * k), w));
