@@ -129,6 +129,17 @@ TEST_F(BlitImageTest, AnImageLockedElsewhereRefusesTheBlit) {
   CTestImage self(4, 1, 21);
   self.m_RefuseSecondLock = true;
   EXPECT_FALSE(self.Blt(&self, 1, 0, 0, 0, 4, 1, 255));
+
+  // Not locked before: the copy runs, but the affected rectangle, which takes
+  // its own lock while the blit holds the first, comes out all zero.
+  CTestImage single(8, 6, 21);
+  single.m_RefuseSecondLock = true;
+  FillNumbered(src);
+  EXPECT_TRUE(single.Blt(&src, 1, 1, 0, 0, 4, 3, 255));
+  EXPECT_EQ(single.Pixel(1, 1), src.Pixel(0, 0));
+  EXPECT_EQ(single.m_OnBltCalls, 1);
+  EXPECT_TRUE(SameRect(single.m_LastAffected, {0, 0, 0, 0}));
+  EXPECT_EQ(single.m_LockDepth, 0);
 }
 
 // Within one image whose lock is granted twice, an overlapping copy runs left
