@@ -15,7 +15,7 @@ CWindowBase* ThreadWindow() {
 }  // namespace
 
 CKeyboardImpl::CKeyboardImpl()
-    : m_pWindow(ThreadWindow()), m_Current(0), m_State{}, m_LockKind(0), m_LockAmount(0) {}
+    : m_pWindow(ThreadWindow()), m_Current(0), m_State{} {}
 
 void CKeyboardImpl::ClearState() {
   memset(m_State, 0, sizeof m_State);
@@ -32,13 +32,7 @@ int CKeyboardImpl::Map(int key) {
 }
 
 bool CKeyboardImpl::Update() {
-  if (m_LockKind == 1) {
-    if (m_LockStopwatch.GetTotal() >= (uint32_t)m_LockAmount) m_LockKind = 0;
-  } else if (m_LockKind == 2) {
-    uint32_t taken = (uint32_t)m_LockAmount;
-    m_LockAmount = (int32_t)(taken - 1);
-    if (taken == 0) m_LockKind = 0;
-  }
+  m_Lock.Tick();
   if (m_pWindow && !m_pWindow->IsActive()) {
     ClearState();
     return true;
@@ -75,24 +69,9 @@ int CKeyboardImpl::GetState(int key) {
   return IsReleased(key) ? 3 : 0;
 }
 
-void CKeyboardImpl::LockForTime(uint32_t ms) {
-  if (ms == 0) {
-    m_LockKind = 0;
-    return;
-  }
-  m_LockKind = 1;
-  m_LockAmount = (int32_t)ms;
-  m_LockStopwatch.Start();
-}
+void CKeyboardImpl::LockForTime(uint32_t ms) { m_Lock.LockForTime(ms); }
 
-void CKeyboardImpl::LockForFrames(uint32_t frames) {
-  if (frames == 0) {
-    m_LockKind = 0;
-    return;
-  }
-  m_LockKind = 2;
-  m_LockAmount = (int32_t)frames;
-}
+void CKeyboardImpl::LockForFrames(uint32_t frames) { m_Lock.LockForFrames(frames); }
 
 CKeyboard::CKeyboard() : m_pDevice(new CKeyboardImpl) {}
 

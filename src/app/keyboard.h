@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "foundation/stopwatch.h"
+#include "app/input_lock.h"
 
 #include "platform/win32/win_types.h"
 
@@ -36,7 +36,7 @@ class CKeyboardImpl : public IKeyboard {
   int GetState(int key) override;
   void LockForTime(uint32_t ms) override;
   void LockForFrames(uint32_t frames) override;
-  bool IsLocked() override { return m_LockKind != 0; }
+  bool IsLocked() override { return m_Lock.IsLocked(); }
   bool IsAvailable() override { return true; }
 
  private:
@@ -47,9 +47,7 @@ class CKeyboardImpl : public IKeyboard {
   CWindowBase* m_pWindow;
   int32_t m_Current;
   BYTE m_State[2][260];
-  int32_t m_LockKind;
-  int32_t m_LockAmount;
-  CStopwatch m_LockStopwatch;  // measures a time lock
+  CInputLock m_Lock;
 };
 
 // The front the game holds: forwards to its device while one is available.

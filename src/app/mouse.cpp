@@ -13,8 +13,6 @@ CMouseImpl::CMouseImpl()
       m_Current(0),
       m_Samples{},
       m_Wheel(0),
-      m_LockKind(0),
-      m_LockAmount(0),
       m_Held{},
       m_WentDown{},
       m_WheelSum(0) {
@@ -85,35 +83,17 @@ bool CMouseImpl::SetPosition(int x, int y) {
   return SetCursorPos(p.x, p.y) != FALSE;
 }
 
+// A lock also forgets the buttons held so far.
 void CMouseImpl::LockForTime(uint32_t ms) {
-  if (ms == 0) {
-    m_LockKind = 0;
-    return;
-  }
-  ClearState();
-  m_LockKind = 1;
-  m_LockAmount = (int32_t)ms;
-  m_LockStopwatch.Start();
+  if (m_Lock.LockForTime(ms)) ClearState();
 }
 
 void CMouseImpl::LockForFrames(uint32_t frames) {
-  if (frames == 0) {
-    m_LockKind = 0;
-    return;
-  }
-  ClearState();
-  m_LockKind = 2;
-  m_LockAmount = (int32_t)frames;
+  if (m_Lock.LockForFrames(frames)) ClearState();
 }
 
 bool CMouseImpl::Update() {
-  if (m_LockKind == 1) {
-    if (m_LockStopwatch.GetTotal() >= (uint32_t)m_LockAmount) m_LockKind = 0;
-  } else if (m_LockKind == 2) {
-    uint32_t taken = (uint32_t)m_LockAmount;
-    m_LockAmount = (int32_t)(taken - 1);
-    if (taken == 0) m_LockKind = 0;
-  }
+  m_Lock.Tick();
   if (!m_pWindow || m_pWindow->IsActive()) {
     m_Wheel = m_WheelSum;
     m_WheelSum = 0;

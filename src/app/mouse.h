@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "foundation/stopwatch.h"
+#include "app/input_lock.h"
 
 #include "app/message_listener.h"
 #include "platform/win32/win_types.h"
@@ -67,7 +67,7 @@ class CMouseImpl : public IMouse, public IWindowMessageListener {
   int GetWheel() override { return IsLocked() ? 0 : m_Wheel; }
   void LockForTime(uint32_t ms) override;
   void LockForFrames(uint32_t frames) override;
-  bool IsLocked() override { return m_LockKind != 0; }
+  bool IsLocked() override { return m_Lock.IsLocked(); }
   bool IsAvailable() override { return true; }
 
   int32_t OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -84,9 +84,7 @@ class CMouseImpl : public IMouse, public IWindowMessageListener {
   int32_t m_Current;
   uint8_t m_Samples[3][2];  // left, right, middle; two samples each
   int32_t m_Wheel;
-  int32_t m_LockKind;
-  int32_t m_LockAmount;
-  CStopwatch m_LockStopwatch;  // measures a time lock
+  CInputLock m_Lock;
   uint8_t m_Held[3];
   uint8_t m_WentDown[3];
   int32_t m_WheelSum;
