@@ -788,9 +788,6 @@ BOOL AnimateWindow(HWND hwnd, DWORD, DWORD flags) {
   return TRUE;
 }
 
-#define SPI_GETFONTSMOOTHING_ 0x004A
-#define SPI_SETFONTSMOOTHING_ 0x004B
-
 BOOL SystemParametersInfoA(UINT action, UINT param, PVOID data, UINT) {
   switch (action) {
     case SPI_GETWORKAREA: {
@@ -805,13 +802,13 @@ BOOL SystemParametersInfoA(UINT action, UINT param, PVOID data, UINT) {
       return data != nullptr;
     case SPI_SETSCREENSAVEACTIVE:
       return TRUE;
-    case SPI_GETFONTSMOOTHING_: {
+    case SPI_GETFONTSMOOTHING: {
       if (!data) return FALSE;
       std::lock_guard<std::recursive_mutex> l(Lock());
       *(BOOL*)data = S().fontSmoothing;
       return TRUE;
     }
-    case SPI_SETFONTSMOOTHING_: {
+    case SPI_SETFONTSMOOTHING: {
       std::lock_guard<std::recursive_mutex> l(Lock());
       S().fontSmoothing = param ? TRUE : FALSE;
       return TRUE;

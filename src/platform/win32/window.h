@@ -207,6 +207,10 @@ struct PAINTSTRUCT {
 #define SPI_GETWORKAREA 0x0030
 #define SPI_GETSCREENSAVEACTIVE 0x0010
 #define SPI_SETSCREENSAVEACTIVE 0x0011
+// Font smoothing: one process-wide flag, on at start; the GDI layer reads it
+// when it renders text (greyscale coverage when on, binary when off).
+#define SPI_GETFONTSMOOTHING 0x004A
+#define SPI_SETFONTSMOOTHING 0x004B
 
 // Menus (the game sets none; DeleteMenu flag for the pop-up's system menu).
 #define MF_BYCOMMAND 0x00000000L
