@@ -3,12 +3,19 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/win32/code_page.h"
 #include "platform_gdi/gdi_fixture.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -74,8 +81,13 @@ TEST(GdiFont, NegativeHeightIsTheEmAndZeroHeightHasTheDefaultCell) {
   EXPECT_EQ(s.cy, int(std::lround(20.0 * (model.winAscent + model.winDescent) / model.upem)));
   HFONT byDefault = MakeFont(0, kGothic);
   EXPECT_EQ(Measure(byDefault, "A").cy, 16);
-  DeleteObject(byEm);
-  DeleteObject(byDefault);
+  // Sizes beyond any screen are cut to 2048 pixels.
+  HFONT huge = MakeFont(100000, kGothic, 100000);
+  EXPECT_EQ(Measure(huge, "A").cy, 2048);
+  EXPECT_EQ(Measure(huge, "A").cx, 1024) << "half of the horizontal em, cut to 2048";
+  HFONT hugeEm = MakeFont(-100000, kGothic);
+  EXPECT_EQ(Measure(hugeEm, "あ").cx, 2048);
+  for (HFONT f : {byEm, byDefault, huge, hugeEm}) EXPECT_TRUE(DeleteObject(f));
 }
 
 struct Sample {
@@ -187,6 +199,38 @@ TEST(GdiFont, AFreshContextMeasuresWithItsDefaultFont) {
   EXPECT_EQ(size.cy, 16);
   EXPECT_GT(size.cx, 0);
   ReleaseDC(nullptr, dc);
+}
+
+
+// A machine without fonts: fontconfig is given an empty configuration in a
+// process of its own before it is first used.
+CHILD_ROLE(no_fonts) {
+  std::string folder = args[0];
+  std::ofstream(folder + "/fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  setenv("FONTCONFIG_FILE", (folder + "/fonts.conf").c_str(), 1);
+  setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+  int log = open((folder + "/stderr.txt").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+  dup2(log, 2);
+  bool ok = MakeFont(16, kGothic) == nullptr && MakeFont(16, "Other") == nullptr;
+  HDC dc = GetDC(nullptr);
+  SIZE size{};
+  ok = ok && !GetTextExtentPoint32A(dc, "a", 1, &size) && !TextOutA(dc, 0, 0, "a", 1);
+  ok = ok && ReleaseDC(nullptr, dc) == 1;
+  child_process::WriteToParent(ok ? "ok" : "wrong");
+  return 0;
+}
+
+TEST(GdiFont, WithoutAnyFontFileCreationFailsAndIsLogged) {
+  TempDir dir;
+  ChildProcess child("no_fonts", {dir.Path()});
+  ASSERT_TRUE(child.Started());
+  EXPECT_EQ(child.ReadLine(), "ok");
+  EXPECT_EQ(child.Wait(), 0);
+  std::ifstream in(dir.Path("stderr.txt"));
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("CreateFontA() no font file for face[" + win32::Cp932ToUtf8(kGothic) + "]"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("CreateFontA() no font file for face[Other]"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -15,7 +15,8 @@
 // with lang=ja. No font file at all makes CreateFontA return null (logged).
 // Sizes follow GDI's rule for TrueType faces:
 //   cell height h: h > 0 as given; h < 0 is an em of -h pixels and the cell is
-//     round(-h * (winAscent + winDescent) / unitsPerEm); h = 0 is 16.
+//     round(-h * (winAscent + winDescent) / unitsPerEm); h = 0 is 16. Heights,
+//     widths and horizontal ems beyond 2048 pixels are cut to 2048.
 //   em (pixels per em, vertical) = floor(h * unitsPerEm / (winAscent + winDescent)),
 //     at least 1 (winAscent and winDescent of the OS/2 table; the hhea
 //     ascender and descender stand in for a face without one). Rounding down

@@ -9,6 +9,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <tuple>
@@ -36,6 +37,7 @@ const FaceAlias kFaceTable[] = {
 };
 
 constexpr int kDefaultCell = 16;
+constexpr int64_t kMaxPixels = 2048;
 // Sized faces kept after their last font handle is deleted: the engine creates
 // and deletes a font around every measurement.
 constexpr size_t kKeptSizes = 64;
@@ -159,6 +161,12 @@ FT_Library Library() {
   return f.library;
 }
 
+void FinishFontconfig() {
+  std::lock_guard<std::recursive_mutex> l(FontLock());
+  FcFini();
+  F().fcReady = false;
+}
+
 // The file of a face name: the table's IPA family or the name itself, matched
 // by fontconfig among scalable fonts for Japanese. Empty when nothing matches.
 FaceFile Resolve(const std::string& face) {
@@ -169,7 +177,11 @@ FaceFile Resolve(const std::string& face) {
   for (const FaceAlias& a : kFaceTable)
     if (face == a.face) family = a.family;
   FaceFile r;
-  if (!f.fcReady) f.fcReady = FcInit() == FcTrue;
+  if (!f.fcReady) {
+    f.fcReady = FcInit() == FcTrue;
+    // fontconfig keeps its configuration until told otherwise.
+    if (f.fcReady) atexit(FinishFontconfig);
+  }
   if (f.fcReady) {
     FcPattern* pattern = FcPatternCreate();
     if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)family.c_str());
@@ -245,6 +257,9 @@ std::shared_ptr<RealFont> Realise(int height, int width, int weight, bool italic
   int64_t total = winAscent + winDescent;
   int64_t average = os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : upem / 2;
 
+  // Sizes beyond any screen are cut, so one glyph's coverage stays a few MiB.
+  height = int(std::clamp<int64_t>(height, -kMaxPixels, kMaxPixels));
+  width = int(std::min<int64_t>(width, kMaxPixels));
   int64_t cell, emY;
   if (height < 0) {
     emY = -int64_t(height);
@@ -254,10 +269,7 @@ std::shared_ptr<RealFont> Realise(int height, int width, int weight, bool italic
     emY = std::max<int64_t>(1, cell * upem / total);
   }
   int64_t emX = width > 0 ? std::max<int64_t>(1, RoundDiv(int64_t(width) * upem, average)) : emY;
-  // Sizes beyond any screen are cut, so the arithmetic stays in range.
-  cell = std::min<int64_t>(cell, 0x4000);
-  emY = std::min<int64_t>(emY, 0x4000);
-  emX = std::min<int64_t>(emX, 0x4000);
+  emX = std::min<int64_t>(emX, kMaxPixels);
   // The baseline sits in the middle of the room the em leaves: winAscent above
   // it and winDescent below it both stay inside the cell when they can.
   int ascent = int(RoundDiv(cell * upem + (winAscent - winDescent) * emY, 2 * upem));
