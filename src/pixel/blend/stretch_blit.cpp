@@ -40,10 +40,10 @@ class CStretchAxis {
 };
 
 template <class D, class S, int Mode>
-void StretchInMode(CPixelBlender& b, const StretchBlitParams& p, const RECT& d, const RECT& s, int32_t opacity) {
+void StretchInMode(CPixelBlender& b, const StretchBlitParams& p, const RECT& d, int32_t opacity) {
   const RECT& g = p.dstRect;
   const RECT& gs = p.srcRect;
-  CStretchAxis rows(g.top, gs.top, int64_t(g.bottom) - g.top, int64_t(gs.bottom) - gs.top, d.top, s.top, s.bottom);
+  CStretchAxis rows(g.top, gs.top, int64_t(g.bottom) - g.top, int64_t(gs.bottom) - gs.top, d.top, 0, p.srcHeight);
   for (int y = d.top; y < d.bottom; ++y, rows.Next()) {
     const ptrdiff_t sy = ptrdiff_t(rows.Current());
     // Row cursors at column 0 of both rows, so that columns are image columns.
@@ -51,8 +51,8 @@ void StretchInMode(CPixelBlender& b, const StretchBlitParams& p, const RECT& d, 
     b.srcRow = b.srcBits + sy * b.srcPitch;
     b.dstAlphaRow = b.dstAlpha + ptrdiff_t(y) * b.dstAlphaPitch;
     b.srcAlphaRow = b.srcAlpha + sy * b.srcAlphaPitch;
-    CStretchAxis cols(g.left, gs.left, int64_t(g.right) - g.left, int64_t(gs.right) - gs.left, d.left, s.left,
-                      s.right);
+    CStretchAxis cols(g.left, gs.left, int64_t(g.right) - g.left, int64_t(gs.right) - gs.left, d.left, 0,
+                      p.srcWidth);
     for (int x = d.left; x < d.right; ++x, cols.Next())
       b.BlendAtMode<D, S, Mode>(x, int32_t(cols.Current()), opacity);
   }
@@ -81,11 +81,11 @@ bool BltStretchCell<D, S>::Run(const StretchBlitParams& p) {
                   p.dstAlphaPitch, p.srcAlphaPitch);
   const int32_t o = pixel_blend::ClampOpacity(p.opacity);
   switch (b.mode) {
-    case CPixelBlender::kModePlain: StretchInMode<D, S, CPixelBlender::kModePlain>(b, p, d, s, o); break;
-    case CPixelBlender::kModeColorKey: StretchInMode<D, S, CPixelBlender::kModeColorKey>(b, p, d, s, o); break;
-    case CPixelBlender::kModeSrcPlane: StretchInMode<D, S, CPixelBlender::kModeSrcPlane>(b, p, d, s, o); break;
-    case CPixelBlender::kModeDstPlane: StretchInMode<D, S, CPixelBlender::kModeDstPlane>(b, p, d, s, o); break;
-    case CPixelBlender::kModeBothPlanes: StretchInMode<D, S, CPixelBlender::kModeBothPlanes>(b, p, d, s, o); break;
+    case CPixelBlender::kModePlain: StretchInMode<D, S, CPixelBlender::kModePlain>(b, p, d, o); break;
+    case CPixelBlender::kModeColorKey: StretchInMode<D, S, CPixelBlender::kModeColorKey>(b, p, d, o); break;
+    case CPixelBlender::kModeSrcPlane: StretchInMode<D, S, CPixelBlender::kModeSrcPlane>(b, p, d, o); break;
+    case CPixelBlender::kModeDstPlane: StretchInMode<D, S, CPixelBlender::kModeDstPlane>(b, p, d, o); break;
+    case CPixelBlender::kModeBothPlanes: StretchInMode<D, S, CPixelBlender::kModeBothPlanes>(b, p, d, o); break;
     default: break;
   }
   return true;

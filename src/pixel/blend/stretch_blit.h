@@ -9,7 +9,7 @@
 // to both images; the rectangles must be at least two pixels wide and tall.
 // A clipped stretch shows exactly the pixels of the unclipped one that lie
 // inside the clipped destination rectangle; a sample is held inside the
-// clipped source rectangle, so no pixel outside either image is read.
+// source image, so no pixel outside either image is read.
 //
 // Drawing. Every destination pixel of the clipped rectangle is blended with
 // its sample by the pair's CPixelBlender operation for the mode the planes and
