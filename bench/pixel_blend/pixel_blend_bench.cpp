@@ -96,8 +96,10 @@ void BM_AlphaBlend(benchmark::State& state) {
 }
 BENCHMARK(BM_AlphaBlend)
     ->ArgNames({"dst", "src", "plane", "opacity", "cpu"})
-    ->Args({22, 21, 0, 200, -1})   // the per-pixel walk: A8R8G8B8 ramp into X8R8G8B8 with opacity
+    ->Args({22, 21, 0, 200, -1})   // A8R8G8B8 ramp into X8R8G8B8 with opacity (four pixels at a time)
     ->Args({22, 21, 0, 255, -1})   // the same at full opacity
+    ->Args({20, 21, 0, 200, -1})   // the generic per-pixel walk: A8R8G8B8 ramp into R8G8B8
+    ->Args({23, 21, 0, 200, -1})   // and into R5G6B5
     ->Args({22, 22, 1, 255, -1})   // same format, plane ramp: the rectangle routine
     ->Args({22, 22, 1, 255, 1})    // the same with the MMX-only choice (no prefetching)
     ->Args({22, 22, 1, 255, 0})    // the same cell on the per-pixel walk

@@ -9,6 +9,7 @@
 #include "pixel/blend/blt_alpha_blend.h"
 #include "pixel/core/alpha_mul_table.h"
 #include "pixel/core/blend_rect.h"
+#include "pixel/core/pixel.h"
 #include "pixel/core/pixel_pair_table.h"
 #include "pixel_blend/blend_reference.h"
 
@@ -275,6 +276,41 @@ TEST_F(AlphaBlendTest, EveryCellHasItsOwnNamedWorker) {
   dst.SetPixel(0, 0, 0x000000FF);
   EXPECT_TRUE(BltAlphaBlend_R8G8B8_A8R8G8B8(dst.MakeBlitParams(&src, 0, 0, {0, 0, 1, 1}, {0, 0, 1, 1}, 255, 0)));
   EXPECT_EQ(dst.Pixel(0, 0), ref::Blend(20, 21, 0x000000FF, 0x80FF0000, 255));
+}
+
+}  // namespace
+
+namespace {
+
+// The four-at-a-time walk of A8R8G8B8 onto X8R8G8B8 against the per-pixel
+// operator, for every source alpha, several opacities, rows of every length
+// from 1 to 9 (the partial last group) and pixels equal to their source.
+TEST_F(AlphaBlendTest, FourAtATimeWalkEqualsTheOperator) {
+  std::mt19937 rng(44);
+  for (int opacity : {1, 77, 128, 254, 255})
+    for (int width = 1; width <= 9; ++width) {
+      CTestImage src(width, 256, 21), dst(width, 256, 22);
+      src.Randomize(rng);
+      dst.Randomize(rng);
+      for (int y = 0; y < 256; ++y) {
+        src.SetPixel(0, y, (src.Pixel(0, y) & 0x00FFFFFF) | uint32_t(y) << 24);
+        if (y % 7 == 0) dst.SetPixel(width - 1, y, src.Pixel(width - 1, y) | 0xFF000000u);  // equal pixels
+        if (y % 5 == 0) src.SetPixel(width - 1, y, src.Pixel(width - 1, y) | 0xFF000000u);
+      }
+      const CTestImage before = dst;
+      ASSERT_TRUE(BltAlphaBlend(dst.MakeBlitParams(&src, 0, 0, {0, 0, width, 256}, {0, 0, width, 256}, opacity, 0)));
+      for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < width; ++x) {
+          CPixelX8R8G8B8 want;
+          want.SetValue(before.Pixel(x, y));
+          CPixelA8R8G8B8 s;
+          s.SetValue(src.Pixel(x, y));
+          want.Blend_A8R8G8B8(s, BYTE(opacity));
+          ASSERT_EQ(dst.Pixel(x, y), want.Value()) << "opacity " << opacity << " width " << width << " at " << x << ","
+                                                   << y;
+        }
+      ASSERT_TRUE(OutsideUnchanged(dst, before, {0, 0, width, 256}));
+    }
 }
 
 }  // namespace
