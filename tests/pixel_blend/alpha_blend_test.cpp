@@ -314,3 +314,30 @@ TEST_F(AlphaBlendTest, FourAtATimeWalkEqualsTheOperator) {
 }
 
 }  // namespace
+
+namespace {
+
+// Coordinates near the 32-bit limits are clipped in 64 bits: a source
+// rectangle reaching two billion pixels left of its image at a point as far
+// left draws the image at (0, 0); sums that would wrap leave nothing.
+TEST_F(AlphaBlendTest, FarCoordinatesDoNotWrap) {
+  std::mt19937 rng(12);
+  CTestImage src(4, 4, 21), a(6, 6, 22), b(6, 6, 22);
+  src.Randomize(rng);
+  a.Randomize(rng);
+  b.m_Pixels = a.m_Pixels;
+  const LONG far = -2147483638;
+  ASSERT_TRUE(BltAlphaBlend(a.MakeBlitParams(&src, far, far, {far, far, 4, 4}, {0, 0, 6, 6}, 200, 0)));
+  ASSERT_TRUE(BltAlphaBlend(b.MakeBlitParams(&src, 0, 0, {0, 0, 4, 4}, {0, 0, 6, 6}, 200, 0)));
+  EXPECT_EQ(a.m_Pixels, b.m_Pixels);
+  const std::vector<BYTE> before = a.m_Pixels;
+  const LONG kMin = -2147483647 - 1, kMax = 2147483647;
+  const struct {
+    LONG dx, dy;
+    RECT src;
+  } wraps[] = {{0, 0, {kMin, 0, kMax, 4}}, {kMax, 0, {0, 0, 4, 4}}, {kMax - 2, kMax - 2, {kMin, kMin, kMax, kMax}}};
+  for (const auto& w : wraps) EXPECT_TRUE(BltAlphaBlend(a.MakeBlitParams(&src, w.dx, w.dy, w.src, {0, 0, 6, 6}, 255, 0)));
+  EXPECT_EQ(a.m_Pixels, before);
+}
+
+}  // namespace

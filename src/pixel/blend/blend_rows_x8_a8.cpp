@@ -53,20 +53,20 @@ bool BlendRowsX8R8G8B8FromA8R8G8B8(CPixelBlender& b, int rows, int cols, int32_t
     const BYTE* s = b.srcRow;
     int x = 0;
     for (; x + 4 <= cols; x += 4) {
-      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * x));
-      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * x));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x), BlendFour(dv, sv, ov));
+      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + ptrdiff_t(x) * 4));
+      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + ptrdiff_t(x) * 4));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + ptrdiff_t(x) * 4), BlendFour(dv, sv, ov));
     }
     if (x < cols) {
       // The last one to three pixels through a padded group; only they are stored.
       alignas(16) BYTE dt[16] = {}, st[16] = {};
       const size_t n = size_t(cols - x) * 4;
-      std::memcpy(dt, d + 4 * x, n);
-      std::memcpy(st, s + 4 * x, n);
+      std::memcpy(dt, d + ptrdiff_t(x) * 4, n);
+      std::memcpy(st, s + ptrdiff_t(x) * 4, n);
       _mm_store_si128(reinterpret_cast<__m128i*>(dt),
                       BlendFour(_mm_load_si128(reinterpret_cast<const __m128i*>(dt)),
                                 _mm_load_si128(reinterpret_cast<const __m128i*>(st)), ov));
-      std::memcpy(d + 4 * x, dt, n);
+      std::memcpy(d + ptrdiff_t(x) * 4, dt, n);
     }
     b.dstRow += b.dstPitch;
     b.srcRow += b.srcPitch;

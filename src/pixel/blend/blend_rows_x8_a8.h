@@ -20,10 +20,4 @@ namespace pixel_blend {
 // walk them itself. The cursor's rows advance as the walk's would.
 bool BlendRowsX8R8G8B8FromA8R8G8B8(CPixelBlender& b, int rows, int cols, int32_t opacity);
 
-// floor(a x b / 255) for bytes a and b, without the table.
-constexpr uint32_t MulBy255(uint32_t a, uint32_t b) {
-  const uint32_t x = a * b;
-  return (x + 1 + (x >> 8)) >> 8;
-}
-
 }  // namespace pixel_blend
