@@ -22,6 +22,9 @@
 // refuses a second lock yields (0, 0, 0, 0)) and hand it to OnBlt; release
 // the source guard, then this image's. Front ends run on the caller's thread
 // and log nothing; images must not be shared between threads during a blit.
+// A new family's front ends are declared here and defined in
+// blit_image_<family>.cpp beside this file (the alpha blend and the stretch:
+// blit_image_blend.cpp), and its library joins pixel_copy's PUBLIC_LIBS.
 #pragma once
 
 #include <cstdint>
