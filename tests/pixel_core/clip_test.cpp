@@ -137,8 +137,20 @@ TEST(ClipStretchBlt, Cases) {
        true, {540, 10, 640, 210}, {0, 0, 50, 100}},
       {"source left outside its image", {10, 10, 210, 210}, {-50, 0, 50, 100}, {0, 0, 640, 480}, 640, 480, 100, 100,
        true, {110, 10, 210, 210}, {0, 0, 50, 100}},
-      {"both cuts on one edge", {-10, 0, 100, 100}, {-50, 0, 40, 40}, {0, 0, 640, 480}, 640, 480, 30, 30, true,
-       {61, 0, 87, 74}, {0, 0, 30, 30}},
+      // A clip edge and a source overhang on one side: the destination edge is
+      // the tighter of the two, computed once from the given rectangles.
+      // Here the source's column 0 lands at -10 + 50 x 109 / 89 = 51.2.
+      {"both cuts on the left, the source's edge holds", {-10, 0, 100, 100}, {-50, 0, 40, 40}, {0, 0, 640, 480}, 640,
+       480, 30, 30, true, {51, 0, 87, 74}, {0, 0, 30, 30}},
+      {"both cuts on the left, the clip edge holds", {-10, 0, 100, 100}, {-5, 0, 40, 40}, {20, 0, 640, 480}, 640, 480,
+       30, 30, true, {20, 0, 75, 74}, {7, 0, 30, 30}},
+      // The source's edge 100 lands at 400 + 100 x 299 / 199 = 550.25.
+      {"both cuts on the right, the source's edge holds", {400, 0, 700, 100}, {0, 0, 200, 100}, {0, 0, 640, 480}, 640,
+       480, 100, 100, true, {400, 0, 549, 100}, {0, 0, 100, 100}},
+      {"both cuts on the right, the clip edge holds", {500, 0, 700, 100}, {0, 0, 120, 100}, {0, 0, 640, 480}, 640, 480,
+       100, 100, true, {500, 0, 640, 100}, {0, 0, 84, 100}},
+      {"both cuts at the bottom, the source's edge holds", {0, 400, 100, 700}, {0, 0, 100, 200}, {0, 0, 640, 640}, 640,
+       640, 100, 100, true, {0, 400, 100, 549}, {0, 0, 100, 100}},
       {"destination width 1", {0, 0, 1, 50}, {0, 0, 10, 10}, {0, 0, 640, 480}, 640, 480, 100, 100, false, {}, {}},
       {"source height 1", {0, 0, 50, 50}, {0, 0, 10, 1}, {0, 0, 640, 480}, 640, 480, 100, 100, false, {}, {}},
       {"inverted destination", {50, 0, 0, 50}, {0, 0, 10, 10}, {0, 0, 640, 480}, 640, 480, 100, 100, false, {}, {}},

@@ -1,32 +1,11 @@
 #include "pixel/copy/blit_image.h"
 
+#include "pixel/copy/affected_rect.h"
+#include "pixel/copy/blit_image_internal.h"
 #include "pixel/copy/blt_convert.h"
 #include "pixel/core/color_key.h"
-#include "pixel/core/pixel_format.h"
 
-namespace {
-
-bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-// The refusals every front end tests before it fills its record, in order.
-bool Refuses(CBlitImage* dst, CBlitImage* src, const RECT& srcRect, const RECT& clipRect, const CImageLock& dstLock,
-             const CImageLock& srcLock) {
-  return src == nullptr || !dst->IsValid() || !src->IsValid() || IsEmpty(srcRect) || IsEmpty(clipRect) ||
-         !dstLock.IsLocked() || !srcLock.IsLocked();
-}
-
-// The destination rectangle a plain blit with this record touches: the
-// clipped point and source rectangle, or all zero when nothing is left or a
-// format is not one of the ten. No pixel is read.
-RECT AffectedRectOf(const BlitParams& p) {
-  if (PixelFormatIndex(p.dstFormat) < 0 || PixelFormatIndex(p.srcFormat) < 0) return {0, 0, 0, 0};
-  POINT pt{p.dstX, p.dstY};
-  RECT r = p.srcRect;
-  if (!ClipBlt(pt, r, p.clipRect, p.dstWidth, p.dstHeight, p.srcWidth, p.srcHeight)) return {0, 0, 0, 0};
-  return {pt.x, pt.y, pt.x + (r.right - r.left), pt.y + (r.bottom - r.top)};
-}
-
-}  // namespace
+using pixel_copy::Refuses;
 
 bool CBlitImage::Blt(CBlitImage* src, int dx, int dy, int srcLeft, int srcTop, int srcRight, int srcBottom,
                      int opacity) {
@@ -42,10 +21,15 @@ bool CBlitImage::Blt(CBlitImage* src, int dx, int dy, int srcLeft, int srcTop, i
 
 bool CBlitImage::Blt(BlitTag tag, CBlitImage* src, int dx, int dy, RECT srcRect, RECT clipRect, int opacity,
                      int level) {
+  return RunBlit(&BltConvert, tag, src, dx, dy, srcRect, clipRect, opacity, level);
+}
+
+bool CBlitImage::RunBlit(BlitDispatcher dispatch, BlitTag tag, CBlitImage* src, int dx, int dy, RECT srcRect,
+                         RECT clipRect, int opacity, int level) {
   CImageLock dstLock(this);
   CImageLock srcLock(src);
   if (Refuses(this, src, srcRect, clipRect, dstLock, srcLock)) return false;
-  const bool result = BltConvert(MakeBlitParams(src, dx, dy, srcRect, clipRect, opacity, level));
+  const bool result = dispatch(MakeBlitParams(src, dx, dy, srcRect, clipRect, opacity, level));
   const RECT affected = GetBltAffectedRect(tag, src, dx, dy, srcRect, clipRect, opacity, level);
   OnBlt(src, dx, dy, srcRect, clipRect, opacity, level, affected);
   return result;
@@ -56,7 +40,7 @@ RECT CBlitImage::GetBltAffectedRect(BlitTag, CBlitImage* src, int dx, int dy, RE
   CImageLock dstLock(this);
   CImageLock srcLock(src);
   if (Refuses(this, src, srcRect, clipRect, dstLock, srcLock)) return {0, 0, 0, 0};
-  return AffectedRectOf(MakeBlitParams(src, dx, dy, srcRect, clipRect, opacity, level));
+  return BltAffectedRect(MakeBlitParams(src, dx, dy, srcRect, clipRect, opacity, level));
 }
 
 BlitParams CBlitImage::MakeBlitParams(CBlitImage* src, int dx, int dy, RECT srcRect, RECT clipRect, int opacity,

@@ -1,5 +1,6 @@
 #include "pixel/core/blit_params.h"
 
+#include <algorithm>
 #include <cmath>
 
 // All edge arithmetic is done in 64 bits: rectangles come from scripts and
@@ -55,6 +56,44 @@ int64_t Trunc(double v) {
   return int64_t(v);
 }
 
+// One left (or top) edge of a stretch: g* the given edges, k and i the scale
+// and its inverse. The destination edge is the tighter of two bounds, computed
+// once from the given edges: the clip edge (never below 0) and, when the
+// source edge lies left of the source image, the place where the source's
+// column 0 lands, trunc(gd - gs x i). The source edge follows the bound that
+// holds: 0 where the source's edge holds, else the clip edge mapped back,
+// trunc((d - gd) x k + gs), which then lies inside the source (it is held at
+// 0 against rounding).
+void NearEdge(int64_t gd, int64_t gs, int64_t clip, double k, double i, int64_t& d, int64_t& s) {
+  int64_t byClip = gd > clip ? gd : clip;
+  if (byClip < 0) byClip = 0;
+  const int64_t bySource = gs < 0 ? Trunc(double(gd) - double(gs) * i) : gd;
+  if (gs < 0 && bySource >= byClip) {
+    d = bySource;
+    s = 0;
+  } else if (byClip != gd) {
+    d = byClip;
+    s = Trunc(double(byClip - gd) * k + double(gs));
+    if (s < 0) s = 0;
+  }
+}
+
+// The right (or bottom) edge likewise: the clip edge held to the destination
+// size (`limit`), and the place where the source's far edge lands when the
+// given source edge lies beyond `size`, trunc((size - gs) x i + gd).
+void FarEdge(int64_t gd, int64_t gs, int64_t limit, int64_t size, double k, double i, int64_t& d, int64_t& s) {
+  const int64_t byClip = gd < limit ? gd : limit;
+  const int64_t bySource = gs > size ? Trunc(double(size - gs) * i + double(gd)) : gd;
+  if (gs > size && bySource <= byClip) {
+    d = bySource;
+    s = size;
+  } else if (byClip != gd) {
+    d = byClip;
+    s = Trunc(double(byClip - gd) * k + double(gs));
+    if (s > size) s = size;
+  }
+}
+
 }  // namespace
 
 bool ClipStretchBlt(RECT& dstRect, RECT& srcRect, LONG clipLeft, LONG clipTop, LONG clipRight, LONG clipBottom,
@@ -73,27 +112,10 @@ bool ClipStretchBlt(RECT& dstRect, RECT& srcRect, LONG clipLeft, LONG clipTop, L
 
   int64_t dl = gdl, dt = gdt, dr = gdr, db = gdb;
   int64_t sl = gsl, st = gst, sr = gsr, sb = gsb;
-
-  // Destination cuts: clip rectangle and destination image.
-  int64_t v = gdl > clipLeft ? gdl : clipLeft;
-  if (v < 0) v = 0;
-  if (v != gdl) { dl = v; sl = Trunc(double(v - gdl) * kx + double(gsl)); }
-  v = gdt > clipTop ? gdt : clipTop;
-  if (v < 0) v = 0;
-  if (v != gdt) { dt = v; st = Trunc(double(v - gdt) * ky + double(gst)); }
-  v = gdr < clipRight ? gdr : clipRight;
-  if (v > dstWidth) v = dstWidth;
-  if (v != gdr) { dr = v; sr = Trunc(double(v - gdr) * kx + double(gsr)); }
-  v = gdb < clipBottom ? gdb : clipBottom;
-  if (v > dstHeight) v = dstHeight;
-  if (v != gdb) { db = v; sb = Trunc(double(v - gdb) * ky + double(gsb)); }
-
-  // Source cuts. The destination edge moves by the given source overhang,
-  // measured from its current place (whether or not the cut above moved it).
-  if (sl < 0) { sl = 0; dl = Trunc(double(dl) - double(gsl) * ix); }
-  if (st < 0) { st = 0; dt = Trunc(double(dt) - double(gst) * iy); }
-  if (sr > srcWidth) { sr = srcWidth; dr = Trunc(double(srcWidth - gsr) * ix + double(dr)); }
-  if (sb > srcHeight) { sb = srcHeight; db = Trunc(double(srcHeight - gsb) * iy + double(db)); }
+  NearEdge(gdl, gsl, int64_t(clipLeft), kx, ix, dl, sl);
+  NearEdge(gdt, gst, int64_t(clipTop), ky, iy, dt, st);
+  FarEdge(gdr, gsr, std::min<int64_t>(clipRight, dstWidth), srcWidth, kx, ix, dr, sr);
+  FarEdge(gdb, gsb, std::min<int64_t>(clipBottom, dstHeight), srcHeight, ky, iy, db, sb);
 
   if (!(sr > 0 && sb > 0 && sl < srcWidth && st < srcHeight && sr > sl && sb > st)) return false;
   if (!(dr > 0 && db > 0 && dl < dstWidth && dt < dstHeight && dr > dl && db > dt)) return false;

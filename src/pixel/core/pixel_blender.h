@@ -1,13 +1,35 @@
 // The blend cursor: what a blending walk over a clipped rectangle needs (both
 // images' pixels and alpha planes, pitches, colour key, the four row cursors)
-// and the blend mode chosen once from which planes are present. Its per-pair
-// method BlendAt_<Dst>_<Src> blends one source column into one destination
-// column of the current rows with the pair's operator for the mode.
+// and the blend mode chosen once from which planes are present.
+//
+// Per-pair operations, each blending one source pixel into one destination
+// pixel with the pair's operator for the mode (Blend_<Src>, BlendKeyed_<Src>,
+// BlendToPlane_<Src>, BlendPlanes_<Src>; mode 2 weights the opacity by
+// AlphaMul(source plane byte, opacity)); none tests a bound, the caller keeps
+// every pixel it addresses inside the images:
+//   BlendAt_<Dst>_<Src>(dstX, srcX, o)   columns counted from the row cursors;
+//   BlendAtCursor_<Dst>_<Src>(o)          the pixels under the cursors;
+//   BlendAtPoint_<Dst>_<Src>(x, y, sx, sy, o)
+//                                         x columns and y rows from the
+//                                         destination cursors, sx, sy from the
+//                                         source cursors (offsets may be
+//                                         negative); the four cursors are moved
+//                                         for the call and put back, also when
+//                                         nothing is drawn.
+// A mode outside 0..4 draws nothing. Only the low byte of the opacity counts.
+// The (Dst, X8R8G8B8) operations of destinations other than R8G8B8 and
+// X8R8G8B8 step the source by 4 bytes and blend with the (Dst, R8G8B8)
+// operators (bytes 0-2, alpha 255).
 //
 // Walkers keep this contract: clip with ClipBlt, construct the cursor, place
 // the four row cursors on the first clipped row (an absent plane's cursor
 // stays null because its base, pitch and step are 0), call BlendAt for the
-// columns of a row, then advance each cursor by its own pitch.
+// columns of a row, then advance each cursor by its own pitch. A walker that
+// knows the mode for the whole call may call BlendAtMode<D, S, Mode> instead,
+// which is BlendAt without the per-pixel switch.
+//
+// A cursor serves one blit on one thread (BlendAtPoint moves the cursors
+// during its call); it owns nothing.
 #pragma once
 
 #include <cstddef>
@@ -70,33 +92,71 @@ class CPixelBlender {
   // pixel at column dstX of dstRow. Columns are not tested against any bound.
   template <class D, class S>
   void BlendAt(int32_t dstX, int32_t srcX, int32_t opacity) {
-    CPixel<D>& d = CPixel<D>::At(dstRow + ptrdiff_t(dstX) * D::kBytes);
-    const CPixel<S>& s = CPixel<S>::At(srcRow + ptrdiff_t(srcX) * S::kBytes);
-    const BYTE o = BYTE(opacity);
     switch (mode) {
-      case kModePlain:
-        d.Blend(s, o);
-        break;
-      case kModeColorKey:
-        d.BlendKeyed(s, colorKey, o);
-        break;
-      case kModeSrcPlane:
-        d.Blend(s, AlphaMul(srcAlphaRow[srcX], o));
-        break;
-      case kModeDstPlane:
-        d.BlendToPlane(s, dstAlphaRow[dstX], o);
-        break;
-      case kModeBothPlanes:
-        d.BlendPlanes(s, dstAlphaRow[dstX], srcAlphaRow[srcX], o);
-        break;
-      default:
-        break;
+      case kModePlain: BlendAtMode<D, S, kModePlain>(dstX, srcX, opacity); break;
+      case kModeColorKey: BlendAtMode<D, S, kModeColorKey>(dstX, srcX, opacity); break;
+      case kModeSrcPlane: BlendAtMode<D, S, kModeSrcPlane>(dstX, srcX, opacity); break;
+      case kModeDstPlane: BlendAtMode<D, S, kModeDstPlane>(dstX, srcX, opacity); break;
+      case kModeBothPlanes: BlendAtMode<D, S, kModeBothPlanes>(dstX, srcX, opacity); break;
+      default: break;
     }
   }
 
-  // The system's names, destination first: BlendAt_R8G8B8_R8G8B8 ... BlendAt_X4R4G4B4_X4R4G4B4.
-#define PIXEL_BLENDER_AT_(D, S) \
-  void BlendAt_##D##_##S(int32_t dstX, int32_t srcX, int32_t opacity) { BlendAt<Fmt##D, Fmt##S>(dstX, srcX, opacity); }
+  // BlendAt for a mode fixed by the caller (one of the five; it must be the
+  // cursor's own mode, since the planes it reads exist only in that mode).
+  template <class D, class S, int Mode>
+  void BlendAtMode(int32_t dstX, int32_t srcX, int32_t opacity) {
+    CPixel<D>& d = CPixel<D>::At(dstRow + ptrdiff_t(dstX) * D::kBytes);
+    const CPixel<S>& s = CPixel<S>::At(srcRow + ptrdiff_t(srcX) * S::kBytes);
+    const BYTE o = BYTE(opacity);
+    if constexpr (Mode == kModePlain) {
+      d.Blend(s, o);
+    } else if constexpr (Mode == kModeColorKey) {
+      d.BlendKeyed(s, colorKey, o);
+    } else if constexpr (Mode == kModeSrcPlane) {
+      d.Blend(s, AlphaMul(srcAlphaRow[srcX], o));
+    } else if constexpr (Mode == kModeDstPlane) {
+      d.BlendToPlane(s, dstAlphaRow[dstX], o);
+    } else if constexpr (Mode == kModeBothPlanes) {
+      d.BlendPlanes(s, dstAlphaRow[dstX], srcAlphaRow[srcX], o);
+    }
+  }
+
+  // Blends the source pixel under srcRow (and its plane byte under
+  // srcAlphaRow) into the destination pixel under dstRow; moves no cursor.
+  template <class D, class S>
+  void BlendAtCursor(int32_t opacity) {
+    BlendAt<D, typename PixelOperatorSource<D, S>::Type>(0, 0, opacity);
+  }
+
+  // BlendAtCursor at (x, y) from the destination cursors and (sx, sy) from the
+  // source cursors; the cursors hold their values again when it returns.
+  template <class D, class S>
+  void BlendAtPoint(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t opacity) {
+    BYTE* const d0 = dstRow;
+    const BYTE* const s0 = srcRow;
+    BYTE* const dp0 = dstAlphaRow;
+    const BYTE* const sp0 = srcAlphaRow;
+    // An absent plane has pitch 0 and step 0, so its cursor does not move.
+    dstRow += ptrdiff_t(y) * dstPitch + ptrdiff_t(x) * D::kBytes;
+    dstAlphaRow += ptrdiff_t(y) * dstAlphaPitch + ptrdiff_t(x) * hasDstAlpha;
+    srcRow += ptrdiff_t(sy) * srcPitch + ptrdiff_t(sx) * S::kBytes;
+    srcAlphaRow += ptrdiff_t(sy) * srcAlphaPitch + ptrdiff_t(sx) * hasSrcAlpha;
+    BlendAtCursor<D, S>(opacity);
+    dstRow = d0;
+    srcRow = s0;
+    dstAlphaRow = dp0;
+    srcAlphaRow = sp0;
+  }
+
+  // The system's names, destination first: BlendAt_R8G8B8_R8G8B8 ...
+  // BlendAt_X4R4G4B4_X4R4G4B4, and likewise BlendAtCursor_ and BlendAtPoint_.
+#define PIXEL_BLENDER_AT_(D, S)                                                                            \
+  void BlendAt_##D##_##S(int32_t dstX, int32_t srcX, int32_t opacity) { BlendAt<Fmt##D, Fmt##S>(dstX, srcX, opacity); } \
+  void BlendAtCursor_##D##_##S(int32_t opacity) { BlendAtCursor<Fmt##D, Fmt##S>(opacity); }               \
+  void BlendAtPoint_##D##_##S(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t opacity) {             \
+    BlendAtPoint<Fmt##D, Fmt##S>(x, y, sx, sy, opacity);                                                   \
+  }
   PIXEL_PAIR_LIST(PIXEL_BLENDER_AT_)
 #undef PIXEL_BLENDER_AT_
 };

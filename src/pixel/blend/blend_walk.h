@@ -1,0 +1,58 @@
+// The per-pixel walk of the blending families over a clipped area (internal
+// to pixel/blend): the blend cursor placed on the first row, the mode fixed
+// for the whole call, every column of every row blended with the pair's
+// operator, the four row cursors advanced by their pitches.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pixel/core/blit_params.h"
+#include "pixel/core/pixel_blender.h"
+
+namespace pixel_blend {
+
+// Clamps an opacity to 0..255 (signed).
+inline int32_t ClampOpacity(int32_t o) { return o < 0 ? 0 : o > 255 ? 255 : o; }
+
+// The cursor of a record, its rows placed at destination (x, y) and source
+// (left, top).
+inline CPixelBlender BlenderAt(const BlitParams& p, int dstBytes, int srcBytes, POINT pt, const RECT& r) {
+  CPixelBlender b(p.dstBits, p.srcBits, p.dstAlpha, p.srcAlpha, p.useColorKey, p.colorKey, p.dstPitch, p.srcPitch,
+                  p.dstAlphaPitch, p.srcAlphaPitch);
+  b.dstRow = b.dstBits + ptrdiff_t(pt.y) * b.dstPitch + ptrdiff_t(pt.x) * dstBytes;
+  b.srcRow = b.srcBits + ptrdiff_t(r.top) * b.srcPitch + ptrdiff_t(r.left) * srcBytes;
+  b.dstAlphaRow = b.dstAlpha + ptrdiff_t(pt.y) * b.dstAlphaPitch + ptrdiff_t(pt.x) * b.hasDstAlpha;
+  b.srcAlphaRow = b.srcAlpha + ptrdiff_t(r.top) * b.srcAlphaPitch + ptrdiff_t(r.left) * b.hasSrcAlpha;
+  return b;
+}
+
+template <class D, class S, int Mode>
+void WalkInMode(CPixelBlender& b, int rows, int cols, int32_t opacity) {
+  for (int y = 0; y < rows; ++y) {
+    for (int j = 0; j < cols; ++j) b.BlendAtMode<D, S, Mode>(j, j, opacity);
+    b.dstRow += b.dstPitch;
+    b.srcRow += b.srcPitch;
+    b.dstAlphaRow += b.dstAlphaPitch;
+    b.srcAlphaRow += b.srcAlphaPitch;
+  }
+}
+
+// Blends `rows` x `cols` pixels from the cursor's rows; the same as calling
+// BlendAt<D, S>(j, j, opacity) for every column j, with the mode switch taken
+// once.
+template <class D, class S>
+void Walk(CPixelBlender& b, int rows, int cols, int32_t opacity) {
+  switch (b.mode) {
+    case CPixelBlender::kModePlain: WalkInMode<D, S, CPixelBlender::kModePlain>(b, rows, cols, opacity); break;
+    case CPixelBlender::kModeColorKey: WalkInMode<D, S, CPixelBlender::kModeColorKey>(b, rows, cols, opacity); break;
+    case CPixelBlender::kModeSrcPlane: WalkInMode<D, S, CPixelBlender::kModeSrcPlane>(b, rows, cols, opacity); break;
+    case CPixelBlender::kModeDstPlane: WalkInMode<D, S, CPixelBlender::kModeDstPlane>(b, rows, cols, opacity); break;
+    case CPixelBlender::kModeBothPlanes:
+      WalkInMode<D, S, CPixelBlender::kModeBothPlanes>(b, rows, cols, opacity);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace pixel_blend
