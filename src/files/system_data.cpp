@@ -108,7 +108,8 @@ void CSystemData::SetSoundHeard(const std::string& name) {
   for (size_t k = 0; k < m_SoundTable.size(); ++k) {
     if (m_SoundTable[k].name != name) continue;
     if (k >= static_cast<size_t>(kSoundFlags)) {
-      LogPrintf("CSystemData::SetSoundHeard() サウンドフラグの番号が範囲外です。[%s][%zu]", name.c_str(), k);
+      LogPrintf("CSystemData::SetSoundHeard() サウンドフラグの番号が範囲外です。[%s][%lu]", name.c_str(),
+                static_cast<unsigned long>(k));
       continue;
     }
     m_SoundFlags[k] = 1;

@@ -49,6 +49,31 @@ TEST(Logger, PrintfLinesReachTheListener) {
                                                    "100% unchanged %s", ""}));
 }
 
+// The formatters' macros refuse, at compile time, any format this check refuses;
+// the table pins what wvsprintfA knows, and each accepted format prints no stray
+// conversion letters.
+TEST(Logger, OnlyFormatsTheFormatterKnowsAreAccepted) {
+  static_assert(IsKnownLogFormat("[%s][%d][%lu][%08X][%-4hd][%I64u][%%][%p][%c][%.3s]"));
+  static_assert(!IsKnownLogFormat("%zu"));
+  struct Case {
+    const char* format;
+    bool known;
+  } cases[] = {
+      {"plain text", true},       {"%d %i %u %x %X", true}, {"%ld %lu %lx %hd %hu", true},
+      {"%I64d %I64u", true},      {"%-08d|%#x|%.2s", true}, {"100%%", true},
+      {"%s %S %c %C %p", true},   {"%zu", false},           {"%llu", false},
+      {"%lld", false},            {"%f", false},            {"%.2f", false},
+      {"%g %e", false},           {"%*d", false},           {"%jd", false},
+      {"%td", false},             {"%n", false},            {"%Lf", false},
+      {"%ls", true},              {"%", false},             {"tail %l", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsKnownLogFormat(c.format), c.known) << c.format;
+
+  LogCapture log;
+  LogPrintf("[file:%lu][%s][%hd][%%]", 4294967296ul, "x", static_cast<short>(-2));
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"[file:4294967296][x][-2][%]"});
+}
+
 TEST(Logger, PrintLogOnlyWithTheWindowOn) {
   LogCapture log;
   EXPECT_FALSE(IsLogWindowEnabled());
