@@ -66,7 +66,8 @@ CDebugLogWindow::~CDebugLogWindow() {
 
 void CDebugLogWindow::ResolvePaths() {
   if (m_LogDirectory.empty()) m_LogDirectory = GetUserDataDirectory();
-  m_LogPath = CollapseBackslashes(m_LogDirectory + "\\" + "log.txt");
+  // No user data directory: no log path, and the file sink stays off.
+  m_LogPath = m_LogDirectory.empty() ? std::string() : CollapseBackslashes(m_LogDirectory + "\\" + "log.txt");
 }
 
 void CDebugLogWindow::Write(const std::string& line) {
@@ -121,6 +122,7 @@ void CDebugLogWindow::OpenLogFile() {
   if (!m_FileOn || m_File) return;
   m_FileOn = false;
   if (m_LogPath.empty()) ResolvePaths();
+  if (m_LogPath.empty()) return;
   CTextReader reader;
   if (reader.Load(m_LogPath)) {
     int sessions = 0;

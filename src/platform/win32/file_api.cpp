@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/code_page.h"
 #include "platform/win32/host_path.h"
 #include "platform/win32/last_error.h"
 
@@ -144,8 +145,7 @@ CommandLine& GetCommandLineStore() {
 std::string BuildCommandLine(const std::vector<std::string>& args) {
   std::string line;
   for (size_t i = 0; i < args.size(); ++i) {
-    std::string sjis;
-    if (!Utf8ToSjis(args[i], &sjis)) sjis = args[i];
+    const std::string sjis = Utf8ToCp932(args[i]);
     if (i) line += ' ';
     bool quote = sjis.empty() || sjis.find_first_of(" \t") != std::string::npos;
     if (quote) line += '"';
@@ -430,9 +430,9 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
       return INVALID_HANDLE_VALUE;
     }
     std::string real = host.substr(host.rfind('/') + 1);
-    std::string sjis;
+    const std::string sjis = HostNameToWindows(real);
     WIN32_FIND_DATAA data;
-    if (!Utf8ToSjis(real, &sjis) || !FillFindData(host, sjis, &data)) {
+    if (!FillFindData(host, sjis, &data)) {
       SetLastError(ERROR_FILE_NOT_FOUND);
       return INVALID_HANDLE_VALUE;
     }
@@ -455,8 +455,7 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
     while (struct dirent* e = readdir(d)) {
       std::string name = e->d_name;
       if (host == "/" && (name == "." || name == "..")) continue;
-      std::string sjis;
-      if (!Utf8ToSjis(name, &sjis)) continue;  // not expressible in code page 932
+      const std::string sjis = HostNameToWindows(name);
       if (!WildcardMatch(pattern, sjis)) continue;
       std::string folded;
       for (char c : sjis) folded += FoldByte(c);
@@ -471,7 +470,7 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
     });
     for (const auto& n : names) {
       std::string utf8;
-      SjisToUtf8(n.second, &utf8);
+      if (!SjisToUtf8(n.second, &utf8)) continue;
       WIN32_FIND_DATAA data;
       if (FillFindData(host == "/" ? "/" + utf8 : host + "/" + utf8, n.second, &data)) {
         find->entries.push_back(data);
