@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/debug_log_window.h"
+#include "foundation/debug_log_window_test_hooks.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -147,6 +148,42 @@ TEST(LogFile, KeepsTheTenNewestSessions) {
     }
     EXPECT_EQ(lines[lines.size() - 3], "new run");
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "backup_log.txt"));
+  }
+}
+
+// When the trimmed backup cannot replace the log, the whole old log stays, the
+// backup is gone and the new session is appended.
+TEST(LogFile, AFailedRotationKeepsTheOldLog) {
+  struct Case {
+    const char* name;
+    LogRotationHook spoil;
+  } cases[] = {
+      {"backup gone", [](const std::string&) { std::filesystem::remove("backup_log.txt"); }},
+      {"backup became a folder",
+       [](const std::string&) {
+         std::filesystem::remove("backup_log.txt");
+         std::filesystem::create_directories("backup_log.txt/x");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempCurrentDir dir;
+    std::string text;
+    for (int i = 1; i <= 11; ++i) text += Session(i);
+    WriteFile("log.txt", text);
+    SetLogRotationHook(c.spoil);
+    {
+      CDebugLogWindow log(dir.WindowsPath());
+      log.EnableFile();
+      EXPECT_TRUE(log.IsFileOn());
+      log.Write("new run");
+    }
+    SetLogRotationHook(nullptr);
+    const std::string after = ReadWholeFile(dir.Path() / "log.txt");
+    EXPECT_EQ(after.substr(0, text.size()), text);
+    EXPECT_NE(after.find("new run\r\n", text.size()), std::string::npos);
+    std::error_code ec;
+    std::filesystem::remove_all(dir.Path() / "backup_log.txt", ec);
   }
 }
 
