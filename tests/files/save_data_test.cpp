@@ -670,8 +670,10 @@ TEST(GameStateRecord, SavingTwiceInOneSecondStampsTheSameTime) {
     const std::vector<int32_t> first(r.LocalSystemData.begin(), r.LocalSystemData.begin() + 6);
     ASSERT_TRUE(r.SaveToFile("b.sav"));
     const std::vector<int32_t> second(r.LocalSystemData.begin(), r.LocalSystemData.begin() + 6);
-    if (first[5] != second[5]) continue;  // the second changed in between
+    if (first != second) continue;  // the clock's second changed in between: try again
+    EXPECT_GE(first[0], 2000);
     EXPECT_EQ(ReadRawFile(game.Host("a.sav")), ReadRawFile(game.Host("b.sav")));
     return;
   }
+  FAIL() << "no two saves fell within one second in five attempts";
 }
