@@ -80,7 +80,8 @@ class CSystemData : public ISerializable {
   void ResetAll();
   // Missing or damaged cfg.sav: everything reset, false; a damaged file is kept
   // aside as "cfg.sav.bad" (a damaged read.sav as "read.sav.bad") so the next Save
-  // does not overwrite it. Without a user data directory nothing is read.
+  // does not overwrite it. Without a user data directory nothing is read. The
+  // ".tmp" files of interrupted saves are deleted from the save folder first.
   bool Load();
   // False when cfg.sav could not be written, and without a user data directory
   // (then nothing is written anywhere).

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "files/archive.h"
+#include "files/save_file.h"
 #include "files/system_data.h"
 #include "files/text_file_opener.h"
 #include "foundation/file_finder.h"
@@ -58,6 +59,8 @@ bool CSystemData::Load() {
     m_ReadRecord.Clear();
     return false;
   }
+  // Saves a crash or a kill cut short left their temporaries behind.
+  RemoveStaleSaveFiles(GetSaveFolder());
   CMemoryArchive archive(false);
   const bool loaded = archive.LoadFromFile(cfgPath);
   if (loaded) {

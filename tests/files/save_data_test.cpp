@@ -16,6 +16,7 @@
 #include "files/system_data.h"
 #include "foundation/debug_log_window.h"
 #include "foundation/path_utils.h"
+#include "platform/win32/file_api_test_hooks.h"
 #include "support/byte_writer.h"
 #include "support/game_folder.h"
 #include "support/log_capture.h"
@@ -104,11 +105,14 @@ TEST(SaveFile, AFailedSaveNeverLosesThePreviousFile) {
   EXPECT_FALSE(WriteDiskFileReplacing("slot.sav", fresh.data(), static_cast<uint32_t>(fresh.size()), &StopBeforeRename));
   EXPECT_EQ(ReadRawFile(game.Host("slot.sav")), old);
   EXPECT_EQ(ReadRawFile(game.Host("slot.sav.tmp")), fresh);
-  // A stale temporary file does not disturb the next save.
+  // A stale temporary file does not disturb the next save, which syncs the
+  // folder after its rename.
   CMemoryArchive second(true);
   std::string text2 = "second save";
   second.Transfer(text2);
+  const uint64_t syncs = win32::test::DirectorySyncCount();
   ASSERT_TRUE(second.SaveToFile("slot.sav"));
+  EXPECT_EQ(win32::test::DirectorySyncCount() - syncs, 1u);
   CMemoryArchive in(false);
   ASSERT_TRUE(in.LoadFromFile("slot.sav"));
   std::string back;
@@ -135,6 +139,34 @@ TEST(SaveFile, AFailedSaveNeverLosesThePreviousFile) {
   EXPECT_FALSE(empty.SaveToFile("slot.sav"));
   EXPECT_EQ(ReadRawFile(game.Host("slot.sav")), current);
   EXPECT_GT(log.Count(), 0u);
+}
+
+// Temporaries that a killed save left in the save folder are deleted when the
+// system data opens the folder at start-up; other files and folders stay.
+TEST(SystemData, StaleTemporariesAreRemovedAtLoad) {
+  UserData user;
+  {
+    CSystemData data;
+    data.ResetAll();
+    ASSERT_TRUE(data.Save());
+  }
+  const std::vector<uint8_t> junk = Bytes("half a save");
+  for (const char* name : {"save/cfg.sav.tmp", "save/save001.sav.tmp", "save/SAVE002S.SAV.TMP"}) {
+    ASSERT_TRUE(WriteRawFile(user.Host(name), junk));
+  }
+  ASSERT_TRUE(WriteRawFile(user.Host("save/note.txt"), junk));
+  fs::create_directories(user.Host("save/folder.tmp"));
+  LogCapture log;
+  CSystemData data;
+  EXPECT_TRUE(data.Load());
+  for (const char* name : {"save/cfg.sav.tmp", "save/save001.sav.tmp", "save/SAVE002S.SAV.TMP"}) {
+    EXPECT_FALSE(fs::exists(user.Host(name))) << name;
+  }
+  EXPECT_TRUE(fs::exists(user.Host("save/note.txt")));
+  EXPECT_TRUE(fs::is_directory(user.Host("save/folder.tmp")));
+  EXPECT_TRUE(fs::exists(user.Host("save/cfg.sav")));
+  ASSERT_EQ(log.Count(), 3u);
+  for (const std::string& l : log.Lines()) EXPECT_EQ(l.rfind("RemoveStaleSaveFiles()", 0), 0u) << l;
 }
 
 TEST(SystemData, ResetAllAndTheConfigDefaults) {

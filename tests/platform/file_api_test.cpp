@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/file_api_test_hooks.h"
 #include "platform/win32/host_path.h"
 #include "platform/win32/last_error.h"
 #include "support/temp_dir.h"
@@ -206,6 +207,30 @@ TEST(FileApi, MoveAndDelete) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   fs::create_directory("d");
   EXPECT_FALSE(DeleteFileA("d"));
+}
+
+// MOVEFILE_WRITE_THROUGH syncs the target's folder, and the source's when it is
+// another one; a plain move syncs nothing.
+TEST(FileApi, WriteThroughMovesSyncTheirFolders) {
+  TempCurrentDir dir;
+  WriteHostFile("a.txt", "A");
+  fs::create_directory("sub");
+  struct Case {
+    const char *from, *to;
+    DWORD flags;
+    uint64_t syncs;
+  } cases[] = {
+      {"a.txt", "b.txt", MOVEFILE_REPLACE_EXISTING, 0},
+      {"b.txt", "c.txt", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, 1},
+      {"c.txt", "sub\\d.txt", MOVEFILE_WRITE_THROUGH, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    const uint64_t before = win32::test::DirectorySyncCount();
+    EXPECT_TRUE(MoveFileExA(c.from, c.to, c.flags));
+    EXPECT_EQ(win32::test::DirectorySyncCount() - before, c.syncs);
+  }
+  EXPECT_EQ(ReadHostFile("sub/d.txt"), "A");
 }
 
 TEST(FileApi, DirectoriesAndCurrentDirectory) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/win32/code_page.h"
+#include "platform/win32/file_api_test_hooks.h"
 #include "platform/win32/host_path.h"
 #include "platform/win32/last_error.h"
 
@@ -366,6 +368,34 @@ BOOL DeleteFileA(LPCSTR fileName) {
   return TRUE;
 }
 
+namespace {
+
+std::atomic<uint64_t> g_directorySyncs{0};
+
+std::string ParentDirectory(const std::string& host) {
+  const size_t cut = host.rfind('/');
+  return cut == std::string::npos || cut == 0 ? std::string("/") : host.substr(0, cut);
+}
+
+bool SyncDirectory(const std::string& host) {
+  const int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    SetErrno(errno);
+    return false;
+  }
+  const bool ok = fsync(fd) == 0;
+  if (!ok) SetErrno(errno);
+  close(fd);
+  if (ok) ++g_directorySyncs;
+  return ok;
+}
+
+}  // namespace
+
+namespace win32::test {
+uint64_t DirectorySyncCount() { return g_directorySyncs.load(); }
+}  // namespace win32::test
+
 BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
   std::string from, to;
   bool fromExists = false, toExists = false;
@@ -402,6 +432,13 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
     int err = errno;
     SetLastError(err == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(err));
     return FALSE;
+  }
+  if (flags & MOVEFILE_WRITE_THROUGH) {
+    // A rename lives in the folder's entries: syncing the folder keeps the new
+    // name across a power loss.
+    const std::string toDir = ParentDirectory(to);
+    const std::string fromDir = ParentDirectory(from);
+    if (!SyncDirectory(toDir) || (fromDir != toDir && !SyncDirectory(fromDir))) return FALSE;
   }
   return TRUE;
 }
