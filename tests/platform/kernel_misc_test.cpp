@@ -72,6 +72,15 @@ TEST(DebugOutput, WritesUtf8ToStderr) {
   OutputDebugStringA("CTest::Run() 終了\r\n");
   OutputDebugStringA(nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), U8(u8"CTest::Run() 終了\n"));
+  // A sink takes the text instead of stderr, escapes decoded.
+  static std::string taken;
+  taken.clear();
+  win32::SetDebugOutputSink([](const char* utf8) { taken += utf8; });
+  testing::internal::CaptureStderr();
+  OutputDebugStringA("jos\xFF" "0000E9\r\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  win32::SetDebugOutputSink(nullptr);
+  EXPECT_EQ(taken, U8(u8"jos\u00e9\n"));
 }
 
 TEST(Com, InitialisationIsCountedPerThread) {
