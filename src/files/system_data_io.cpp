@@ -21,10 +21,6 @@ int32_t Decimal(const std::string& s) {
   return v;
 }
 
-}  // namespace
-
-namespace {
-
 // A file of the save folder, or empty when there is no user data directory.
 std::string SaveFolderPath(const char* relative) {
   const std::string dir = GetUserDataDirectory();

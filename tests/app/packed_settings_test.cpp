@@ -31,7 +31,9 @@ TEST(AppEnvironment, ReadsAPackedInitIni) {
   std::string pattern = (exe.parent_path() / "packed_XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path dir = pattern;
-  fs::create_hard_link(exe, dir / exe.filename());
+  std::error_code linked;
+  fs::create_hard_link(exe, dir / exe.filename(), linked);
+  if (linked) fs::copy_file(exe, dir / exe.filename());
   pack::Entry init = GameFolder::Entry("init.ini", "AppName Packed\r\nFPS 24\r\n");
   ASSERT_TRUE(pack::WriteFile((dir / "cfg.pak").string(), pack::BuildDirectoryArchive({init})));
   {

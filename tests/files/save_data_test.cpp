@@ -497,10 +497,12 @@ TEST(SystemData, ListenersMayLeaveDuringANotification) {
     c = nullptr;
   };
   b->action = [&](CSystemData& s) {
-    s.RemoveListener(b);
-    s.AddListener(e);
-    delete b;
+    // The handler runs inside b: nothing of it is touched after the delete.
+    Listener* self = b;
     b = nullptr;
+    s.RemoveListener(self);
+    s.AddListener(e);
+    delete self;
   };
   data.NotifyChanged();
   EXPECT_EQ(journal, (std::vector<std::string>{"a", "b", "d"}));
