@@ -151,8 +151,7 @@ bool Decode(std::string_view text, std::string* out, bool exact) {
       size_t consumed = 0;
       if (ToUtf8().Append(run, out, &consumed)) break;
       if (exact) return false;
-      // Replace one byte (a lead byte keeps its trail byte out of the next try
-      // only when the pair itself is invalid) and go on.
+      // Replace the byte the conversion stopped at and go on after it.
       out->push_back('?');
       run.remove_prefix(consumed + 1);
     }
