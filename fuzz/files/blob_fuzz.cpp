@@ -4,6 +4,13 @@
 #include <vector>
 
 #include "files/packed_buffer.h"
+#include "platform/win32/debug_output.h"
+
+// Damaged input is logged line by line; the run keeps its output to itself.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  win32::SetDebugOutputSink([](const char*) {});
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0xFFFFFFFFu) return 0;

@@ -10,6 +10,13 @@
 #include "files/read_range_table.h"
 #include "files/script_player_save_state.h"
 #include "files/system_data.h"
+#include "platform/win32/debug_output.h"
+
+// Damaged input is logged line by line; the run keeps its output to itself.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  win32::SetDebugOutputSink([](const char*) {});
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/debug_log_window_app.h"
+#include "files/text_file_opener.h"
 #include "foundation/com_init.h"
 #include "foundation/logger.h"
 #include "foundation/path_utils.h"
@@ -124,6 +125,8 @@ CAppEnvironment::CAppEnvironment(HINSTANCE instance, HINSTANCE previous, const c
   // The settings file is relative to the program's directory: make it current
   // before reading, so a start from another directory still finds it.
   SetCurrentDir(GetModuleDirectory());
+  // Text files, init.ini first, may sit in pack archives.
+  InstallTextReaderFileOpener();
   m_pSettings = new CSettingMap("cfg\\init.ini");
   m_pCounters = new CPerfCounterStub;
   m_Arguments = SplitCommandLine(GetCommandLineA());

@@ -117,6 +117,24 @@ bool CCompressFileBase::LoadEntry(CWin32File& archive, uint32_t offset, uint32_t
   return true;
 }
 
+namespace {
+
+// Reads the header of an archive file expected to be of the given kind and checks
+// it against the file's size. A file too short for a header, without the magic or
+// of the other kind is logged here, the other faults by CheckPackHeader.
+bool ReadArchiveHeader(CWin32File& archive, PackKind kind, uint32_t fileSize, const std::string& archivePath,
+                       const char* who, PackHeader& header) {
+  uint8_t bytes[kPackHeaderSize];
+  if (fileSize < kPackHeaderSize || !archive.Read(bytes, kPackHeaderSize) ||
+      !ParsePackHeader(bytes, kPackHeaderSize, header) || header.kind != kind) {
+    LogPrintf("%s アーカイブのヘッダが不正です。[%s][file:%u]", who, archivePath.c_str(), fileSize);
+    return false;
+  }
+  return CheckPackHeader(header, fileSize, archivePath.c_str());
+}
+
+}  // namespace
+
 bool FindPackArchive(const std::string& path, std::string& archivePath, std::string& innerName) {
   const std::string full = GetFullPath(path);
   const std::string root = GetModuleDirectory();
@@ -146,13 +164,10 @@ int CZipArchiveFile::_Load(const char* path) {
   const std::string wantedSlash = ToForwardSlashes(wanted);
   const uint32_t fileSize = archive.GetSize();
   if (fileSize == 0xFFFFFFFFu) return 0;
-  uint8_t headerBytes[kPackHeaderSize];
   PackHeader header;
-  if (!archive.Read(headerBytes, kPackHeaderSize) ||
-      !ParsePackHeader(headerBytes, kPackHeaderSize, header) || header.kind != kPackKindDirectory) {
-    return 0;
+  if (!ReadArchiveHeader(archive, kPackKindDirectory, fileSize, archivePath, "CZipArchiveFile::_Load()", header)) {
+    return -1;
   }
-  if (!CheckPackHeader(header, fileSize, archivePath.c_str())) return -1;
   std::vector<uint8_t> index(header.length);
   if (!archive.Read(index.data(), header.length)) return 0;
   PackEntryLocation location;
@@ -184,13 +199,10 @@ bool ReadSingleArchive(const char* path, CWin32File& archive, PackEntryLocation&
   if (!archive.OpenRead(archivePath.c_str(), false)) return false;
   const uint32_t fileSize = archive.GetSize();
   if (fileSize == 0xFFFFFFFFu) return false;
-  uint8_t headerBytes[kPackHeaderSize];
   PackHeader header;
-  if (!archive.Read(headerBytes, kPackHeaderSize) ||
-      !ParsePackHeader(headerBytes, kPackHeaderSize, header) || header.kind != kPackKindSingle) {
+  if (!ReadArchiveHeader(archive, kPackKindSingle, fileSize, archivePath, "CZipSingleFile::Exists()", header)) {
     return false;
   }
-  if (!CheckPackHeader(header, fileSize, archivePath.c_str())) return false;
   std::vector<uint8_t> entry(static_cast<size_t>(header.length) + 8);
   if (!archive.Read(entry.data(), static_cast<uint32_t>(entry.size()))) return false;
   std::string stored;

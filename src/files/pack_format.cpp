@@ -48,8 +48,8 @@ bool CheckPackHeader(const PackHeader& header, uint64_t fileSize, const char* ar
   const uint64_t needed = kPackHeaderSize + static_cast<uint64_t>(header.length) +
                           (header.kind == kPackKindSingle ? 8 : 0);
   if (header.length == 0 || needed > fileSize) {
-    LogPrintf("CheckPackHeader() アーカイブのヘッダが不正です。[%s][length:%u][file:%llu]", archivePath, header.length,
-              static_cast<unsigned long long>(fileSize));
+    LogPrintf("CheckPackHeader() アーカイブのヘッダが不正です。[%s][length:%u][file:%lu]", archivePath, header.length,
+              static_cast<unsigned long>(fileSize));
     return false;
   }
   return true;

@@ -3,6 +3,7 @@
 #include "files/disk_file.h"
 #include "foundation/logger.h"
 #include "foundation/path_utils.h"
+#include "foundation/sjis_string.h"
 #include "platform/win32/file_api.h"
 
 bool ReadDiskFile(const std::string& path, std::vector<uint8_t>& data) {
@@ -36,12 +37,36 @@ bool WriteDiskFileReplacing(const std::string& path, const void* data, uint32_t 
     return false;
   }
   if (hook != nullptr && !hook(tmp)) return false;
-  if (!MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  if (!MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     LogPrintf("error：ファイルの置き換えに失敗しました。<%s> [WriteDiskFileReplacing()]", path.c_str());
     DeleteFileA(tmp.c_str());
     return false;
   }
   return true;
+}
+
+int RemoveStaleSaveFiles(const std::string& folder) {
+  if (folder.empty()) return 0;
+  const std::string pattern = CollapseBackslashes(folder + "\\*.tmp");
+  std::vector<std::string> stale;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(pattern.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  do {
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) stale.push_back(data.cFileName);
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  int removed = 0;
+  for (const std::string& name : stale) {
+    const std::string path = CollapseBackslashes(folder + "\\" + name);
+    if (DeleteFileA(path.c_str())) {
+      ++removed;
+      LogPrintf("RemoveStaleSaveFiles() 中断された保存の一時ファイルを削除しました。<%s>", path.c_str());
+    } else {
+      LogPrintf("error：一時ファイルの削除に失敗しました。<%s> [RemoveStaleSaveFiles()]", path.c_str());
+    }
+  }
+  return removed;
 }
 
 bool MakeParentDirectories(const std::string& path) {

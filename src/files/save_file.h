@@ -13,10 +13,16 @@ bool ReadDiskFile(const std::string& path, std::vector<uint8_t>& data);
 // rename; a false answer stops the save there (tests use it to stand for a crash).
 typedef bool (*SaveBeforeReplaceHook)(const std::string& tmpPath);
 
-// Writes data to "<path>.tmp", flushes and closes it, then renames it over path.
-// False on any failure; the previous file at path stays whole until the rename.
+// Writes data to "<path>.tmp", flushes and closes it, then renames it over path
+// and syncs the folder, so that a power loss keeps the new name. False on any
+// failure; the previous file at path stays whole until the rename.
 bool WriteDiskFileReplacing(const std::string& path, const void* data, uint32_t size,
                             SaveBeforeReplaceHook hook = nullptr);
+
+// Deletes the "<name>.tmp" files a save interrupted by a crash or a kill left in
+// folder (files only; folders and other names stay). Each is logged; the count
+// deleted is returned.
+int RemoveStaleSaveFiles(const std::string& folder);
 
 // Creates the folder of path and its parents (nothing for a bare file name).
 bool MakeParentDirectories(const std::string& path);

@@ -108,7 +108,8 @@ void CSystemData::SetSoundHeard(const std::string& name) {
   for (size_t k = 0; k < m_SoundTable.size(); ++k) {
     if (m_SoundTable[k].name != name) continue;
     if (k >= static_cast<size_t>(kSoundFlags)) {
-      LogPrintf("CSystemData::SetSoundHeard() サウンドフラグの番号が範囲外です。[%s][%zu]", name.c_str(), k);
+      LogPrintf("CSystemData::SetSoundHeard() サウンドフラグの番号が範囲外です。[%s][%lu]", name.c_str(),
+                static_cast<unsigned long>(k));
       continue;
     }
     m_SoundFlags[k] = 1;
@@ -135,18 +136,34 @@ int32_t CSystemData::GetVoiceType(const std::string& voicePath) const {
 }
 
 void CSystemData::AddListener(ISystemDataListener* listener) {
+  if (listener == nullptr) return;
   if (std::find(m_Listeners.begin(), m_Listeners.end(), listener) == m_Listeners.end()) {
     m_Listeners.push_back(listener);
   }
 }
 
 void CSystemData::RemoveListener(ISystemDataListener* listener) {
+  if (listener == nullptr) return;
   auto it = std::find(m_Listeners.begin(), m_Listeners.end(), listener);
-  if (it != m_Listeners.end()) m_Listeners.erase(it);
+  if (it == m_Listeners.end()) return;
+  // While a notification walks the list its slots stay where they are: the
+  // entry is only cleared, and the walk skips it.
+  if (m_Notifying > 0) {
+    *it = nullptr;
+  } else {
+    m_Listeners.erase(it);
+  }
 }
 
 void CSystemData::NotifyChanged() {
-  // A copy: a listener may leave while it is told.
-  const std::vector<ISystemDataListener*> listeners = m_Listeners;
-  for (ISystemDataListener* l : listeners) l->OnSystemDataChanged(*this);
+  // Every listener present now and not removed before its turn is told once;
+  // listeners added meanwhile are told from the next notification on.
+  ++m_Notifying;
+  const size_t count = m_Listeners.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (ISystemDataListener* l = m_Listeners[i]) l->OnSystemDataChanged(*this);
+  }
+  if (--m_Notifying == 0) {
+    m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), nullptr), m_Listeners.end());
+  }
 }

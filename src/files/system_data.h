@@ -78,7 +78,13 @@ class CSystemData : public ISerializable {
   void Serialize(CArchive& archive) override;
   void ResetSettings();
   void ResetAll();
+  // Missing or damaged cfg.sav: everything reset, false; a damaged file is kept
+  // aside as "cfg.sav.bad" (a damaged read.sav as "read.sav.bad") so the next Save
+  // does not overwrite it. Without a user data directory nothing is read. The
+  // ".tmp" files of interrupted saves are deleted from the save folder first.
   bool Load();
+  // False when cfg.sav could not be written, and without a user data directory
+  // (then nothing is written anywhere).
   bool Save();
 
   int32_t GetCgViewCount() const;
@@ -90,6 +96,8 @@ class CSystemData : public ISerializable {
   int32_t GetVoiceType(const std::string& voicePath) const;
 
   void AddListener(ISystemDataListener* listener);
+  // Safe during NotifyChanged, also for the listener being told or a later one
+  // (which is then not told); the listener may be deleted right after.
   void RemoveListener(ISystemDataListener* listener);
   void NotifyChanged();
 
@@ -102,7 +110,7 @@ class CSystemData : public ISerializable {
   // "WindowWidth", "WindowHeight" and "FPS" of the settings (0 when absent).
   void LoadWindowSettings();
 
-  // The save paths under the user data directory.
+  // The save paths under the user data directory; empty when there is none.
   static std::string GetSaveFolder();
   static std::string GetConfigPath();
   static std::string GetReadRecordPath();
@@ -124,7 +132,8 @@ class CSystemData : public ISerializable {
   std::vector<int32_t> m_SoundFlags;
 
  private:
-  std::vector<ISystemDataListener*> m_Listeners;
+  std::vector<ISystemDataListener*> m_Listeners;  // null: removed during a notification
+  int m_Notifying = 0;                             // depth of NotifyChanged calls running
   CReadRangeTable m_ReadRecord;
   std::vector<CgViewEntry> m_CgTable;
   std::vector<PlayViewEntry> m_PlayTable;

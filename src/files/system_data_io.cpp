@@ -3,6 +3,7 @@
 #include <string>
 
 #include "files/archive.h"
+#include "files/save_file.h"
 #include "files/system_data.h"
 #include "files/text_file_opener.h"
 #include "foundation/file_finder.h"
@@ -20,46 +21,63 @@ int32_t Decimal(const std::string& s) {
   return v;
 }
 
+// A file of the save folder, or empty when there is no user data directory.
+std::string SaveFolderPath(const char* relative) {
+  const std::string dir = GetUserDataDirectory();
+  return dir.empty() ? std::string() : CollapseBackslashes(dir + relative);
+}
+
+// A file that exists but could not be loaded is moved to "<path>.bad" before the
+// next save replaces it. Nothing is done for a missing file.
+void KeepDamagedFileAside(const std::string& path, const char* what) {
+  if (!CFileFinder::Exists(path)) return;
+  const std::string bad = path + ".bad";
+  if (MoveFileExA(path.c_str(), bad.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    LogPrintf("CSystemData::Load() %sが壊れています。<%s>を<%s>として残しました。", what, path.c_str(), bad.c_str());
+  } else {
+    LogPrintf("CSystemData::Load() %sが壊れています。<%s>", what, path.c_str());
+  }
+}
+
 }  // namespace
 
-std::string CSystemData::GetSaveFolder() {
-  return GetUserDataDirectory() + "\\save";
-}
+std::string CSystemData::GetSaveFolder() { return SaveFolderPath("\\save"); }
 
-std::string CSystemData::GetConfigPath() {
-  return CollapseBackslashes(GetUserDataDirectory() + "\\save\\cfg.sav");
-}
+std::string CSystemData::GetConfigPath() { return SaveFolderPath("\\save\\cfg.sav"); }
 
-std::string CSystemData::GetReadRecordPath() {
-  return CollapseBackslashes(GetUserDataDirectory() + "\\save\\read.sav");
-}
+std::string CSystemData::GetReadRecordPath() { return SaveFolderPath("\\save\\read.sav"); }
 
 bool CSystemData::Load() {
   const std::string cfgPath = GetConfigPath();
+  if (cfgPath.empty()) {
+    LogPrintf("CSystemData::Load() 保存先のフォルダがありません。初期設定で始めます。");
+    ResetAll();
+    m_ReadRecord.Clear();
+    return false;
+  }
+  // Saves a crash or a kill cut short left their temporaries behind.
+  RemoveStaleSaveFiles(GetSaveFolder());
   CMemoryArchive archive(false);
   const bool loaded = archive.LoadFromFile(cfgPath);
   if (loaded) {
     Serialize(archive);
   } else {
     ResetAll();
-    // A damaged file is kept aside before the next save replaces it.
-    if (CFileFinder::Exists(cfgPath)) {
-      const std::string bad = cfgPath + ".bad";
-      if (MoveFileExA(cfgPath.c_str(), bad.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        LogPrintf("CSystemData::Load() 設定ファイルが壊れています。<%s>を<%s>として残しました。", cfgPath.c_str(),
-                  bad.c_str());
-      } else {
-        LogPrintf("CSystemData::Load() 設定ファイルが壊れています。<%s>", cfgPath.c_str());
-      }
-    }
+    KeepDamagedFileAside(cfgPath, "設定ファイル");
   }
   // The read record is its own file: it is loaded whatever happened to cfg.sav.
-  m_ReadRecord.Load(GetReadRecordPath());
+  const std::string readPath = GetReadRecordPath();
+  if (!m_ReadRecord.Load(readPath)) KeepDamagedFileAside(readPath, "既読ファイル");
   return loaded;
 }
 
 bool CSystemData::Save() {
-  MakeDirectories(GetSaveFolder());
+  const std::string folder = GetSaveFolder();
+  if (folder.empty()) {
+    LogPrintf("CSystemData::Save() 保存先のフォルダがないため保存できません。");
+    return false;
+  }
+  MakeDirectories(folder);
   CMemoryArchive archive(true);
   Serialize(archive);
   m_ReadRecord.Save(GetReadRecordPath());

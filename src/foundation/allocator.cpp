@@ -166,6 +166,8 @@ bool CFixedSizePoolAllocator::Free(void* pointer) {
   // Only a block start may be freed: an interior pointer would clear the used
   // byte of some other block.
   if (static_cast<size_t>(p - m_Buffer) % stride != 0) return false;
+  // A block that is not in use is not freed twice.
+  if (p[m_BlockSize] == 0) return false;
   p[m_BlockSize] = 0;
   return true;
 }
@@ -312,9 +314,32 @@ bool CFixedAllocator::Free(void* pointer) {
   uint8_t* p = static_cast<uint8_t*>(pointer);
   if (p < m_Arena || p >= m_Arena + m_ArenaSize) return false;
   if (p < m_Arena + 4) return false;
+  uint8_t* area = p - 4;
+  if (!IsBlockStart(area)) return false;
   uint32_t length;
-  std::memcpy(&length, p - 4, 4);
-  return GiveBack(p - 4, length);
+  std::memcpy(&length, area, 4);
+  return GiveBack(area, length);
+}
+
+bool CFixedAllocator::IsBlockStart(const uint8_t* area) const {
+  // The bytes between two free areas are tiled by the blocks in use, each as long
+  // as its header says. The area must be one of those tiles: an area inside a
+  // free area (a second free) or inside a block (an interior pointer) is not.
+  const uint8_t* gapStart = m_Arena;
+  const Node* n = m_Head.next;
+  for (; n != &m_Tail && n->start <= area; n = n->next) {
+    if (area < n->start + n->size) return false;
+    gapStart = n->start + n->size;
+  }
+  const uint8_t* gapEnd = n == &m_Tail ? m_Arena + m_ArenaSize : n->start;
+  for (const uint8_t* b = gapStart; b <= area && b < gapEnd;) {
+    uint32_t length;
+    std::memcpy(&length, b, 4);
+    if (length < 5 || length > static_cast<size_t>(gapEnd - b)) return false;  // a damaged header
+    if (b == area) return true;
+    b += length;
+  }
+  return false;
 }
 
 CFixedSizePoolAllocator* GetSmallBlockPool() {

@@ -82,7 +82,8 @@ class CFixedSizePoolAllocator : public IAllocator {
   void Initialize() override {}
   // The first free block in index order (the size is not looked at); null when full.
   void* Alloc(size_t size) override;
-  // A pointer that is not the start of a block of this pool is refused (false).
+  // A pointer that is not the start of a block of this pool in use is refused
+  // (false): interior pointers and second frees change nothing.
   bool Free(void* pointer) override;
 
  private:
@@ -104,6 +105,9 @@ class CFixedAllocator : public IAllocator {
   void Initialize() override {}
   void Reset();
   void* Alloc(size_t size) override;
+  // Only a pointer that Alloc returned and that is still in use is given back;
+  // any other (a second free, a pointer into a block or into a free area) is
+  // refused with false and changes nothing.
   bool Free(void* pointer) override;
 
   // The free areas as (offset from the arena start, size), for inspection.
@@ -127,6 +131,9 @@ class CFixedAllocator : public IAllocator {
   uint8_t* FindPlace(uint32_t need);
   bool PutArea(uint8_t* place, uint32_t need);
   bool GiveBack(uint8_t* area, uint32_t length);
+  // area starts a block in use: it is one of the blocks that tile the bytes
+  // between the free areas around it.
+  bool IsBlockStart(const uint8_t* area) const;
 
   IAllocator* m_NodeAllocator;
   uint32_t m_ArenaSize;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "foundation/debug_log_window_test_hooks.h"
 #include "foundation/os_info.h"
 #include "foundation/path_utils.h"
 #include "foundation/singleton.h"
@@ -16,6 +17,8 @@ namespace {
 std::atomic<CDebugLogWindow*> g_instance{nullptr};
 
 constexpr int kKeptSessions = 10;
+
+LogRotationHook g_rotationHook = nullptr;
 
 HANDLE OpenForAppend(const std::string& path, bool truncate) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, truncate ? CREATE_ALWAYS : OPEN_ALWAYS,
@@ -55,6 +58,8 @@ void CDebugLogWindow::WriteLine(const std::string& line) {
   }
 }
 
+void SetLogRotationHook(LogRotationHook hook) { g_rotationHook = hook; }
+
 CDebugLogWindow::CDebugLogWindow(const std::string& logDirectory) : m_LogDirectory(logDirectory) {
   if (!m_LogDirectory.empty()) ResolvePaths();
 }
@@ -66,7 +71,8 @@ CDebugLogWindow::~CDebugLogWindow() {
 
 void CDebugLogWindow::ResolvePaths() {
   if (m_LogDirectory.empty()) m_LogDirectory = GetUserDataDirectory();
-  m_LogPath = CollapseBackslashes(m_LogDirectory + "\\" + "log.txt");
+  // No user data directory: no log path, and the file sink stays off.
+  m_LogPath = m_LogDirectory.empty() ? std::string() : CollapseBackslashes(m_LogDirectory + "\\" + "log.txt");
 }
 
 void CDebugLogWindow::Write(const std::string& line) {
@@ -121,6 +127,7 @@ void CDebugLogWindow::OpenLogFile() {
   if (!m_FileOn || m_File) return;
   m_FileOn = false;
   if (m_LogPath.empty()) ResolvePaths();
+  if (m_LogPath.empty()) return;
   CTextReader reader;
   if (reader.Load(m_LogPath)) {
     int sessions = 0;
@@ -144,10 +151,10 @@ void CDebugLogWindow::OpenLogFile() {
         }
         reader.Clear();
         CloseHandle(backup);
-        // A backup that could not be written completely does not replace the log.
-        if (written && DeleteFileA(m_LogPath.c_str())) {
-          MoveFileA(backupPath.c_str(), m_LogPath.c_str());
-        } else {
+        if (g_rotationHook) g_rotationHook(backupPath);
+        // The backup replaces the log in one step, so a failure keeps the whole
+        // old log; a backup that could not be written completely replaces nothing.
+        if (!written || !MoveFileExA(backupPath.c_str(), m_LogPath.c_str(), MOVEFILE_REPLACE_EXISTING)) {
           DeleteFileA(backupPath.c_str());
         }
       }

@@ -27,14 +27,14 @@ void FormatAndWrite(const char* format, va_list args) {
 
 }  // namespace
 
-void LogPrintf(const char* format, ...) {
+void(LogPrintf)(const char* format, ...) {
   va_list args;
   va_start(args, format);
   FormatAndWrite(format, args);
   va_end(args);
 }
 
-bool PrintLog(const char* format, ...) {
+bool(PrintLog)(const char* format, ...) {
   if (!IsLogWindowEnabled()) return false;
   va_list args;
   va_start(args, format);

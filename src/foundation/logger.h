@@ -4,13 +4,18 @@
 // debugger output) and, in developer mode, the debug log window.
 #pragma once
 
+#include "foundation/log_format.h"
+
 // Formats with wvsprintfA rules (at most 1023 characters; one trailing line feed
-// is dropped) and writes one log line.
-void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// is dropped) and writes one log line. The format must be a string literal that
+// wvsprintfA knows (see log_format.h): anything else does not compile.
+void(LogPrintf)(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#define LogPrintf(format, ...) (LogPrintf)(CheckedLogFormat(format) __VA_OPT__(, ) __VA_ARGS__)
 
 // Like LogPrintf, but only while the log window is enabled (false otherwise,
 // without formatting).
-bool PrintLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool(PrintLog)(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#define PrintLog(format, ...) (PrintLog)(CheckedLogFormat(format) __VA_OPT__(, ) __VA_ARGS__)
 
 // Writes one finished line unchanged (it is not a format); one trailing line
 // feed is dropped.

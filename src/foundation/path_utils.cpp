@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "foundation/logger.h"
 #include "foundation/sjis_string.h"
 #include "platform/win32/file_api.h"
 #include "platform/win32/last_error.h"
@@ -120,7 +121,13 @@ std::string ReadSettingString(const char* key) {
 }
 
 std::string GetUserDataDirectory() {
-  return CollapseBackslashes(GetSpecialFolderPath(CSIDL_APPDATA) + "\\" + ReadSettingString("UserDataDirectory"));
+  const std::string appData = GetSpecialFolderPath(CSIDL_APPDATA);
+  if (appData.empty()) {
+    // Without the folder the joined path would name the drive's root.
+    LogPrintf("GetUserDataDirectory() アプリケーションデータのフォルダが取得できません。");
+    return std::string();
+  }
+  return CollapseBackslashes(appData + "\\" + ReadSettingString("UserDataDirectory"));
 }
 
 std::string ShowOpenFileDialog(HWND owner, const std::string& filter, const std::string& defaultExtension,

@@ -31,6 +31,8 @@ bool MakeDirectories(const std::string& p);
 // The folder of a CSIDL_ value; empty on failure.
 std::string GetSpecialFolderPath(int csidl);
 // The per-user application-data folder joined with the setting "UserDataDirectory".
+// Empty (and logged) when the application-data folder cannot be had: callers then
+// write nothing rather than under the drive's root.
 std::string GetUserDataDirectory();
 
 // How the foundation reads a string setting (the application environment installs

@@ -78,7 +78,7 @@ std::string RemoveCarriageReturns(const std::string& s) {
   return r;
 }
 
-std::string FormatString(const char* format, ...) {
+std::string(FormatString)(const char* format, ...) {
   char buffer[4096];
   va_list args;
   va_start(args, format);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "foundation/log_format.h"
 #include "platform/win32/win_types.h"
 
 bool IsSjisLeadByte(unsigned char b);
@@ -21,8 +22,10 @@ std::string ToForwardSlashes(const std::string& s);
 std::string CollapseBackslashes(const std::string& s);
 std::string RemoveCarriageReturns(const std::string& s);
 
-// wvsprintfA rules (at most 1023 characters); one trailing newline is dropped.
-std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// wvsprintfA rules (at most 1023 characters); one trailing newline is dropped. The
+// format must be a string literal of conversions wvsprintfA knows (log_format.h).
+std::string(FormatString)(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#define FormatString(format, ...) (FormatString)(CheckedLogFormat(format) __VA_OPT__(, ) __VA_ARGS__)
 std::string IntToString(int n);
 // "%d" / "%f" conversions; 0 for an empty text or one that does not begin with a number.
 int32_t StringToInt(const std::string& s);

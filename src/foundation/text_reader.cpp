@@ -79,7 +79,13 @@ bool CTextReader::Load(const std::string& path) {
     return false;
   }
   if (!Allocate(size)) return false;
-  if (size) file->Read(m_Buffer, 1, size);  // a short read is not detected
+  // A short read would leave part of the buffer unread: the load fails.
+  const uint32_t read = size ? file->Read(m_Buffer, 1, size) : 0;
+  if (read != size) {
+    LogPrintf("CTextReader::Load() Read()に失敗[size:%u][read:%u] <%s>", size, read, path.c_str());
+    Clear();
+    return false;
+  }
   return true;
 }
 

@@ -31,7 +31,8 @@ class CTextReader {
   CTextReader(const CTextReader&) = delete;
   CTextReader& operator=(const CTextReader&) = delete;
 
-  // False when the file cannot be opened or its size cannot be read.
+  // False (the reader then holds no text) when the file cannot be opened, its size
+  // cannot be read, or fewer bytes than its size could be read.
   bool Load(const std::string& path);
   bool LoadFromMemory(const void* data, uint32_t size);
   void Clear();

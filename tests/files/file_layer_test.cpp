@@ -230,73 +230,103 @@ TEST(FileHandle, DamagedArchivesAreRefusedWithoutReadingOutOfBounds) {
   // Layout: header 14, L1 at 14, "a.txt\0" at 18, offset at 24, size at 28, L2 at 32,
   // "b.txt\0" at 36, offset at 42, size at 46, 0 at 50.
   const uint32_t indexSize = get32(good, 10);
+  // Each damaged archive is refused with its own log line (logged: a part of the
+  // line naming the fault); an index that ends at once is an empty archive, which
+  // is no fault and logs nothing.
+  const char* const kHeader = "CZipArchiveFile::_Load() アーカイブのヘッダが不正です。";
+  const char* const kSize = "CheckPackHeader() アーカイブのヘッダが不正です。";
+  const char* const kRange = "LocatePackEntry() アーカイブのエントリが範囲外です。";
+  const char* const kIndex = "FindPackIndexEntry() アーカイブの目録が不正です。";
+  const char* const kNoNul = "FindPackIndexEntry() アーカイブの目録の名前に終端がありません。";
+  const char* const kUnpack = "CPackedBuffer::Unpack() 展開サイズが不正です。";
   struct Case {
-    const char* what;
+    std::string what;
     pack::Bytes bytes;
+    const char* logged;
   };
   std::vector<Case> cases;
-  for (size_t cut : {size_t(0), size_t(5), size_t(13), size_t(14), size_t(20), size_t(40), size_t(53),
-                     good.size() - 1}) {
-    cases.push_back({"cut short", pack::Bytes(good.begin(), good.begin() + cut)});
+  for (size_t cut : {size_t(0), size_t(5), size_t(13)}) {
+    cases.push_back({"cut in the header at " + std::to_string(cut), pack::Bytes(good.begin(), good.begin() + cut), kHeader});
   }
+  for (size_t cut : {size_t(14), size_t(20), size_t(40), size_t(53)}) {
+    cases.push_back({"cut in the index at " + std::to_string(cut), pack::Bytes(good.begin(), good.begin() + cut), kSize});
+  }
+  cases.push_back({"cut in the last blob", pack::Bytes(good.begin(), good.end() - 1), kRange});
   pack::Bytes b = good;
   put32(b, 10, 0xFFFFFFF0u);
-  cases.push_back({"index size beyond the file", b});
+  cases.push_back({"index size beyond the file", b, kSize});
   b = good;
   put32(b, 10, 30);
-  cases.push_back({"index size cuts an entry", b});
+  cases.push_back({"index size cuts an entry", b, kIndex});
   b = good;
   put32(b, 32, 0x7FFFFFFF);
-  cases.push_back({"huge name length", b});
+  cases.push_back({"huge name length", b, kIndex});
   b = good;
   b[41] = 'x';
-  cases.push_back({"name without terminator", b});
+  cases.push_back({"name without terminator", b, kNoNul});
   b = good;
   put32(b, 42, get32(good, 42) ^ 0x00100000u);
-  cases.push_back({"offset past the end", b});
+  cases.push_back({"offset past the end", b, kRange});
   b = good;
   put32(b, 46, get32(good, 46) ^ 0x7F000000u);
-  cases.push_back({"size past the end", b});
+  cases.push_back({"size past the end", b, kRange});
   b = good;
   put32(b, 50, 0xFFFFFFFFu);
   b.resize(14 + indexSize);
-  cases.push_back({"blobs cut off", b});
+  cases.push_back({"blobs cut off", b, kRange});
   b = good;
   put32(b, 14, 0);
-  cases.push_back({"first name length 0", b});
+  cases.push_back({"first name length 0", b, nullptr});
   b = good;
   b[good.size() - 2] ^= 0xFF;
-  cases.push_back({"blob trailer damaged", b});
+  cases.push_back({"blob trailer damaged", b, kUnpack});
   b = good;
   b[9] = 'S';
-  cases.push_back({"wrong kind", b});
+  cases.push_back({"wrong kind", b, kHeader});
   b = good;
   b[0] = 'k';
-  cases.push_back({"wrong magic", b});
-  LogCapture log;
+  cases.push_back({"wrong magic", b, kHeader});
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     ASSERT_TRUE(game.WriteBytes("data.pak", c.bytes));
-    EXPECT_FALSE(Opens("data\\b.txt")) << c.what;
+    LogCapture log;
+    EXPECT_FALSE(Opens("data\\b.txt"));
+    if (c.logged == nullptr) {
+      EXPECT_EQ(log.Count(), 0u);
+      continue;
+    }
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(log.Lines()[0].rfind(c.logged, 0), 0u) << log.Lines()[0];
+    if (c.logged != kUnpack) EXPECT_NE(log.Lines()[0].find("data.pak"), std::string::npos) << log.Lines()[0];
   }
-  EXPECT_GT(log.Count(), 0u);
 
   // Damaged single-file archives are refused the same way.
   const pack::Bytes single = pack::BuildSingleArchive(GameFolder::Entry("s.txt", "ssss"));
   ASSERT_TRUE(game.WriteBytes("data/s116120116.pak", single));
   ASSERT_EQ(ReadAll("data\\s.txt"), "ssss");
-  std::vector<pack::Bytes> singles;
+  const char* const kSingleHeader = "CZipSingleFile::Exists() アーカイブのヘッダが不正です。";
+  std::vector<Case> singles;
   for (size_t cut : {size_t(10), size_t(14), size_t(18), size_t(24), single.size() - 1}) {
-    singles.push_back(pack::Bytes(single.begin(), single.begin() + cut));
+    singles.push_back({"cut at " + std::to_string(cut), pack::Bytes(single.begin(), single.begin() + cut),
+                       cut < 14 ? kSingleHeader : cut < 28 ? kSize : kRange});
   }
   b = single;
   put32(b, 10, 0xFFFFFFFFu);
-  singles.push_back(b);
+  singles.push_back({"name length beyond the file", b, kSize});
   b = single;
   put32(b, 20, get32(single, 20) ^ 0x01000000u);
-  singles.push_back(b);
-  for (const pack::Bytes& s : singles) {
-    ASSERT_TRUE(game.WriteBytes("data/s116120116.pak", s));
+  singles.push_back({"offset past the end", b, kRange});
+  b = single;
+  b[3] = 'x';
+  singles.push_back({"wrong magic", b, kSingleHeader});
+  for (const Case& c : singles) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(game.WriteBytes("data/s116120116.pak", c.bytes));
+    LogCapture log;
     EXPECT_FALSE(Opens("data\\s.txt"));
+    ASSERT_GE(log.Count(), 1u);
+    EXPECT_EQ(log.Lines()[0].rfind(c.logged, 0), 0u) << log.Lines()[0];
+    EXPECT_NE(log.Lines()[0].find("s116120116.pak"), std::string::npos) << log.Lines()[0];
   }
 }
 

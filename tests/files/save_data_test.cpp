@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,13 @@
 #include "files/save_file.h"
 #include "files/script_player_save_state.h"
 #include "files/system_data.h"
+#include "foundation/debug_log_window.h"
 #include "foundation/path_utils.h"
+#include "platform/win32/file_api_test_hooks.h"
 #include "support/byte_writer.h"
 #include "support/game_folder.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 #include "support/save_fixtures.h"
 
 namespace fs = std::filesystem;
@@ -27,19 +31,22 @@ namespace {
 // "UserDataDirectory" setting "user".
 class UserData {
  public:
-  UserData() {
-    setenv("XDG_DATA_HOME", m_Game.Root().c_str(), 1);
+  // dataHome: a folder below the game folder standing for $XDG_DATA_HOME.
+  explicit UserData(const std::string& dataHome = std::string()) {
+    m_DataHome = dataHome.empty() ? m_Game.Root() : m_Game.Host(dataHome);
+    setenv("XDG_DATA_HOME", m_DataHome.c_str(), 1);
     SetSettingStringReader([](const char* key) { return std::string(key == std::string("UserDataDirectory") ? "user" : ""); });
   }
   ~UserData() {
     SetSettingStringReader(nullptr);
     unsetenv("XDG_DATA_HOME");
   }
-  std::string Host(const std::string& relative) const { return m_Game.Host("user/" + relative); }
+  std::string Host(const std::string& relative) const { return m_DataHome + "/user/" + relative; }
   const GameFolder& Game() const { return m_Game; }
 
  private:
   GameFolder m_Game;
+  std::string m_DataHome;
 };
 
 std::vector<uint8_t> Bytes(const std::string& s) {
@@ -98,11 +105,14 @@ TEST(SaveFile, AFailedSaveNeverLosesThePreviousFile) {
   EXPECT_FALSE(WriteDiskFileReplacing("slot.sav", fresh.data(), static_cast<uint32_t>(fresh.size()), &StopBeforeRename));
   EXPECT_EQ(ReadRawFile(game.Host("slot.sav")), old);
   EXPECT_EQ(ReadRawFile(game.Host("slot.sav.tmp")), fresh);
-  // A stale temporary file does not disturb the next save.
+  // A stale temporary file does not disturb the next save, which syncs the
+  // folder after its rename.
   CMemoryArchive second(true);
   std::string text2 = "second save";
   second.Transfer(text2);
+  const uint64_t syncs = win32::test::DirectorySyncCount();
   ASSERT_TRUE(second.SaveToFile("slot.sav"));
+  EXPECT_EQ(win32::test::DirectorySyncCount() - syncs, 1u);
   CMemoryArchive in(false);
   ASSERT_TRUE(in.LoadFromFile("slot.sav"));
   std::string back;
@@ -129,6 +139,34 @@ TEST(SaveFile, AFailedSaveNeverLosesThePreviousFile) {
   EXPECT_FALSE(empty.SaveToFile("slot.sav"));
   EXPECT_EQ(ReadRawFile(game.Host("slot.sav")), current);
   EXPECT_GT(log.Count(), 0u);
+}
+
+// Temporaries that a killed save left in the save folder are deleted when the
+// system data opens the folder at start-up; other files and folders stay.
+TEST(SystemData, StaleTemporariesAreRemovedAtLoad) {
+  UserData user;
+  {
+    CSystemData data;
+    data.ResetAll();
+    ASSERT_TRUE(data.Save());
+  }
+  const std::vector<uint8_t> junk = Bytes("half a save");
+  for (const char* name : {"save/cfg.sav.tmp", "save/save001.sav.tmp", "save/SAVE002S.SAV.TMP"}) {
+    ASSERT_TRUE(WriteRawFile(user.Host(name), junk));
+  }
+  ASSERT_TRUE(WriteRawFile(user.Host("save/note.txt"), junk));
+  fs::create_directories(user.Host("save/folder.tmp"));
+  LogCapture log;
+  CSystemData data;
+  EXPECT_TRUE(data.Load());
+  for (const char* name : {"save/cfg.sav.tmp", "save/save001.sav.tmp", "save/SAVE002S.SAV.TMP"}) {
+    EXPECT_FALSE(fs::exists(user.Host(name))) << name;
+  }
+  EXPECT_TRUE(fs::exists(user.Host("save/note.txt")));
+  EXPECT_TRUE(fs::is_directory(user.Host("save/folder.tmp")));
+  EXPECT_TRUE(fs::exists(user.Host("save/cfg.sav")));
+  ASSERT_EQ(log.Count(), 3u);
+  for (const std::string& l : log.Lines()) EXPECT_EQ(l.rfind("RemoveStaleSaveFiles()", 0), 0u) << l;
 }
 
 TEST(SystemData, ResetAllAndTheConfigDefaults) {
@@ -213,6 +251,112 @@ TEST(SystemData, ReadRecordLoadsWhateverHappenedToTheConfigFile) {
   EXPECT_TRUE(data.Load());
   EXPECT_TRUE(data.GetReadRangeTable().IsRead("scr\\a.txt", 5));
   EXPECT_EQ(ReadRawFile(user.Host("save/cfg.sav.bad")), damaged);
+}
+
+// A damaged read.sav is kept aside like cfg.sav, so the exit save does not
+// overwrite the only copy of the player's record.
+TEST(SystemData, DamagedReadRecordIsKeptAside) {
+  UserData user;
+  {
+    CSystemData data;
+    data.ResetAll();
+    data.ConfigData[4] = 7;
+    ASSERT_TRUE(data.Save());
+  }
+  const std::vector<uint8_t> damaged = Bytes("damaged read record");
+  ASSERT_TRUE(WriteRawFile(user.Host("save/read.sav"), damaged));
+  LogCapture log;
+  CSystemData data;
+  EXPECT_TRUE(data.Load());  // cfg.sav is whole
+  EXPECT_EQ(data.ConfigData[4], 7);
+  EXPECT_TRUE(data.GetReadRangeTable().GetEntries().empty());
+  EXPECT_EQ(ReadRawFile(user.Host("save/read.sav.bad")), damaged);
+  EXPECT_FALSE(fs::exists(user.Host("save/read.sav")));
+  ASSERT_EQ(log.Count(), 2u);  // the unpacker's line, then the one that names the kept file
+  EXPECT_EQ(log.Lines()[1].rfind("CSystemData::Load()", 0), 0u) << log.Lines()[1];
+  EXPECT_NE(log.Lines()[1].find("read.sav.bad"), std::string::npos) << log.Lines()[1];
+  data.GetReadRangeTable().SetRead("scr\\b.txt", 1, true);
+  ASSERT_TRUE(data.Save());
+  EXPECT_EQ(ReadRawFile(user.Host("save/read.sav.bad")), damaged);
+  // A missing read.sav is no damage: nothing is moved or logged.
+  fs::remove(user.Host("save/read.sav"));
+  fs::remove(user.Host("save/read.sav.bad"));
+  LogCapture quiet;
+  CSystemData fresh;
+  EXPECT_TRUE(fresh.Load());
+  EXPECT_FALSE(fs::exists(user.Host("save/read.sav.bad")));
+  EXPECT_EQ(quiet.Count(), 0u);
+}
+
+// Without a user data directory (the application-data folder too long to be had)
+// nothing is written, not even under the drive's root, and the failure is logged.
+TEST(SystemData, NoUserDataDirectoryMeansNoSave) {
+  GameFolder game;
+  const std::string part = "/" + std::string(100, 'd');
+  const std::string tooLong = game.Root() + part + part + part;
+  fs::create_directories(tooLong);
+  setenv("XDG_DATA_HOME", tooLong.c_str(), 1);
+  const bool rootSaveBefore = fs::exists("/save");
+  const bool rootLogBefore = fs::exists("/log.txt");
+  LogCapture log;
+  EXPECT_EQ(GetUserDataDirectory(), "");
+  EXPECT_EQ(CSystemData::GetConfigPath(), "");
+  CSystemData data;
+  data.ConfigData[4] = 9;
+  EXPECT_FALSE(data.Save());
+  EXPECT_FALSE(data.Load());
+  EXPECT_EQ(data.ConfigData[4], 50);  // defaults
+  CDebugLogWindow logFile;
+  logFile.EnableFile();
+  EXPECT_FALSE(logFile.IsFileOn());
+  logFile.Write("goes nowhere");
+  EXPECT_EQ(fs::exists("/save"), rootSaveBefore);
+  EXPECT_EQ(fs::exists("/log.txt"), rootLogBefore);
+  EXPECT_TRUE(fs::is_empty(tooLong));
+  bool refused = false, saveFailed = false;
+  for (const std::string& l : log.Lines()) {
+    refused |= l.rfind("GetUserDataDirectory()", 0) == 0;
+    saveFailed |= l.rfind("CSystemData::Save()", 0) == 0;
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(saveFailed);
+  unsetenv("XDG_DATA_HOME");
+}
+
+// A home folder whose name Shift-JIS cannot hold still receives the saves and
+// the log, and they load back.
+TEST(SystemData, SavesAndLogUnderAFolderOutsideShiftJis) {
+  for (const std::string& home : std::vector<std::string>{U8(u8"jos\u00e9/share"), U8(u8"\u00a5\u2014\U0001F600/share"), std::string("a\\b")}) {
+    SCOPED_TRACE(home);
+    UserData user(home);
+    {
+      CSystemData data;
+      data.ResetAll();
+      data.ConfigData[4] = 33;
+      data.GetReadRangeTable().SetRead("scr\\a.txt", 3, true);
+      ASSERT_TRUE(data.Save());
+    }
+    EXPECT_TRUE(fs::exists(user.Host("save/cfg.sav")));
+    EXPECT_TRUE(fs::exists(user.Host("save/read.sav")));
+    CSystemData data;
+    EXPECT_TRUE(data.Load());
+    EXPECT_EQ(data.ConfigData[4], 33);
+    EXPECT_TRUE(data.GetReadRangeTable().IsRead("scr\\a.txt", 3));
+    CGameStateRecord slot;
+    slot.LocalSenarioData[1] = 12;
+    ASSERT_TRUE(slot.SaveToFile(CSystemData::GetSaveFolder() + "\\save001.sav"));
+    EXPECT_TRUE(fs::exists(user.Host("save/save001.sav")));
+    CGameStateRecord back;
+    ASSERT_TRUE(back.LoadFromFile(CSystemData::GetSaveFolder() + "\\save001.sav"));
+    EXPECT_EQ(back.LocalSenarioData[1], 12);
+    {
+      CDebugLogWindow logFile;
+      logFile.EnableFile();
+      EXPECT_TRUE(logFile.IsFileOn());
+      logFile.Write("a line");
+    }
+    EXPECT_NE(ReadWholeFile(user.Host("log.txt")).find("a line\r\n"), std::string::npos);
+  }
 }
 
 TEST(SystemData, HostileConfigAndReadFilesLoadWithoutCrashing) {
@@ -321,6 +465,58 @@ TEST(SystemData, EmptyVoicePrefixMatchesEveryNameAndListenersAreKeptOnce) {
   data.NotifyChanged();
   EXPECT_EQ(a.calls, 1);
   EXPECT_EQ(b.calls, 2);
+}
+
+// Listeners that leave (and are deleted) while a change is told: each listener
+// present when the notice began and not removed before its turn is told once.
+TEST(SystemData, ListenersMayLeaveDuringANotification) {
+  GameFolder game;
+  CSystemData data;
+  std::vector<std::string> journal;
+  struct Listener : ISystemDataListener {
+    Listener(std::string n, std::vector<std::string>* j) : name(std::move(n)), journal(j) {}
+    std::string name;
+    std::vector<std::string>* journal;
+    std::function<void(CSystemData&)> action;
+    void OnSystemDataChanged(CSystemData& d) override {
+      journal->push_back(name);
+      if (action) action(d);
+    }
+  };
+  auto* a = new Listener("a", &journal);
+  auto* b = new Listener("b", &journal);
+  auto* c = new Listener("c", &journal);
+  auto* d = new Listener("d", &journal);
+  for (Listener* l : {a, b, c, d}) data.AddListener(l);
+  // a removes and deletes c (a later one); b removes and deletes itself, and adds a
+  // new listener e, which is told from the next notice on.
+  auto* e = new Listener("e", &journal);
+  a->action = [&](CSystemData& s) {
+    s.RemoveListener(c);
+    delete c;
+    c = nullptr;
+  };
+  b->action = [&](CSystemData& s) {
+    // The handler runs inside b: nothing of it is touched after the delete.
+    Listener* self = b;
+    b = nullptr;
+    s.RemoveListener(self);
+    s.AddListener(e);
+    delete self;
+  };
+  data.NotifyChanged();
+  EXPECT_EQ(journal, (std::vector<std::string>{"a", "b", "d"}));
+  journal.clear();
+  a->action = nullptr;
+  data.NotifyChanged();
+  EXPECT_EQ(journal, (std::vector<std::string>{"a", "d", "e"}));
+  for (Listener* l : {a, d, e}) {
+    data.RemoveListener(l);
+    delete l;
+  }
+  journal.clear();
+  data.NotifyChanged();
+  EXPECT_TRUE(journal.empty());
 }
 
 TEST(SystemData, CopyTakesTheSavedArraysOnly) {
@@ -508,8 +704,10 @@ TEST(GameStateRecord, SavingTwiceInOneSecondStampsTheSameTime) {
     const std::vector<int32_t> first(r.LocalSystemData.begin(), r.LocalSystemData.begin() + 6);
     ASSERT_TRUE(r.SaveToFile("b.sav"));
     const std::vector<int32_t> second(r.LocalSystemData.begin(), r.LocalSystemData.begin() + 6);
-    if (first[5] != second[5]) continue;  // the second changed in between
+    if (first != second) continue;  // the clock's second changed in between: try again
+    EXPECT_GE(first[0], 2000);
     EXPECT_EQ(ReadRawFile(game.Host("a.sav")), ReadRawFile(game.Host("b.sav")));
     return;
   }
+  FAIL() << "no two saves fell within one second in five attempts";
 }

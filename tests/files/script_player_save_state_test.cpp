@@ -16,7 +16,7 @@ CLayerRecord MakeLayer(int32_t base) {
   CLayerRecord r;
   for (int i = 0; i < 10; ++i) r.m_Reserved[i] = 0;
   r.m_InUse = true;
-  r.m_Shown = true;
+  r.m_Shown = false;  // unlike its neighbour, so a swap of the two shows
   r.m_Layer = base + 4;
   r.m_Kind = 14;
   r.m_Name = "text " + std::to_string(base);
@@ -85,7 +85,7 @@ CLayerRecord MakeLayer(int32_t base) {
 // matrix, 22-31, 33-55).
 void WriteLayer(ByteWriter& w, int32_t base) {
   w.Zeros(40);                                       // 1 reserved
-  w.Bool(true).Bool(true);                           // 2 in use, 3 shown
+  w.Bool(true).Bool(false);                          // 2 in use, 3 shown
   w.I32(base + 4).I32(14);                           // 4 layer, 5 kind
   w.Str("text " + std::to_string(base));             // 6 name
   w.I32(base + 7).I32(base + 8).Bool(true);          // 7, 8, 9
@@ -130,7 +130,15 @@ void WriteMessage(ByteWriter& w, int32_t n) {
   w.Str(n % 2 ? "voice\\v" + std::to_string(n) : "").I32(100 - n).I32(-n);
 }
 
-CScriptPlayerSaveState MakeState() {
+// The four wait flags. No four bools can all differ, so the layout test runs two
+// patterns: between them every pair of the four differs once, and a swap of any
+// two shows in the bytes.
+struct WaitFlags {
+  bool forced, untilClick, clickEnds, cancelEnds;
+};
+constexpr WaitFlags kWaitFlags[] = {{true, true, false, false}, {true, false, true, false}};
+
+CScriptPlayerSaveState MakeState(const WaitFlags& wait = kWaitFlags[0]) {
   CScriptPlayerSaveState s;
   s.m_Layers.m_Records.push_back(MakeLayer(0));
   s.m_Layers.m_Records.push_back(MakeLayer(1000));
@@ -154,7 +162,7 @@ CScriptPlayerSaveState MakeState() {
     CSoundChannelRecord& ch = s.m_SoundChannels.m_Channels[c];
     ch.m_Looping = c % 3 == 0;
     ch.m_FileName = c % 2 ? "bgm\\" + std::to_string(c) : "";
-    ch.m_Volume = c;
+    ch.m_Volume = 100 + c;
     ch.m_Pan = -c;
     ch.m_Position = c * 0.5;
   }
@@ -164,10 +172,10 @@ CScriptPlayerSaveState MakeState() {
   s.m_SelectWindow.m_Choices[19] = "choice19";
   s.m_ScriptName = "scr\\少女編\\sc1_000\\sc1_000_000.txt";
   s.m_CommandId = 0xFFFFFFFEu;
-  s.m_WaitForced = true;
-  s.m_WaitUntilClick = false;
-  s.m_ClickEndsWait = true;
-  s.m_CancelEndsWait = false;
+  s.m_WaitForced = wait.forced;
+  s.m_WaitUntilClick = wait.untilClick;
+  s.m_ClickEndsWait = wait.clickEnds;
+  s.m_CancelEndsWait = wait.cancelEnds;
   s.m_WaitFrames = 77;
   s.m_SkipMode = true;
   s.m_WaitForEffect = false;
@@ -176,7 +184,7 @@ CScriptPlayerSaveState MakeState() {
   return s;
 }
 
-std::vector<uint8_t> ExpectedStateBytes() {
+std::vector<uint8_t> ExpectedStateBytes(const WaitFlags& wait = kWaitFlags[0]) {
   ByteWriter w;
   // 1 layers: list count, records, quake and blur.
   w.I32(2);
@@ -191,14 +199,14 @@ std::vector<uint8_t> ExpectedStateBytes() {
   for (int i = 0; i < 3; ++i) WriteMessage(w, 10 + i);
   // 3 sound channels: 90 records, no count.
   for (int c = 0; c < 90; ++c) {
-    w.Bool(c % 3 == 0).Str(c % 2 ? "bgm\\" + std::to_string(c) : "").I32(c).I32(-c).F64(c * 0.5);
+    w.Bool(c % 3 == 0).Str(c % 2 ? "bgm\\" + std::to_string(c) : "").I32(100 + c).I32(-c).F64(c * 0.5);
   }
   // 4 select window.
   w.Bool(true).I32(2);
   for (int i = 0; i < 20; ++i) w.Str(i == 0 ? "choice0" : i == 19 ? "choice19" : "");
   // 5-14.
   w.Str("scr\\少女編\\sc1_000\\sc1_000_000.txt").U32(0xFFFFFFFEu);
-  w.Bool(true).Bool(false).Bool(true).Bool(false);  // 7-10
+  w.Bool(wait.forced).Bool(wait.untilClick).Bool(wait.clickEnds).Bool(wait.cancelEnds);  // 7-10
   w.I32(77);                                        // 11 wait frames
   w.Bool(true).Bool(false);                         // 12 skip mode, 13 wait for effect
   w.I32(1).I32(5).Zeros(198 * 4);                   // 14 ints
@@ -214,8 +222,10 @@ std::vector<uint8_t> Store(ISerializable& s) {
 }  // namespace
 
 TEST(ScriptPlayerSaveState, MatchesTheSaveFileLayout) {
-  CScriptPlayerSaveState s = MakeState();
-  EXPECT_EQ(Store(s), ExpectedStateBytes());
+  for (const WaitFlags& wait : kWaitFlags) {
+    CScriptPlayerSaveState s = MakeState(wait);
+    EXPECT_EQ(Store(s), ExpectedStateBytes(wait));
+  }
 }
 
 TEST(ScriptPlayerSaveState, RoundTripsBitForBit) {

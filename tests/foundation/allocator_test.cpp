@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +78,7 @@ TEST(FixedSizePool, AllocFreeAndLeaks) {
     EXPECT_FALSE(pool.Free(static_cast<char*>(blocks[1]) - 1));
     EXPECT_EQ(pool.Alloc(1), nullptr);
     EXPECT_TRUE(pool.Free(blocks[2]));
+    EXPECT_FALSE(pool.Free(blocks[2]));   // a second free is refused
     EXPECT_EQ(pool.Alloc(1), blocks[2]);  // first free block in index order
     EXPECT_TRUE(pool.Free(blocks[0]));
     EXPECT_TRUE(pool.Free(blocks[3]));
@@ -125,6 +127,46 @@ TEST(FixedArena, PlacementSplitAndMerge) {
   ASSERT_EQ(g_reports.size(), 1u);
   EXPECT_EQ(g_reports[0].first, "MemoryLeak!  :  [Size] 14 byte");
   EXPECT_EQ(g_reports[0].second, "CFixedAllocator");
+}
+
+// Only blocks in use are given back; every other pointer into the arena is
+// refused and leaves the free list as it was.
+TEST(FixedArena, SecondFreesAndInteriorPointersAreRefused) {
+  LeakReports reports;
+  CFixedSizePoolAllocator nodes(32, 64);
+  {
+    CFixedAllocator arena(1000, 400, &nodes);
+    auto* a = static_cast<uint8_t*>(arena.Alloc(10));   // [0, 14)
+    auto* b = static_cast<uint8_t*>(arena.Alloc(20));   // [14, 38)
+    auto* c = static_cast<uint8_t*>(arena.Alloc(500));  // [496, 1000): from the top
+    ASSERT_NE(c, nullptr);
+    // Block contents that look like a header: an interior pointer must not trust them.
+    const uint32_t fake = 8;
+    std::memcpy(b + 4, &fake, 4);
+    ASSERT_TRUE(arena.Free(a));
+    const Areas before = FreeAreas(arena);
+    EXPECT_EQ(before, (Areas{{0, 14}, {38, 458}}));
+    struct Case {
+      const char* what;
+      void* pointer;
+    } cases[] = {
+        {"second free", a},
+        {"inside a block", b + 8},
+        {"one past a block start", b + 1},
+        {"inside a free area", static_cast<uint8_t*>(c) - 100},
+        {"header at the start of a free area", b + 24},
+        {"inside the top block", c + 4},
+    };
+    for (const Case& k : cases) {
+      EXPECT_FALSE(arena.Free(k.pointer)) << k.what;
+      EXPECT_EQ(FreeAreas(arena), before) << k.what;
+    }
+    EXPECT_TRUE(arena.Free(b));
+    EXPECT_FALSE(arena.Free(b));
+    EXPECT_TRUE(arena.Free(c));
+    EXPECT_EQ(FreeAreas(arena), (Areas{{0, 1000}}));
+  }
+  EXPECT_TRUE(g_reports.empty());
 }
 
 TEST(FixedArena, GivingBackWithoutANodeFails) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/debug_log_window.h"
+#include "foundation/debug_log_window_test_hooks.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -47,6 +48,31 @@ TEST(Logger, PrintfLinesReachTheListener) {
   WriteLog("");
   EXPECT_EQ(log.Lines(), (std::vector<std::string>{"CTest::Run() Open()に失敗[APIReturnValue:5]", "two line feeds",
                                                    "100% unchanged %s", ""}));
+}
+
+// The formatters' macros refuse, at compile time, any format this check refuses;
+// the table pins what wvsprintfA knows, and each accepted format prints no stray
+// conversion letters.
+TEST(Logger, OnlyFormatsTheFormatterKnowsAreAccepted) {
+  static_assert(IsKnownLogFormat("[%s][%d][%lu][%08X][%-4hd][%I64u][%%][%p][%c][%.3s]"));
+  static_assert(!IsKnownLogFormat("%zu"));
+  struct Case {
+    const char* format;
+    bool known;
+  } cases[] = {
+      {"plain text", true},       {"%d %i %u %x %X", true}, {"%ld %lu %lx %hd %hu", true},
+      {"%I64d %I64u", true},      {"%-08d|%#x|%.2s", true}, {"100%%", true},
+      {"%s %S %c %C %p", true},   {"%zu", false},           {"%llu", false},
+      {"%lld", false},            {"%f", false},            {"%.2f", false},
+      {"%g %e", false},           {"%*d", false},           {"%jd", false},
+      {"%td", false},             {"%n", false},            {"%Lf", false},
+      {"%ls", true},              {"%", false},             {"tail %l", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsKnownLogFormat(c.format), c.known) << c.format;
+
+  LogCapture log;
+  LogPrintf("[file:%lu][%s][%hd][%%]", 4294967296ul, "x", static_cast<short>(-2));
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"[file:4294967296][x][-2][%]"});
 }
 
 TEST(Logger, PrintLogOnlyWithTheWindowOn) {
@@ -122,6 +148,42 @@ TEST(LogFile, KeepsTheTenNewestSessions) {
     }
     EXPECT_EQ(lines[lines.size() - 3], "new run");
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "backup_log.txt"));
+  }
+}
+
+// When the trimmed backup cannot replace the log, the whole old log stays, the
+// backup is gone and the new session is appended.
+TEST(LogFile, AFailedRotationKeepsTheOldLog) {
+  struct Case {
+    const char* name;
+    LogRotationHook spoil;
+  } cases[] = {
+      {"backup gone", [](const std::string&) { std::filesystem::remove("backup_log.txt"); }},
+      {"backup became a folder",
+       [](const std::string&) {
+         std::filesystem::remove("backup_log.txt");
+         std::filesystem::create_directories("backup_log.txt/x");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempCurrentDir dir;
+    std::string text;
+    for (int i = 1; i <= 11; ++i) text += Session(i);
+    WriteFile("log.txt", text);
+    SetLogRotationHook(c.spoil);
+    {
+      CDebugLogWindow log(dir.WindowsPath());
+      log.EnableFile();
+      EXPECT_TRUE(log.IsFileOn());
+      log.Write("new run");
+    }
+    SetLogRotationHook(nullptr);
+    const std::string after = ReadWholeFile(dir.Path() / "log.txt");
+    EXPECT_EQ(after.substr(0, text.size()), text);
+    EXPECT_NE(after.find("new run\r\n", text.size()), std::string::npos);
+    std::error_code ec;
+    std::filesystem::remove_all(dir.Path() / "backup_log.txt", ec);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "support/log_capture.h"
@@ -106,6 +108,21 @@ class FailingSizeFile : public ITextReaderFile {
 };
 uint32_t g_fakeSize = 0;
 
+// A file that answers its size but delivers only the first bytes of it.
+class ShortReadFile : public ITextReaderFile {
+ public:
+  ShortReadFile(std::string text, uint32_t delivered) : m_text(std::move(text)), m_delivered(delivered) {}
+  uint32_t GetSize() override { return static_cast<uint32_t>(m_text.size()); }
+  uint32_t Read(void* buffer, uint32_t size, uint32_t count) override {
+    const uint32_t n = std::min<uint32_t>(m_delivered, size * count);
+    std::memcpy(buffer, m_text.data(), n);
+    return size ? n / size : 0;
+  }
+  std::string m_text;
+  uint32_t m_delivered;
+};
+uint32_t g_delivered = 0;
+
 }  // namespace
 
 TEST(TextReader, FailedSizeIsAFailedLoad) {
@@ -125,5 +142,29 @@ TEST(TextReader, FailedSizeIsAFailedLoad) {
   EXPECT_TRUE(reader.Load("any.txt"));
   std::string f[1];
   EXPECT_FALSE(reader.ReadFields(1, f));
+  SetTextReaderFileOpener(nullptr);
+}
+
+TEST(TextReader, AShortReadIsAFailedLoad) {
+  SetTextReaderFileOpener([](const std::string&) -> std::unique_ptr<ITextReaderFile> {
+    return std::make_unique<ShortReadFile>("first line\nsecond line\n", g_delivered);
+  });
+  for (uint32_t delivered : {0u, 5u, 22u}) {
+    SCOPED_TRACE(delivered);
+    LogCapture log;
+    g_delivered = delivered;
+    CTextReader reader;
+    ASSERT_TRUE(reader.LoadFromMemory("old text\n", 9));
+    EXPECT_FALSE(reader.Load("short.txt"));
+    std::string line;
+    EXPECT_FALSE(reader.ReadLine(line));  // neither the old text nor a part of the new
+    EXPECT_EQ(log.Count(), 1u);
+  }
+  g_delivered = 23;  // the whole file
+  CTextReader reader;
+  ASSERT_TRUE(reader.Load("short.txt"));
+  std::string f[2];
+  ASSERT_TRUE(reader.ReadFields(2, f));
+  EXPECT_EQ(f[0] + "|" + f[1], "first|line");
   SetTextReaderFileOpener(nullptr);
 }

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/win32/file_api_test_hooks.h"
 #include "platform/win32/host_path.h"
 #include "platform/win32/last_error.h"
 #include "support/temp_dir.h"
@@ -207,6 +209,30 @@ TEST(FileApi, MoveAndDelete) {
   EXPECT_FALSE(DeleteFileA("d"));
 }
 
+// MOVEFILE_WRITE_THROUGH syncs the target's folder, and the source's when it is
+// another one; a plain move syncs nothing.
+TEST(FileApi, WriteThroughMovesSyncTheirFolders) {
+  TempCurrentDir dir;
+  WriteHostFile("a.txt", "A");
+  fs::create_directory("sub");
+  struct Case {
+    const char *from, *to;
+    DWORD flags;
+    uint64_t syncs;
+  } cases[] = {
+      {"a.txt", "b.txt", MOVEFILE_REPLACE_EXISTING, 0},
+      {"b.txt", "c.txt", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, 1},
+      {"c.txt", "sub\\d.txt", MOVEFILE_WRITE_THROUGH, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    const uint64_t before = win32::test::DirectorySyncCount();
+    EXPECT_TRUE(MoveFileExA(c.from, c.to, c.flags));
+    EXPECT_EQ(win32::test::DirectorySyncCount() - before, c.syncs);
+  }
+  EXPECT_EQ(ReadHostFile("sub/d.txt"), "A");
+}
+
 TEST(FileApi, DirectoriesAndCurrentDirectory) {
   TempCurrentDir dir;
   EXPECT_TRUE(CreateDirectoryA("Save", nullptr));
@@ -300,7 +326,8 @@ TEST(FileApi, HostPathsComeBackOnDriveZ) {
   EXPECT_EQ(win32::HostToWindowsPath("/"), "Z:\\");
   EXPECT_EQ(win32::HostToWindowsPath("/tmp/a b"), "Z:\\tmp\\a b");
   EXPECT_EQ(win32::HostToWindowsPath(U8(u8"/d/表示")), "Z:\\d\\表示");
-  EXPECT_EQ(win32::HostToWindowsPath("/x/\xC3\xA9"), "Z:\\x\\?");  // no code page 932 form
+  // What code page 932 cannot hold comes back escaped, not replaced.
+  EXPECT_EQ(win32::HostToWindowsPath("/x/\xC3\xA9"), "Z:\\x\\\xFF" "0000E9");
 
   char buf[MAX_PATH];
   DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
@@ -313,6 +340,50 @@ TEST(FileApi, HostPathsComeBackOnDriveZ) {
   EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), sizeof small);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
   EXPECT_EQ(std::string(small), path.substr(0, 5));
+}
+
+// Host folders whose names code page 932 cannot hold (accents, characters whose
+// code page 932 form reads back as another one, bytes that are not UTF-8, a
+// backslash inside a name) reach the engine escaped, and every call that takes
+// the escaped path reaches the same host file.
+TEST(FileApi, HostNamesOutsideShiftJisSurviveTheRoundTrip) {
+  struct Case {
+    const char* name;
+    std::string host;
+    std::string windows;
+  } cases[] = {
+      {"accent", U8(u8"jos\u00e9"), "jos\xFF" "0000E9"},
+      {"yen sign", U8(u8"\u00a5x"), "\xFF" "0000A5x"},
+      {"em dash", U8(u8"a\u2014b"), "a\xFF" "002014b"},
+      {"wave dash", U8(u8"\u301c"), "\xFF" "00301C"},
+      {"emoji", U8(u8"\U0001F600"), "\xFF" "01F600"},
+      {"not utf-8", "bad\xFF\xC3", "bad\xFF" "00DCFF\xFF" "00DCC3"},
+      {"backslash in a name", "a\\b", "a\xFF" "00005Cb"},
+      {"shift-jis text stays", U8(u8"表示"), "表示"},
+  };
+  TempCurrentDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir.Path() / c.host;
+    WriteHostFile(folder / "f.txt", "inside");
+    const std::string windows = win32::HostToWindowsPath(folder.string());
+    EXPECT_EQ(windows, win32::HostToWindowsPath(dir.Path().string()) + "\\" + c.windows);
+    std::string host;
+    ASSERT_TRUE(win32::ResolveHostPath(windows, &host));
+    EXPECT_EQ(host, folder.string());
+    // Opening, listing and the current directory all go through the escape.
+    HANDLE h = OpenRead((windows + "\\F.TXT").c_str());
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    std::vector<std::string> found = FindAll((windows + "\\..\\*").c_str());
+    EXPECT_NE(std::find(found.begin(), found.end(), c.windows), found.end());
+    ASSERT_TRUE(SetCurrentDirectoryA(windows.c_str()));
+    char cwd[MAX_PATH];
+    DWORD n = GetCurrentDirectoryA(MAX_PATH, cwd);
+    EXPECT_EQ(std::string(cwd, n), windows);
+    EXPECT_EQ(ReadHostFile("f.txt"), "inside");
+    ASSERT_TRUE(SetCurrentDirectoryA(win32::HostToWindowsPath(dir.Path().string()).c_str()));
+  }
 }
 
 TEST(FileApi, SplitPath) {

@@ -83,7 +83,10 @@ inline bool RegisterRole(const std::string& name, Role role) {
 
 class ChildProcess {
  public:
-  ChildProcess(const std::string& role, const std::vector<std::string>& args) {
+  // program: the test program to run, by default this one (a link to it elsewhere
+  // gives the child another program directory).
+  ChildProcess(const std::string& role, const std::vector<std::string>& args,
+               const std::string& program = "/proc/self/exe") {
     int toChild[2], fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -100,7 +103,7 @@ class ChildProcess {
     std::vector<char*> envp;
     for (auto& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);
-    std::string exe = "/proc/self/exe";
+    std::string exe = program;
     // Every test is selected, so that the environment's SetUp runs (and exits).
     char* argv[] = {exe.data(), nullptr};
     if (posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0) m_pid = -1;

@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/win32/code_page.h"
+#include "platform/win32/file_api_test_hooks.h"
 #include "platform/win32/host_path.h"
 #include "platform/win32/last_error.h"
 
@@ -144,8 +147,7 @@ CommandLine& GetCommandLineStore() {
 std::string BuildCommandLine(const std::vector<std::string>& args) {
   std::string line;
   for (size_t i = 0; i < args.size(); ++i) {
-    std::string sjis;
-    if (!Utf8ToSjis(args[i], &sjis)) sjis = args[i];
+    const std::string sjis = Utf8ToCp932(args[i]);
     if (i) line += ' ';
     bool quote = sjis.empty() || sjis.find_first_of(" \t") != std::string::npos;
     if (quote) line += '"';
@@ -366,6 +368,34 @@ BOOL DeleteFileA(LPCSTR fileName) {
   return TRUE;
 }
 
+namespace {
+
+std::atomic<uint64_t> g_directorySyncs{0};
+
+std::string ParentDirectory(const std::string& host) {
+  const size_t cut = host.rfind('/');
+  return cut == std::string::npos || cut == 0 ? std::string("/") : host.substr(0, cut);
+}
+
+bool SyncDirectory(const std::string& host) {
+  const int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    SetErrno(errno);
+    return false;
+  }
+  const bool ok = fsync(fd) == 0;
+  if (!ok) SetErrno(errno);
+  close(fd);
+  if (ok) ++g_directorySyncs;
+  return ok;
+}
+
+}  // namespace
+
+namespace win32::test {
+uint64_t DirectorySyncCount() { return g_directorySyncs.load(); }
+}  // namespace win32::test
+
 BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
   std::string from, to;
   bool fromExists = false, toExists = false;
@@ -403,6 +433,13 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
     SetLastError(err == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(err));
     return FALSE;
   }
+  if (flags & MOVEFILE_WRITE_THROUGH) {
+    // A rename lives in the folder's entries: syncing the folder keeps the new
+    // name across a power loss.
+    const std::string toDir = ParentDirectory(to);
+    const std::string fromDir = ParentDirectory(from);
+    if (!SyncDirectory(toDir) || (fromDir != toDir && !SyncDirectory(fromDir))) return FALSE;
+  }
   return TRUE;
 }
 
@@ -430,9 +467,9 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
       return INVALID_HANDLE_VALUE;
     }
     std::string real = host.substr(host.rfind('/') + 1);
-    std::string sjis;
+    const std::string sjis = HostNameToWindows(real);
     WIN32_FIND_DATAA data;
-    if (!Utf8ToSjis(real, &sjis) || !FillFindData(host, sjis, &data)) {
+    if (!FillFindData(host, sjis, &data)) {
       SetLastError(ERROR_FILE_NOT_FOUND);
       return INVALID_HANDLE_VALUE;
     }
@@ -455,8 +492,7 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
     while (struct dirent* e = readdir(d)) {
       std::string name = e->d_name;
       if (host == "/" && (name == "." || name == "..")) continue;
-      std::string sjis;
-      if (!Utf8ToSjis(name, &sjis)) continue;  // not expressible in code page 932
+      const std::string sjis = HostNameToWindows(name);
       if (!WildcardMatch(pattern, sjis)) continue;
       std::string folded;
       for (char c : sjis) folded += FoldByte(c);
@@ -471,7 +507,7 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
     });
     for (const auto& n : names) {
       std::string utf8;
-      SjisToUtf8(n.second, &utf8);
+      if (!SjisToUtf8(n.second, &utf8)) continue;
       WIN32_FIND_DATAA data;
       if (FillFindData(host == "/" ? "/" + utf8 : host + "/" + utf8, n.second, &data)) {
         find->entries.push_back(data);

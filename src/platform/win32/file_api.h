@@ -37,6 +37,7 @@
 #define INVALID_FILE_SIZE ((DWORD)0xFFFFFFFF)
 
 #define MOVEFILE_REPLACE_EXISTING 0x00000001u
+#define MOVEFILE_WRITE_THROUGH 0x00000008u
 
 #define _MAX_PATH 260
 #define _MAX_DRIVE 3
@@ -76,6 +77,9 @@ BOOL DeleteFileA(LPCSTR fileName);
 // Fails with ERROR_ALREADY_EXISTS when the target exists.
 BOOL MoveFileA(LPCSTR existing, LPCSTR target);
 // MOVEFILE_REPLACE_EXISTING renames over an existing target in one step.
+// MOVEFILE_WRITE_THROUGH returns only once the rename is on disk: the folders of
+// the target (and of the source, when another) are synced; a failed sync fails
+// the call, with the rename done.
 BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags);
 
 // Windows wildcards ("*", "?") in the last component; folders match too.

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <errno.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,37 +10,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win32/code_page.h"
 #include "platform/win32/last_error.h"
 
 namespace win32 {
 namespace {
-
-// One converter per thread and direction; iconv descriptors are not thread-safe.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-  ~Converter() {
-    if (m_cd != reinterpret_cast<iconv_t>(-1)) iconv_close(m_cd);
-  }
-  bool Convert(std::string_view in, std::string* out) {
-    out->clear();
-    if (m_cd == reinterpret_cast<iconv_t>(-1)) return false;
-    iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-    std::string buffer(in.size() * 4 + 16, '\0');
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char* dst = buffer.data();
-    size_t dstLeft = buffer.size();
-    if (iconv(m_cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) return false;
-    if (iconv(m_cd, nullptr, nullptr, &dst, &dstLeft) == static_cast<size_t>(-1)) return false;
-    buffer.resize(buffer.size() - dstLeft);
-    *out = std::move(buffer);
-    return true;
-  }
-
- private:
-  iconv_t m_cd;
-};
 
 std::string FoldCase(std::string_view s) {
   std::string r(s);
@@ -173,37 +146,14 @@ bool FindComponent(const std::string& dir, const std::string& name, std::string*
 
 }  // namespace
 
-bool SjisToUtf8(std::string_view sjis, std::string* out) {
-  thread_local Converter converter("UTF-8", "CP932");
-  return converter.Convert(sjis, out);
-}
+bool SjisToUtf8(std::string_view sjis, std::string* out) { return Cp932ToUtf8Exact(sjis, out); }
 
-bool Utf8ToSjis(std::string_view utf8, std::string* out) {
-  thread_local Converter converter("CP932", "UTF-8");
-  return converter.Convert(utf8, out);
-}
+std::string HostNameToWindows(std::string_view name) { return Utf8ToCp932Escaping(name, "\\"); }
 
 std::string HostToWindowsPath(std::string_view host) {
-  std::string sjis;
-  if (!Utf8ToSjis(host, &sjis)) {
-    // Convert character by character, replacing what code page 932 cannot hold.
-    sjis.clear();
-    size_t i = 0;
-    while (i < host.size()) {
-      unsigned char c = static_cast<unsigned char>(host[i]);
-      size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-      if (i + len > host.size()) len = host.size() - i;
-      std::string part;
-      if (Utf8ToSjis(host.substr(i, len), &part)) {
-        sjis += part;
-      } else {
-        sjis += '?';
-      }
-      i += len;
-    }
-  }
+  // "/" never occurs in an escape nor as a trail byte, so it is the separator.
   std::string r = "Z:";
-  for (char c : sjis) r += (c == '/') ? '\\' : c;
+  for (char c : HostNameToWindows(host)) r += (c == '/') ? '\\' : c;
   if (r == "Z:") r += '\\';
   return r;
 }

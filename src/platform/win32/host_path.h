@@ -2,6 +2,9 @@
 // with backslashes; the host file system takes UTF-8 paths with "/". Windows paths
 // live on drive "Z:", which stands for the host's root. Each component is matched
 // case-insensitively (ASCII letters), as Windows does, and the matches are cached.
+// Host names reach the engine losslessly: what code page 932 cannot hold travels
+// as the escapes of code_page.h, and a backslash inside a host name is escaped
+// too, so every host path the layer hands out names the same host file again.
 #pragma once
 
 #include <string>
@@ -11,10 +14,11 @@
 
 namespace win32 {
 
-// Code page 932 <-> UTF-8. False when the text is not valid in the source encoding
-// (or has no equivalent in the target one); out is then unspecified.
+// Code page 932 (escapes included) -> UTF-8. False when a byte is neither
+// Shift-JIS nor part of an escape; out is then unspecified.
 bool SjisToUtf8(std::string_view sjis, std::string* out);
-bool Utf8ToSjis(std::string_view utf8, std::string* out);
+// One host file name (any bytes) in Shift-JIS, lossless; never fails.
+std::string HostNameToWindows(std::string_view name);
 
 // Lead byte of a two-byte Shift-JIS character.
 inline bool IsSjisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
@@ -24,8 +28,9 @@ inline bool IsSjisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b 
 // runs of separators become one. A trailing separator is kept. Never touches disk.
 std::string FullWindowsPath(std::string_view path);
 
-// A host (UTF-8) path in Windows form on drive "Z:" ("/a/b" -> "Z:\a\b"). Characters
-// without a Shift-JIS equivalent become "?".
+// A host (UTF-8) path in Windows form on drive "Z:" ("/a/b" -> "Z:\a\b"), each
+// component as HostNameToWindows makes it. ResolveHostPath of the result names
+// the same host path.
 std::string HostToWindowsPath(std::string_view host);
 
 // Resolves a Windows path to a host path. Each existing component is replaced by
