@@ -180,6 +180,9 @@ bool CD3DDevice::Restore() {
   HWND window = GetCurrentThreadHWnd();
   if (!m_Lost) NotifyDeviceLost(window);
   ReleaseSavedSurfaces();
+  // The flag is cleared for the reset itself, so the defaults that the reset
+  // sends reach the new device also after an earlier failed restore.
+  m_Lost = 0;
   if (!ResetDevice(m_BackBufferWidth, m_BackBufferHeight, m_ColorDepth)) {
     m_Lost = 1;
     return false;

@@ -13,8 +13,11 @@ CD3DDeviceCaps::CD3DDeviceCaps(CDirect3D8* owner, UINT adapter, D3DDEVTYPE devic
   std::memset(&m_Caps, 0, sizeof m_Caps);
   if (!owner) return;
   GetAvailableVideoMemory(&m_TotalVideoMemory, &m_FreeVideoMemory);
+  // Without a Direct3D interface there is nothing to ask (its creation
+  // failure is reported by the owner).
   IDirect3D8* d3d = owner->GetDirect3D();
-  HRESULT hr = d3d ? d3d->GetDeviceCaps(adapter, deviceType, &m_Caps) : D3DERR_INVALIDCALL;
+  if (!d3d) return;
+  HRESULT hr = d3d->GetDeviceCaps(adapter, deviceType, &m_Caps);
   if (FAILED(hr)) {
     LogPrintf("CD3DDeviceCaps::CD3DDeviceCaps() GetDeviceCaps()に失敗[APIReturnValue:%s]", D3DErrorToString(hr).c_str());
     std::memset(&m_Caps, 0, sizeof m_Caps);
