@@ -5,13 +5,14 @@
 
 #include "d3d/d3d_device.h"
 #include "d3d/d3d_device_caps.h"
+#include "d3d/reset_notify_registry.h"
 #include "d3d/vertex_buffer.h"
 
-const char CFilterShader::kVertexProgram[] =
+const char CFilterShader::kVertexProgram[236] =
     "vs.1.0\t\t\t\t\nmov oPos, v0\t\t\nadd r0, v1, c0\t\t\nadd r1, v1, c1\t\t\nadd r2, v1, c2\t\t\nadd r3, v1, c3\t\t\n"
     "max r0, r0 , c4\t\nmax r1, r1 , c4\t\nmax r2, r2 , c4\t\nmax r3, r3 , c4\t\nmin oT0, r0 , c5\t\n"
     "min oT1, r1 , c5\t\nmin oT2, r2 , c5\t\nmin oT3, r3 , c5\t\n\n";
-const char CFilterShader::kPixelProgram[] =
+const char CFilterShader::kPixelProgram[150] =
     "ps.1.0\t\t\t\t\t\ntex t0\t\t\t\t\t\ntex t1\t\t\t\t\t\ntex t2\t\t\t\t\t\ntex t3\t\t\t\t\t\n"
     "mul r0 , t0 , c0\t\t\nmad r0 , t1 , c1 , r0\t\nmad r0 , t2 , c2 , r0\t\nmad r0 , t3 , c3 , r0\t\n\n";
 // Stream 0; v0 three floats, v1 two floats; end.
@@ -25,6 +26,10 @@ CFilterShader::~CFilterShader() {
 }
 
 void CFilterShader::Recreate() {
+  // The pair outlives devices: it also follows the resets of the window it is
+  // used on now (a no-op when it is registered there already).
+  RegisterDeviceResource(&m_VertexShader);
+  RegisterDeviceResource(&m_PixelShader);
   if (!m_VertexShader.GetHandle())
     m_VertexShader.CreateShader(kDeclaration, kVertexProgram, sizeof kVertexProgram - 1);
   if (!m_PixelShader.GetHandle()) m_PixelShader.CreateShader(kPixelProgram, sizeof kPixelProgram - 1);

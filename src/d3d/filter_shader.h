@@ -36,8 +36,8 @@ class CFilterShader {
   CD3DVertexShader& GetVertexShader() { return m_VertexShader; }
   CD3DPixelShader& GetPixelShader() { return m_PixelShader; }
 
-  static const char kVertexProgram[];
-  static const char kPixelProgram[];
+  static const char kVertexProgram[236];
+  static const char kPixelProgram[150];
   static const DWORD kDeclaration[4];
 
  private:
