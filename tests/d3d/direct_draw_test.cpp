@@ -120,6 +120,31 @@ TEST_F(DirectDrawTest, DisplayModesThroughTheDisplayChangersFace) {
   EXPECT_EQ(now.dmBitsPerPel, 32u);
 }
 
+TEST_F(DirectDrawTest, TheDirectDrawDisplayChangerFindsTheWindowsObject) {
+  {
+    LogCapture log;
+    CChangeDisplayDDraw without;  // no DirectDraw yet: the Win32 changer
+    EXPECT_EQ(log.Count(), 1u);
+  }
+  CDirectDraw* dd = Make();
+  ASSERT_NE(dd, nullptr);
+  LogCapture log;
+  CChangeDisplayDDraw changer;
+  EXPECT_EQ(log.Count(), 0u);
+  ASSERT_TRUE(changer.ChangeDisplay(800, 600, 16));
+  EXPECT_TRUE(changer.IsChanged());
+  EXPECT_TRUE(dd->IsFullScreen());
+  DEVMODEA now{};
+  now.dmSize = sizeof now;
+  ASSERT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &now));
+  EXPECT_EQ(now.dmBitsPerPel, 16u);
+  EXPECT_EQ(now.dmPelsWidth, 800u);
+  ASSERT_TRUE(changer.Reset());
+  EXPECT_FALSE(dd->IsFullScreen());
+  ASSERT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &now));
+  EXPECT_EQ(now.dmBitsPerPel, 32u);
+}
+
 // ---------------------------------------------------------------------------
 TEST_F(DirectDrawTest, LockAndDeviceContextExcludeEachOther) {
   CDirectDraw* dd = Make();

@@ -226,3 +226,91 @@ TEST_F(BlurOnDevice, WithoutFourStagesAndPixelShadersNothingIsDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stand-in of the image layer's drawable image: one managed texture of a
+// single colour, drawn replacing the destination.
+class SolidImage : public ITextureImage {
+ public:
+  SolidImage(UINT w, UINT h, D3DCOLOR colour) : m_w(w), m_h(h) {
+    EXPECT_TRUE(m_texture.Create(w, h, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false));
+    D3DLOCKED_RECT r;
+    EXPECT_EQ(m_texture.GetD3DTexture()->LockRect(0, &r, nullptr, 0), D3D_OK);
+    UINT tw = 0, th = 0;
+    m_texture.GetTextureSize(&tw, &th);
+    for (UINT y = 0; y < th; ++y)
+      for (UINT x = 0; x < tw; ++x) reinterpret_cast<uint32_t*>(static_cast<BYTE*>(r.pBits) + y * r.Pitch)[x] = colour;
+    m_texture.GetD3DTexture()->UnlockRect(0);
+  }
+  D3DFORMAT GetFormat() override { return D3DFMT_A8R8G8B8; }
+  void GetSize(UINT* w, UINT* h) override {
+    *w = m_w;
+    *h = m_h;
+  }
+  bool DrawRectReplace(const float source[4], const float destination[4], D3DCOLOR colour) override {
+    CD3DDevice* d = GetD3DDevice();
+    ++draws;
+    float u1 = source[2] / (float)m_w, v1 = source[3] / (float)m_h;
+    float x = destination[0], y = destination[1], w = destination[2], h = destination[3];
+    TlVertex v[4] = {{x, y, 0, 1, colour, 0, 0},
+                     {x + w, y, 0, 1, colour, u1, 0},
+                     {x, y + h, 0, 1, colour, 0, v1},
+                     {x + w, y + h, 0, 1, colour, u1, v1}};
+    d->SetTexture(0, &m_texture);
+    d->SetVertexShader(0x144);
+    d->EnableAlphaBlend(true);
+    d->SetRenderState(D3DCULL_NONE);
+    d->SetAlphaBlendMode(D3DBLEND_SRCALPHA, D3DBLEND_ZERO);
+    d->SetTextureColorBlendMode(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+    d->SetTextureAlphaBlendMode(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+    bool ok = d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex));
+    d->SetRenderState(D3DCULL_CCW);
+    d->SetVertexShader(0);
+    d->SetTexture(0, nullptr);
+    d->EnableAlphaBlend(false);
+    d->SetTextureColorBlendMode(0, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT);
+    d->SetTextureAlphaBlendMode(0, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT);
+    return ok;
+  }
+  int draws = 0;
+
+ private:
+  TestTexture m_texture;
+  UINT m_w, m_h;
+};
+
+TEST_F(BlurOnDevice, AnImageIsStretchedOverAPoolTextureAndBlurred) {
+  m_device = MakeDevice();
+  ASSERT_NE(m_device, nullptr);
+  SolidImage image(8, 8, 0xFF4080C0);
+  TestTexture destination;
+  ASSERT_TRUE(destination.Create(16, 16, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, true));
+  Paint(&destination, 0xFFFF0000, -1, false);
+  ASSERT_TRUE(BlurTextureImage(m_device, &destination, &image, 1.5));
+  EXPECT_EQ(image.draws, 1);
+  std::vector<uint32_t> px = Read(&destination);
+  ASSERT_EQ(px.size(), 256u);
+  // A uniform picture stays uniform under any blur.
+  for (size_t i = 0; i < px.size(); ++i) {
+    EXPECT_NEAR((int)((px[i] >> 16) & 255), 0x40, 3) << i;
+    EXPECT_NEAR((int)((px[i] >> 8) & 255), 0x80, 3) << i;
+    EXPECT_NEAR((int)(px[i] & 255), 0xC0, 3) << i;
+  }
+  // The scratch texture went back to the pool, which dropped it; the render
+  // target and the viewport are the device's own again.
+  EXPECT_EQ(m_device->GetTexturePool()->GetCount(), 0u);
+  EXPECT_EQ(m_device->GetTexturePool()->GetUsed(), 0);
+  IDirect3DSurface8* target = m_device->GetRenderTargetSurface();
+  D3DSURFACE_DESC desc{};
+  target->GetDesc(&desc);
+  target->Release();
+  EXPECT_EQ(desc.Width, 800u);
+  EXPECT_EQ(m_device->GetViewport().m_Viewport.Width, 800u);
+  // Without a scratch texture nothing is drawn.
+  m_device->GetTexturePool()->SetCapacity(0);
+  EXPECT_FALSE(BlurTextureImage(m_device, &destination, &image, 1.5));
+  EXPECT_EQ(image.draws, 1);
+}
+
+}  // namespace
