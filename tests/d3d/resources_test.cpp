@@ -1,4 +1,6 @@
 // The reset registry, the texture pool and vertex buffers.
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -222,6 +224,42 @@ TEST_F(VertexBuffer, ALockFailureIsLoggedWithTheDecimalResult) {
   EXPECT_FALSE(buffer.Lock());
   d3d8::SetMethodFailure("VertexBuffer::Lock", S_OK);
   EXPECT_EQ(log.Lines(), (std::vector<std::string>{"CD3DVertexBuffer::Lock() Lock()に失敗[APIReturnValue：-2005530516]"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DeviceValues, BitsPerPixelOfEveryFormat) {
+  std::map<int, int> known = {{20, 24}};
+  for (int f : {21, 22, 62, 63, 64, 65, 71, 75, 77, 79, 102}) known[f] = 32;
+  for (int f : {23, 24, 25, 26, 29, 30, 40, 51, 60, 61, 70, 73, 80, 101}) known[f] = 16;
+  for (int f : {27, 28, 41, 50, 52}) known[f] = 8;
+  for (int f = -1; f <= 200; ++f) {
+    auto it = known.find(f);
+    EXPECT_EQ(GetFormatBitsPerPixel((D3DFORMAT)f), it == known.end() ? 0 : it->second) << f;
+  }
+}
+
+TEST(DeviceValues, ViewportAndMaterialCopies) {
+  CViewport a, b;
+  a.SetPosition(3, 4);
+  a.SetSize(5, 6);
+  a.SetZRange(0.5f, 0.75f);
+  b.Assign(&a);
+  EXPECT_EQ(b.m_Viewport.X, 3u);
+  EXPECT_EQ(b.m_Viewport.Y, 4u);
+  EXPECT_EQ(b.m_Viewport.Width, 5u);
+  EXPECT_EQ(b.m_Viewport.Height, 6u);
+  EXPECT_EQ(b.m_Viewport.MinZ, 0.5f);
+  EXPECT_EQ(b.m_Viewport.MaxZ, 0.75f);
+  CD3DMaterial m;
+  m.m_Material.Power = 3.0f;
+  m.m_Material.Diffuse.r = 1.0f;
+  m.Clear();
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&m.m_Material);
+  for (size_t i = 0; i < sizeof m.m_Material; ++i) EXPECT_EQ(bytes[i], 0) << i;
+  EXPECT_EQ(sizeof m.m_Material, 68u);
 }
 
 }  // namespace
