@@ -158,6 +158,9 @@ class D3DWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     d3d8::ResetTestHooks();
+    // The full profile whatever ENGINE_D3D_PROFILE says; tests of the basic
+    // one choose it themselves.
+    d3d8::SetProfile(d3d8::Profile::kFull);
     ddraw::ResetTestHooks();
     setenv("XDG_DATA_HOME", m_Data.Path().c_str(), 1);
     SetSettingStringReader(&UserDataSetting);
