@@ -10,6 +10,7 @@
 #include "platform/d3d8/d3d8_device.h"
 #include "platform/d3d8/d3d8_internal.h"
 #include "platform/raster/pixel_format.h"
+#include "platform/win32/display_mode.h"
 #include "platform/win32/sdl_window.h"
 
 const IID IID_IDirect3D8 = {0x1dd9e8da, 0x1c77, 0x4d40, {0xb0, 0xcf, 0x98, 0xfe, 0xfd, 0xff, 0x95, 0x12}};
@@ -83,11 +84,25 @@ std::set<Device*>& Devices() {
   return devices;
 }
 
-const D3DDISPLAYMODE kModes[] = {
-    {640, 480, 60, D3DFMT_X8R8G8B8},   {800, 600, 60, D3DFMT_X8R8G8B8},   {1024, 768, 60, D3DFMT_X8R8G8B8},
-    {1280, 720, 60, D3DFMT_X8R8G8B8},  {1280, 1024, 60, D3DFMT_X8R8G8B8}, {1920, 1080, 60, D3DFMT_X8R8G8B8},
-    {640, 480, 60, D3DFMT_R5G6B5},     {800, 600, 60, D3DFMT_R5G6B5},     {1024, 768, 60, D3DFMT_R5G6B5},
-};
+// A display mode of the window layer (EnumDisplaySettingsA) as Direct3D sees
+// it: 16 bits are R5G6B5, every other depth X8R8G8B8.
+D3DDISPLAYMODE FromDevMode(const DEVMODEA& dm) {
+  D3DDISPLAYMODE mode;
+  mode.Width = dm.dmPelsWidth;
+  mode.Height = dm.dmPelsHeight;
+  mode.RefreshRate = dm.dmDisplayFrequency;
+  mode.Format = dm.dmBitsPerPel == 16 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
+  return mode;
+}
+
+// The adapter's modes are the window layer's, index for index.
+UINT ModeCount() {
+  DEVMODEA dm{};
+  dm.dmSize = sizeof dm;
+  UINT n = 0;
+  while (EnumDisplaySettingsA(nullptr, n, &dm)) ++n;
+  return n;
+}
 
 }  // namespace
 
@@ -108,17 +123,13 @@ bool IsPoolRefused(D3DPOOL pool) {
   return Settings().refusedPools.count(pool) != 0;
 }
 
+// The current mode follows ChangeDisplaySettingsA: after a 16-bit full-screen
+// switch the adapter reports R5G6B5, so windowed back buffers take that format.
 D3DDISPLAYMODE DesktopMode() {
-  D3DDISPLAYMODE mode = {1920, 1080, 60, D3DFMT_X8R8G8B8};
-  if (SDL_WasInit(SDL_INIT_VIDEO)) {
-    SDL_DisplayMode dm;
-    if (SDL_GetDesktopDisplayMode(0, &dm) == 0 && dm.w > 0 && dm.h > 0) {
-      mode.Width = (UINT)dm.w;
-      mode.Height = (UINT)dm.h;
-      mode.RefreshRate = dm.refresh_rate > 0 ? (UINT)dm.refresh_rate : 60;
-    }
-  }
-  return mode;
+  DEVMODEA dm{};
+  dm.dmSize = sizeof dm;
+  if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &dm)) return D3DDISPLAYMODE{1024, 768, 60, D3DFMT_X8R8G8B8};
+  return FromDevMode(dm);
 }
 
 void WindowClientSize(HWND window, UINT* width, UINT* height) {
@@ -433,14 +444,16 @@ HRESULT Direct3D::GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDE
 UINT Direct3D::GetAdapterModeCount(UINT adapter) {
   Call call("GetAdapterModeCount", {adapter});
   call.Return(S_OK);
-  return adapter == 0 ? (UINT)(sizeof kModes / sizeof kModes[0]) : 0;
+  return adapter == 0 ? ModeCount() : 0;
 }
 
 HRESULT Direct3D::EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* displayMode) {
   Call call("EnumAdapterModes", {adapter, mode});
   if (call.Injected()) return call.InjectedResult();
-  if (adapter != 0 || !displayMode || mode >= sizeof kModes / sizeof kModes[0]) return call.Return(D3DERR_INVALIDCALL);
-  *displayMode = kModes[mode];
+  DEVMODEA dm{};
+  dm.dmSize = sizeof dm;
+  if (adapter != 0 || !displayMode || !EnumDisplaySettingsA(nullptr, mode, &dm)) return call.Return(D3DERR_INVALIDCALL);
+  *displayMode = FromDevMode(dm);
   return call.Return(D3D_OK);
 }
 

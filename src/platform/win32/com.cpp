@@ -1,8 +1,27 @@
 #include "platform/win32/com.h"
 
+#include <mutex>
+#include <vector>
+
 namespace {
+
 thread_local int t_comCount = 0;
+
+struct ComClass {
+  CLSID clsid;
+  win32::ComClassFactory factory;
+};
+
+std::mutex& ClassesMutex() {
+  static std::mutex m;
+  return m;
 }
+std::vector<ComClass>& Classes() {
+  static std::vector<ComClass> classes;
+  return classes;
+}
+
+}  // namespace
 
 HRESULT CoInitialize(LPVOID) { return t_comCount++ == 0 ? S_OK : S_FALSE; }
 
@@ -10,6 +29,34 @@ void CoUninitialize() {
   if (t_comCount > 0) --t_comCount;
 }
 
+HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID iid, LPVOID* object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (t_comCount == 0) return CO_E_NOTINITIALIZED;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
+  win32::ComClassFactory factory = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(ClassesMutex());
+    for (const ComClass& c : Classes())
+      if (c.clsid == clsid) factory = c.factory;
+  }
+  if (!factory) return REGDB_E_CLASSNOTREG;
+  return factory(iid, object);
+}
+
 namespace win32 {
+
 int ComInitCount() { return t_comCount; }
+
+void RegisterComClass(const CLSID& clsid, ComClassFactory factory) {
+  std::lock_guard<std::mutex> lock(ClassesMutex());
+  for (ComClass& c : Classes())
+    if (c.clsid == clsid) {
+      c.factory = factory;
+      return;
+    }
+  Classes().push_back(ComClass{clsid, factory});
+}
+
 }  // namespace win32
