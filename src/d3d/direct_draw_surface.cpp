@@ -6,7 +6,7 @@
 #include "foundation/logger.h"
 #include "foundation/singleton.h"
 #include "platform/d3d8/d3d8_types.h"
-#include "platform/win32/device_context.h"
+#include "platform/gdi/gdi.h"
 
 CDirectDrawSurface::CDirectDrawSurface(CDirectDraw* owner)
     : m_pOwner(owner), m_pSurface(nullptr), m_SystemMemory(0), m_BitDepth(0), m_Width(0), m_Height(0),

@@ -13,7 +13,8 @@
 #include "foundation/os_info.h"
 #include "foundation/path_utils.h"
 #include "foundation/sjis_string.h"
-#include "platform/win32/device_context.h"
+#include "platform/gdi/gdi.h"
+#include "platform/win32/display_device.h"
 #include "platform/win32/system_info.h"
 
 namespace {
@@ -74,15 +75,12 @@ const char* FormatName(DWORD format) {
   }
 }
 
+// Name of the OS code; codes above 1 are followed by " ServicePack <n>".
 const char* OsText(int code) {
   static const char* const kTexts[] = {
-      "不明なWindows",                     "Windows95以前",
-      "Windows95 ServicePack %d",          "Windows95OSR2 ServicePack %d",
-      "Windows98 ServicePack %d",          "Windows98SE ServicePack %d",
-      "WindowsME ServicePack %d",          "WindowsNT ServicePack %d",
-      "Windows2000 ServicePack %d",        "WindowsXP ServicePack %d",
-      "Windows2003Server ServicePack %d",  "WindowsVista ServicePack %d",
-      "WindowsVista Later ServicePack %d",
+      "不明なWindows",  "Windows95以前",     "Windows95",         "Windows95OSR2", "Windows98",
+      "Windows98SE",    "WindowsME",         "WindowsNT",         "Windows2000",   "WindowsXP",
+      "Windows2003Server", "WindowsVista", "WindowsVista Later",
   };
   return code >= 0 && code <= 12 ? kTexts[code] : nullptr;
 }
@@ -117,7 +115,7 @@ void CD3DDeviceCaps::WriteSystemInfo() {
   int servicePack = 0;
   int os = GetOSVersion(&servicePack);
   if (const char* text = OsText(os))
-    w.Line(FormatString("%40s : ", "OS名") + (os <= 1 ? std::string(text) : FormatString(text, servicePack)));
+    w.Line(FormatString("%40s : ", "OS名") + (os <= 1 ? std::string(text) : FormatString("%s ServicePack %d", text, servicePack)));
   CCpuInfo* cpu = CCpuInfo::GetInstance();
   w.Line(FormatString("%40s : ", "CPU名") + cpu->GetBrand());
   w.Line(FormatString("%40s : ", "CPUベンダID") + cpu->GetVendor());

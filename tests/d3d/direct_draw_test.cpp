@@ -5,7 +5,7 @@
 #include "d3d/direct_draw_surface.h"
 #include "d3d_fixture.h"
 #include "foundation/com_init.h"
-#include "platform/win32/device_context.h"
+#include "platform/gdi/gdi.h"
 #include "platform/win32/display_mode.h"
 
 namespace {
@@ -172,8 +172,8 @@ TEST_F(DirectDrawTest, LockAndDeviceContextExcludeEachOther) {
   HDC dc = s.GetDC();
   ASSERT_NE(dc, nullptr);
   EXPECT_EQ(s.GetDC(), dc);  // the held context again
-  win32::MemoryDcPixels px{};
-  ASSERT_TRUE(win32::GetMemoryDcPixels(dc, &px));
+  gdi::MemoryDcPixels px{};
+  ASSERT_TRUE(gdi::GetMemoryDcPixels(dc, &px));
   EXPECT_EQ(px.width, 40);
   EXPECT_EQ(px.bitsPerPixel, 32);
   EXPECT_EQ(reinterpret_cast<uint32_t*>(px.bits)[41], 0x00123456u);
@@ -186,7 +186,7 @@ TEST_F(DirectDrawTest, LockAndDeviceContextExcludeEachOther) {
                          }));
   ASSERT_TRUE(s.ReleaseDC());
   EXPECT_FALSE(s.ReleaseDC());
-  EXPECT_FALSE(win32::GetMemoryDcPixels(dc, nullptr));
+  EXPECT_FALSE(gdi::GetMemoryDcPixels(dc, nullptr));
   EXPECT_TRUE(s.Lock());
   s.Release();  // unlocks on the way
   EXPECT_FALSE(s.IsValid());

@@ -11,7 +11,8 @@
 #include "platform/ddraw/ddraw.h"
 #include "platform/ddraw/ddraw_test_hooks.h"
 #include "platform/win32/com.h"
-#include "platform/win32/device_context.h"
+#include "platform/gdi/gdi.h"
+#include "platform/win32/display_device.h"
 #include "platform/win32/display_mode.h"
 
 namespace {
@@ -164,6 +165,41 @@ TEST_F(DirectDrawLayer, SurfacesFollowTheirDescription) {
     EXPECT_EQ(s->ReleaseDC(dc), DDERR_NODC);
     s->Release();
   }
+}
+
+TEST_F(DirectDrawLayer, TextDrawnThroughASurfaceContextLandsInItsPixels) {
+  IDirectDraw7* dd = Make();
+  ASSERT_EQ(dd->Initialize(nullptr), DD_OK);
+  DDSURFACEDESC2 d = Plain(64, 24, DDSCAPS_SYSTEMMEMORY);
+  d.dwFlags |= DDSD_PIXELFORMAT;
+  d.ddpfPixelFormat = {sizeof(DDPIXELFORMAT), DDPF_RGB, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0};
+  IDirectDrawSurface7* s = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&d, &s, nullptr), DD_OK);
+  HDC dc = nullptr;
+  ASSERT_EQ(s->GetDC(&dc), DD_OK);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
+  HFONT font = CreateFontA(20, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, "ＭＳ ゴシック");
+  ASSERT_NE(font, nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 255, 255));
+  ASSERT_TRUE(TextOutA(dc, 2, 2, "文字", 4));
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ASSERT_EQ(s->ReleaseDC(dc), DD_OK);
+
+  DDSURFACEDESC2 lock;
+  std::memset(&lock, 0, sizeof lock);
+  lock.dwSize = sizeof lock;
+  ASSERT_EQ(s->Lock(nullptr, &lock, DDLOCK_WAIT, nullptr), DD_OK);
+  int inked = 0;
+  for (DWORD y = 0; y < 24; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lock.lpSurface) + y * lock.lPitch);
+    for (DWORD x = 0; x < 64; ++x) inked += (row[x] & 0xFFFFFF) != 0;
+  }
+  EXPECT_EQ(s->Unlock(nullptr), DD_OK);
+  EXPECT_GT(inked, 40);  // two glyphs' worth of ink, not a stray pixel
+  s->Release();
 }
 
 TEST_F(DirectDrawLayer, DisplayModeSwitchesLoseVideoSurfaces) {

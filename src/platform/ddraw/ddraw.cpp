@@ -11,7 +11,7 @@
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/ddraw/ddraw_test_hooks.h"
 #include "platform/win32/com.h"
-#include "platform/win32/device_context.h"
+#include "platform/gdi/gdi.h"
 #include "platform/win32/display_mode.h"
 
 const CLSID CLSID_DirectDraw = {0xd7b70ee0, 0x4340, 0x11cf, {0xb0, 0x63, 0x00, 0x20, 0xaf, 0xc2, 0xcd, 0x35}};
@@ -110,7 +110,7 @@ class Surface final : public ComObject<IDirectDrawSurface7> {
     ++g_liveSurfaces;
   }
   ~Surface() override {
-    if (m_dc) win32::DeleteMemoryDc(m_dc);
+    if (m_dc) gdi::DeleteMemoryDc(m_dc);
     if (m_video) g_videoBytes -= m_bits.size();
     --g_liveSurfaces;
   }
@@ -143,10 +143,10 @@ class Surface final : public ComObject<IDirectDrawSurface7> {
     if (Lost()) return DDERR_SURFACELOST;
     if (m_dc) return DDERR_DCALREADYCREATED;
     if (m_locked) return DDERR_SURFACEBUSY;
-    win32::MemoryDcPixels px{m_bits.data(),           (LONG)m_width,      (LONG)m_height,
+    gdi::MemoryDcPixels px{m_bits.data(),           (LONG)m_width,      (LONG)m_height,
                              m_pitch,                 (int)m_format.dwRGBBitCount, m_format.dwRBitMask,
                              m_format.dwGBitMask,     m_format.dwBBitMask};
-    m_dc = win32::CreateMemoryDc(px);
+    m_dc = gdi::CreateMemoryDc(px);
     *dc = m_dc;
     return DD_OK;
   }
@@ -155,7 +155,7 @@ class Surface final : public ComObject<IDirectDrawSurface7> {
     Guard lock(Mutex());
     if (!m_dc) return DDERR_NODC;
     if (dc != m_dc) return DDERR_INVALIDPARAMS;
-    win32::DeleteMemoryDc(m_dc);
+    gdi::DeleteMemoryDc(m_dc);
     m_dc = nullptr;
     return DD_OK;
   }

@@ -12,7 +12,7 @@
 // object is released elsewhere.
 //
 // Surfaces hand out one device context at a time (a memory context over their
-// pixels, platform/win32/device_context.h); a locked surface gives no context
+// pixels, platform/gdi/gdi.h); a locked surface gives no context
 // and a surface with a context cannot be locked (DDERR_SURFACEBUSY). Blt and
 // BltFast copy between surfaces of one pixel format (Blt stretches with the
 // nearest source pixel), optionally skipping source pixels equal to the

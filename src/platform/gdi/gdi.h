@@ -96,6 +96,7 @@ typedef DWORD COLORREF;
 // GetDeviceCaps indices.
 #define BITSPIXEL 12
 #define PLANES 14
+#define VREFRESH 116
 
 // DIB sections.
 #define BI_RGB 0L
@@ -151,7 +152,9 @@ HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC hdc);
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
-// BITSPIXEL: the current display mode's depth; PLANES: 1; any other index 0.
+// BITSPIXEL: the current display mode's depth (a context over another layer's
+// pixels: their depth); PLANES: 1; VREFRESH: the display mode's refresh rate
+// (0 for a memory context); any other index or a bad context 0.
 int GetDeviceCaps(HDC hdc, int index);
 BOOL GdiFlush();
 
@@ -184,3 +187,27 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
 // The intersection of two rectangles (right and bottom exclusive); FALSE and
 // an all-zero result when it is empty.
 BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b);
+
+namespace gdi {
+
+// A memory context over pixels another layer owns (a DirectDraw surface hands
+// one out from its GetDC): text is measured and drawn into them as into a DIB
+// section. 16, 24 or 32 bits a pixel, top-down rows of pitch bytes, masks as
+// for CreateDIBSection. Null for any other description. The bits must outlive
+// the context; DeleteMemoryDc (or DeleteDC) ends it.
+struct MemoryDcPixels {
+  BYTE* bits;
+  LONG width;
+  LONG height;
+  LONG pitch;
+  int bitsPerPixel;
+  DWORD redMask;
+  DWORD greenMask;
+  DWORD blueMask;
+};
+HDC CreateMemoryDc(const MemoryDcPixels& pixels);
+// False for a context that is not a live context made by CreateMemoryDc.
+bool GetMemoryDcPixels(HDC dc, MemoryDcPixels* pixels);
+void DeleteMemoryDc(HDC dc);
+
+}  // namespace gdi

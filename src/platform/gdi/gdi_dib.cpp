@@ -23,6 +23,8 @@ bool SplitMask(uint32_t mask, int* shift, int* width) {
   return true;
 }
 
+}  // namespace
+
 bool SetMasks(Bitmap& b, const uint32_t masks[3]) {
   uint32_t seen = 0;
   for (int c = 0; c < 3; ++c) {
@@ -34,7 +36,6 @@ bool SetMasks(Bitmap& b, const uint32_t masks[3]) {
   return true;
 }
 
-}  // namespace
 }  // namespace gdi
 
 using namespace gdi;

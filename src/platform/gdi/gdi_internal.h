@@ -57,7 +57,10 @@ struct Font : Object {
 // A bitmap selectable into a memory context. The stock 1 x 1 bitmap has no bits.
 struct Bitmap : Object {
   Bitmap() : Object(Kind::Bitmap) {}
-  ~Bitmap() override { delete[] bits; }
+  ~Bitmap() override {
+    if (ownsBits) delete[] bits;
+  }
+  bool ownsBits = true;  // false over another layer's pixels (CreateMemoryDc)
   int width = 1;
   int height = 1;
   int bitCount = 1;
@@ -95,6 +98,7 @@ struct Bitmap : Object {
 struct Dc : Object {
   Dc() : Object(Kind::Dc) {}
   bool screen = false;  // from GetDC: given back with ReleaseDC
+  bool external = false;  // over another layer's pixels (CreateMemoryDc)
   std::shared_ptr<Bitmap> bitmap;
   uintptr_t bitmapHandle = 0;
   std::shared_ptr<Font> font;
@@ -122,6 +126,10 @@ std::recursive_mutex& FontLock();
 
 // Resolves and sizes a face (fonts part); null when no file is found.
 std::shared_ptr<RealFont> Realise(int height, int width, int weight, bool italic, const std::string& face);
+
+// Sets a bitmap's masks with their shifts and widths; false unless each mask is
+// one run of 1 to 8 bits inside the pixel, none overlapping.
+bool SetMasks(Bitmap& b, const uint32_t masks[3]);
 
 // Code points of a Shift-JIS string.
 std::vector<uint32_t> DecodeCp932(const char* text, int length);

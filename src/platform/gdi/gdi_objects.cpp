@@ -123,7 +123,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
   }
   if (o->kind == Kind::Bitmap) {
     auto b = std::static_pointer_cast<Bitmap>(o);
-    if (dc->screen) return nullptr;
+    if (dc->screen || dc->external) return nullptr;
     if (!b->stock && b->selectedInto && b->selectedInto != uintptr_t(hdc)) return nullptr;
     uintptr_t previous = dc->bitmapHandle;
     if (dc->bitmap && !dc->bitmap->stock) dc->bitmap->selectedInto = 0;
@@ -171,14 +171,57 @@ BOOL DeleteDC(HDC hdc) {
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
-  if (!Find<Dc>(hdc, Kind::Dc)) return 0;
+  auto dc = Find<Dc>(hdc, Kind::Dc);
+  if (!dc) return 0;
   if (index == PLANES) return 1;
-  if (index != BITSPIXEL) return 0;
+  if (index != BITSPIXEL && index != VREFRESH) return 0;
+  if (dc->external) return index == BITSPIXEL ? dc->bitmap->bitCount : 0;
+  if (index == VREFRESH && !dc->screen) return 0;
   DEVMODEA mode{};
   mode.dmSize = sizeof mode;
-  if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return 32;
-  return int(mode.dmBitsPerPel);
+  if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return index == BITSPIXEL ? 32 : 0;
+  return index == BITSPIXEL ? int(mode.dmBitsPerPel) : int(mode.dmDisplayFrequency);
 }
+
+namespace gdi {
+
+HDC CreateMemoryDc(const MemoryDcPixels& px) {
+  if (!px.bits || px.width <= 0 || px.height <= 0) return nullptr;
+  if (px.bitsPerPixel != 16 && px.bitsPerPixel != 24 && px.bitsPerPixel != 32) return nullptr;
+  if (int64_t(px.pitch) < (int64_t(px.width) * px.bitsPerPixel + 7) / 8) return nullptr;
+  auto b = std::make_shared<Bitmap>();
+  b->ownsBits = false;
+  b->bits = px.bits;
+  b->width = int(px.width);
+  b->height = int(px.height);
+  b->bitCount = px.bitsPerPixel;
+  b->pitch = int(px.pitch);
+  const uint32_t masks[3] = {px.redMask, px.greenMask, px.blueMask};
+  if (!SetMasks(*b, masks)) return nullptr;
+  std::lock_guard<std::recursive_mutex> l(TableLock());
+  auto dc = NewDc(false);
+  dc->external = true;
+  dc->bitmap = b;
+  dc->bitmapHandle = 0;  // no handle: SelectObject cannot hand it out
+  return (HDC)AddObject(dc);
+}
+
+bool GetMemoryDcPixels(HDC hdc, MemoryDcPixels* px) {
+  std::lock_guard<std::recursive_mutex> l(TableLock());
+  auto dc = Find<Dc>(hdc, Kind::Dc);
+  if (!dc || !dc->external) return false;
+  if (px) {
+    const Bitmap& b = *dc->bitmap;
+    *px = MemoryDcPixels{b.bits, b.width, b.height, b.pitch, b.bitCount, b.masks[0], b.masks[1], b.masks[2]};
+  }
+  return true;
+}
+
+void DeleteMemoryDc(HDC hdc) {
+  if (GetMemoryDcPixels(hdc, nullptr)) DeleteDC(hdc);
+}
+
+}  // namespace gdi
 
 BOOL GdiFlush() { return TRUE; }
 
