@@ -1,0 +1,189 @@
+#include "platform_dshow/movie_writer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Encoder {
+  AVCodecContext* context = nullptr;
+  AVStream* stream = nullptr;
+  ~Encoder() { avcodec_free_context(&context); }
+};
+
+// Sends one frame (null: the flush) and writes what comes out.
+bool Encode(AVFormatContext* out, Encoder& e, AVFrame* frame, std::string* error) {
+  if (avcodec_send_frame(e.context, frame) < 0) {
+    *error = "send_frame failed";
+    return false;
+  }
+  AVPacket* packet = av_packet_alloc();
+  for (;;) {
+    int r = avcodec_receive_packet(e.context, packet);
+    if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) break;
+    if (r < 0) {
+      *error = "receive_packet failed";
+      av_packet_free(&packet);
+      return false;
+    }
+    av_packet_rescale_ts(packet, e.context->time_base, e.stream->time_base);
+    packet->stream_index = e.stream->index;
+    if (av_interleaved_write_frame(out, packet) < 0) {
+      *error = "write_frame failed";
+      av_packet_free(&packet);
+      return false;
+    }
+  }
+  av_packet_free(&packet);
+  return true;
+}
+
+}  // namespace
+
+void ModelPixel(const MovieSpec& spec, int frame, int x, int y, uint8_t rgb[3]) {
+  if (y < kCounterRows) {
+    int cell = x / 16;
+    bool on = cell < kCounterBits && ((frame >> cell) & 1);
+    rgb[0] = rgb[1] = rgb[2] = on ? 255 : 0;
+    return;
+  }
+  bool left = x < spec.width / 2;
+  bool upper = y < kCounterRows + (spec.height - kCounterRows) / 2;
+  static const uint8_t kFields[4][3] = {{210, 40, 40}, {210, 210, 40}, {40, 190, 40}, {40, 40, 210}};
+  const uint8_t* c = kFields[(upper ? 0 : 2) + (left ? 0 : 1)];
+  rgb[0] = c[0];
+  rgb[1] = c[1];
+  rgb[2] = c[2];
+}
+
+int ReadFrameNumber(const uint8_t* dib, int width, int height, int pitch) {
+  int n = 0;
+  for (int bit = 0; bit < kCounterBits && bit * 16 + 8 < width; ++bit) {
+    int y = kCounterRows / 2;
+    const uint8_t* p = dib + size_t(height - 1 - y) * pitch + size_t(bit * 16 + 8) * 3;
+    if (p[1] > 128) n |= 1 << bit;
+  }
+  return n;
+}
+
+bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* error) {
+  av_log_set_level(AV_LOG_ERROR);
+  AVFormatContext* out = nullptr;
+  if (avformat_alloc_output_context2(&out, nullptr, spec.format.c_str(), path.c_str()) < 0) {
+    *error = "no muxer " + spec.format;
+    return false;
+  }
+  Encoder video;
+  Encoder audio;
+  bool ok = false;
+  AVFrame* picture = av_frame_alloc();
+  AVFrame* sound = av_frame_alloc();
+  SwsContext* toYuv = nullptr;
+  do {
+    const AVCodec* vc = avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);
+    video.stream = avformat_new_stream(out, nullptr);
+    video.context = avcodec_alloc_context3(vc);
+    video.context->width = spec.width;
+    video.context->height = spec.height;
+    video.context->time_base = {1, spec.fps};
+    video.context->framerate = {spec.fps, 1};
+    video.context->pix_fmt = AV_PIX_FMT_YUV420P;
+    video.context->gop_size = 12;
+    video.context->max_b_frames = 2;
+    // Fixed fine quantiser: the pictures stay close to the model.
+    video.context->flags |= AV_CODEC_FLAG_QSCALE;
+    video.context->global_quality = FF_QP2LAMBDA * 2;
+    if (out->oformat->flags & AVFMT_GLOBALHEADER) video.context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(video.context, vc, nullptr) < 0) {
+      *error = "mpeg1video encoder";
+      break;
+    }
+    avcodec_parameters_from_context(video.stream->codecpar, video.context);
+    video.stream->time_base = video.context->time_base;
+    if (spec.sound) {
+      const AVCodec* ac = avcodec_find_encoder(AV_CODEC_ID_MP2);
+      audio.stream = avformat_new_stream(out, nullptr);
+      audio.context = avcodec_alloc_context3(ac);
+      audio.context->sample_fmt = AV_SAMPLE_FMT_S16;
+      audio.context->sample_rate = kToneRate;
+      av_channel_layout_default(&audio.context->ch_layout, 2);
+      audio.context->bit_rate = 192000;
+      audio.context->time_base = {1, kToneRate};
+      if (avcodec_open2(audio.context, ac, nullptr) < 0) {
+        *error = "mp2 encoder";
+        break;
+      }
+      avcodec_parameters_from_context(audio.stream->codecpar, audio.context);
+      audio.stream->time_base = audio.context->time_base;
+    }
+    if (avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
+      *error = "cannot create " + path;
+      break;
+    }
+    if (avformat_write_header(out, nullptr) < 0) {
+      *error = "write_header";
+      break;
+    }
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = spec.width;
+    picture->height = spec.height;
+    av_frame_get_buffer(picture, 0);
+    toYuv = sws_getContext(spec.width, spec.height, AV_PIX_FMT_RGB24, spec.width, spec.height, AV_PIX_FMT_YUV420P,
+                           SWS_BICUBIC, nullptr, nullptr, nullptr);
+    std::vector<uint8_t> rgb(size_t(spec.width) * spec.height * 3);
+    int64_t toneSamples = int64_t(spec.frames) * kToneRate / spec.fps;
+    int64_t written = 0;
+    bool failed = false;
+    for (int f = 0; f < spec.frames && !failed; ++f) {
+      for (int y = 0; y < spec.height; ++y) {
+        for (int x = 0; x < spec.width; ++x) ModelPixel(spec, f, x, y, &rgb[(size_t(y) * spec.width + x) * 3]);
+      }
+      const uint8_t* src[1] = {rgb.data()};
+      int srcStride[1] = {spec.width * 3};
+      av_frame_make_writable(picture);
+      sws_scale(toYuv, src, srcStride, 0, spec.height, picture->data, picture->linesize);
+      picture->pts = f;
+      if (!Encode(out, video, picture, error)) failed = true;
+      // Sound up to the end of this picture, in whole encoder frames.
+      int64_t until = int64_t(f + 1) * kToneRate / spec.fps;
+      while (spec.sound && !failed && written < until && written < toneSamples) {
+        sound->format = AV_SAMPLE_FMT_S16;
+        sound->sample_rate = kToneRate;
+        av_channel_layout_default(&sound->ch_layout, 2);
+        sound->nb_samples = audio.context->frame_size;
+        av_frame_get_buffer(sound, 0);
+        int16_t* s = reinterpret_cast<int16_t*>(sound->data[0]);
+        for (int i = 0; i < sound->nb_samples; ++i) {
+          int16_t v = static_cast<int16_t>(std::lround(8000.0 * std::sin(2 * M_PI * kToneHz * double(written + i) / kToneRate)));
+          s[2 * i] = v;
+          s[2 * i + 1] = v;
+        }
+        sound->pts = written;
+        written += sound->nb_samples;
+        if (!Encode(out, audio, sound, error)) failed = true;
+        av_frame_unref(sound);
+      }
+    }
+    if (failed) break;
+    if (!Encode(out, video, nullptr, error)) break;
+    if (spec.sound && !Encode(out, audio, nullptr, error)) break;
+    if (av_write_trailer(out) < 0) {
+      *error = "write_trailer";
+      break;
+    }
+    ok = true;
+  } while (false);
+  sws_freeContext(toYuv);
+  av_frame_free(&picture);
+  av_frame_free(&sound);
+  if (out->pb) avio_closep(&out->pb);
+  avformat_free_context(out);
+  return ok;
+}
