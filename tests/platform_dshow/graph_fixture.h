@@ -45,6 +45,7 @@ class RecordingRenderer : public CBaseVideoRenderer {
     std::vector<Delivery> deliveries;
     int keepFrame = -1;
     std::vector<uint8_t> kept;
+    std::vector<uint8_t> last;  // the latest picture
     bool destroyed = false;
     // While set, DoRenderSample waits until `blocked` is cleared.
     bool block = false;
@@ -94,6 +95,7 @@ class RecordingRenderer : public CBaseVideoRenderer {
     if (d.length >= m_pitch * m_height) d.frame = ReadFrameNumber(data, m_width, m_height, m_pitch);
     std::unique_lock<std::mutex> lock(m_journal->lock);
     if (d.frame == m_journal->keepFrame && m_journal->kept.empty()) m_journal->kept.assign(data, data + d.length);
+    m_journal->last.assign(data, data + d.length);
     if (m_journal->block) {
       m_journal->blocked = true;
       m_journal->changed.notify_all();
