@@ -218,8 +218,6 @@ class CBaseVideoRenderer : public IBaseFilter {
   // One frame, on the streaming thread. A failure drops that frame only.
   virtual HRESULT DoRenderSample(IMediaSample* sample) = 0;
 
-  REFCLSID ClassId() const { return m_clsid; }
-
  private:
   friend class dshow::FilterGraph;
   CLSID m_clsid;
