@@ -94,23 +94,35 @@ TEST(GraphFilesTest, FilesThatAreNoMovieFailToOpenCleanly) {
 }
 
 TEST(GraphFilesTest, ShiftJisPathsAreResolvedLikeEveryOtherFile) {
-  TempDir dir;
-  std::filesystem::create_directory(dir.Path(U8(u8"ムービー")));
+  TempCurrentDir dir;
   MovieSpec spec;
   spec.sound = false;
   spec.frames = 3;
   std::string error;
-  ASSERT_TRUE(WriteMovie(dir.Path(U8(u8"ムービー/オープニング.MPG")), spec, &error)) << error;
-  // The engine's Shift-JIS name, with backslashes and another case.
-  std::string sjis = Sjis(dir.Path("")) + "ムービー\\オープニング.mpg";
-  for (char& ch : sjis) {
-    if (ch == '/') ch = '\\';
+  std::filesystem::create_directory(dir.Path() / U8(u8"ムービー"));
+  ASSERT_TRUE(WriteMovie((dir.Path() / U8(u8"ムービー/オープニング.MPG")).string(), spec, &error)) << error;
+  // "ソ" ends in the byte of a backslash in Shift-JIS.
+  ASSERT_TRUE(WriteMovie((dir.Path() / U8(u8"ムービー/ソース.mpg")).string(), spec, &error)) << error;
+  // The engine's Shift-JIS names, with backslashes and in another case.
+  struct Case {
+    const char* name;
+    std::string path;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"full path", dir.WindowsPath() + "\\ムービー\\オープニング.mpg", S_OK},
+      {"relative to the current folder", "ムービー\\オープニング.mpg", S_OK},
+      {"a name with a backslash byte", "ムービー\\ソース.mpg", S_OK},
+      {"another name", "ムービー\\エンディング.mpg", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingRenderer::Journal journal;
+    HRESULT hr = E_FAIL;
+    Graph g;
+    EXPECT_EQ(g.Open(c.path, new RecordingRenderer(&journal, &hr)), c.expected == S_OK);
+    EXPECT_EQ(g.addSource, c.expected);
   }
-  RecordingRenderer::Journal journal;
-  HRESULT hr = E_FAIL;
-  Graph g;
-  EXPECT_TRUE(g.Open(sjis, new RecordingRenderer(&journal, &hr)));
-  EXPECT_EQ(g.addSource, S_OK);
 }
 
 TEST(GraphFilesTest, ARendererThatRefusesRgb24LeavesTheMovieUnrendered) {
