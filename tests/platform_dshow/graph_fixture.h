@@ -13,7 +13,7 @@
 #include "platform/dshow/dshow_test_hooks.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/thread.h"
-#include "platform_dshow/movie_writer.h"
+#include "support/movie_writer.h"
 
 // The renderer's class id: any id of the program's own.
 inline const CLSID kTestRendererClsid = {0x1234abcd, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};

@@ -1,4 +1,4 @@
-#include "platform_dshow/movie_writer.h"
+#include "support/movie_writer.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
