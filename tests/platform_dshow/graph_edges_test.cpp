@@ -56,6 +56,18 @@ TEST(GraphFilesTest, FilesThatAreNoMovieFailToOpenCleanly) {
   std::string zeroSize = ReadBytes(dir.Path("good.m1v"));
   ASSERT_EQ(zeroSize.substr(0, 4), std::string("\x00\x00\x01\xB3", 4));
   zeroSize[4] = zeroSize[5] = zeroSize[6] = 0;
+  // An MPEG-2 picture 3 x 4096 pixels wider than it was coded: the size
+  // extension's two high bits of the width set.
+  MovieSpec wide = spec;
+  wide.format = "mpeg2video";
+  ASSERT_TRUE(WriteMovie(dir.Path("wide.m2v"), wide, &error)) << error;
+  std::string tooWide = ReadBytes(dir.Path("wide.m2v"));
+  const size_t extension = tooWide.find(std::string("\x00\x00\x01\xB5", 4));
+  ASSERT_NE(extension, std::string::npos);
+  ASSERT_EQ(static_cast<unsigned char>(tooWide[extension + 4]) >> 4, 1);  // the sequence extension
+  tooWide[extension + 5] = static_cast<char>(tooWide[extension + 5] | 0x01);
+  tooWide[extension + 6] = static_cast<char>(tooWide[extension + 6] | 0x80);
+  WriteBytes(dir.Path("too_wide.m2v"), tooWide);
   std::string random(4096, '\0');
   for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 2654435761u) >> 13);
   WriteBytes(dir.Path("zero_size.m1v"), zeroSize);
@@ -77,6 +89,7 @@ TEST(GraphFilesTest, FilesThatAreNoMovieFailToOpenCleanly) {
       {"text file", dir.Path("text.mpg"), VFW_E_UNKNOWN_FILE_TYPE},
       {"random bytes", dir.Path("random.mpg"), VFW_E_UNKNOWN_FILE_TYPE},
       {"picture of size 0", dir.Path("zero_size.m1v"), VFW_E_UNKNOWN_FILE_TYPE},
+      {"picture wider than the limit", dir.Path("too_wide.m2v"), VFW_E_UNKNOWN_FILE_TYPE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,9 +101,12 @@ TEST(GraphFilesTest, FilesThatAreNoMovieFailToOpenCleanly) {
     o.graph.Release();
     EXPECT_TRUE(o.journal.destroyed);
   }
-  // The intact file of the same kind opens and renders.
-  Opened good(dir.Path("good.m1v"));
-  EXPECT_TRUE(good.ok);
+  // The intact files of the same kinds open and render.
+  for (const char* name : {"good.m1v", "wide.m2v"}) {
+    SCOPED_TRACE(name);
+    Opened good(dir.Path(name));
+    EXPECT_TRUE(good.ok);
+  }
 }
 
 TEST(GraphFilesTest, ShiftJisPathsAreResolvedLikeEveryOtherFile) {

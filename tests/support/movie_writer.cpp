@@ -87,7 +87,8 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* err
   AVFrame* sound = av_frame_alloc();
   SwsContext* toYuv = nullptr;
   do {
-    const AVCodec* vc = avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);
+    const AVCodec* vc =
+        avcodec_find_encoder(spec.format == "mpeg2video" ? AV_CODEC_ID_MPEG2VIDEO : AV_CODEC_ID_MPEG1VIDEO);
     video.stream = avformat_new_stream(out, nullptr);
     video.context = avcodec_alloc_context3(vc);
     video.context->width = spec.width;
