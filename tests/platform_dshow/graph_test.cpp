@@ -99,10 +99,10 @@ TEST_F(GraphTest, TheRendererGetsRgb24OnTheRenderThreadAndItsPinsKeepItAlive) {
   auto* renderer = new RecordingRenderer(&journal, &hr);
   ASSERT_EQ(hr, S_OK);
   {
+    // Nothing runs, so the journal is read without its lock.
     Graph g;
     ASSERT_TRUE(g.Open(Sjis(Movies::Get().withSound), renderer));
     const MovieSpec& spec = Movies::Get().withSoundSpec;
-    std::lock_guard<std::mutex> lock(journal.lock);
     EXPECT_EQ(journal.checkThread, GetCurrentThreadId());
     EXPECT_EQ(journal.setThread, GetCurrentThreadId());
     EXPECT_EQ(journal.sets, 1);
@@ -123,13 +123,9 @@ TEST_F(GraphTest, TheRendererGetsRgb24OnTheRenderThreadAndItsPinsKeepItAlive) {
     // The graph goes; the renderer lives on while its pin is held.
     IPin* pin = g.rendererPin;
     g.rendererPin = nullptr;
-    journal.lock.unlock();
     g.Release();
-    journal.lock.lock();
     EXPECT_FALSE(journal.destroyed);
-    journal.lock.unlock();
     pin->Release();
-    journal.lock.lock();
     EXPECT_TRUE(journal.destroyed);
   }
 }

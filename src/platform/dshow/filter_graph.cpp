@@ -1,5 +1,6 @@
 // The filter graph: building (filters, source, render), control, position and
 // volume. The streaming thread is in stream_thread.cpp.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>

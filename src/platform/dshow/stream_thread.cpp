@@ -1,6 +1,8 @@
 // The graph's streaming thread: decodes in file order, hands sound to the
 // sink at once and each picture to the renderer when the movie clock reaches
 // its start time, then stops the graph at the end time.
+#include <algorithm>
+
 #include "platform/dshow/dshow_internal.h"
 #include "platform/dshow/dshow_test_hooks.h"
 #include "platform/win32/clock.h"
