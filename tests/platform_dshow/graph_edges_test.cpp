@@ -191,6 +191,47 @@ TEST(GraphFilesTest, RenderFileBuildsTheSameChain) {
   builder->Release();
 }
 
+TEST(GraphFilesTest, WhateverFfmpegDecodesPlaysThroughToItsEnd) {
+  struct Case {
+    const char* name;
+    const char* format;
+    const char* file;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"MPEG program stream", "mpeg", "m.mpg", 166, 120},
+      {"Windows Media", "asf", "m.wmv", 176, 144},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    MovieSpec spec;
+    spec.format = c.format;
+    spec.width = c.width;
+    spec.height = c.height;
+    spec.frames = 10;
+    std::string error;
+    ASSERT_TRUE(WriteMovie(dir.Path(c.file), spec, &error)) << error;
+    win32::ManualClock clock(0);
+    Opened o(dir.Path(c.file));
+    ASSERT_TRUE(o.ok);
+    const double duration = o.graph.Duration();
+    // Ten pictures, and a tone a little longer (whole encoder frames).
+    EXPECT_GE(duration, 0.4 - 1e-6);
+    EXPECT_LT(duration, 0.5);
+    ASSERT_EQ(o.graph.control->Run(), S_OK);
+    clock.AdvanceMs(static_cast<DWORD>(duration * 1000) + 1);
+    dshow::WaitForStreamingWait(o.graph.control);
+    EXPECT_EQ(o.graph.State(), State_Stopped);
+    std::vector<Delivery> got = Deliveries(o.journal);
+    ASSERT_EQ(got.size(), 10u);
+    for (int f = 0; f < 10; ++f) {
+      EXPECT_EQ(got[f].frame, f);
+      EXPECT_EQ(got[f].length, ((c.width * 3 + 3) & ~3) * c.height);
+    }
+  }
+}
+
 // Stop and the last Release must not return while the streaming thread is
 // inside the renderer, and nothing is delivered after them.
 TEST(GraphThreadsTest, StopAndReleaseJoinTheStreamingThread) {

@@ -87,8 +87,10 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* err
   AVFrame* sound = av_frame_alloc();
   SwsContext* toYuv = nullptr;
   do {
-    const AVCodec* vc =
-        avcodec_find_encoder(spec.format == "mpeg2video" ? AV_CODEC_ID_MPEG2VIDEO : AV_CODEC_ID_MPEG1VIDEO);
+    const bool asf = spec.format == "asf";
+    const AVCodec* vc = avcodec_find_encoder(asf                          ? AV_CODEC_ID_WMV2
+                                             : spec.format == "mpeg2video" ? AV_CODEC_ID_MPEG2VIDEO
+                                                                           : AV_CODEC_ID_MPEG1VIDEO);
     video.stream = avformat_new_stream(out, nullptr);
     video.context = avcodec_alloc_context3(vc);
     video.context->width = spec.width;
@@ -97,7 +99,7 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* err
     video.context->framerate = {spec.fps, 1};
     video.context->pix_fmt = AV_PIX_FMT_YUV420P;
     video.context->gop_size = 12;
-    video.context->max_b_frames = 2;
+    video.context->max_b_frames = asf ? 0 : 2;  // WMV has no B frames
     // Fixed fine quantiser: the pictures stay close to the model.
     video.context->flags |= AV_CODEC_FLAG_QSCALE;
     video.context->global_quality = FF_QP2LAMBDA * 2;
@@ -109,10 +111,11 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* err
     avcodec_parameters_from_context(video.stream->codecpar, video.context);
     video.stream->time_base = video.context->time_base;
     if (spec.sound) {
-      const AVCodec* ac = avcodec_find_encoder(AV_CODEC_ID_MP2);
+      const AVCodec* ac = avcodec_find_encoder(asf ? AV_CODEC_ID_WMAV2 : AV_CODEC_ID_MP2);
       audio.stream = avformat_new_stream(out, nullptr);
       audio.context = avcodec_alloc_context3(ac);
-      audio.context->sample_fmt = AV_SAMPLE_FMT_S16;
+      // MP2 takes interleaved 16-bit samples, WMA planar floats.
+      audio.context->sample_fmt = asf ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
       audio.context->sample_rate = kToneRate;
       av_channel_layout_default(&audio.context->ch_layout, 2);
       audio.context->bit_rate = 192000;
@@ -155,16 +158,20 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* err
       // Sound up to the end of this picture, in whole encoder frames.
       int64_t until = int64_t(f + 1) * kToneRate / spec.fps;
       while (spec.sound && !failed && written < until && written < toneSamples) {
-        sound->format = AV_SAMPLE_FMT_S16;
+        sound->format = audio.context->sample_fmt;
         sound->sample_rate = kToneRate;
         av_channel_layout_default(&sound->ch_layout, 2);
         sound->nb_samples = audio.context->frame_size;
         av_frame_get_buffer(sound, 0);
-        int16_t* s = reinterpret_cast<int16_t*>(sound->data[0]);
         for (int i = 0; i < sound->nb_samples; ++i) {
-          int16_t v = static_cast<int16_t>(std::lround(8000.0 * std::sin(2 * M_PI * kToneHz * double(written + i) / kToneRate)));
-          s[2 * i] = v;
-          s[2 * i + 1] = v;
+          const double v = 8000.0 * std::sin(2 * M_PI * kToneHz * double(written + i) / kToneRate);
+          if (asf) {
+            reinterpret_cast<float*>(sound->data[0])[i] = float(v / 32768.0);
+            reinterpret_cast<float*>(sound->data[1])[i] = float(v / 32768.0);
+          } else {
+            int16_t* s = reinterpret_cast<int16_t*>(sound->data[0]);
+            s[2 * i] = s[2 * i + 1] = static_cast<int16_t>(std::lround(v));
+          }
         }
         sound->pts = written;
         written += sound->nb_samples;

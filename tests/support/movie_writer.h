@@ -1,7 +1,7 @@
 // Writes test movies with FFmpeg's own encoders: MPEG-1 video (MPEG-2 for the
-// bare "mpeg2video" stream; with B frames)
-// and, optionally, an MP2 tone, in an MPEG program stream or as a bare video
-// stream. Each picture shows its frame number and fixed colour fields, so a
+// bare "mpeg2video" stream; with B frames) and, optionally, an MP2 tone, in an
+// MPEG program stream or as a bare video stream; or WMV with a WMA tone in
+// "asf". Each picture shows its frame number and fixed colour fields, so a
 // test can tell which frame it got and check its pixels.
 #pragma once
 
@@ -14,7 +14,7 @@ struct MovieSpec {
   int fps = 25;
   int frames = 50;
   bool sound = true;              // a 440 Hz tone, 44100 Hz stereo
-  std::string format = "mpeg";    // FFmpeg muxer name: "mpeg" program stream, "mpeg1video" or "mpeg2video" bare
+  std::string format = "mpeg";    // FFmpeg muxer name: "mpeg" program stream, "mpeg1video" or "mpeg2video" bare, "asf"
 };
 
 // False (with a message) when FFmpeg cannot write it.
