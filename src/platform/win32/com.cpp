@@ -42,7 +42,9 @@ HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID 
       if (c.clsid == clsid) factory = c.factory;
   }
   if (!factory) return REGDB_E_CLASSNOTREG;
-  return factory(iid, object);
+  HRESULT hr = factory(iid, object);
+  if (FAILED(hr)) *object = nullptr;  // whatever a careless factory left there
+  return hr;
 }
 
 namespace win32 {
@@ -51,12 +53,13 @@ int ComInitCount() { return t_comCount; }
 
 void RegisterComClass(const CLSID& clsid, ComClassFactory factory) {
   std::lock_guard<std::mutex> lock(ClassesMutex());
-  for (ComClass& c : Classes())
-    if (c.clsid == clsid) {
-      c.factory = factory;
-      return;
+  std::vector<ComClass>& classes = Classes();
+  for (auto it = classes.begin(); it != classes.end(); ++it)
+    if (it->clsid == clsid) {
+      classes.erase(it);
+      break;
     }
-  Classes().push_back(ComClass{clsid, factory});
+  if (factory) classes.push_back(ComClass{clsid, factory});
 }
 
 }  // namespace win32

@@ -29,6 +29,8 @@ int ComInitCount();
 // Makes a new object and answers its interface iid (E_NOINTERFACE when it has
 // none).
 typedef HRESULT (*ComClassFactory)(REFIID iid, void** object);
-// A later registration of the same class replaces the earlier one.
+// A later registration of the same class replaces the earlier one; a null
+// factory removes the class. Safe during static initialisation (layers
+// register from a static object in the file that defines the class id).
 void RegisterComClass(const CLSID& clsid, ComClassFactory factory);
 }  // namespace win32
