@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/input_action_map.h"
 #include "app/keyboard.h"
 #include "app/mouse.h"
 #include "app_fixture.h"
+#include "platform/win32/clock.h"
 
 namespace {
 
@@ -13,6 +16,7 @@ class InputTest : public ::testing::Test {
   void SetUp() override {
     win32::test::ResetInput();
     app = new TestApp;
+    app->realTimeMain = true;
     ASSERT_TRUE(app->Run());
     h = app->GetHWnd();
     app->OnWindow([&] {
@@ -151,6 +155,79 @@ TEST_F(InputTest, FrameLocksSwallowInput) {
   // The rest of the locking frame and the next two frames are locked.
   EXPECT_EQ(seen, (std::vector<bool>{false, false, true}));
   win32::test::InjectKey(h, VK_SPACE, false);
+}
+
+// Time and frame locks of both devices. Space is held on the keyboard; the
+// mouse gets a click before every frame unless the row holds the button down
+// once before the lock. Time rows move the clock 20 ms before each frame.
+TEST_F(InputTest, TimeAndFrameLocksOfBothDevices) {
+  win32::ManualClock clock(1000000);
+  struct Row {
+    const char* name;
+    bool mouse, time, clicks;
+    std::function<void(IKeyboard*, IMouse*)> lock;
+    std::vector<bool> down;  // per frame
+  };
+  using B = std::vector<bool>;
+  const Row rows[] = {
+      {"keyboard, 2 frames", false, false, false, [](IKeyboard* k, IMouse*) { k->LockForFrames(2); },
+       B{false, false, true, true}},
+      // The lock ends once its time is reached.
+      {"keyboard, 40 ms", false, true, false, [](IKeyboard* k, IMouse*) { k->LockForTime(40); },
+       B{false, true, true, true}},
+      {"keyboard, 0 ms unlocks", false, false, false, [](IKeyboard* k, IMouse*) {
+         k->LockForFrames(5);
+         k->LockForTime(0);
+       },
+       B{true, true, true, true}},
+      {"keyboard, 0 frames unlocks", false, true, false, [](IKeyboard* k, IMouse*) {
+         k->LockForTime(500);
+         k->LockForFrames(0);
+       },
+       B{true, true, true, true}},
+      {"mouse, 2 frames", true, false, true, [](IKeyboard*, IMouse* m) { m->LockForFrames(2); },
+       B{false, false, true, true}},
+      {"mouse, 50 ms", true, true, true, [](IKeyboard*, IMouse* m) { m->LockForTime(50); },
+       B{false, false, true, true}},
+      {"mouse, 0 frames unlocks", true, false, true, [](IKeyboard*, IMouse* m) {
+         m->LockForTime(500);
+         m->LockForFrames(0);
+       },
+       B{true, true, true, true}},
+      // A lock forgets what was held: the button, still down, reads up after it.
+      {"mouse, held through 1 frame", true, false, false, [](IKeyboard*, IMouse* m) { m->LockForFrames(1); },
+       B{false, false, false, false}},
+      {"mouse, held through 20 ms", true, true, false, [](IKeyboard*, IMouse* m) { m->LockForTime(20); },
+       B{false, false, false, false}},
+  };
+  for (const Row& r : rows) {
+    win32::test::InjectKey(h, VK_SPACE, !r.mouse);
+    win32::test::InjectMouseButton(h, 1, r.mouse && !r.clicks);
+    Frame();
+    Frame();
+    std::vector<bool> down;
+    app->OnWindow([&] { r.lock(kb, mouse); });
+    for (size_t i = 0; i < r.down.size(); ++i) {
+      if (r.time) clock.AdvanceMs(20);
+      if (r.clicks) {
+        win32::test::InjectMouseButton(h, 1, true);
+        win32::test::InjectMouseButton(h, 1, false);
+      }
+      Frame([&] {
+        down.push_back(r.mouse ? mouse->IsLeftDown() : kb->IsDown(VK_SPACE));
+        if (r.mouse && mouse->IsLocked()) {
+          int x = -1, y = -1;
+          mouse->GetPosition(&x, &y);
+          EXPECT_EQ(x + y, 0) << r.name;  // (0, 0) while locked
+          EXPECT_FALSE(mouse->IsLeftPushed() || mouse->IsLeftReleased()) << r.name;
+        }
+      });
+    }
+    EXPECT_EQ(down, r.down) << r.name;
+  }
+  win32::test::InjectKey(h, VK_SPACE, false);
+  win32::test::InjectMouseButton(h, 1, false);
+  Frame();
 }
 
 TEST_F(InputTest, InactiveWindowReportsNothing) {
