@@ -230,6 +230,63 @@ TEST_F(InputTest, TimeAndFrameLocksOfBothDevices) {
   Frame();
 }
 
+// The scene scripts' guard and the main loop's lock silence the buttons each
+// on their own: ending one leaves the other running. A click before every
+// frame.
+TEST_F(InputTest, GuardAndLockAreApart) {
+  struct Row {
+    const char* name;
+    std::function<void(IMouse*)> act;
+    std::vector<bool> down, guarded, locked;
+  };
+  using B = std::vector<bool>;
+  const B no{false, false, false, false};
+  const Row rows[] = {
+      {"guard 2", [](IMouse* m) { m->SetGuard(2); }, B{false, false, true, true}, B{true, true, false, false}, no},
+      {"guard ended at once", [](IMouse* m) {
+         m->SetGuard(5);
+         m->SetGuard(0);
+       },
+       B{true, true, true, true}, no, no},
+      {"guard release keeps the lock", [](IMouse* m) {
+         m->LockForFrames(2);
+         m->SetGuard(0);
+       },
+       B{false, false, true, true}, no, B{true, true, false, false}},
+      {"guard ending keeps the lock", [](IMouse* m) {
+         m->LockForFrames(3);
+         m->SetGuard(1);
+       },
+       B{false, false, false, true}, B{true, false, false, false}, B{true, true, true, false}},
+      {"unlock keeps the guard", [](IMouse* m) {
+         m->SetGuard(3);
+         m->LockForFrames(0);
+       },
+       B{false, false, false, true}, B{true, true, true, false}, no},
+  };
+  for (const Row& r : rows) {
+    app->OnWindow([&] { r.act(mouse); });
+    std::vector<bool> down, guarded, locked;
+    for (size_t i = 0; i < r.down.size(); ++i) {
+      win32::test::InjectMouseButton(h, 1, true);
+      win32::test::InjectMouseButton(h, 1, false);
+      Frame([&] {
+        down.push_back(mouse->IsLeftDown() && mouse->IsDown(1));
+        guarded.push_back(mouse->IsGuard());
+        locked.push_back(mouse->IsLocked());
+        int x = -1, y = -1;
+        mouse->GetPosition(&x, &y);
+        if (!mouse->IsLocked()) {
+          EXPECT_EQ(x, 10) << r.name;  // a guard keeps the position
+        }
+      });
+    }
+    EXPECT_EQ(down, r.down) << r.name;
+    EXPECT_EQ(guarded, r.guarded) << r.name;
+    EXPECT_EQ(locked, r.locked) << r.name;
+  }
+}
+
 TEST_F(InputTest, InactiveWindowReportsNothing) {
   win32::test::InjectKey(h, 'A', true);
   bool down = false;
