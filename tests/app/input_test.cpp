@@ -287,6 +287,52 @@ TEST_F(InputTest, GuardAndLockAreApart) {
   }
 }
 
+// The game's position is in client pixels while windowed; in full screen the
+// screen is the game's, so the cursor's own position is used (here with the
+// window moved off the origin, so the two differ).
+TEST_F(InputTest, PositionsAreClientPixelsWindowedAndScreenPixelsInFullScreen) {
+  struct Row {
+    int depth;
+    POINT offset;  // where the window is moved to (full screen only)
+  };
+  for (Row r : {Row{0, {0, 0}}, Row{32, {50, 60}}}) {
+    app->OnWindow([&] {
+      ASSERT_TRUE(app->GetWindow()->SetDisplayMode(r.depth));
+      if (r.depth) SetWindowPos(h, nullptr, r.offset.x, r.offset.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      POINT origin{0, 0};
+      ClientToScreen(h, &origin);
+      ASSERT_TRUE(origin.x != 0 || origin.y != 0);
+      // Read: the cursor at origin + (30, 40) of the screen.
+      SetCursorPos(origin.x + 30, origin.y + 40);
+      int x = -1, y = -1;
+      EXPECT_TRUE(mouse->GetPosition(&x, &y));
+      POINT p{-1, -1};
+      EXPECT_TRUE(mouse->GetPosition(&p));
+      if (r.depth == 0) {
+        EXPECT_EQ(x, 30);
+        EXPECT_EQ(y, 40);
+      } else {
+        EXPECT_EQ(x, origin.x + 30);
+        EXPECT_EQ(y, origin.y + 40);
+      }
+      EXPECT_EQ(p.x, x);
+      EXPECT_EQ(p.y, y);
+      // Write: the reverse.
+      EXPECT_TRUE(mouse->SetPosition(5, 6));
+      POINT c;
+      GetCursorPos(&c);
+      EXPECT_EQ(c.x, r.depth ? 5 : origin.x + 5) << r.depth;
+      EXPECT_EQ(c.y, r.depth ? 6 : origin.y + 6) << r.depth;
+      EXPECT_TRUE(mouse->SetPosition(POINT{7, 8}));
+      GetCursorPos(&c);
+      EXPECT_EQ(c.x, r.depth ? 7 : origin.x + 7) << r.depth;
+      app->GetWindow()->SetDisplayMode(0);
+    });
+  }
+  win32::test::InjectMouseMove(h, 10, 10);
+  Frame();
+}
+
 TEST_F(InputTest, InactiveWindowReportsNothing) {
   win32::test::InjectKey(h, 'A', true);
   bool down = false;

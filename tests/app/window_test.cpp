@@ -13,6 +13,7 @@
 #include "platform/win32/listbox.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/sdl_window.h"
+#include "platform/win32/last_error.h"
 #include "platform/win32/user_test.h"
 
 namespace {
@@ -91,11 +92,24 @@ TEST(WindowBase, ListBoxIsSubclassedNotRegistered) {
   w.RemoveListener(&seen);
 }
 
-TEST(WindowBase, ClassRegistrationFailureAnswersFalse) {
-  CWindowBase w;
-  EXPECT_FALSE(w.Create(Settings("STATIC", "")));  // a system class the layer lacks
-  EXPECT_EQ(w.GetHWnd(), nullptr);
-  EXPECT_FALSE(w.IsActive());
+// A class that cannot be registered and a class the layer lacks: no window,
+// and the failure is the step's own (registration is not followed by a
+// creation that fails for want of the class).
+TEST(WindowBase, RegistrationAndCreationFailuresAnswerFalse) {
+  struct Row {
+    const char* className;
+    DWORD error;
+  };
+  for (Row r : {Row{nullptr, ERROR_INVALID_PARAMETER}, Row{"STATIC", ERROR_CANNOT_FIND_WND_CLASS}}) {
+    size_t windows = win32::WindowCount();
+    CWindowBase w;
+    SetLastError(0);
+    EXPECT_FALSE(w.Create(Settings(r.className, "")));
+    EXPECT_EQ(GetLastError(), r.error) << (r.className ? r.className : "null");
+    EXPECT_EQ(w.GetHWnd(), nullptr);
+    EXPECT_FALSE(w.IsActive());
+    EXPECT_EQ(win32::WindowCount(), windows);
+  }
 }
 
 // The picture of a window's SDL window at a fraction of its size, as 0xRRGGBB.
