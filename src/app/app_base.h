@@ -5,6 +5,7 @@
 // the window becomes a stop of the window thread, after an optional query.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "app/message_listener.h"
@@ -63,8 +64,9 @@ class CAppBase : public IApp, public IWindowMessageListener, public CThread {
   CWindowBase* m_pWindow;
   CTimerThread m_TimerThread;
   CEvent m_CreateWndEvent;
-  uint8_t m_QuitForced;
-  uint8_t m_QuitOnDestroy;
+  // Written by any thread (Quit), read by the window thread.
+  std::atomic<uint8_t> m_QuitForced;
+  std::atomic<uint8_t> m_QuitOnDestroy;
   CCriticalSection m_Lock;
 };
 

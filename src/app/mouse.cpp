@@ -23,18 +23,22 @@ CMouseImpl::CMouseImpl()
 
 CMouseImpl::~CMouseImpl() { RemoveWindowListener(this, nullptr); }
 
-void CMouseImpl::ClearState() {
+void CMouseImpl::ClearButtons() {
   memset(m_Samples, 0, sizeof m_Samples);
   memset(m_Held, 0, sizeof m_Held);
   memset(m_WentDown, 0, sizeof m_WentDown);
+}
+
+void CMouseImpl::ClearState() {
+  ClearButtons();
   m_Wheel = 0;
   m_WheelSum = 0;
   m_Current = 0;
 }
 
-bool CMouseImpl::Down(int b) { return !IsLocked() && m_Samples[b][m_Current]; }
-bool CMouseImpl::Pushed(int b) { return !IsLocked() && !m_Samples[b][m_Current ^ 1] && m_Samples[b][m_Current]; }
-bool CMouseImpl::Released(int b) { return !IsLocked() && m_Samples[b][m_Current ^ 1] && !m_Samples[b][m_Current]; }
+bool CMouseImpl::Down(int b) { return !Silent() && m_Samples[b][m_Current]; }
+bool CMouseImpl::Pushed(int b) { return !Silent() && !m_Samples[b][m_Current ^ 1] && m_Samples[b][m_Current]; }
+bool CMouseImpl::Released(int b) { return !Silent() && m_Samples[b][m_Current ^ 1] && !m_Samples[b][m_Current]; }
 
 namespace {
 int ButtonIndex(int button) {
@@ -92,8 +96,13 @@ void CMouseImpl::LockForFrames(uint32_t frames) {
   if (m_Lock.LockForFrames(frames)) ClearState();
 }
 
+void CMouseImpl::SetGuard(int frames) {
+  if (m_Guard.LockForFrames((uint32_t)frames)) ClearButtons();
+}
+
 bool CMouseImpl::Update() {
   m_Lock.Tick();
+  m_Guard.Tick();
   if (!m_pWindow || m_pWindow->IsActive()) {
     m_Wheel = m_WheelSum;
     m_WheelSum = 0;

@@ -1,6 +1,11 @@
 // The mouse as the game reads it: buttons sampled once per frame from the
 // window's button messages (a click between two frames still shows as down
 // for one frame), the cursor in client pixels and the wheel in notches.
+//
+// Two things silence the buttons, each on its own: the lock (LockForTime,
+// LockForFrames; the main loop's while the window is inactive; it also zeroes
+// the position and the wheel) and the guard (SetGuard; the scene scripts'),
+// so ending one never ends the other.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +43,10 @@ class IMouse {
   virtual void LockForFrames(uint32_t frames) = 0;
   virtual bool IsLocked() = 0;
   virtual bool IsAvailable() = 0;
+  // 0 ends the guard; any other n forgets every button state and answers
+  // every button query false until the (n + 1)-th Update after the call.
+  virtual void SetGuard(int frames) = 0;
+  virtual bool IsGuard() = 0;
   virtual ~IMouse() = default;
 };
 
@@ -69,6 +78,8 @@ class CMouseImpl : public IMouse, public IWindowMessageListener {
   void LockForFrames(uint32_t frames) override;
   bool IsLocked() override { return m_Lock.IsLocked(); }
   bool IsAvailable() override { return true; }
+  void SetGuard(int frames) override;
+  bool IsGuard() override { return m_Guard.IsLocked(); }
 
   int32_t OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -76,7 +87,9 @@ class CMouseImpl : public IMouse, public IWindowMessageListener {
   bool Down(int b);
   bool Pushed(int b);
   bool Released(int b);
+  bool Silent() { return m_Lock.IsLocked() || m_Guard.IsLocked(); }
   void ClearState();
+  void ClearButtons();
   bool UseClientCoordinates();
 
   HWND m_hWnd;
@@ -85,6 +98,7 @@ class CMouseImpl : public IMouse, public IWindowMessageListener {
   uint8_t m_Samples[3][2];  // left, right, middle; two samples each
   int32_t m_Wheel;
   CInputLock m_Lock;
+  CInputLock m_Guard;  // counts frames only
   uint8_t m_Held[3];
   uint8_t m_WentDown[3];
   int32_t m_WheelSum;
@@ -123,6 +137,10 @@ class CMouse : public IMouse {
   }
   bool IsLocked() override { return IsAvailable() && m_pDevice->IsLocked(); }
   bool IsAvailable() override { return m_pDevice && m_pDevice->IsAvailable(); }
+  void SetGuard(int frames) override {
+    if (IsAvailable()) m_pDevice->SetGuard(frames);
+  }
+  bool IsGuard() override { return IsAvailable() && m_pDevice->IsGuard(); }
 
  private:
   IMouse* m_pDevice;

@@ -94,8 +94,10 @@ void CSceneController::Apply(const Command& c) {
 }
 
 void CSceneController::Update() {
-  // A scene may queue new commands while these are applied; they wait for the
-  // next update.
+  // A scene may queue new commands while these are applied: a scene script
+  // runs inside its scene's Start and may jump before it first waits. Those
+  // commands are kept for the next update instead of being emptied with the
+  // queue, which would leave the game on a scene nothing replaces.
   std::vector<Command> commands;
   commands.swap(m_Commands);
   for (const Command& c : commands) Apply(c);

@@ -471,8 +471,7 @@ bool CFullScreenWindow::SetDisplayMode(int depth) {
       SetDisplayMode(0);
       return false;
     }
-    // The picture is black until the device presents; the layer has no GDI
-    // painting of its own here.
+    PaintBlack();
     BringWindowToTop(m_hWnd);
   } else {
     if (!IsFullScreen()) return true;
@@ -494,11 +493,22 @@ bool CFullScreenWindow::SetDisplayMode(int depth) {
     SetWindowLongA(m_hWnd, GWL_EXSTYLE, (LONG_PTR)m_Settings.m_ExStyle);
     SetWindowPos(m_hWnd, HWND_NOTOPMOST, x, y, w, h, SWP_FRAMECHANGED);
     if (wasMinimized) ShowWindow(m_hWnd, SW_SHOWMINNOACTIVE);
+    PaintBlack();
   }
   m_DisplayDepth = depth;
   InvalidateRect(m_hWnd, nullptr, FALSE);
   OnDisplayModeChanged(GetDisplayDepth());
   return true;
+}
+
+// The whole picture black until the next frame is presented.
+void CFullScreenWindow::PaintBlack() {
+  HDC dc = GetDC(m_hWnd);
+  if (!dc) return;
+  HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  PatBlt(dc, 0, 0, 800, 600, PATCOPY);
+  if (old) SelectObject(dc, old);
+  ReleaseDC(m_hWnd, dc);
 }
 
 // ---- CAppWindow ---------------------------------------------------------------------

@@ -113,6 +113,7 @@ class CFullScreenWindow : public CWindowBase {
   void HideMenuPopup();
   void EnterRemembered();
   int DesktopDepth();
+  void PaintBlack();
 
   uint8_t m_MinimizedFromFullScreen;
   int32_t m_ReturnDepth;

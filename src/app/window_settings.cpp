@@ -22,8 +22,7 @@ CWindowSettings::CWindowSettings()
   m_WndClass.hInstance = GetAppInstance();
   m_WndClass.hIcon = LoadIconA(nullptr, IDI_WINLOGO);
   m_WndClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  // The stock black brush; the layer paints nothing itself.
-  m_WndClass.hbrBackground = nullptr;
+  m_WndClass.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
   m_WndClass.lpszMenuName = nullptr;
   m_WndClass.lpszClassName = "Application";
   m_WndClass.hIconSm = nullptr;

@@ -100,19 +100,29 @@ void CThreadRegistry::AttachWorkerThread(uint32_t ownerThreadId) {
     if (e.ownerThreadId == ownerThreadId) e.workerThreadIds.push_back(self);
 }
 
+// The listener list is changed outside the registry's lock: a listener that
+// runs meanwhile may ask the registry for its application, and a removal
+// waits for such a call to end.
 void CThreadRegistry::AddWindowListener(IWindowMessageListener* listener, HWND hwnd) {
-  CCriticalLock lock(&m_Section);
-  Entry* e = Find(hwnd);
+  IApp* app;
+  {
+    CCriticalLock lock(&m_Section);
+    Entry* e = Find(hwnd);
+    app = e ? e->app : nullptr;
+  }
   const ThreadAppAccess* access = g_access.load();
-  if (e && e->app && access && access->AddWindowListener) access->AddWindowListener(e->app, listener);
+  if (app && access && access->AddWindowListener) access->AddWindowListener(app, listener);
 }
 
 void CThreadRegistry::RemoveWindowListener(IWindowMessageListener* listener, HWND hwnd) {
-  CCriticalLock lock(&m_Section);
-  Entry* e = Find(hwnd);
+  IApp* app;
+  {
+    CCriticalLock lock(&m_Section);
+    Entry* e = Find(hwnd);
+    app = e ? e->app : nullptr;
+  }
   const ThreadAppAccess* access = g_access.load();
-  if (e && e->app && access && access->RemoveWindowListener)
-    access->RemoveWindowListener(e->app, listener);
+  if (app && access && access->RemoveWindowListener) access->RemoveWindowListener(app, listener);
 }
 
 HWND GetCurrentThreadHWnd() { return GetThreadRegistry()->GetCurrentThreadHWnd(); }

@@ -166,6 +166,41 @@ TEST(AppBase, CloseQueryNoKeepsRunningAndSecondCloseIsSwallowed) {
   delete app;
 }
 
+// WM_DESTROY posts WM_QUIT exactly while quit-on-destroy is set, and is left
+// to the other listeners and the default processing.
+TEST(AppBase, DestroyPostsQuitWhenAsked) {
+  auto* app = new TestApp;
+  ASSERT_TRUE(app->Run());
+  HWND h = app->GetHWnd();
+  struct Seen : IWindowMessageListener {
+    int destroys = 0;
+    int32_t OnMessage(HWND, UINT msg, WPARAM, LPARAM) override {
+      destroys += msg == WM_DESTROY;
+      return 0;
+    }
+  } seen;
+  for (bool quitOnDestroy : {true, false}) {
+    bool quit = true;
+    app->OnWindow([&] {
+      app->GetWindow()->AddListener(&seen);
+      app->SetQuitOnDestroy(quitOnDestroy);
+      EXPECT_EQ(app->GetQuitOnDestroy(), quitOnDestroy);
+      EXPECT_EQ(app->OnMessage(h, WM_DESTROY, 0, 0), 0);
+      MSG m{};
+      quit = PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) && m.message == WM_QUIT;
+      SendMessageA(h, WM_DESTROY, 0, 0);  // through the window: the next listener sees it too
+      PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+      app->GetWindow()->RemoveListener(&seen);
+    });
+    EXPECT_EQ(quit, quitOnDestroy);
+  }
+  EXPECT_EQ(seen.destroys, 2);
+  app->SetQuitOnDestroy(true);
+  app->Quit();
+  GetThreadManager()->WaitAll();
+  delete app;
+}
+
 HWND g_soundUp = nullptr;
 HWND g_soundDown = nullptr;
 

@@ -27,6 +27,14 @@ class TestApp : public CFullScreenApp {
   std::atomic<int> canCloseCalls{0};
   std::function<bool()> canClose = [] { return true; };
   std::function<void(CWindowSettings&)> setup;
+  // The window thread polls in real time instead of waiting on the process
+  // clock, so it keeps answering while a test holds a manual clock still.
+  bool realTimeMain = false;
+
+  void Main() override {
+    if (!realTimeMain) return CAppBase::Main();
+    while (IsAlive()) SDL_Delay(1);
+  }
 
   bool CanClose() override {
     ++canCloseCalls;

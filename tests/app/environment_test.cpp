@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -66,6 +67,11 @@ TEST(CommandLine, Splitting) {
       {"\"open quote", V{"\"open quote"}},
       {"", V{}},
       {"\"\" x", V{"", "x"}},
+      // A quote followed by a quote: the second is passed over unexamined, so
+      // it never closes the argument.
+      {"\"a\"\" b", V{"\"a\"\" b"}},
+      {"\"ab\"\"", V{"\"ab\"\""}},
+      {"\"say \"\"hi\"\" now\" end", V{"say \"\"hi\"\" now", "end"}},
   };
   for (const Row& r : rows) EXPECT_EQ(SplitCommandLine(r.text), r.args) << r.text;
   EXPECT_EQ(SplitCommandLine(nullptr), V{});
@@ -107,6 +113,9 @@ TEST(AppEnvironment, ReadsSettingsBesideTheProgramAndSplitsArguments) {
   CAppHookRegistry::GetInstance()->AddStartupHook(make_callback(&OnStartup));
   CAppHookRegistry::GetInstance()->AddShutdownHook(make_callback(&OnShutdownHook));
   CAppHookRegistry::GetInstance()->AddShutdownHook(nullptr);
+  // The multiply table is also filled at load; emptied here, only the
+  // environment's start-up can fill it again.
+  memset(g_AlphaMulTable, 0, sizeof g_AlphaMulTable);
   {
     CAppEnvironment env(nullptr, nullptr, "ignored", 1);
     EXPECT_EQ(GetSettings().GetString("AppName"), "EnvTest");
@@ -123,6 +132,8 @@ TEST(AppEnvironment, ReadsSettingsBesideTheProgramAndSplitsArguments) {
     EXPECT_EQ(g_startups, 1);
     EXPECT_EQ(g_shutdowns, 0);
     EXPECT_EQ(AlphaMul(255, 128), 128);  // the pixel tables are filled
+    EXPECT_EQ(AlphaMul(255, 255), 255);
+    EXPECT_EQ(AlphaMul(200, 100), 78);
     EXPECT_EQ(GetAvailableMemory(), 0u);
     EXPECT_EQ(GetThreadCount(), 0u);
     // A start-up hook added now never runs.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -78,6 +79,71 @@ TEST(FrameTimer, LongUpdateResyncs) {
   timer.CheckFrameTime();  // 32 ms: the schedule restarts from now (32)
   auto at = RunFrames(clock, timer, 1);
   EXPECT_EQ(at[0], 32u + 16);
+}
+
+// What restarts the schedule and what keeps it: each row runs its steps from
+// a timer built at time 0 (60 per second), then one frame; the row gives the
+// time that frame ends.
+TEST(FrameTimer, ResyncAndRateChanges) {
+  struct Row {
+    const char* name;
+    std::function<void(win32::ManualClock&, CFrameTimer&)> steps;
+    uint32_t frameEnds;
+  };
+  const Row rows[] = {
+      {"untouched", [](auto&, auto&) {}, 16},
+      {"the same rate again keeps the schedule", [](auto& c, auto& t) {
+         c.AdvanceMs(10);
+         t.SetFPS(60);
+       },
+       16},
+      {"a new rate restarts it from now", [](auto& c, auto& t) {
+         c.AdvanceMs(10);
+         t.SetFPS(30);
+       },
+       10 + 33},
+      {"resync restarts it from now", [](auto& c, auto& t) {
+         c.AdvanceMs(10);
+         t.Resync();
+       },
+       10 + 16},
+      {"resync drops the carried fraction", [](auto& c, auto& t) {
+         RunFrames(c, t, 1);  // ends at 16, a fraction carried
+         c.AdvanceMs(4);
+         t.Resync();
+       },
+       16 + 1 + 4 + 16},
+      {"resync restarts the update stopwatch", [](auto& c, auto& t) {
+         t.BeginFrame();
+         c.AdvanceMs(31);
+         t.Resync();
+         c.AdvanceMs(31);
+         t.CheckFrameTime();  // 31 ms since the resync: nothing
+       },
+       62},
+      {"resync at rate 0 does nothing", [](auto& c, auto& t) {
+         c.AdvanceMs(10);
+         t.SetFPS(0);
+         t.Resync();
+       },
+       16},
+  };
+  for (const Row& r : rows) {
+    win32::ManualClock clock(0);
+    CFrameTimer timer;
+    r.steps(clock, timer);
+    EXPECT_EQ(RunFrames(clock, timer, 1).at(0), r.frameEnds) << r.name;
+  }
+}
+
+TEST(FrameTimer, ResyncClearsTheSkip) {
+  win32::ManualClock clock(0);
+  CFrameTimer timer;
+  clock.AdvanceMs(16 + 48);
+  timer.WaitNextFrame();
+  ASSERT_TRUE(timer.IsSkipFrame());
+  timer.Resync();
+  EXPECT_FALSE(timer.IsSkipFrame());
 }
 
 TEST(FrameTimer, RatesOutsideTheRangePaceAtSixty) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/input_action_map.h"
 #include "app/keyboard.h"
 #include "app/mouse.h"
 #include "app_fixture.h"
+#include "platform/win32/clock.h"
 
 namespace {
 
@@ -13,6 +16,7 @@ class InputTest : public ::testing::Test {
   void SetUp() override {
     win32::test::ResetInput();
     app = new TestApp;
+    app->realTimeMain = true;
     ASSERT_TRUE(app->Run());
     h = app->GetHWnd();
     app->OnWindow([&] {
@@ -151,6 +155,182 @@ TEST_F(InputTest, FrameLocksSwallowInput) {
   // The rest of the locking frame and the next two frames are locked.
   EXPECT_EQ(seen, (std::vector<bool>{false, false, true}));
   win32::test::InjectKey(h, VK_SPACE, false);
+}
+
+// Time and frame locks of both devices. Space is held on the keyboard; the
+// mouse gets a click before every frame unless the row holds the button down
+// once before the lock. Time rows move the clock 20 ms before each frame.
+TEST_F(InputTest, TimeAndFrameLocksOfBothDevices) {
+  win32::ManualClock clock(1000000);
+  struct Row {
+    const char* name;
+    bool mouse, time, clicks;
+    std::function<void(IKeyboard*, IMouse*)> lock;
+    std::vector<bool> down;  // per frame
+  };
+  using B = std::vector<bool>;
+  const Row rows[] = {
+      {"keyboard, 2 frames", false, false, false, [](IKeyboard* k, IMouse*) { k->LockForFrames(2); },
+       B{false, false, true, true}},
+      // The lock ends once its time is reached.
+      {"keyboard, 40 ms", false, true, false, [](IKeyboard* k, IMouse*) { k->LockForTime(40); },
+       B{false, true, true, true}},
+      {"keyboard, 0 ms unlocks", false, false, false, [](IKeyboard* k, IMouse*) {
+         k->LockForFrames(5);
+         k->LockForTime(0);
+       },
+       B{true, true, true, true}},
+      {"keyboard, 0 frames unlocks", false, true, false, [](IKeyboard* k, IMouse*) {
+         k->LockForTime(500);
+         k->LockForFrames(0);
+       },
+       B{true, true, true, true}},
+      {"mouse, 2 frames", true, false, true, [](IKeyboard*, IMouse* m) { m->LockForFrames(2); },
+       B{false, false, true, true}},
+      {"mouse, 50 ms", true, true, true, [](IKeyboard*, IMouse* m) { m->LockForTime(50); },
+       B{false, false, true, true}},
+      {"mouse, 0 frames unlocks", true, false, true, [](IKeyboard*, IMouse* m) {
+         m->LockForTime(500);
+         m->LockForFrames(0);
+       },
+       B{true, true, true, true}},
+      // A lock forgets what was held: the button, still down, reads up after it.
+      {"mouse, held through 1 frame", true, false, false, [](IKeyboard*, IMouse* m) { m->LockForFrames(1); },
+       B{false, false, false, false}},
+      {"mouse, held through 20 ms", true, true, false, [](IKeyboard*, IMouse* m) { m->LockForTime(20); },
+       B{false, false, false, false}},
+  };
+  for (const Row& r : rows) {
+    win32::test::InjectKey(h, VK_SPACE, !r.mouse);
+    win32::test::InjectMouseButton(h, 1, r.mouse && !r.clicks);
+    Frame();
+    Frame();
+    std::vector<bool> down;
+    app->OnWindow([&] { r.lock(kb, mouse); });
+    for (size_t i = 0; i < r.down.size(); ++i) {
+      if (r.time) clock.AdvanceMs(20);
+      if (r.clicks) {
+        win32::test::InjectMouseButton(h, 1, true);
+        win32::test::InjectMouseButton(h, 1, false);
+      }
+      Frame([&] {
+        down.push_back(r.mouse ? mouse->IsLeftDown() : kb->IsDown(VK_SPACE));
+        if (r.mouse && mouse->IsLocked()) {
+          int x = -1, y = -1;
+          mouse->GetPosition(&x, &y);
+          EXPECT_EQ(x + y, 0) << r.name;  // (0, 0) while locked
+          EXPECT_FALSE(mouse->IsLeftPushed() || mouse->IsLeftReleased()) << r.name;
+        }
+      });
+    }
+    EXPECT_EQ(down, r.down) << r.name;
+  }
+  win32::test::InjectKey(h, VK_SPACE, false);
+  win32::test::InjectMouseButton(h, 1, false);
+  Frame();
+}
+
+// The scene scripts' guard and the main loop's lock silence the buttons each
+// on their own: ending one leaves the other running. A click before every
+// frame.
+TEST_F(InputTest, GuardAndLockAreApart) {
+  struct Row {
+    const char* name;
+    std::function<void(IMouse*)> act;
+    std::vector<bool> down, guarded, locked;
+  };
+  using B = std::vector<bool>;
+  const B no{false, false, false, false};
+  const Row rows[] = {
+      {"guard 2", [](IMouse* m) { m->SetGuard(2); }, B{false, false, true, true}, B{true, true, false, false}, no},
+      {"guard ended at once", [](IMouse* m) {
+         m->SetGuard(5);
+         m->SetGuard(0);
+       },
+       B{true, true, true, true}, no, no},
+      {"guard release keeps the lock", [](IMouse* m) {
+         m->LockForFrames(2);
+         m->SetGuard(0);
+       },
+       B{false, false, true, true}, no, B{true, true, false, false}},
+      {"guard ending keeps the lock", [](IMouse* m) {
+         m->LockForFrames(3);
+         m->SetGuard(1);
+       },
+       B{false, false, false, true}, B{true, false, false, false}, B{true, true, true, false}},
+      {"unlock keeps the guard", [](IMouse* m) {
+         m->SetGuard(3);
+         m->LockForFrames(0);
+       },
+       B{false, false, false, true}, B{true, true, true, false}, no},
+  };
+  for (const Row& r : rows) {
+    app->OnWindow([&] { r.act(mouse); });
+    std::vector<bool> down, guarded, locked;
+    for (size_t i = 0; i < r.down.size(); ++i) {
+      win32::test::InjectMouseButton(h, 1, true);
+      win32::test::InjectMouseButton(h, 1, false);
+      Frame([&] {
+        down.push_back(mouse->IsLeftDown() && mouse->IsDown(1));
+        guarded.push_back(mouse->IsGuard());
+        locked.push_back(mouse->IsLocked());
+        int x = -1, y = -1;
+        mouse->GetPosition(&x, &y);
+        if (!mouse->IsLocked()) {
+          EXPECT_EQ(x, 10) << r.name;  // a guard keeps the position
+        }
+      });
+    }
+    EXPECT_EQ(down, r.down) << r.name;
+    EXPECT_EQ(guarded, r.guarded) << r.name;
+    EXPECT_EQ(locked, r.locked) << r.name;
+  }
+}
+
+// The game's position is in client pixels while windowed; in full screen the
+// screen is the game's, so the cursor's own position is used (here with the
+// window moved off the origin, so the two differ).
+TEST_F(InputTest, PositionsAreClientPixelsWindowedAndScreenPixelsInFullScreen) {
+  struct Row {
+    int depth;
+    POINT offset;  // where the window is moved to (full screen only)
+  };
+  for (Row r : {Row{0, {0, 0}}, Row{32, {50, 60}}}) {
+    app->OnWindow([&] {
+      ASSERT_TRUE(app->GetWindow()->SetDisplayMode(r.depth));
+      if (r.depth) SetWindowPos(h, nullptr, r.offset.x, r.offset.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      POINT origin{0, 0};
+      ClientToScreen(h, &origin);
+      ASSERT_TRUE(origin.x != 0 || origin.y != 0);
+      // Read: the cursor at origin + (30, 40) of the screen.
+      SetCursorPos(origin.x + 30, origin.y + 40);
+      int x = -1, y = -1;
+      EXPECT_TRUE(mouse->GetPosition(&x, &y));
+      POINT p{-1, -1};
+      EXPECT_TRUE(mouse->GetPosition(&p));
+      if (r.depth == 0) {
+        EXPECT_EQ(x, 30);
+        EXPECT_EQ(y, 40);
+      } else {
+        EXPECT_EQ(x, origin.x + 30);
+        EXPECT_EQ(y, origin.y + 40);
+      }
+      EXPECT_EQ(p.x, x);
+      EXPECT_EQ(p.y, y);
+      // Write: the reverse.
+      EXPECT_TRUE(mouse->SetPosition(5, 6));
+      POINT c;
+      GetCursorPos(&c);
+      EXPECT_EQ(c.x, r.depth ? 5 : origin.x + 5) << r.depth;
+      EXPECT_EQ(c.y, r.depth ? 6 : origin.y + 6) << r.depth;
+      EXPECT_TRUE(mouse->SetPosition(POINT{7, 8}));
+      GetCursorPos(&c);
+      EXPECT_EQ(c.x, r.depth ? 7 : origin.x + 7) << r.depth;
+      app->GetWindow()->SetDisplayMode(0);
+    });
+  }
+  win32::test::InjectMouseMove(h, 10, 10);
+  Frame();
 }
 
 TEST_F(InputTest, InactiveWindowReportsNothing) {

@@ -139,6 +139,32 @@ TEST_F(SceneControllerTest, ClearAndClearReturnStack) {
   EXPECT_EQ(j.Count("create 3"), 0u);
 }
 
+// A scene that asks for a change from its Start (a scene script that jumps
+// before it first waits) runs while the controller applies its queue: the
+// request is kept for the next update, and a transition asked for so shows.
+TEST_F(SceneControllerTest, RequestsMadeFromStartWaitForTheNextUpdate) {
+  factory.onCreate = [&](int id, Probe* p) {
+    if (id == 2) p->onStart = [&] {
+      controller.Jump(3);
+      controller.StartTransition(0, 0);
+    };
+  };
+  controller.Jump(2);
+  controller.StartTransition(0, 0);
+  Frame();
+  EXPECT_EQ(controller.GetCurrentSceneId(), 2);
+  EXPECT_TRUE(controller.IsInTransition());  // requested and not yet applied
+  EXPECT_EQ(j.Count("create 3"), 0u);
+  Frame();
+  EXPECT_EQ(controller.GetCurrentSceneId(), 3);
+  EXPECT_EQ(j.Count("start 3"), 1u);
+  EXPECT_EQ(j.Count("end 2"), 1u);
+  EXPECT_FALSE(controller.IsInTransition());
+  j.Clear();
+  Frame();
+  EXPECT_EQ(j.With("update"), Lines{"update 3"});
+}
+
 TEST_F(SceneControllerTest, DestructionEndsEveryScene) {
   {
     CSceneController c;

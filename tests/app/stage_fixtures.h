@@ -30,7 +30,10 @@ class Probe : public CStageObject {
  public:
   Probe(Journal* j, std::string name) : m_J(j), m_Name(std::move(name)) {}
   ~Probe() override { m_J->Add("delete " + m_Name); }
-  void Start() override { m_J->Add("start " + m_Name); }
+  void Start() override {
+    m_J->Add("start " + m_Name);
+    if (onStart) onStart();
+  }
   void Update() override {
     m_J->Add("update " + m_Name);
     if (onUpdate) onUpdate();
@@ -40,6 +43,8 @@ class Probe : public CStageObject {
   void Pause() override { m_J->Add("pause " + m_Name); }
   void Resume() override { m_J->Add("resume " + m_Name); }
   void End() override { m_J->Add("end " + m_Name); }
+  void DrawDefault() override { m_J->Add("default " + m_Name); }
+  std::function<void()> onStart;
   std::function<void()> onUpdate;
 
  private:
@@ -53,8 +58,11 @@ class ProbeFactory : public ISceneFactory {
   CStageObject* Create(int id) override {
     if (id < 0) return nullptr;
     m_J->Add("create " + std::to_string(id));
-    return new Probe(m_J, std::to_string(id));
+    auto* p = new Probe(m_J, std::to_string(id));
+    if (onCreate) onCreate(id, p);
+    return p;
   }
+  std::function<void(int id, Probe*)> onCreate;
   void Destroy(CStageObject* o) override {
     m_J->Add("destroy");
     delete o;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "app/stage.h"
 #include "stage_fixtures.h"
 
@@ -213,6 +216,99 @@ TEST_F(StageTest, AddedAndRemovedBeforeAnyTransitionStillStartsAndEnds) {
     EXPECT_FALSE(stage.Add(-1, 4, &factory));  // the factory makes nothing
   }
   EXPECT_EQ(j.Count("end 9"), 1u);  // the destructor clears the stage
+}
+
+// Entries 1, 2 and 3; after the request and one update (which ends a 0-frame
+// transition) the next frame updates highest id first and draws, and the
+// default draw draws, lowest first.
+TEST_F(StageTest, FlagsPausesAndTheDefaultDraw) {
+  struct Row {
+    const char* name;
+    std::function<void(CStage&, Probe* two)> act;
+    Lines updated, drawn;
+  };
+  const Lines all{"3", "2", "1"}, none{};
+  const Row rows[] = {
+      {"nothing", [](CStage&, Probe*) {}, all, all},
+      {"2 hidden", [](CStage& s, Probe*) { s.SetHidden(2, true); }, all, Lines{"3", "1"}},
+      {"2 hidden by object", [](CStage& s, Probe* p) { s.SetHidden(p, true); }, all, Lines{"3", "1"}},
+      {"2 hidden and shown", [](CStage& s, Probe*) {
+         s.SetHidden(2, true);
+         s.SetHidden(2, false);
+       },
+       all, all},
+      {"2 not updated", [](CStage& s, Probe*) { s.SetUpdateDisabled(2, true); }, Lines{"3", "1"}, all},
+      {"2 not updated by object", [](CStage& s, Probe* p) { s.SetUpdateDisabled(p, true); }, Lines{"3", "1"},
+       all},
+      {"all hidden", [](CStage& s, Probe*) { s.SetHiddenAll(true); }, all, none},
+      {"none updated", [](CStage& s, Probe*) { s.SetUpdateDisabledAll(true); }, none, all},
+      {"2 paused now", [](CStage& s, Probe*) { s.PauseNow(2); }, Lines{"3", "1"}, Lines{"3", "1"}},
+      {"pause all waits for a transition", [](CStage& s, Probe*) { s.PauseAll(); }, all, all},
+      {"pause all with a transition", [](CStage& s, Probe*) {
+         s.PauseAll();
+         s.StartTransition(0, 0);
+       },
+       none, none},
+      {"resume all waits for a transition", [](CStage& s, Probe*) {
+         s.PauseAllNow();
+         s.ResumeAll();
+       },
+       none, none},
+      {"resume all with a transition", [](CStage& s, Probe*) {
+         s.PauseAllNow();
+         s.ResumeAll();
+         s.StartTransition(0, 0);
+       },
+       all, all},
+      {"paused and resumed now", [](CStage& s, Probe*) {
+         s.PauseAllNow();
+         s.ResumeAllNow();
+       },
+       all, all},
+      {"the stage paused", [](CStage& s, Probe*) { s.Pause(); }, none, none},
+      {"the stage paused and resumed", [](CStage& s, Probe*) {
+         s.Pause();
+         s.Resume();
+       },
+       all, all},
+  };
+  auto prefixed = [](const char* prefix, Lines ids, bool lowestFirst) {
+    if (lowestFirst) std::reverse(ids.begin(), ids.end());
+    for (auto& id : ids) id = prefix + id;
+    return ids;
+  };
+  for (const Row& r : rows) {
+    CStage stage;
+    auto* two = new Probe(&j, "2");
+    stage.AddNow(new Probe(&j, "1"), 1, true);
+    stage.AddNow(two, 2, true);
+    stage.AddNow(new Probe(&j, "3"), 3, true);
+    r.act(stage, two);
+    stage.Update();
+    j.Clear();
+    stage.Update();
+    stage.Draw();
+    stage.DrawDefault();
+    EXPECT_EQ(j.With("update"), prefixed("update ", r.updated, false)) << r.name;
+    EXPECT_EQ(j.With("draw"), prefixed("draw ", r.drawn, true)) << r.name;
+    EXPECT_EQ(j.With("default"), prefixed("default ", r.drawn, true)) << r.name;
+  }
+}
+
+TEST_F(StageTest, RestoreReachesEveryEntry) {
+  CStage stage;
+  stage.AddNow(new Probe(&j, "current"), 1, true);
+  stage.Add(new Probe(&j, "pending"), 2, true);
+  stage.AddNow(new Probe(&j, "paused"), 3, true);
+  stage.PauseNow(3);
+  stage.AddNow(new Probe(&j, "hidden"), 4, true);
+  stage.SetHidden(4, true);
+  stage.AddNow(new Probe(&j, "leaving"), 5, true);
+  stage.Remove(5);
+  j.Clear();
+  stage.Restore();
+  EXPECT_EQ(j.lines, (Lines{"restore current", "restore pending", "restore paused", "restore hidden",
+                            "restore leaving"}));
 }
 
 TEST_F(StageTest, MotionBlurFollowsTheStage) {

@@ -1,7 +1,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_base.h"
@@ -11,6 +13,7 @@
 #include "platform/win32/listbox.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/sdl_window.h"
+#include "platform/win32/last_error.h"
 #include "platform/win32/user_test.h"
 
 namespace {
@@ -89,11 +92,100 @@ TEST(WindowBase, ListBoxIsSubclassedNotRegistered) {
   w.RemoveListener(&seen);
 }
 
-TEST(WindowBase, ClassRegistrationFailureAnswersFalse) {
+// A class that cannot be registered and a class the layer lacks: no window,
+// and the failure is the step's own (registration is not followed by a
+// creation that fails for want of the class).
+TEST(WindowBase, RegistrationAndCreationFailuresAnswerFalse) {
+  struct Row {
+    const char* className;
+    DWORD error;
+  };
+  for (Row r : {Row{nullptr, ERROR_INVALID_PARAMETER}, Row{"STATIC", ERROR_CANNOT_FIND_WND_CLASS}}) {
+    size_t windows = win32::WindowCount();
+    CWindowBase w;
+    SetLastError(0);
+    EXPECT_FALSE(w.Create(Settings(r.className, "")));
+    EXPECT_EQ(GetLastError(), r.error) << (r.className ? r.className : "null");
+    EXPECT_EQ(w.GetHWnd(), nullptr);
+    EXPECT_FALSE(w.IsActive());
+    EXPECT_EQ(win32::WindowCount(), windows);
+  }
+}
+
+// The picture of a window's SDL window at a fraction of its size, as 0xRRGGBB.
+uint32_t PictureAt(HWND h, double fx, double fy) {
+  SDL_Surface* s = SDL_GetWindowSurface(win32::SdlWindowFromHwnd(h));
+  if (!s) return 0xDEAD;
+  int x = (int)(fx * (s->w - 1)), y = (int)(fy * (s->h - 1));
+  const uint8_t* p = (const uint8_t*)s->pixels + y * s->pitch + x * s->format->BytesPerPixel;
+  uint32_t v = 0;
+  memcpy(&v, p, s->format->BytesPerPixel);
+  uint8_t r, g, b;
+  SDL_GetRGB(v, s->format, &r, &g, &b);
+  return (uint32_t)r << 16 | g << 8 | b;
+}
+
+void PaintWhite(HWND h) {
+  SDL_Surface* s = SDL_GetWindowSurface(win32::SdlWindowFromHwnd(h));
+  ASSERT_NE(s, nullptr);
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 255, 255));
+}
+
+// Black at the corners and the centre of the picture.
+bool PictureIsBlack(HWND h) {
+  for (auto [fx, fy] : {std::pair{0.0, 0.0}, {1.0, 1.0}, {0.5, 0.5}, {1.0, 0.0}})
+    if (PictureAt(h, fx, fy) != 0) return false;
+  return true;
+}
+
+TEST(WindowBase, TheClassBrushIsBlackAndErasesTheBackground) {
   CWindowBase w;
-  EXPECT_FALSE(w.Create(Settings("STATIC", "")));  // a system class the layer lacks
-  EXPECT_EQ(w.GetHWnd(), nullptr);
-  EXPECT_FALSE(w.IsActive());
+  ASSERT_TRUE(w.Create(Settings("TestBlackBrush", "game")));
+  HWND h = w.GetHWnd();
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  ASSERT_TRUE(GetClassInfoExA(nullptr, "TestBlackBrush", &wc));
+  EXPECT_EQ((HGDIOBJ)wc.hbrBackground, GetStockObject(BLACK_BRUSH));
+  struct Row {
+    BOOL erase;
+    bool black;
+  };
+  for (Row r : {Row{TRUE, true}, Row{FALSE, false}}) {
+    PaintWhite(h);
+    InvalidateRect(h, nullptr, r.erase);
+    UpdateWindow(h);
+    EXPECT_EQ(PictureIsBlack(h), r.black) << r.erase;
+    EXPECT_EQ(PictureAt(h, 0.5, 0.5), r.black ? 0u : 0xFFFFFFu) << r.erase;
+  }
+}
+
+// Whatever the window's moves and resizes left on the picture (here: white),
+// a switch ends with it black.
+class WhiteOnResize : public IWindowMessageListener {
+ public:
+  int32_t OnMessage(HWND h, UINT msg, WPARAM, LPARAM) override {
+    if (msg == WM_SIZE || msg == WM_MOVE) PaintWhite(h);
+    return 0;
+  }
+};
+
+TEST(FullScreenWindow, SwitchesPaintThePictureBlack) {
+  CFullScreenWindow w;
+  ASSERT_TRUE(w.Create(Settings("TestFullScreenBlack", "game")));
+  HWND h = w.GetHWnd();
+  // After the first erase the window erases nothing itself.
+  PaintWhite(h);
+  InvalidateRect(h, nullptr, TRUE);
+  UpdateWindow(h);
+  EXPECT_EQ(PictureAt(h, 0.5, 0.5), 0xFFFFFFu);
+  WhiteOnResize white;
+  w.AddListener(&white);
+  for (int depth : {32, 16, 0, 16, 0}) {
+    PaintWhite(h);
+    ASSERT_TRUE(w.SetDisplayMode(depth));
+    EXPECT_TRUE(PictureIsBlack(h)) << depth;
+  }
+  w.RemoveListener(&white);
 }
 
 struct Depths : CFullScreenWindow {

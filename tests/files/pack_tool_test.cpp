@@ -59,3 +59,27 @@ TEST(PackTool, PacksAFolderListsAndExtractsIt) {
   EXPECT_NE(RunTool("list " + dir.Path("game/data/init.ini"), &out), 0);
   EXPECT_NE(RunTool("bogus", &out), 0);
 }
+
+// Given a folder where a file or an archive belongs, every command says so and
+// exits with 1 (not an abort).
+TEST(PackTool, AFolderInPlaceOfAFileIsAClearError) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path("folder.pak"));
+  struct Row {
+    std::string arguments;
+    const char* says;
+  };
+  const Row rows[] = {
+      {"list " + dir.Path("folder.pak"), "not a file"},
+      {"extract " + dir.Path("folder.pak") + " " + dir.Path("out"), "not a file"},
+      {"single " + dir.Path("folder.pak"), "not a file"},
+      {"single " + dir.Path("folder.pak") + " " + dir.Path("out"), "not a file"},
+      {"list " + dir.Path("missing.pak"), "cannot read"},
+  };
+  for (const Row& r : rows) {
+    std::string out;
+    EXPECT_EQ(RunTool(r.arguments, &out), 1) << r.arguments << "\n" << out;
+    EXPECT_NE(out.find(r.says), std::string::npos) << r.arguments << "\n" << out;
+    EXPECT_NE(out.find(dir.Path()), std::string::npos) << r.arguments << "\n" << out;
+  }
+}

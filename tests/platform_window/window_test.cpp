@@ -138,6 +138,60 @@ TEST_F(GameWindow, KeyboardEventsBecomeMessagesAndState) {
   }
 }
 
+// Physical keys as SDL reports them and the virtual key of each: the keys of
+// a US layout, the ISO and Japanese keyboards' extra keys, the Windows and
+// application keys and the far function keys.
+TEST_F(GameWindow, EveryPcKeyHasItsVirtualKey) {
+  struct Row {
+    SDL_Scancode scancode;
+    int vk;
+  };
+  std::vector<Row> rows = {
+      {SDL_SCANCODE_A, 'A'},           {SDL_SCANCODE_Z, 'Z'},
+      {SDL_SCANCODE_0, '0'},           {SDL_SCANCODE_9, '9'},
+      {SDL_SCANCODE_KP_0, 0x60},       {SDL_SCANCODE_KP_9, 0x69},
+      {SDL_SCANCODE_F1, 0x70},         {SDL_SCANCODE_F12, 0x7B},
+      {SDL_SCANCODE_BACKSLASH, 0xDC},  {SDL_SCANCODE_GRAVE, 0xC0},
+      {SDL_SCANCODE_LGUI, 0x5B},       {SDL_SCANCODE_RGUI, 0x5C},
+      {SDL_SCANCODE_APPLICATION, 0x5D}, {SDL_SCANCODE_MENU, 0x5D},
+      {SDL_SCANCODE_SLEEP, 0x5F},      {SDL_SCANCODE_NONUSBACKSLASH, 0xE2},
+      {SDL_SCANCODE_INTERNATIONAL1, 0xE2}, {SDL_SCANCODE_INTERNATIONAL2, 0x15},
+      {SDL_SCANCODE_INTERNATIONAL3, 0xDC}, {SDL_SCANCODE_INTERNATIONAL4, 0x1C},
+      {SDL_SCANCODE_INTERNATIONAL5, 0x1D}, {SDL_SCANCODE_LANG1, 0x15},
+      {SDL_SCANCODE_LANG2, 0x19},      {SDL_SCANCODE_LANG5, 0x19},
+      {SDL_SCANCODE_NONUSHASH, 0xDC},  {SDL_SCANCODE_KP_COMMA, 0x6C},
+      {SDL_SCANCODE_SEPARATOR, 0x6C},  {SDL_SCANCODE_CANCEL, 0x03},
+      {SDL_SCANCODE_CLEAR, 0x0C},      {SDL_SCANCODE_SELECT, 0x29},
+      {SDL_SCANCODE_EXECUTE, 0x2B},    {SDL_SCANCODE_HELP, 0x2F},
+      {SDL_SCANCODE_CRSEL, 0xF7},      {SDL_SCANCODE_EXSEL, 0xF8},
+      {SDL_SCANCODE_SYSREQ, 0x2C},
+  };
+  for (int i = 0; i < 12; ++i) rows.push_back({(SDL_Scancode)(SDL_SCANCODE_F13 + i), 0x7C + i});
+  for (const Row& r : rows) {
+    for (bool down : {true, false}) {
+      seen.clear();
+      SDL_Event e{};
+      e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+      e.key.windowID = SDL_GetWindowID(win32::SdlWindowFromHwnd(hwnd));
+      e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+      e.key.keysym.scancode = r.scancode;
+      SDL_PushEvent(&e);
+      UINT msg = down ? WM_KEYDOWN : WM_KEYUP;
+      ASSERT_TRUE(PumpUntil([&] { return CountOf(seen, msg) == 1; })) << SDL_GetScancodeName(r.scancode);
+      for (auto& s : seen)
+        if (s.msg == msg) {
+          EXPECT_EQ(s.wp, (WPARAM)r.vk) << SDL_GetScancodeName(r.scancode);
+        }
+      EXPECT_EQ((GetAsyncKeyState(r.vk) & 0x8000) != 0, down) << SDL_GetScancodeName(r.scancode);
+    }
+    // The layer's own injection presses the key of the code too.
+    win32::test::InjectKey(hwnd, r.vk, true);
+    EXPECT_TRUE(PumpUntil([&] { return (GetAsyncKeyState(r.vk) & 0x8000) != 0; })) << r.vk;
+    win32::test::InjectKey(hwnd, r.vk, false);
+    EXPECT_TRUE(PumpUntil([&] { return (GetAsyncKeyState(r.vk) & 0x8000) == 0; })) << r.vk;
+  }
+}
+
 TEST_F(GameWindow, MouseEventsBecomeClientMessagesAndCursor) {
   win32::test::InjectMouseMove(hwnd, 100, 50);
   ASSERT_TRUE(PumpUntil([&] { return CountOf(seen, WM_MOUSEMOVE) == 1; }));

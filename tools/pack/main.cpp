@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     const fs::path file(args[1]);
     pack::Bytes plain;
     if (!pack::ReadFile(file.string(), plain) || plain.empty()) {
-      std::fprintf(stderr, "pack: cannot read %s (or it is empty)\n", file.string().c_str());
+      std::fprintf(stderr, "pack: cannot read %s (not a file, or empty)\n", file.string().c_str());
       return 1;
     }
     pack::Entry entry;
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
   if (command == "list" && args.size() == 2) {
     pack::Bytes archive;
     if (!pack::ReadFile(args[1], archive)) {
-      std::fprintf(stderr, "pack: cannot read %s\n", args[1].c_str());
+      std::fprintf(stderr, "pack: cannot read %s (not a file)\n", args[1].c_str());
       return 1;
     }
     bool single = false;

@@ -174,6 +174,10 @@ bool ListArchive(const Bytes& archive, bool& single, std::vector<ListedEntry>& e
 }
 
 bool ReadFile(const std::string& path, Bytes& data) {
+  // A folder opens as a stream and fails only on the first read (with an
+  // exception from the stream buffer): refuse anything that is not a file.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -254,7 +258,7 @@ bool ExtractArchive(const std::string& archivePath, const std::string& folder, s
   namespace fs = std::filesystem;
   Bytes archive;
   if (!ReadFile(archivePath, archive)) {
-    error = "cannot read " + archivePath;
+    error = "cannot read " + archivePath + " (not a file)";
     return false;
   }
   bool single = false;

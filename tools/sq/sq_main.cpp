@@ -2,6 +2,7 @@
 // (compile and run-time, with the call stack) go to stdout as well.
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,13 +21,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: sq script.nut\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "sq: cannot open %s\n", argv[1]);
+  // A folder opens as a stream and reads as empty: refuse anything that is
+  // not a file, and a file that cannot be read to its end.
+  std::error_code ec;
+  std::ifstream in;
+  if (std::filesystem::is_regular_file(argv[1], ec)) in.open(argv[1], std::ios::binary);
+  if (!in.is_open()) {
+    std::fprintf(stderr, "sq: cannot open %s (not a file)\n", argv[1]);
     return 2;
   }
   std::stringstream ss;
   ss << in.rdbuf();
+  if (in.bad()) {
+    std::fprintf(stderr, "sq: cannot read %s\n", argv[1]);
+    return 2;
+  }
   std::string src = ss.str();
   HSQUIRRELVM v = sq_open(1024);
   sqstd_seterrorhandlers(v);

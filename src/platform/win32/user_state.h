@@ -70,6 +70,8 @@ struct Window {
   bool iconic = false;
   bool zoomed = false;
   bool needsPaint = false;
+  bool needsErase = false;  // the next BeginPaint sends WM_ERASEBKGND
+  HBRUSH brush = nullptr;   // the class's background brush
   bool destroying = false;
   std::shared_ptr<ThreadQueue> queue;
   SDL_Window* sdl = nullptr;
@@ -124,6 +126,11 @@ void SetKeyState(int vk, bool down);
 void SetCursorScreen(int x, int y);
 void ClearKeyStates();
 DWORD MessageTime();
+
+// Painting side: fills a rectangle of a window's client area (client pixels)
+// with a brush; only the window that carries the SDL window shows it. False
+// for a brush the layer does not know.
+bool FillClientRect(HWND hwnd, const RECT& rect, HBRUSH brush);
 
 // Text for the desktop side.
 std::string ToUtf8(const std::string& cp932);

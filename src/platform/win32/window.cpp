@@ -75,8 +75,9 @@ void SendSizeAndMove(HWND hwnd, const RECT& before, const RECT& after, bool zoom
     SendMessageA(hwnd, WM_SIZE, zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED, MAKELPARAM(aw, ah));
 }
 
-void Invalidate(Window& w) {
+void Invalidate(Window& w, bool erase = true) {
   w.needsPaint = true;
+  if (erase) w.needsErase = true;
   if (w.queue) w.queue->cv.notify_all();
 }
 
@@ -346,6 +347,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     w->className = it->second.name;
     w->systemClass = it->second.system;
     w->proc = it->second.wc.lpfnWndProc;
+    w->brush = it->second.wc.hbrBackground;
     w->style = style & ~(DWORD)WS_VISIBLE;
     w->exStyle = exStyle;
     w->instance = instance;
@@ -523,8 +525,20 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       EndPaint(hwnd, &ps);
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: {
+      // The class's background brush over the whole client area; without
+      // one nothing is erased (0).
+      HBRUSH brush;
+      RECT client;
+      {
+        std::lock_guard<std::recursive_mutex> l(Lock());
+        auto w = Find(hwnd);
+        if (!w || !w->brush) return 0;
+        brush = w->brush;
+        client = RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+      }
+      return FillClientRect(hwnd, client, brush) ? 1 : 0;
+    }
     case WM_SETTEXT: {
       std::lock_guard<std::recursive_mutex> l(Lock());
       auto w = Find(hwnd);
@@ -903,11 +917,11 @@ HWND GetFocus() {
 
 // ---- painting -------------------------------------------------------------------
 
-BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
+BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL erase) {
   std::lock_guard<std::recursive_mutex> l(Lock());
   auto w = Find(hwnd);
   if (!w) return FALSE;
-  Invalidate(*w);
+  Invalidate(*w, erase != FALSE);
   return TRUE;
 }
 
@@ -920,16 +934,28 @@ BOOL ValidateRect(HWND hwnd, const RECT*) {
 }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
-  std::lock_guard<std::recursive_mutex> l(Lock());
-  auto w = Find(hwnd);
-  if (!w || !paint) return nullptr;
-  memset(paint, 0, sizeof *paint);
-  paint->rcPaint = RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
-  w->needsPaint = false;
-  return nullptr;
+  bool erase;
+  {
+    std::lock_guard<std::recursive_mutex> l(Lock());
+    auto w = Find(hwnd);
+    if (!w || !paint) return nullptr;
+    memset(paint, 0, sizeof *paint);
+    paint->rcPaint = RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+    w->needsPaint = false;
+    erase = w->needsErase;
+    w->needsErase = false;
+  }
+  HDC dc = GetDC(hwnd);
+  paint->hdc = dc;
+  // fErase: the background still needs erasing (nobody erased it).
+  if (erase) paint->fErase = SendMessageA(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0) == 0;
+  return dc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
+  if (paint && paint->hdc) ReleaseDC(hwnd, paint->hdc);
+  return TRUE;
+}
 
 // ---- menus, icons, input method -------------------------------------------------
 

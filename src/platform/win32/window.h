@@ -285,8 +285,27 @@ HWND GetFocus();
 // Painting.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND hwnd, const RECT* rect);
+// BeginPaint sends WM_ERASEBKGND first when the window was invalidated with
+// erasing (shown, its frame changed, or InvalidateRect with erase TRUE); the
+// default procedure erases with the class's background brush.
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
+
+// Device contexts of windows, the stock black brush and pattern fills. A
+// fill shows on the window that carries the SDL window (in full screen
+// scaled as the picture is); on other windows it only succeeds.
+#define BLACK_BRUSH 4
+#define PATCOPY 0x00F00021
+// The stock object, or null for one the layer does not have.
+HGDIOBJ GetStockObject(int index);
+// A device context of the window's client area; null without a window.
+HDC GetDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC dc);
+// Selects a brush into the context; answers the previous one.
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+// PATCOPY fills the rectangle (client pixels) with the selected brush; FALSE
+// for another operation or without a known brush.
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 
 // Menus: the layer has no menu resources; a window keeps the handle it is given.
 HMENU LoadMenuA(HINSTANCE instance, LPCSTR name);
