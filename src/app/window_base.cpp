@@ -5,6 +5,7 @@
 
 #include "app/app_base.h"
 #include "foundation/os_info.h"
+#include "platform/gdi/gdi.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/display_mode.h"
 #include "platform/win32/message_queue.h"

@@ -1,6 +1,7 @@
 #include "app/window_settings.h"
 
 #include "app/app_environment.h"
+#include "platform/gdi/gdi.h"
 
 CWindowSettings::CWindowSettings()
     : m_WndClass{},

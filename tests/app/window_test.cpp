@@ -9,6 +9,7 @@
 #include "app/app_base.h"
 #include "app/display_changer.h"
 #include "app/window_base.h"
+#include "platform/gdi/gdi.h"
 #include "platform/win32/display_mode.h"
 #include "platform/win32/listbox.h"
 #include "platform/win32/message_queue.h"

@@ -56,6 +56,7 @@
 #pragma once
 
 #include "platform/win32/win_types.h"
+#include "platform/win32/window.h"
 
 typedef DWORD COLORREF;
 #define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
@@ -144,9 +145,10 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);
 
-// Device contexts. GetDC gives a new context on the screen (any window's
-// context is the screen's); ReleaseDC answers 1 for such a context, 0 for
-// anything else. CreateCompatibleDC makes a memory context holding the stock
+// Device contexts. GetDC gives a new context on the screen, or on a window's
+// client area (null with ERROR_INVALID_WINDOW_HANDLE for a window that does
+// not exist); ReleaseDC answers 1 for such a context, 0 for anything else.
+// BeginPaint hands out the same window contexts. CreateCompatibleDC makes a memory context holding the stock
 // 1 x 1 bitmap; DeleteDC deletes either kind.
 HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC hdc);
@@ -157,6 +159,16 @@ BOOL DeleteDC(HDC hdc);
 // (0 for a memory context); any other index or a bad context 0.
 int GetDeviceCaps(HDC hdc, int index);
 BOOL GdiFlush();
+
+// Brushes: the stock black brush (BLACK_BRUSH, platform/win32/window.h) is the
+// only one; GetStockObject answers null for any other index. SelectObject of
+// the brush answers the previously selected brush (null at first).
+HGDIOBJ GetStockObject(int index);
+// PATCOPY fills the rectangle with the selected brush: on a window context the
+// window's client area (platform/win32/window.h FillWindowRect), on a memory
+// context the selected bitmap's pixels (clipped). FALSE for another operation,
+// without the brush, or on the screen context.
+BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
 
 // Text. The colour setters return the previous colour (CLR_INVALID for a bad
 // context); SetBkMode the previous mode (0 for a bad context or mode).

@@ -99,6 +99,8 @@ struct Dc : Object {
   Dc() : Object(Kind::Dc) {}
   bool screen = false;  // from GetDC: given back with ReleaseDC
   bool external = false;  // over another layer's pixels (CreateMemoryDc)
+  HWND window = nullptr;  // the window a GetDC context paints on
+  HGDIOBJ brush = nullptr;  // the selected brush (only the stock black one exists)
   std::shared_ptr<Bitmap> bitmap;
   uintptr_t bitmapHandle = 0;
   std::shared_ptr<Font> font;

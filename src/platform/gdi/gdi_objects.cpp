@@ -1,9 +1,12 @@
 // The object table, device contexts, selection and deletion.
+#include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/gdi_test_hooks.h"
 #include "platform/win32/display_mode.h"
+#include "platform/win32/last_error.h"
 
 namespace gdi {
 namespace {
@@ -112,6 +115,11 @@ using namespace gdi;
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
   std::lock_guard<std::recursive_mutex> l(TableLock());
   auto dc = Find<Dc>(hdc, Kind::Dc);
+  if (dc && object && object == (HGDIOBJ)win32::StockBlackBrush()) {
+    HGDIOBJ previous = dc->brush;
+    dc->brush = object;
+    return previous;
+  }
   auto o = FindObject(uintptr_t(object));
   if (!dc || !o) return nullptr;
   uintptr_t handle = uintptr_t(object);
@@ -145,7 +153,15 @@ BOOL DeleteObject(HGDIOBJ object) {
   return TRUE;
 }
 
-HDC GetDC(HWND) { return (HDC)AddObject(NewDc(true)); }
+HDC GetDC(HWND hwnd) {
+  if (hwnd && !IsWindow(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  auto dc = NewDc(true);
+  dc->window = hwnd;
+  return (HDC)AddObject(dc);
+}
 
 int ReleaseDC(HWND, HDC hdc) {
   std::lock_guard<std::recursive_mutex> l(TableLock());
@@ -224,6 +240,41 @@ void DeleteMemoryDc(HDC hdc) {
 }  // namespace gdi
 
 BOOL GdiFlush() { return TRUE; }
+
+HGDIOBJ GetStockObject(int index) { return index == BLACK_BRUSH ? (HGDIOBJ)win32::StockBlackBrush() : nullptr; }
+
+BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
+  std::shared_ptr<Dc> dc;
+  {
+    std::lock_guard<std::recursive_mutex> l(TableLock());
+    dc = Find<Dc>(hdc, Kind::Dc);
+  }
+  if (!dc || rop != PATCOPY || !dc->brush) return FALSE;
+  if (dc->screen) {
+    if (!dc->window) return FALSE;
+    RECT r{x, y, x + width, y + height};
+    return win32::FillWindowRect(dc->window, r, (HBRUSH)dc->brush) ? TRUE : FALSE;
+  }
+  std::lock_guard<std::recursive_mutex> l(TableLock());
+  const Bitmap* b = dc->bitmap.get();
+  if (!b || !b->bits) return FALSE;
+  int64_t left = std::max<int64_t>(0, x), top = std::max<int64_t>(0, y);
+  int64_t right = std::min<int64_t>(b->width, int64_t(x) + width);
+  int64_t bottom = std::min<int64_t>(b->height, int64_t(y) + height);
+  for (int64_t row = top; row < bottom; ++row)
+    if (right > left) memset(b->Row(int(row)) + left * b->Bytes(), 0, size_t((right - left) * b->Bytes()));
+  return TRUE;
+}
+
+namespace {
+
+// BeginPaint's contexts are GetDC's.
+const bool g_paintHooks = [] {
+  win32::SetPaintDcHooks(win32::PaintDcHooks{&GetDC, &ReleaseDC});
+  return true;
+}();
+
+}  // namespace
 
 BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b) {
   if (!dst || !a || !b) return FALSE;

@@ -131,6 +131,9 @@ DWORD MessageTime();
 // with a brush; only the window that carries the SDL window shows it. False
 // for a brush the layer does not know.
 bool FillClientRect(HWND hwnd, const RECT& rect, HBRUSH brush);
+// The window's paint context through the GDI layer's hooks (null without).
+HDC GetPaintDc(HWND hwnd);
+void ReleasePaintDc(HWND hwnd, HDC dc);
 
 // Text for the desktop side.
 std::string ToUtf8(const std::string& cp932);

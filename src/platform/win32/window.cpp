@@ -945,7 +945,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     erase = w->needsErase;
     w->needsErase = false;
   }
-  HDC dc = GetDC(hwnd);
+  HDC dc = GetPaintDc(hwnd);
   paint->hdc = dc;
   // fErase: the background still needs erasing (nobody erased it).
   if (erase) paint->fErase = SendMessageA(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0) == 0;
@@ -953,7 +953,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
 }
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
-  if (paint && paint->hdc) ReleaseDC(hwnd, paint->hdc);
+  if (paint && paint->hdc) ReleasePaintDc(hwnd, paint->hdc);
   return TRUE;
 }
 

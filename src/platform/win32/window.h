@@ -291,21 +291,32 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 
-// Device contexts of windows, the stock black brush and pattern fills. A
-// fill shows on the window that carries the SDL window (in full screen
-// scaled as the picture is); on other windows it only succeeds.
+// The stock black brush and the pattern fill behind it. Device contexts, the
+// GetStockObject, SelectObject and PatBlt calls are the GDI layer's
+// (platform/gdi/gdi.h); it fills windows through FillWindowRect.
 #define BLACK_BRUSH 4
 #define PATCOPY 0x00F00021
-// The stock object, or null for one the layer does not have.
-HGDIOBJ GetStockObject(int index);
-// A device context of the window's client area; null without a window.
-HDC GetDC(HWND hwnd);
-int ReleaseDC(HWND hwnd, HDC dc);
-// Selects a brush into the context; answers the previous one.
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
-// PATCOPY fills the rectangle (client pixels) with the selected brush; FALSE
-// for another operation or without a known brush.
-BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
+
+namespace win32 {
+
+// The one brush the layer paints with (the class background and PatBlt).
+HBRUSH StockBlackBrush();
+// Fills a rectangle of the window's client area (client pixels) with the
+// brush. It shows on the window that carries the SDL window (in full screen
+// scaled as the picture is); on other windows it only succeeds. False for an
+// unknown window or a brush other than the stock black one.
+bool FillWindowRect(HWND hwnd, const RECT& rect, HBRUSH brush);
+
+// How BeginPaint and EndPaint get and give back the window's device context:
+// the GDI layer installs these when it is linked in; without them the paint
+// structure's context is null.
+struct PaintDcHooks {
+  HDC (*getDc)(HWND hwnd);
+  int (*releaseDc)(HWND hwnd, HDC dc);
+};
+void SetPaintDcHooks(const PaintDcHooks& hooks);
+
+}  // namespace win32
 
 // Menus: the layer has no menu resources; a window keeps the handle it is given.
 HMENU LoadMenuA(HINSTANCE instance, LPCSTR name);

@@ -1,4 +1,4 @@
-// Window device contexts, the stock black brush and pattern fills.
+// The stock black brush, window fills and the paint context hooks.
 #include <SDL.h>
 
 #include <algorithm>
@@ -19,21 +19,8 @@ HBRUSH BlackBrush() {
   return reinterpret_cast<HBRUSH>(&black);
 }
 
-struct DeviceContext {
-  HWND hwnd;
-  HGDIOBJ brush;
-};
-
-struct DcTable {
-  std::mutex mutex;
-  std::unordered_map<uintptr_t, DeviceContext> dcs;
-  uintptr_t next = 0x50000;
-};
-
-DcTable& Dcs() {
-  static DcTable* t = new DcTable;
-  return *t;
-}
+std::mutex g_hooksMutex;
+win32::PaintDcHooks g_hooks{nullptr, nullptr};
 
 }  // namespace
 
@@ -66,49 +53,36 @@ bool FillClientRect(HWND hwnd, const RECT& rect, HBRUSH brush) {
 
 }  // namespace win32::user
 
-using namespace win32::user;
+namespace win32 {
 
-HGDIOBJ GetStockObject(int index) { return index == BLACK_BRUSH ? (HGDIOBJ)BlackBrush() : nullptr; }
+HBRUSH StockBlackBrush() { return user::BlackBrush(); }
 
-HDC GetDC(HWND hwnd) {
-  if (!IsWindow(hwnd)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
-  auto& t = Dcs();
-  std::lock_guard<std::mutex> l(t.mutex);
-  uintptr_t h = t.next;
-  t.next += 4;
-  t.dcs[h] = DeviceContext{hwnd, nullptr};
-  return reinterpret_cast<HDC>(h);
+bool FillWindowRect(HWND hwnd, const RECT& rect, HBRUSH brush) { return user::FillClientRect(hwnd, rect, brush); }
+
+void SetPaintDcHooks(const PaintDcHooks& hooks) {
+  std::lock_guard<std::mutex> l(user::g_hooksMutex);
+  user::g_hooks = hooks;
 }
 
-int ReleaseDC(HWND, HDC dc) {
-  auto& t = Dcs();
-  std::lock_guard<std::mutex> l(t.mutex);
-  return t.dcs.erase(reinterpret_cast<uintptr_t>(dc)) ? 1 : 0;
-}
+namespace user {
 
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-  auto& t = Dcs();
-  std::lock_guard<std::mutex> l(t.mutex);
-  auto it = t.dcs.find(reinterpret_cast<uintptr_t>(dc));
-  if (it == t.dcs.end() || !object) return nullptr;
-  HGDIOBJ old = it->second.brush;
-  it->second.brush = object;
-  return old;
-}
-
-BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
-  DeviceContext c;
+HDC GetPaintDc(HWND hwnd) {
+  PaintDcHooks h;
   {
-    auto& t = Dcs();
-    std::lock_guard<std::mutex> l(t.mutex);
-    auto it = t.dcs.find(reinterpret_cast<uintptr_t>(dc));
-    if (it == t.dcs.end()) return FALSE;
-    c = it->second;
+    std::lock_guard<std::mutex> l(g_hooksMutex);
+    h = g_hooks;
   }
-  if (rop != PATCOPY || !c.brush) return FALSE;
-  return FillClientRect(c.hwnd, RECT{x, y, x + width, y + height}, reinterpret_cast<HBRUSH>(c.brush)) ? TRUE
-                                                                                                      : FALSE;
+  return h.getDc ? h.getDc(hwnd) : nullptr;
 }
+
+void ReleasePaintDc(HWND hwnd, HDC dc) {
+  PaintDcHooks h;
+  {
+    std::lock_guard<std::mutex> l(g_hooksMutex);
+    h = g_hooks;
+  }
+  if (h.releaseDc && dc) h.releaseDc(hwnd, dc);
+}
+
+}  // namespace user
+}  // namespace win32
