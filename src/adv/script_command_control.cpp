@@ -4,8 +4,8 @@
 
 #include "adv/script_format.h"
 #include "files/file_handle.h"
-#include "foundation/logger.h"
 #include "files/read_range_table.h"
+#include "foundation/logger.h"
 
 CScriptCommandControl::CScriptCommandControl(IScriptTranslatorFactory* factory) : m_pFactory(factory) {}
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "adv/script_format.h"
 #include "advscript/script_writer.h"
+#include "pack/pack_writer.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -98,4 +101,44 @@ TEST(ScriptTextForm, TheFileHoldsTheMagicTheCountAndEachStringWithItsNul) {
   EXPECT_EQ(u32(r + 217), 1u);             // sargs[0]
   EXPECT_EQ(u32(r + 222), 3u);             // sargs[1] "ab" and its NUL
   EXPECT_EQ(std::string(file.begin() + r + 226, file.begin() + r + 229), std::string("ab\0", 3));
+}
+
+namespace {
+
+// Runs the advscript tool; its exit status and what it printed.
+int RunTool(const std::string& arguments, std::string* output) {
+  const std::string command = std::string(ADVSCRIPT_TOOL) + " " + arguments + " 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return -1;
+  std::string text;
+  char buffer[256];
+  while (size_t n = fread(buffer, 1, sizeof buffer, p)) text.append(buffer, n);
+  const int status = pclose(p);
+  *output = text;
+  return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+TEST(ScriptTextForm, TheToolCompilesUtf8TextIntoShiftJisStrings) {
+  TempDir dir;
+  ASSERT_TRUE(pack::WriteFile(dir.Path("a.txt"), [] {
+    const std::string t = U8(u8"1 nop\n10 message s0=\"ユイ\" s1=\"表示\\\\n\"\n");
+    return pack::Bytes(t.begin(), t.end());
+  }()));
+  std::string out;
+  ASSERT_EQ(RunTool(dir.Path("a.txt") + " " + dir.Path("a.bin"), &out), 0) << out;
+  pack::Bytes file;
+  ASSERT_TRUE(pack::ReadFile(dir.Path("a.bin"), file));
+  std::vector<CScriptCommand> records;
+  ASSERT_EQ(ReadScriptFile(file.data(), file.size(), "a.bin", records), kScriptReadOk);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].sargs[0], "ユイ");
+  EXPECT_EQ(records[1].sargs[1], "表示\\n");
+
+  ASSERT_TRUE(pack::WriteFile(dir.Path("bad.txt"), pack::Bytes{'1', '\n'}));
+  EXPECT_EQ(RunTool(dir.Path("bad.txt") + " " + dir.Path("bad.bin"), &out), 1);
+  EXPECT_EQ(out, "advscript: " + dir.Path("bad.txt") + ": line 1: record 1 has no type\n");
+  EXPECT_EQ(RunTool(dir.Path("missing.txt") + " " + dir.Path("x.bin"), &out), 1);
+  EXPECT_EQ(RunTool("", &out), 2);
 }
