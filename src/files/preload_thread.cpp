@@ -74,6 +74,14 @@ int32_t CPreloadThread::GetUnopenedCount() {
   return n;
 }
 
+bool CPreloadThread::HasRequest(const std::string& name) {
+  CCriticalLock lock(&m_Lock);
+  for (const auto& r : m_Requests) {
+    if (r->name == name) return true;
+  }
+  return false;
+}
+
 void CPreloadThread::OnStopRequested() {
   m_RequestEvent.Set();
 }

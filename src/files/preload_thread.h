@@ -37,6 +37,8 @@ class CPreloadThread : public CThread {
   // Requests queued, and those the thread has not opened yet.
   int32_t GetRequestCount();
   int32_t GetUnopenedCount();
+  // Whether a request for exactly this name is queued.
+  bool HasRequest(const std::string& name);
 
   void ThreadProc() override;
   void OnStopRequested() override;

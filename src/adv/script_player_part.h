@@ -1,0 +1,39 @@
+// The script player as its parts see it, and the small base that ties a part
+// (the translator factory, every translator, the message window) to its owning
+// player. IScriptPlayer holds only what the command pre-step needs; the script
+// player implements it and the commands' own needs join it as they are built.
+// Everything here is used on the window thread only.
+#pragma once
+
+#include <string>
+
+class CScriptCommandControl;
+class CSystemData;
+class IAdvLayerPrefetch;
+class IAdvSoundPrefetch;
+
+class IScriptPlayer {
+ public:
+  virtual ~IScriptPlayer() = default;
+  // The name of the script being played (empty when none).
+  virtual std::string GetScriptName() = 0;
+  // The player's system data: the read record and the window size. Not owned.
+  virtual CSystemData* GetSystemData() = 0;
+  // The player's own command control.
+  virtual CScriptCommandControl* GetCommandControl() = 0;
+  // The layer manager's and the sound channels' prefetch; null asks for nothing.
+  virtual IAdvLayerPrefetch* GetLayerPrefetch() = 0;
+  virtual IAdvSoundPrefetch* GetSoundPrefetch() = 0;
+};
+
+class CScriptPlayerPart {
+ public:
+  virtual ~CScriptPlayerPart() = default;
+
+  void SetOwner(IScriptPlayer* owner) { m_pOwner = owner; }
+  // Null until an owner is set.
+  IScriptPlayer* GetOwner() const { return m_pOwner; }
+
+ protected:
+  IScriptPlayer* m_pOwner = nullptr;
+};

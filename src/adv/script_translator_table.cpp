@@ -1,0 +1,52 @@
+#include "adv/script_translator_table.h"
+
+#include "adv/nop_command.h"
+
+namespace {
+
+template <class T>
+CScriptTranslator* Make() {
+  return new T;
+}
+
+struct TranslatorEntry {
+  int32_t code;
+  CScriptTranslator* (*make)();
+};
+
+// Every code that has a translator; the codes not listed have none.
+const TranslatorEntry kTranslators[] = {
+    {0, Make<CNopCommand>},  {1, Make<CNopCommand>},  {7, Make<CNopCommand>},  {8, Make<CNopCommand>},
+    {46, Make<CNopCommand>}, {47, Make<CNopCommand>}, {80, Make<CNopCommand>},
+};
+
+}  // namespace
+
+CScriptTranslatorTable* CScriptTranslatorTable::Instance() {
+  return CSingleton<CScriptTranslatorTable>::GetInstance();
+}
+
+CScriptTranslatorTable::CScriptTranslatorTable() {
+  for (const TranslatorEntry& e : kTranslators) m_Slots[e.code] = e.make();
+}
+
+CScriptTranslatorTable::~CScriptTranslatorTable() {
+  for (CScriptTranslator*& t : m_Slots) {
+    delete t;
+    t = nullptr;
+  }
+}
+
+CScriptTranslator* CScriptTranslatorTable::GetAt(int32_t type) const {
+  if (type < 0 || type >= kSlotCount) return nullptr;
+  return m_Slots[type];
+}
+
+CScriptTranslator* CScriptTranslatorFactory::Create(int32_t type) {
+  if (type < 0 || type >= CScriptTranslatorTable::kSlotCount) type = 0;
+  CScriptTranslator* t = CScriptTranslatorTable::Instance()->GetAt(type);
+  if (t != nullptr) t->SetOwner(GetOwner());
+  return t;
+}
+
+void CScriptTranslatorFactory::Release(CScriptTranslator*) {}
