@@ -162,6 +162,7 @@ HRESULT Buffer::Lock(DWORD offset, DWORD bytes, LPVOID* ptr1, LPDWORD size1, LPV
     m_Locks.push_back(std::move(part));
     return p;
   };
+  ++m_LockCount;
   *ptr1 = stage(offset, first);
   *size1 = first;
   if (second) {

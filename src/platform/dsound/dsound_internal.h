@@ -62,6 +62,7 @@ class Buffer final : public IDirectSoundBuffer {
 
   bool IsPrimary() const { return (m_Flags & DSBCAPS_PRIMARYBUFFER) != 0; }
   DWORD GetFlags() const { return m_Flags; }
+  int GetLockCount() const { return m_LockCount.load(); }
   // Adds this buffer's next `frames` output frames into acc (interleaved
   // floats, outChannels a frame) and moves its cursor. Takes the buffer's lock.
   void MixInto(float* acc, uint32_t frames, uint32_t outChannels, uint32_t outRate);
@@ -96,6 +97,7 @@ class Buffer final : public IDirectSoundBuffer {
   bool m_Looping = false;
   bool m_Lost = false;
   std::vector<LockedPart> m_Locks;
+  std::atomic<int> m_LockCount{0};
 };
 
 class Device final : public IDirectSound {

@@ -68,4 +68,9 @@ DWORD GetBufferFlags(IDirectSoundBuffer* buffer) {
   return b ? b->GetFlags() : 0;
 }
 
+int GetLockCount(IDirectSoundBuffer* buffer) {
+  auto* b = dynamic_cast<Buffer*>(buffer);
+  return b ? b->GetLockCount() : 0;
+}
+
 }  // namespace dsound

@@ -43,5 +43,7 @@ void FailBufferCreationAfter(int creations);
 
 // The flags of the description a buffer was created with.
 DWORD GetBufferFlags(IDirectSoundBuffer* buffer);
+// Successful Lock calls of the buffer so far.
+int GetLockCount(IDirectSoundBuffer* buffer);
 
 }  // namespace dsound
