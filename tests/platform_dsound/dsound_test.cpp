@@ -407,7 +407,8 @@ TEST_F(DirectSoundTest, ALostBufferIsSilentUntilRestored) {
   dsound::SetRestoreRefused(false);
   EXPECT_EQ(b->Restore(), DS_OK);
   b->GetStatus(&status);
-  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(status, DWORD(DSBSTATUS_PLAYING | DSBSTATUS_LOOPING));
+  EXPECT_EQ(b->Stop(), DS_OK);
   // Its memory is gone: zeros until written again.
   ASSERT_EQ(b->Lock(0, 400, &p1, &s1, nullptr, nullptr, 0), DS_OK);
   for (DWORD i = 0; i < s1; ++i) ASSERT_EQ(static_cast<uint8_t*>(p1)[i], 0);

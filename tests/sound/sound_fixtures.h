@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -168,5 +172,44 @@ class SoundWorld {
   TempCurrentDir m_Dir;
   std::unique_ptr<TestApp> m_App;
 };
+
+}  // namespace sound_test
+
+namespace sound_test {
+
+// Runs fn on a thread and waits for it in real time (up to 10 s); a call that
+// never returns fails the test and ends the program instead of hanging it.
+// While waiting it moves the manual clock 1 ms at a time when one is given,
+// for calls that sleep on the process clock (the stop ramp).
+template <class Fn>
+void RunAdvancing(win32::ManualClock* clock, Fn fn) {
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    fn();
+    done = true;
+  });
+  for (int i = 0; i < 20000 && !done.load(); ++i) {
+    if (clock) clock->AdvanceMs(1);
+    usleep(500);
+  }
+  if (!done.load()) {
+    ADD_FAILURE() << "the call did not return";
+    _exit(1);
+  }
+  t.join();
+}
+
+// Frame number named by a FramePattern frame (left = low 16 bits, right =
+// i / 3 + 7 tells the high part), or -1 for silence.
+inline int64_t FrameOf(const int16_t* frame) {
+  if (frame[0] == 0 && frame[1] == 0) return -1;
+  int64_t approx = (int64_t(uint16_t(frame[1])) - 7) * 3;
+  int64_t low = uint16_t(frame[0]);
+  int64_t base = approx - (approx % 65536);
+  int64_t best = base + low;
+  for (int64_t c : {base - 65536 + low, base + 65536 + low})
+    if (std::llabs(c - approx) < std::llabs(best - approx)) best = c;
+  return best;
+}
 
 }  // namespace sound_test

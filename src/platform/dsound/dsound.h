@@ -27,9 +27,9 @@
 //
 // Loss: a lost buffer (a test provokes it) falls silent and its memory is
 // gone; its status reports DSBSTATUS_BUFFERLOST beside the playing bits it had.
-// Play and Lock answer DSERR_BUFFERLOST; Restore brings it back stopped, at
-// position 0, with zeroed memory (or answers DSERR_BUFFERLOST while a test
-// makes the loss last).
+// Play and Lock answer DSERR_BUFFERLOST; Restore brings it back with zeroed
+// memory, its cursor and play state as they were (or answers DSERR_BUFFERLOST
+// while a test makes the loss last).
 //
 // Threads: every method may be called from any thread; each buffer has its
 // own lock and the mixer reads a buffer under it.

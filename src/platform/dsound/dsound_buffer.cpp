@@ -256,10 +256,9 @@ HRESULT Buffer::Restore() {
   std::lock_guard<std::mutex> lock(m_Mutex);
   if (!m_Lost) return DS_OK;
   if (Hooks().restoreRefused.load()) return DSERR_BUFFERLOST;
+  // The memory comes back zeroed; cursor and play state are as they were, so
+  // the owner refills it and plays on.
   m_Lost = false;
-  m_Playing = false;
-  m_Looping = false;
-  m_Position = 0;
   std::fill(m_Data.begin(), m_Data.end(), 0);
   return DS_OK;
 }
