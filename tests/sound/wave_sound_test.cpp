@@ -248,12 +248,14 @@ TEST(StaticSound, StopRampsDownOverTwentyMillisecondsAndKeepsTheVolume) {
     EXPECT_TRUE(player.Stop());
     done = true;
   });
-  for (int ms = 0; ms < 200 && !done.load(); ++ms) {
+  // Twenty 1 ms sleeps on the manual clock, then the stop.
+  for (int ms = 0; ms < 20; ++ms) {
     win32::ManualClock::WaitForTimedWaiters(2);  // the stopper in its 1 ms sleep, the timer thread
-    if (done.load()) break;
     levels.push_back(world.Pull(1)[0]);
     clock->AdvanceMs(1);
   }
+  for (int i = 0; i < 2000 && !done.load(); ++i) usleep(1000);
+  ASSERT_TRUE(done.load());
   stopper.join();
   clock.reset();
   // One step of (v + 10000) / 20 each millisecond, from the full volume down.
