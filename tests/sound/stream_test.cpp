@@ -1,11 +1,14 @@
 // The streamed wave sound on the manual clock: the refill thread wakes when
 // the test moves the clock, and the test pulls the mix in step with it.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "sound/sound_file.h"
 #include "sound/sound_player.h"
 #include "sound/wave_sound_stream.h"
 #include "sound_fixtures.h"
+#include "support/child_process.h"
 #include "support/log_capture.h"
 
 using namespace sound_test;
@@ -208,11 +211,29 @@ TEST_F(StreamTest, ALossSeenFromOutsideRestoresAndPlaysOn) {
   EXPECT_NEAR(double(at), 1.0 * kRate, 0.05 * kRate);
 }
 
+// In a process without the privilege to raise priorities, the refill thread
+// runs at normal priority and the stream plays.
+CHILD_ROLE(unprivileged_stream) {
+  if (geteuid() == 0 && (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)) return 2;
+  bool refused = setpriority(PRIO_PROCESS, 0, -10) != 0;
+  child_process::WriteToParent(refused ? "refused" : "allowed");
+  SoundWorld world;
+  world.Write("m.wav", PatternWav(4 * kRate));
+  CSoundPlayerBase player;
+  if (!player.Open("m.wav")) return 3;
+  if (!player.Play(true, 0.0)) return 4;
+  if (!player.IsPlay()) return 5;
+  std::vector<int16_t> out = world.Pull(1000);
+  if (FrameOf(out.data() + 2 * 500) != 500) return 6;
+  return 0;
+}
+
 TEST(StreamPriority, ARefusedTimeCriticalPriorityStillPlays) {
-  // The refill thread asks for time-critical priority; where the system refuses
-  // it (no privilege) the thread runs at normal priority and the play succeeds.
-  CThread thread;
-  ASSERT_TRUE(thread.Start(THREAD_PRIORITY_TIME_CRITICAL));
-  EXPECT_EQ(thread.GetPriority(), THREAD_PRIORITY_TIME_CRITICAL);  // recorded either way
-  thread.Stop();
+  ChildProcess child("unprivileged_stream", {});
+  ASSERT_TRUE(child.Started());
+  std::string line = child.ReadLine();
+  int status = child.Wait();
+  if (line == "allowed") GTEST_SKIP() << "this process may raise priorities: nothing to refuse";
+  EXPECT_EQ(line, "refused");
+  EXPECT_EQ(status, 0);
 }
