@@ -431,15 +431,12 @@ void CWaveSoundDSStream::ThreadProc() {
       lock.Leave();
       m_StartedEvent.Set();
       m_Thread.WaitStop(kRefillPeriodMs);
-      Outcome outcome = ended ? Outcome::kDrain : RefillLoop(fill);
-      if (outcome == Outcome::kEnd) return;
-      if (outcome == Outcome::kDrain) {
-        Drain(fill);
-        return;
-      }
-      lock.Enter();
+      Outcome outcome = ended ? Outcome::kDrain : RefillLoop(fill, attempt);
+      if (outcome == Outcome::kDrain) Drain(fill);
+      if (outcome != Outcome::kRetry) return;
+      continue;  // RefillLoop counted the attempt
     }
-    // The next attempt.
+    // The next attempt, counted under the lock the restore ran in.
     if (++attempt > kMaxAttempts) {
       m_Starting = false;
       return;
@@ -447,7 +444,7 @@ void CWaveSoundDSStream::ThreadProc() {
   }
 }
 
-CWaveSoundDSStream::Outcome CWaveSoundDSStream::RefillLoop(DWORD& fill) {
+CWaveSoundDSStream::Outcome CWaveSoundDSStream::RefillLoop(DWORD& fill, int& attempt) {
   for (;;) {
     CCriticalLock lock(&m_Section);
     if (!m_Thread.IsRunning()) return Outcome::kEnd;
@@ -479,7 +476,14 @@ CWaveSoundDSStream::Outcome CWaveSoundDSStream::RefillLoop(DWORD& fill) {
       }
     }
     if (r == 1) return Outcome::kDrain;
-    if (r == -1) return _RestoreInnerThread() ? Outcome::kRetry : Outcome::kEnd;
+    if (r == -1) {
+      if (!_RestoreInnerThread()) return Outcome::kEnd;
+      if (++attempt > kMaxAttempts) {
+        m_Starting = false;
+        return Outcome::kEnd;
+      }
+      return Outcome::kRetry;
+    }
     lock.Leave();
     m_Thread.WaitStop(kRefillPeriodMs);
   }

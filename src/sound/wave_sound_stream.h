@@ -86,8 +86,9 @@ class CWaveSoundDSStream : public CWaveSound {
   int _WriteBufferZero(DWORD offset, DWORD bytes);
   bool _RestoreInnerThread();
   void _StopFromThread();
-  // The steady refill, once a second, from fill position F.
-  Outcome RefillLoop(DWORD& fill);
+  // The steady refill, once a second, from fill position F; a restore counts
+  // an attempt (kEnd past the last one).
+  Outcome RefillLoop(DWORD& fill, int& attempt);
   void Drain(DWORD fill);
   // Saves the settings and the position, makes a new ring and puts them back.
   bool RebuildRing();

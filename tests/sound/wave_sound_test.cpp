@@ -35,15 +35,6 @@ DWORD BufferBytes(CSoundBuffer* buffer) {
   return caps.dwBufferBytes;
 }
 
-// Pulls `ms` of output in 10 ms steps, moving the manual clock with it.
-void Run(SoundWorld& world, win32::ManualClock& clock, uint32_t ms, std::vector<int16_t>* out = nullptr) {
-  for (uint32_t t = 0; t < ms; t += 10) {
-    std::vector<int16_t> part = world.Pull(441);
-    if (out) out->insert(out->end(), part.begin(), part.end());
-    clock.AdvanceMs(10);
-  }
-}
-
 size_t CountOf(const LogCapture& log, const char* line) { return log.CountOf(line); }
 
 }  // namespace
