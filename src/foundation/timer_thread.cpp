@@ -9,10 +9,6 @@ CTimerThread::CTimerThread() {
 
 CTimerThread::~CTimerThread() {
   KillAllTimers();
-  {
-    CCriticalLock lock(&m_TimerSection);
-    Sweep();
-  }
   Stop();
   CCriticalLock lock(&m_TimerSection);
   for (TimerRecord* r : m_Timers) delete r;
@@ -31,11 +27,21 @@ uint32_t CTimerThread::AddTimer(function_callback* callback, uint32_t firstDelay
   return id;
 }
 
+void CTimerThread::WaitWhileRunning(TimerRecord* record, CCriticalLock& lock) {
+  if (GetCurrentThreadId() == GetThreadId()) return;  // a callback killing a timer
+  while (m_pRunning == record) {
+    lock.Leave();
+    m_CallbackDone.Wait(INFINITE);
+    lock.Enter();
+  }
+}
+
 void CTimerThread::KillTimer(uint32_t id) {
   CCriticalLock lock(&m_TimerSection);
   for (TimerRecord* r : m_Timers) {
-    if (r->id == id) {
+    if (r->id == id && r->active) {
       r->active = false;
+      WaitWhileRunning(r, lock);
       return;
     }
   }
@@ -44,6 +50,7 @@ void CTimerThread::KillTimer(uint32_t id) {
 void CTimerThread::KillAllTimers() {
   CCriticalLock lock(&m_TimerSection);
   for (TimerRecord* r : m_Timers) r->active = false;
+  if (m_pRunning) WaitWhileRunning(m_pRunning, lock);
 }
 
 void CTimerThread::PauseTimer(uint32_t id) {
@@ -75,7 +82,7 @@ void CTimerThread::SetNextId(uint32_t nextId) {
 void CTimerThread::Sweep() {
   size_t kept = 0;
   for (TimerRecord* r : m_Timers) {
-    if (r->active) {
+    if (r->active || r == m_pRunning) {
       m_Timers[kept++] = r;
     } else {
       delete r;  // releases the callback holder
@@ -103,7 +110,17 @@ void CTimerThread::ThreadProc() {
           continue;
         }
         r->last = now;
-        r->callback.Invoke();
+        // The record stays listed while its callback runs (Sweep keeps it),
+        // and a killer on another thread waits for m_CallbackDone.
+        m_pRunning = r;
+        m_CallbackDone.Reset();
+        CCallbackPtr callback = r->callback;
+        lock.Leave();
+        callback.Invoke();
+        lock.Enter();
+        m_pRunning = nullptr;
+        m_CallbackDone.Set();
+        if (!r->active) continue;  // killed by its callback or another thread
         ++r->fires;
         if (r->count != 0 && r->fires == r->count) {
           KillTimer(r->id);

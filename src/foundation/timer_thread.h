@@ -23,9 +23,15 @@ class ITimerService {
   virtual ~ITimerService() = default;
 };
 
-// Callbacks run on the timer thread, in the order the timers were added, inside
-// the timer section: a callback may add, kill, pause or resume timers (its own
-// too), but one that blocks holds up every timer.
+// Callbacks run on the timer thread, in the order the timers were added, outside
+// the timer section, so a callback may take a lock whose holder calls this
+// service, and may add, kill, pause or resume timers (its own too). A callback
+// that blocks still holds up every timer.
+//
+// KillTimer (and KillAllTimers) from another thread returns only once a running
+// callback of the killed timer has returned; after it, that callback is never
+// called again, so an object may kill its timers and then die. Such a caller
+// must not hold a lock that the running callback takes (it would wait forever).
 class CTimerThread : public ITimerService, public CThread {
  public:
   // The thread is running when the constructor returns.
@@ -59,10 +65,18 @@ class CTimerThread : public ITimerService, public CThread {
     bool paused;
     uint32_t pauseStart;
   };
-  // Removes every killed record. Called with the timer section held.
+  // Removes every killed record but the running one. Called with the timer
+  // section held, on the timer thread or once it has ended.
   void Sweep();
+  // With the section held by the lock: on a thread other than the timer
+  // thread, waits until the record is no longer running.
+  void WaitWhileRunning(TimerRecord* record, CCriticalLock& lock);
 
   std::vector<TimerRecord*> m_Timers;
   uint32_t m_NextId = 1;
+  // The record whose callback runs now (null between callbacks).
+  TimerRecord* m_pRunning = nullptr;
+  // Set each time a callback has returned; reset before the next one starts.
+  CManualResetEvent m_CallbackDone;
   CCriticalSection m_TimerSection;
 };

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
 #include <map>
+#include <thread>
 #include <mutex>
 #include <vector>
 
@@ -157,4 +162,84 @@ TEST(Stopwatch, StartStopPauseAndTotals) {
   mm.Start();
   zero.AdvanceMs(3);
   EXPECT_EQ(mm.Stop(), 3u);
+}
+
+namespace {
+
+// Waits in real time (up to 5 s) for the flag; a deadlocked timer service
+// fails the test instead of hanging it.
+bool WaitFor(const std::atomic<bool>& flag) {
+  for (int i = 0; i < 500 && !flag.load(); ++i) Sleep(10);
+  return flag.load();
+}
+
+}  // namespace
+
+TEST(TimerThread, KillTimerFromAnotherThreadWaitsForItsRunningCallback) {
+  CTimerThread timers;
+  CCriticalSection shared;  // taken by the callback and held by the killer
+  CManualResetEvent entered;
+  std::atomic<int> calls{0};
+  std::atomic<bool> serviceAnswered{false}, killReturned{false}, callbackDone{false};
+  struct Blocker {
+    CCriticalSection* shared;
+    CManualResetEvent* entered;
+    std::atomic<int>* calls;
+    std::atomic<bool>* done;
+    void Fire() {
+      ++*calls;
+      entered->Set();
+      shared->Enter();  // blocks while the other thread holds it
+      shared->Leave();
+      Sleep(30);
+      *done = true;
+    }
+  } blocker{&shared, &entered, &calls, &callbackDone};
+  std::atomic<bool> holding{false};
+  std::thread holder([&] {
+    shared.Enter();
+    holding = true;
+    entered.Wait(INFINITE);
+    // The callback waits for `shared`: the service must still answer a thread
+    // that holds it (callbacks do not run inside the timer section).
+    uint32_t other = timers.AddTimer(make_callback(&blocker, &Blocker::Fire), 100000, 0, 1);
+    timers.PauseTimer(other);
+    timers.KillTimer(other);
+    serviceAnswered = true;
+    shared.Leave();
+  });
+  ASSERT_TRUE(WaitFor(holding));
+  uint32_t id = timers.AddTimer(make_callback(&blocker, &Blocker::Fire), 0, 10000, 0);
+  if (!WaitFor(serviceAnswered)) {
+    ADD_FAILURE() << "the timer service deadlocked with a callback";
+    _exit(1);
+  }
+  holder.join();
+  // The callback still runs (its Sleep); a kill from here returns only after it.
+  std::thread killer([&] {
+    timers.KillTimer(id);
+    killReturned = true;
+    EXPECT_TRUE(callbackDone.load());
+  });
+  ASSERT_TRUE(WaitFor(killReturned));
+  killer.join();
+  Sleep(100);
+  EXPECT_EQ(calls.load(), 1);
+}
+
+TEST(TimerThread, ACallbackMayKillItsOwnTimerAndAddAnother) {
+  win32::ManualClock clock(0);
+  CallLog log;
+  Recorder first(&log, 1), second(&log, 2);
+  CTimerThread timers;
+  win32::ManualClock::WaitForTimedWaiters(1);
+  uint32_t id = timers.AddTimer(make_callback(&first, &Recorder::Fire), 10, 10, 0);
+  first.m_then = [&] {
+    timers.KillTimer(id);  // on the timer thread: no wait for itself
+    timers.AddTimer(make_callback(&second, &Recorder::Fire), 20, 20, 2);
+  };
+  Advance(clock, 200);
+  EXPECT_EQ(log.Of(1), (Times{50}));
+  // Added during the pass at 50: looked at every millisecond from then on.
+  EXPECT_EQ(log.Of(2), (Times{70, 90}));
 }

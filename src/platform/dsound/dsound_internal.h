@@ -1,0 +1,159 @@
+// Private classes of the DirectSound layer: the device with its mixer and the
+// sound buffer. Lock order: a device's mix lock, then a buffer's lock; a
+// buffer never takes its device's lock while holding its own.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/dsound/dsound.h"
+
+namespace dsound {
+
+class Device;
+
+// Process-wide hook state (dsound_test_hooks.h).
+struct HookState {
+  std::atomic<bool> manualMixing{false};
+  std::atomic<bool> restoreRefused{false};
+  std::atomic<bool> initializeFails{false};
+  std::atomic<DWORD> refusedLevel{0};
+  std::atomic<int> creationsBeforeFailure{-1};
+  std::mutex capsMutex;
+  bool capsOverridden = false;
+  DSCAPS caps{};
+};
+HookState& Hooks();
+
+extern const IID kIID_IUnknown;
+
+class Buffer final : public IDirectSoundBuffer {
+ public:
+  // format: the secondary buffer's format (ignored for the primary buffer).
+  Buffer(Device* device, DWORD flags, const WAVEFORMATEX* format, DWORD bytes);
+  ~Buffer();
+
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+
+  HRESULT GetCaps(LPDSBCAPS caps) override;
+  HRESULT GetCurrentPosition(LPDWORD playCursor, LPDWORD writeCursor) override;
+  HRESULT GetFormat(LPWAVEFORMATEX format, DWORD allocated, LPDWORD written) override;
+  HRESULT GetVolume(PLONG volume) override;
+  HRESULT GetPan(PLONG pan) override;
+  HRESULT GetFrequency(LPDWORD frequency) override;
+  HRESULT GetStatus(LPDWORD status) override;
+  HRESULT Initialize(LPDIRECTSOUND device, LPCDSBUFFERDESC desc) override;
+  HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* ptr1, LPDWORD size1, LPVOID* ptr2, LPDWORD size2,
+               DWORD flags) override;
+  HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) override;
+  HRESULT SetCurrentPosition(DWORD position) override;
+  HRESULT SetFormat(LPCWAVEFORMATEX format) override;
+  HRESULT SetVolume(LONG volume) override;
+  HRESULT SetPan(LONG pan) override;
+  HRESULT SetFrequency(DWORD frequency) override;
+  HRESULT Stop() override;
+  HRESULT Unlock(LPVOID ptr1, DWORD size1, LPVOID ptr2, DWORD size2) override;
+  HRESULT Restore() override;
+
+  bool IsPrimary() const { return (m_Flags & DSBCAPS_PRIMARYBUFFER) != 0; }
+  DWORD GetFlags() const { return m_Flags; }
+  int GetLockCount() const { return m_LockCount.load(); }
+  // Adds this buffer's next `frames` output frames into acc (interleaved
+  // floats, outChannels a frame) and moves its cursor. Takes the buffer's lock.
+  void MixInto(float* acc, uint32_t frames, uint32_t outChannels, uint32_t outRate);
+  // Stops the buffer and drops its memory (a test's loss).
+  void Lose();
+
+ private:
+  struct LockedPart {
+    std::unique_ptr<uint8_t[]> copy;
+    DWORD offset;
+    DWORD size;
+  };
+  DWORD Frames() const { return m_Data.size() / m_Format.nBlockAlign; }
+  DWORD PlayCursorLocked() const;
+  // Writes a part back (or drops it while lost); false for an unknown pointer.
+  bool CommitLocked(void* ptr, DWORD size);
+  // The sample of channel c at frame i as a float in 16-bit units.
+  float SampleAt(DWORD frame, uint32_t channel) const;
+  void Gains(float& left, float& right) const;
+
+  std::atomic<ULONG> m_Ref{1};
+  Device* m_Device;  // referenced
+  const DWORD m_Flags;
+  WAVEFORMATEX m_Format{};
+  std::vector<uint8_t> m_Data;
+  std::mutex m_Mutex;
+  LONG m_Volume = 0;
+  LONG m_Pan = 0;
+  DWORD m_Frequency = 0;  // 0: the format's rate
+  uint64_t m_Position = 0;  // 32.32 frames
+  bool m_Playing = false;
+  bool m_Looping = false;
+  bool m_Lost = false;
+  std::vector<LockedPart> m_Locks;
+  std::atomic<int> m_LockCount{0};
+};
+
+class Device final : public IDirectSound {
+ public:
+  Device();
+  ~Device();
+
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+
+  HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, LPUNKNOWN outer) override;
+  HRESULT GetCaps(LPDSCAPS caps) override;
+  HRESULT DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original, LPDIRECTSOUNDBUFFER* duplicate) override;
+  HRESULT SetCooperativeLevel(HWND window, DWORD level) override;
+  HRESULT Compact() override;
+  HRESULT GetSpeakerConfig(LPDWORD config) override;
+  HRESULT SetSpeakerConfig(DWORD config) override;
+  HRESULT Initialize(const GUID* device) override;
+
+  DWORD GetLevel() const { return m_Level.load(); }
+  // Reopens the output at the primary buffer's format.
+  HRESULT SetOutputFormat(const WAVEFORMATEX& format);
+  void GetOutputFormat(WAVEFORMATEX& format);
+  void AddBuffer(Buffer* buffer);
+  void RemoveBuffer(Buffer* buffer);
+
+  // Mixes frames into out (interleaved 16-bit at the output's channels).
+  void Mix(int16_t* out, uint32_t frames);
+  bool IsManual() const { return m_Manual; }
+  uint32_t OutputRate() const { return m_Rate.load(); }
+  uint32_t OutputChannels() const { return m_Channels.load(); }
+  uint64_t MixedFrames() const { return m_MixedFrames.load(); }
+  void LoseBuffers();
+  int BufferCount();
+
+  // The device behind an interface pointer of this layer (null otherwise).
+  static Device* From(IDirectSound* ds);
+
+ private:
+  bool OpenOutput();
+  void CloseOutput();
+  static void AudioCallback(void* self, uint8_t* stream, int len);
+
+  std::atomic<ULONG> m_Ref{1};
+  std::atomic<DWORD> m_Level{0};
+  bool m_Initialized = false;
+  bool m_Manual = false;
+  uint32_t m_AudioDevice = 0;  // SDL device id, 0 when none
+  std::mutex m_StateMutex;     // initialisation and the output device
+  std::mutex m_MixMutex;       // the buffer list and the mix
+  std::vector<Buffer*> m_Buffers;
+  std::vector<float> m_Accumulator;
+  std::atomic<uint32_t> m_Rate{44100};
+  std::atomic<uint32_t> m_Channels{2};
+  std::atomic<uint64_t> m_MixedFrames{0};
+};
+
+}  // namespace dsound

@@ -1,0 +1,44 @@
+#include "sound/wave_source.h"
+
+#include <string>
+
+#include "foundation/path_utils.h"
+#include "foundation/sjis_string.h"
+#include "sound/ogg_reader.h"
+#include "sound/wav_reader.h"
+
+CWaveSource::~CWaveSource() { Close(); }
+
+bool CWaveSource::Open(const char* path) {
+  Close();
+  std::string name, extension;
+  SplitFileName(path ? path : "", name, extension);
+  if (StringToLower(extension) == "ogg")
+    m_pReader = new COggReader;
+  else
+    m_pReader = new CWavReader;
+  if (!m_pReader->Open(path)) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void CWaveSource::Close() {
+  if (!m_pReader) return;
+  m_pReader->Close();
+  delete m_pReader;
+  m_pReader = nullptr;
+}
+
+double CWaveSource::GetLength() { return m_pReader ? m_pReader->GetLength() : 0.0; }
+const WAVEFORMATEX* CWaveSource::GetFormat() { return m_pReader ? m_pReader->GetFormat() : nullptr; }
+double CWaveSource::GetPosition() { return m_pReader ? m_pReader->GetPosition() : 0.0; }
+bool CWaveSource::SetPosition(double seconds) { return m_pReader && m_pReader->SetPosition(seconds); }
+uint32_t CWaveSource::Read(void* buffer, uint32_t bytes, bool loop, int* reachedEnd) {
+  if (reachedEnd) *reachedEnd = 0;
+  return m_pReader ? m_pReader->Read(buffer, bytes, loop, reachedEnd) : 0;
+}
+uint32_t CWaveSource::GetFileSize() { return m_pReader ? m_pReader->GetFileSize() : 0; }
+bool CWaveSource::IsOpen() { return m_pReader && m_pReader->IsOpen(); }
+int CWaveSource::GetType() { return m_pReader ? m_pReader->GetType() : 0; }
