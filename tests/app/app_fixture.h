@@ -25,7 +25,7 @@ class TestApp : public CFullScreenApp {
  public:
   TestApp() { AppRanInThisProcess() = true; }
   std::atomic<int> canCloseCalls{0};
-  std::function<bool()> canClose = [] { return true; };
+  std::function<bool()> canClose;  // empty: the close is allowed
   std::function<void(CWindowSettings&)> setup;
   // The window thread polls in real time instead of waiting on the process
   // clock, so it keeps answering while a test holds a manual clock still.
@@ -38,7 +38,7 @@ class TestApp : public CFullScreenApp {
 
   bool CanClose() override {
     ++canCloseCalls;
-    return canClose();
+    return canClose ? canClose() : true;
   }
   void SetupWindowSettings(CWindowSettings& s) override {
     s.m_WndClass.lpszClassName = "TestApp";

@@ -121,6 +121,9 @@ std::shared_ptr<T> Find(const void* handle, Kind kind) {
   return std::static_pointer_cast<T>(o);
 }
 uintptr_t StockFont();  // 0 when no font file can be found
+// A new context takes the stock font when text first needs one, so contexts
+// that never draw text (window paint contexts) never start fontconfig.
+void EnsureFont(Dc& dc);
 uintptr_t StockBitmap();
 
 // The lock around FreeType and fontconfig.

@@ -29,11 +29,6 @@ Table& T() {
 std::shared_ptr<Dc> NewDc(bool screen) {
   auto dc = std::make_shared<Dc>();
   dc->screen = screen;
-  uintptr_t font = StockFont();
-  if (font) {
-    dc->font = Find<Font>((void*)font, Kind::Font);
-    dc->fontHandle = font;
-  }
   if (!screen) {
     dc->bitmapHandle = StockBitmap();
     dc->bitmap = Find<Bitmap>((void*)dc->bitmapHandle, Kind::Bitmap);
@@ -61,6 +56,14 @@ bool IsSelected(uintptr_t handle, Kind kind) {
 }  // namespace
 
 std::recursive_mutex& TableLock() { return T().mutex; }
+
+void EnsureFont(Dc& dc) {
+  if (dc.fontHandle) return;
+  uintptr_t font = StockFont();
+  if (!font) return;
+  dc.font = Find<Font>((void*)font, Kind::Font);
+  dc.fontHandle = font;
+}
 
 uintptr_t AddObject(std::shared_ptr<Object> object) {
   std::lock_guard<std::recursive_mutex> l(T().mutex);
@@ -124,6 +127,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
   if (!dc || !o) return nullptr;
   uintptr_t handle = uintptr_t(object);
   if (o->kind == Kind::Font) {
+    EnsureFont(*dc);
     uintptr_t previous = dc->fontHandle;
     dc->font = std::static_pointer_cast<Font>(o);
     dc->fontHandle = handle;

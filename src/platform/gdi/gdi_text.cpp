@@ -19,6 +19,7 @@ struct TextState {
 bool GetState(HDC hdc, TextState* s) {
   std::lock_guard<std::recursive_mutex> l(TableLock());
   auto dc = Find<Dc>(hdc, Kind::Dc);
+  if (dc) EnsureFont(*dc);
   if (!dc || !dc->font || !dc->font->real) return false;
   s->font = dc->font->real;
   s->quality = dc->font->quality;
