@@ -138,8 +138,9 @@ TEST_F(RandomBlockFadeTest, TheLevelDecidesTheShareOfBlocks) {
     int level;
     double share;
   };
-  for (const Case c : {Case{-5, 1.0 / 1024}, Case{0, 1.0 / 1024}, Case{255, 0.25}, Case{511, 0.5}, Case{1022, 1023.0 / 1024},
-                       Case{1023, 1.0}, Case{1024, 1.0}, Case{5000, 1.0}}) {
+  const Case cases[] = {{-5, 1.0 / 1024}, {0, 1.0 / 1024}, {255, 0.25},  {511, 0.5},
+                        {1022, 1023.0 / 1024}, {1023, 1.0},  {1024, 1.0}, {5000, 1.0}};
+  for (const Case c : cases) {
     CTestImage src(256, 256, 20), dst(256, 256, 20);
     for (auto& b : src.m_Pixels) b = 0xFF;
     std::fill(dst.m_Pixels.begin(), dst.m_Pixels.end(), BYTE(0));

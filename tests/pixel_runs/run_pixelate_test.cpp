@@ -176,7 +176,8 @@ TEST_F(RunPixelateTest, LevelsThatGiveRunsOfTwo) {
       {"2000 acts as 1024", 2000, 4, 10, {-1, -1, 2, 2, 4, 4, -1, -1, -1, -1, -1, -1}},
       {"1024, width 5: the last run reaches one column past the area", 1024, 5, 10,
        {-1, -1, 2, 2, 4, 4, 6, 6, -1, -1, -1, -1}},
-      {"1024, width 5, its centre outside the source: skipped", 1024, 5, 6, {-1, -1, 2, 2, 4, 4, -1, -1, -1, -1, -1, -1}},
+      {"1024, width 5, its centre outside the source: skipped", 1024, 5, 6,
+       {-1, -1, 2, 2, 4, 4, -1, -1, -1, -1, -1, -1}},
       {"1023, width 4: one more run just past the area", 1023, 4, 10, {-1, -1, 2, 2, 4, 4, 6, 6, -1, -1, -1, -1}},
       {"1023, width 5: as 1024", 1023, 5, 10, {-1, -1, 2, 2, 4, 4, 6, 6, -1, -1, -1, -1}},
   };
