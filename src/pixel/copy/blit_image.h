@@ -1,5 +1,6 @@
 // The face of an image that the software blits work on, and the blits' image
-// front ends (copy, alpha blend, stretch) with their affected-rectangle queries.
+// front ends (copy, alpha blend, stretch, dissolve fades, run pixelations)
+// with their affected-rectangle queries.
 //
 // CBlitImage holds the queries a blit front end reads into BlitParams (size,
 // format, pixel rows and alpha plane while locked, the colour key and whether
@@ -24,7 +25,8 @@
 // and log nothing; images must not be shared between threads during a blit.
 // A new family's front ends are declared here and defined in
 // blit_image_<family>.cpp beside this file (the alpha blend and the stretch:
-// blit_image_blend.cpp), and its library joins pixel_copy's PUBLIC_LIBS.
+// blit_image_blend.cpp; the dissolves: blit_image_fade.cpp; the run
+// pixelations: blit_image_runs.cpp), and its library joins pixel_copy's PUBLIC_LIBS.
 #pragma once
 
 #include <cstdint>
@@ -113,6 +115,63 @@ class CBlitImage {
   // refusal or when nothing is left. Takes its own locks; draws nothing.
   RECT GetStretchBltAffectedRect(BlitTag tag, CBlitImage* src, RECT dstRect, RECT srcRect, RECT clipRect,
                                  int opacity, int level);
+
+  // --- Dissolve fades (BltDitherFadeA, BltDitherFadeB, BltRandomBlockFade) ---
+
+  // Four forms each. The whole-image form (source rectangle the whole of src)
+  // is false for a null source before anything is locked or queried; the
+  // four-integer form clips to this image; the eight-integer form takes the
+  // clip rectangle too; the full form is RunBlit with the family's
+  // dispatcher: false on the refusals above, for a format outside the ten or
+  // null bits, true when the worker ran, also when clipping left nothing.
+  // Opacity (0..255) and level (0..1024, more draws more) go to the workers
+  // unclamped. The patterns of the two ordered fades are anchored at (dx, dy)
+  // (dither_fade.h); the random blocks are random_block_fade.h's.
+  bool DitherFadeBltA(BlitTag tag, CBlitImage* src, int dx, int dy, int opacity, int level);
+  bool DitherFadeBltA(BlitTag tag, CBlitImage* src, int dx, int dy, int srcLeft, int srcTop, int srcRight,
+                      int srcBottom, int opacity, int level);
+  bool DitherFadeBltA(BlitTag tag, CBlitImage* src, int dx, int dy, int srcLeft, int srcTop, int srcRight,
+                      int srcBottom, int clipLeft, int clipTop, int clipRight, int clipBottom, int opacity, int level);
+  bool DitherFadeBltA(BlitTag tag, CBlitImage* src, int dx, int dy, RECT srcRect, RECT clipRect, int opacity,
+                      int level);
+  bool DitherFadeBltB(BlitTag tag, CBlitImage* src, int dx, int dy, int opacity, int level);
+  bool DitherFadeBltB(BlitTag tag, CBlitImage* src, int dx, int dy, int srcLeft, int srcTop, int srcRight,
+                      int srcBottom, int opacity, int level);
+  bool DitherFadeBltB(BlitTag tag, CBlitImage* src, int dx, int dy, int srcLeft, int srcTop, int srcRight,
+                      int srcBottom, int clipLeft, int clipTop, int clipRight, int clipBottom, int opacity, int level);
+  bool DitherFadeBltB(BlitTag tag, CBlitImage* src, int dx, int dy, RECT srcRect, RECT clipRect, int opacity,
+                      int level);
+  bool RandomBlockFadeBlt(BlitTag tag, CBlitImage* src, int dx, int dy, int opacity, int level);
+  bool RandomBlockFadeBlt(BlitTag tag, CBlitImage* src, int dx, int dy, int srcLeft, int srcTop, int srcRight,
+                          int srcBottom, int opacity, int level);
+  bool RandomBlockFadeBlt(BlitTag tag, CBlitImage* src, int dx, int dy, int srcLeft, int srcTop, int srcRight,
+                          int srcBottom, int clipLeft, int clipTop, int clipRight, int clipBottom, int opacity,
+                          int level);
+  bool RandomBlockFadeBlt(BlitTag tag, CBlitImage* src, int dx, int dy, RECT srcRect, RECT clipRect, int opacity,
+                          int level);
+
+  // --- Run pixelations (BltRunPixelateRows, BltRunPixelateColumns) ---
+
+  // The same four forms as the dissolves, with the run-pixelation
+  // dispatchers (run_pixelate.h): rows cut into horizontal runs, columns into
+  // vertical runs; runs may reach past the clipped area inside this image and
+  // the clip rectangle, while OnBlt gets the clipped area.
+  bool RunPixelateRowsBlt(BlitTag tag, CBlitImage* src, int dx, int dy, int opacity, int level);
+  bool RunPixelateRowsBlt(BlitTag tag, CBlitImage* src, int dx, int dy, int srcLeft, int srcTop, int srcRight,
+                          int srcBottom, int opacity, int level);
+  bool RunPixelateRowsBlt(BlitTag tag, CBlitImage* src, int dx, int dy, int srcLeft, int srcTop, int srcRight,
+                          int srcBottom, int clipLeft, int clipTop, int clipRight, int clipBottom, int opacity,
+                          int level);
+  bool RunPixelateRowsBlt(BlitTag tag, CBlitImage* src, int dx, int dy, RECT srcRect, RECT clipRect, int opacity,
+                          int level);
+  bool RunPixelateColumnsBlt(BlitTag tag, CBlitImage* src, int dx, int dy, int opacity, int level);
+  bool RunPixelateColumnsBlt(BlitTag tag, CBlitImage* src, int dx, int dy, int srcLeft, int srcTop, int srcRight,
+                             int srcBottom, int opacity, int level);
+  bool RunPixelateColumnsBlt(BlitTag tag, CBlitImage* src, int dx, int dy, int srcLeft, int srcTop, int srcRight,
+                             int srcBottom, int clipLeft, int clipTop, int clipRight, int clipBottom, int opacity,
+                             int level);
+  bool RunPixelateColumnsBlt(BlitTag tag, CBlitImage* src, int dx, int dy, RECT srcRect, RECT clipRect,
+                             int opacity, int level);
 
   // --- Affected rectangle of a plain blit (affected_rect.h) ---
 

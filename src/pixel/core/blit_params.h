@@ -36,6 +36,11 @@ struct BlitParams {
   int32_t level = 0;              // dissolve and run progress, 0..1024
 };
 
+// The clamps of the dissolve and run-pixelation workers (signed tests): the
+// opacity to 0..255; the level below 0 to 0 and above 1023 to 1024.
+inline int32_t ClampBlitOpacity(int32_t o) { return o < 0 ? 0 : o > 255 ? 255 : o; }
+inline int32_t ClampBlitLevel(int32_t level) { return level < 0 ? 0 : level > 1023 ? 1024 : level; }
+
 // Clips a plain blit: the source rectangle placed at dstPoint is cut to the
 // clip rectangle, the source image and the destination image, each cut moving
 // the matching edge of the other rectangle by the same amount. True when a

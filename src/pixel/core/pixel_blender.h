@@ -16,6 +16,14 @@
 //                                         negative); the four cursors are moved
 //                                         for the call and put back, also when
 //                                         nothing is drawn.
+//   BlendBlock_<Dst>_<Src>(dstX, srcX, o, w, h)
+//                                         w x h pixels: for each of the h rows
+//                                         below the cursors, columns dstX + c
+//                                         and srcX + c (c < w) blended as
+//                                         BlendAt does; the cursors step one
+//                                         pitch per row and are put back on
+//                                         return. w or h of 0 or less draws
+//                                         nothing.
 // A mode outside 0..4 draws nothing. Only the low byte of the opacity counts.
 // The (Dst, X8R8G8B8) operations of destinations other than R8G8B8 and
 // X8R8G8B8 step the source by 4 bytes and blend with the (Dst, R8G8B8)
@@ -149,13 +157,50 @@ class CPixelBlender {
     srcAlphaRow = sp0;
   }
 
+  // BlendAt over a block of w x h pixels from columns dstX and srcX of the
+  // current rows; the four cursors are stepped by their pitches for each row
+  // and hold their values again when it returns. The mode is taken once.
+  template <class D, class S>
+  void BlendBlock(int32_t dstX, int32_t srcX, int32_t opacity, int32_t w, int32_t h) {
+    switch (mode) {
+      case kModePlain: BlendBlockInMode<D, S, kModePlain>(dstX, srcX, opacity, w, h); break;
+      case kModeColorKey: BlendBlockInMode<D, S, kModeColorKey>(dstX, srcX, opacity, w, h); break;
+      case kModeSrcPlane: BlendBlockInMode<D, S, kModeSrcPlane>(dstX, srcX, opacity, w, h); break;
+      case kModeDstPlane: BlendBlockInMode<D, S, kModeDstPlane>(dstX, srcX, opacity, w, h); break;
+      case kModeBothPlanes: BlendBlockInMode<D, S, kModeBothPlanes>(dstX, srcX, opacity, w, h); break;
+      default: break;
+    }
+  }
+
+  template <class D, class S, int Mode>
+  void BlendBlockInMode(int32_t dstX, int32_t srcX, int32_t opacity, int32_t w, int32_t h) {
+    BYTE* const d0 = dstRow;
+    const BYTE* const s0 = srcRow;
+    BYTE* const dp0 = dstAlphaRow;
+    const BYTE* const sp0 = srcAlphaRow;
+    for (int32_t r = 0; r < h; ++r) {
+      for (int32_t c = 0; c < w; ++c) BlendAtMode<D, S, Mode>(dstX + c, srcX + c, opacity);
+      dstRow += dstPitch;
+      srcRow += srcPitch;
+      dstAlphaRow += dstAlphaPitch;
+      srcAlphaRow += srcAlphaPitch;
+    }
+    dstRow = d0;
+    srcRow = s0;
+    dstAlphaRow = dp0;
+    srcAlphaRow = sp0;
+  }
+
   // The system's names, destination first: BlendAt_R8G8B8_R8G8B8 ...
-  // BlendAt_X4R4G4B4_X4R4G4B4, and likewise BlendAtCursor_ and BlendAtPoint_.
+  // BlendAt_X4R4G4B4_X4R4G4B4, and likewise BlendAtCursor_, BlendAtPoint_ and BlendBlock_.
 #define PIXEL_BLENDER_AT_(D, S)                                                                            \
   void BlendAt_##D##_##S(int32_t dstX, int32_t srcX, int32_t opacity) { BlendAt<Fmt##D, Fmt##S>(dstX, srcX, opacity); } \
   void BlendAtCursor_##D##_##S(int32_t opacity) { BlendAtCursor<Fmt##D, Fmt##S>(opacity); }               \
   void BlendAtPoint_##D##_##S(int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t opacity) {             \
     BlendAtPoint<Fmt##D, Fmt##S>(x, y, sx, sy, opacity);                                                   \
+  }                                                                                                        \
+  void BlendBlock_##D##_##S(int32_t dstX, int32_t srcX, int32_t opacity, int32_t w, int32_t h) {           \
+    BlendBlock<Fmt##D, Fmt##S>(dstX, srcX, opacity, w, h);                                                 \
   }
   PIXEL_PAIR_LIST(PIXEL_BLENDER_AT_)
 #undef PIXEL_BLENDER_AT_
