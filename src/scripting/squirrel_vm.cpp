@@ -57,7 +57,7 @@ void CSquirrelVM::PrintToLog(HSQUIRRELVM, const SQChar* format, ...) {
   // Formatted here with the C library's rules: the error printers pass floats
   // ("%.14g"), which the log's own formatter does not know. The finished text is
   // handed over unchanged (WriteLog drops one trailing line feed).
-  char buffer[kPrintBufferSize];
+  char buffer[kPrintBufferSize] = {};
   va_list args;
   va_start(args, format);
   std::vsnprintf(buffer, sizeof buffer, format, args);

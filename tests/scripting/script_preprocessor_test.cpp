@@ -98,6 +98,26 @@ TEST(ScriptPreprocessor, CaseTable) {
   }
 }
 
+// Every construct cut off at every length: each read stays inside the file (the
+// address sanitizer build checks the buffer's end), nothing that is not in the text
+// is emitted, and only a cut inside a directive's name fails.
+TEST(ScriptPreprocessor, TextCutAtEveryLengthIsReadWithinItsSize) {
+  const std::string text = "a//c\n\x82/ /*\x82**/#include \"i.nut\"\r\n#x \"日\"/\x82";
+  GameFolder game;
+  ASSERT_TRUE(game.WriteFile("pg/i.nut", "I"));
+  for (size_t n = 0; n <= text.size(); ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_TRUE(game.WriteFile("pg/main.txt", text.substr(0, n)));
+    CScriptPreprocessor preprocessor;
+    std::vector<char> output;
+    const bool ok = preprocessor.Process("pg\\main.txt", output);
+    const size_t directive = text.find("#include"), closing = text.find("\"\r\n");
+    EXPECT_EQ(ok, n <= directive + 8 || n > closing);
+    const std::string cut = text.substr(0, n);
+    for (char c : output) EXPECT_TRUE(c == 'I' || cut.find(c) != std::string::npos) << int(c);
+  }
+}
+
 TEST(ScriptPreprocessor, FilesAreMetOnceByTheirFullPathsAndAppendToTheOutput) {
   GameFolder game;
   ASSERT_TRUE(game.WriteFile("pg/main.txt", "#include \"x.nut\"\n#include \"X.NUT\"\n"));
