@@ -113,4 +113,18 @@ TEST_F(Surfaces, CopiesRefuseEmptyEndsAndGiveTheTexturesLevelBack) {
   EXPECT_FALSE(a.CopyFromTexture(nullptr, 0, 0, 0, 0, 1, 1));
 }
 
+TEST_F(Surfaces, ImagesMadeOnTheWindowThreadBelongToItsWindow) {
+  ASSERT_NE(MakeDevice(), nullptr);
+  CSoftImage image;
+  CD3DSurface surface;
+  CD3DTexture texture;
+  for (CImage* i : std::initializer_list<CImage*>{&image, &surface, &texture}) {
+    EXPECT_EQ(i->GetOwner(), Hwnd());
+    EXPECT_EQ(i->GetStoredColourKey(), 0xFF00FF00u);
+    EXPECT_TRUE(i->GetRegisterFlag());
+  }
+  ASSERT_TRUE(image.Create(2, 2, false, false, 22, 0));
+  EXPECT_EQ(CImageRegistry::GetInstance().CountOf(&image), 1u);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "image/soft_image.h"
+#include "platform/win32/display_mode.h"
 #include "support/bmp_fixture.h"
 #include "support/temp_dir.h"
 
@@ -254,6 +255,30 @@ TEST(SoftImage, StretchRefusalsCallNoHook) {
   EXPECT_TRUE(dst.StretchBlt(&src, Rect(0, 0, 8, 8), Rect(0, 0, 4, 4)));
   EXPECT_EQ(dst.stretchHooks, 1);
   EXPECT_EQ(dst.GetPixel(7, 7) & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST(SoftImage, TheDefaultFormatFollowsTheDesktopDepth) {
+  DEVMODEA mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+  mode.dmPelsWidth = 640;
+  mode.dmPelsHeight = 480;
+  mode.dmBitsPerPel = 16;
+  ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+  CSoftImage image, fixed;
+  const bool made = image.Create(6, 2, true, false, 103, 0);
+  ASSERT_TRUE(fixed.Create(6, 2, false, false, 22, 0));
+  ChangeDisplaySettingsA(nullptr, 0);  // back to the 32-bit desktop
+  ASSERT_TRUE(made);
+  EXPECT_EQ(image.GetFormat(), 23);
+  EXPECT_EQ(image.GetPitch(), 12);
+  EXPECT_TRUE(image.IsDefaultFormat());
+  EXPECT_FALSE(fixed.IsDefaultFormat());
+  ASSERT_TRUE(image.Restore());
+  EXPECT_EQ(image.GetFormat(), 22);
+  EXPECT_EQ(image.GetPitch(), 24);
+  EXPECT_TRUE(image.HasAlphaPlane());
+  EXPECT_TRUE(image.IsDefaultFormat());
 }
 
 class SoftImageFiles : public ::testing::Test {
