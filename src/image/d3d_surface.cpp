@@ -52,7 +52,8 @@ bool CD3DSurface::Lock() {
 void CD3DSurface::Unlock() {
   if (!IsValid() || !IsLocked()) return;
   const HRESULT hr = m_pSurface->UnlockRect();
-  if (FAILED(hr)) LogPrintf("CD3DSurface::Unlock() UnlockRect()に失敗[APIReturnValue:%s]", D3DErrorToString(hr).c_str());
+  if (FAILED(hr))
+    LogPrintf("CD3DSurface::Unlock() UnlockRect()に失敗[APIReturnValue:%s]", D3DErrorToString(hr).c_str());
   m_LockedRect = {};
 }
 
@@ -84,8 +85,8 @@ bool CD3DSurface::Attach(IDirect3DSurface8* surface) {
 
 namespace {
 
-bool CopySurfaceRect(IDirect3DSurface8* dst, IDirect3DSurface8* src, int dstX, int dstY, int srcX, int srcY,
-                     int width, int height) {
+bool CopySurfaceRect(IDirect3DSurface8* dst, IDirect3DSurface8* src, int dstX, int dstY, int srcX, int srcY, int width,
+                     int height) {
   CD3DDevice* device = GetD3DDevice();
   if (!device) return false;
   const POINT point{dstX, dstY};

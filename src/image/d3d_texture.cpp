@@ -15,8 +15,16 @@ namespace {
 
 bool IsDepthFormat(D3DFORMAT f) {
   switch (int(f)) {
-    case 70: case 71: case 73: case 75: case 77: case 79: case 80: return true;
-    default: return false;
+    case 70:
+    case 71:
+    case 73:
+    case 75:
+    case 77:
+    case 79:
+    case 80:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -247,8 +255,7 @@ void CD3DTexture::GetTextureSize(UINT* width, UINT* height) {
 
 // --- copies ---
 
-bool CD3DTexture::UploadFromSurface(CD3DSurface* src, int dstX, int dstY, int srcX, int srcY, int width,
-                                    int height) {
+bool CD3DTexture::UploadFromSurface(CD3DSurface* src, int dstX, int dstY, int srcX, int srcY, int width, int height) {
   if (!src || !IsValid() || !src->IsValid()) return false;
   AcquireSurface();
   const bool result = m_Surface.CopyRects(src, dstX, dstY, srcX, srcY, width, height);

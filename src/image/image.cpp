@@ -75,8 +75,8 @@ void WriteAlpha(CImage* image, const RECT& area, BYTE alpha) {
 
 bool WriteAlphaByFormat(CImage* image, const RECT& area, BYTE alpha) {
   switch (image->GetFormat()) {
-#define WRITE_ALPHA_CASE_(N) \
-  case Fmt##N::kCode:        \
+#define WRITE_ALPHA_CASE_(N)                \
+  case Fmt##N::kCode:                       \
     WriteAlpha<Fmt##N>(image, area, alpha); \
     return true;
     PIXEL_FORMAT_LIST(WRITE_ALPHA_CASE_)

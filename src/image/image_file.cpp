@@ -17,7 +17,9 @@ constexpr int kPaletteSize = 1024;
 constexpr DWORD kRedMask = 0x00FF0000, kGreenMask = 0x0000FF00, kBlueMask = 0x000000FF;
 
 uint16_t U16At(const BYTE* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t U32At(const BYTE* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t U32At(const BYTE* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // Reads size bytes; what the file does not hold is set to 0.
 void ReadZeroFilled(CFileHandle& file, BYTE* buffer, size_t size) {
@@ -52,10 +54,18 @@ CBmpImage::CBmpImage() : m_FileHeader{}, m_InfoHeader{}, m_pRows(nullptr), m_pAl
 int CBmpImage::GetRowPitch(int bitsPerPixel, int width) {
   int bytes = 0;
   switch (bitsPerPixel) {
-    case 8: bytes = width; break;
-    case 24: bytes = 3 * width; break;
-    case 32: bytes = 4 * width; break;
-    default: bytes = 0; break;
+    case 8:
+      bytes = width;
+      break;
+    case 24:
+      bytes = 3 * width;
+      break;
+    case 32:
+      bytes = 4 * width;
+      break;
+    default:
+      bytes = 0;
+      break;
   }
   return (bytes + 3) & ~3;
 }
@@ -198,6 +208,6 @@ bool CBmpImage::DrawToDC(HDC hdc, int xDest, int yDest, int xSrc, int ySrc, int 
   bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   bmi.bmiHeader.biCompression = BI_RGB;
   const int row = size.cy - height - ySrc;
-  return SetDIBitsToDevice(hdc, xDest, yDest, DWORD(width), DWORD(height), xSrc, row, 0, UINT(size.cy), m_pRows,
-                           &bmi, DIB_RGB_COLORS) != 0;
+  return SetDIBitsToDevice(hdc, xDest, yDest, DWORD(width), DWORD(height), xSrc, row, 0, UINT(size.cy), m_pRows, &bmi,
+                           DIB_RGB_COLORS) != 0;
 }

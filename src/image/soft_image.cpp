@@ -25,10 +25,14 @@ int CSoftImage::DesktopFormat() {
   ::ReleaseDC(nullptr, screen);
   switch (depth) {
     case 15:
-    case 16: return 23;
-    case 24: return 20;
-    case 32: return 22;
-    default: return kDefaultImageFormat;
+    case 16:
+      return 23;
+    case 24:
+      return 20;
+    case 32:
+      return 22;
+    default:
+      return kDefaultImageFormat;
   }
 }
 

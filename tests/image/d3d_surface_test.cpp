@@ -15,8 +15,10 @@ TEST_F(Surfaces, CreationFallsBackForTheEightBitFormatsOnly) {
   struct Case {
     D3DFORMAT refused, asked;
     int want;
-  } cases[] = {{D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, 26}, {D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, 26},
-               {D3DFMT_R5G6B5, D3DFMT_R5G6B5, 0},      {D3DFMT_UNKNOWN, D3DFMT_R5G6B5, 23},
+  } cases[] = {{D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, 26},
+               {D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, 26},
+               {D3DFMT_R5G6B5, D3DFMT_R5G6B5, 0},
+               {D3DFMT_UNKNOWN, D3DFMT_R5G6B5, 23},
                {D3DFMT_UNKNOWN, D3DFORMAT(103), 22}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asked);
@@ -64,7 +66,8 @@ TEST_F(Surfaces, AttachLockAndRelease) {
   ASSERT_TRUE(s.Create(4, 4, D3DFMT_A8R8G8B8));
   LogCapture log;
   EXPECT_FALSE(s.Lock());
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"CD3DSurface::Lock() LockRect()に失敗[APIReturnValue:D3DERR_INVALIDCALL]"}));
+  EXPECT_EQ(log.Lines(),
+            (std::vector<std::string>{"CD3DSurface::Lock() LockRect()に失敗[APIReturnValue:D3DERR_INVALIDCALL]"}));
   d3d8::SetMethodFailure("Surface::LockRect", S_OK);
 }
 

@@ -4,9 +4,9 @@
 // device loss and reset, and the device's pool with real textures.
 #include <gtest/gtest.h>
 
+#include "d3d/filter_shader.h"
 #include "image/image_file.h"
 #include "image/soft_image.h"
-#include "d3d/filter_shader.h"
 #include "image_d3d_fixture.h"
 
 namespace {
@@ -62,8 +62,9 @@ TEST_F(Textures, SizeOverIsLoggedAndEmptySizesFailQuietly) {
   CD3DTexture t;
   LogCapture log;
   EXPECT_FALSE(t.Create(1025, 16, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false));
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                             "CD3DTexture::Create() テクスチャサイズオーバー [作成サイズ:1025,16][最大サイズ:1024,1024]"}));
+  EXPECT_EQ(log.Lines(),
+            (std::vector<std::string>{
+                "CD3DTexture::Create() テクスチャサイズオーバー [作成サイズ:1025,16][最大サイズ:1024,1024]"}));
   log.Clear();
   d3d8::SetMaxTextureSize(256, 128);
   CDirect3D8Manager::Destroy(Hwnd());
@@ -91,7 +92,8 @@ TEST_F(Textures, RefusedFormatsFallBackToA4R4G4B4OrAreLogged) {
       {"A1R5G5B5", D3DFMT_A1R5G5B5, D3DFMT_A1R5G5B5, 0, "CD3DTexture::Create() 対応しないテクスチャフォーマット[25]"},
       {"default, refused back-buffer format", D3DFMT_X8R8G8B8, D3DFORMAT(103), 0,
        "CD3DTexture::Create() 対応しないテクスチャフォーマット[103]"},
-      {"A4R4G4B4 itself", D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, 0, "CD3DTexture::Create() 対応しないテクスチャフォーマット[26]"},
+      {"A4R4G4B4 itself", D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, 0,
+       "CD3DTexture::Create() 対応しないテクスチャフォーマット[26]"},
   };
   CD3DDevice* device = MakeDevice();
   ASSERT_NE(device, nullptr);
@@ -107,7 +109,9 @@ TEST_F(Textures, RefusedFormatsFallBackToA4R4G4B4OrAreLogged) {
     EXPECT_EQ(t.Create(16, 16, c.asked, D3DPOOL_MANAGED, false), c.want != 0);
     EXPECT_EQ(t.GetFormat(), c.want);
     // The refusal itself is logged by the capabilities' format check.
-    EXPECT_GE(log.CountOf("CD3DDeviceCaps::IsTextureFormat() CheckDeviceFormat()に失敗[APIReturnValue:D3DERR_NOTAVAILABLE]"), 1u);
+    EXPECT_GE(
+        log.CountOf("CD3DDeviceCaps::IsTextureFormat() CheckDeviceFormat()に失敗[APIReturnValue:D3DERR_NOTAVAILABLE]"),
+        1u);
     size_t textureLines = 0;
     for (const std::string& line : log.Lines()) textureLines += line.rfind("CD3DTexture::", 0) == 0;
     EXPECT_EQ(textureLines, c.log ? 1u : 0u);
@@ -238,9 +242,12 @@ TEST_F(Textures, KeyedAndAlphaMaskedLoadsReadBackThroughTheirLock) {
     int kind;  // 0 plain, 1 keyed, 2 alpha mask
     D3DFORMAT format;
   } cases[] = {
-      {"keyed A8R8G8B8", "keyed.bmp", 1, D3DFMT_A8R8G8B8},   {"plain A8R8G8B8", "keyed.bmp", 0, D3DFMT_A8R8G8B8},
-      {"plane A8R8G8B8", "planed.bmp", 0, D3DFMT_A8R8G8B8},  {"plane and key", "planed.bmp", 1, D3DFMT_A8R8G8B8},
-      {"keyed A4R4G4B4", "keyed.bmp", 1, D3DFMT_A4R4G4B4},   {"alpha mask", "keyed.bmp", 2, D3DFMT_A8R8G8B8},
+      {"keyed A8R8G8B8", "keyed.bmp", 1, D3DFMT_A8R8G8B8},
+      {"plain A8R8G8B8", "keyed.bmp", 0, D3DFMT_A8R8G8B8},
+      {"plane A8R8G8B8", "planed.bmp", 0, D3DFMT_A8R8G8B8},
+      {"plane and key", "planed.bmp", 1, D3DFMT_A8R8G8B8},
+      {"keyed A4R4G4B4", "keyed.bmp", 1, D3DFMT_A4R4G4B4},
+      {"alpha mask", "keyed.bmp", 2, D3DFMT_A8R8G8B8},
       {"keyed X8R8G8B8 (no alpha)", "keyed.bmp", 1, D3DFMT_X8R8G8B8},
   };
   for (const Case& c : cases) {
@@ -260,9 +267,12 @@ TEST_F(Textures, KeyedAndAlphaMaskedLoadsReadBackThroughTheirLock) {
         const uint32_t rgb = b.pixels[size_t(y * 4 + x)];
         const uint32_t got = t.GetPixel(x, y);
         uint32_t alpha = 255;
-        if (c.kind == 2) alpha = rgb & 0xFF;
-        else if (c.kind == 1 && rgb == 0x00FF00) alpha = 0;
-        else if (std::string(c.file) == "planed.bmp") alpha = plane[size_t(y * 4 + x)];
+        if (c.kind == 2)
+          alpha = rgb & 0xFF;
+        else if (c.kind == 1 && rgb == 0x00FF00)
+          alpha = 0;
+        else if (std::string(c.file) == "planed.bmp")
+          alpha = plane[size_t(y * 4 + x)];
         if (c.format == D3DFMT_X8R8G8B8) alpha = 255;
         if (c.format == D3DFMT_A4R4G4B4) {
           const uint32_t a = alpha >> 4 ? (alpha >> 4) * 16 + 15 : 0;
@@ -327,7 +337,7 @@ TEST_F(Textures, ALossAndResetReloadFilesAndRecreateEmptyTextures) {
   EXPECT_TRUE(empty.IsDefaultFormat());
   EXPECT_EQ(empty.GetFileName(), "");
   EXPECT_EQ(empty.GetSavedParams().width, 0);  // the recipe is cleared once rebuilt
-  EXPECT_FALSE(owned.IsValid());  // its owner rebuilds it
+  EXPECT_FALSE(owned.IsValid());               // its owner rebuilds it
   EXPECT_FALSE(untouched.IsValid());
   untouched.OnDeviceReset();  // its empty recipe rebuilds nothing
   EXPECT_FALSE(untouched.IsValid());

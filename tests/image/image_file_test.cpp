@@ -1,11 +1,12 @@
 // CImageFile and CBmpImage: fixture BMPs of 8, 24 and 32 bits with 40- and
 // 108-byte headers, with and without ".alp", decode to the expected rows and
 // plane; short files read as zeros; hostile headers are refused.
+#include "image/image_file.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "image/image_file.h"
 #include "support/bmp_fixture.h"
 #include "support/temp_dir.h"
 
@@ -32,9 +33,11 @@ BmpFixture Picture(int w, int h, int bits, uint32_t headerSize) {
   b.height = h;
   b.bits = bits;
   b.headerSize = headerSize;
-  for (int i = 0; i < w * h; ++i) b.pixels.push_back(bits == 8 ? uint32_t(i * 7 % 256) : 0x010203u * uint32_t(i + 1) ^ 0x405060u);
+  for (int i = 0; i < w * h; ++i)
+    b.pixels.push_back(bits == 8 ? uint32_t(i * 7 % 256) : 0x010203u * uint32_t(i + 1) ^ 0x405060u);
   if (bits == 8)
-    for (int i = 0; i < 256; ++i) b.palette.push_back(uint32_t(i) << 16 | uint32_t(255 - i) << 8 | uint32_t(i * 3 % 256));
+    for (int i = 0; i < 256; ++i)
+      b.palette.push_back(uint32_t(i) << 16 | uint32_t(255 - i) << 8 | uint32_t(i * 3 % 256));
   return b;
 }
 
@@ -46,12 +49,9 @@ TEST_F(ImageFiles, DepthsAndHeadersDecodeToTheirPixelsBottomRowFirst) {
     uint32_t compression;
     int pitch;  // of the decoded rows
   } cases[] = {
-      {"8 bits, 40-byte header", 2, 2, 8, 40, 0, 8},
-      {"8 bits, 108-byte header", 5, 3, 8, 108, 0, 16},
-      {"24 bits 3 x 1", 3, 1, 24, 40, 0, 12},
-      {"24 bits, 108-byte header", 7, 4, 24, 108, 0, 24},
-      {"32 bits 3 x 1", 3, 1, 32, 40, 0, 12},
-      {"32 bits bit fields, 108-byte header", 6, 5, 32, 108, 3, 24},
+      {"8 bits, 40-byte header", 2, 2, 8, 40, 0, 8}, {"8 bits, 108-byte header", 5, 3, 8, 108, 0, 16},
+      {"24 bits 3 x 1", 3, 1, 24, 40, 0, 12},        {"24 bits, 108-byte header", 7, 4, 24, 108, 0, 24},
+      {"32 bits 3 x 1", 3, 1, 32, 40, 0, 12},        {"32 bits bit fields, 108-byte header", 6, 5, 32, 108, 3, 24},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,12 +173,31 @@ TEST_F(ImageFiles, HostileHeadersAreRefusedAndLeaveTheDecoderEmpty) {
       {"width 0", [](BmpFixture&, std::vector<uint8_t>& d) { d[18] = d[19] = d[20] = d[21] = 0; }},
       {"negative width", [](BmpFixture&, std::vector<uint8_t>& d) { d[21] = 0x80; }},
       {"height 0", [](BmpFixture&, std::vector<uint8_t>& d) { d[22] = d[23] = d[24] = d[25] = 0; }},
-      {"top-down (negative height)", [](BmpFixture&, std::vector<uint8_t>& d) { d[22] = d[23] = d[24] = d[25] = 0xFF; }},
-      {"width over 16384", [](BmpFixture&, std::vector<uint8_t>& d) { d[18] = 0x01; d[19] = 0x40; d[20] = 0; }},
-      {"height over 16384", [](BmpFixture&, std::vector<uint8_t>& d) { d[22] = 0x01; d[23] = 0x40; d[24] = 0; }},
-      {"pitch x height past 32 bits", [](BmpFixture&, std::vector<uint8_t>& d) {
-         d[18] = 0; d[19] = 0; d[20] = 0x00; d[21] = 0x40;  // width 2^30
-         d[22] = 0; d[23] = 0; d[24] = 0x01; d[25] = 0; }},
+      {"top-down (negative height)",
+       [](BmpFixture&, std::vector<uint8_t>& d) { d[22] = d[23] = d[24] = d[25] = 0xFF; }},
+      {"width over 16384",
+       [](BmpFixture&, std::vector<uint8_t>& d) {
+         d[18] = 0x01;
+         d[19] = 0x40;
+         d[20] = 0;
+       }},
+      {"height over 16384",
+       [](BmpFixture&, std::vector<uint8_t>& d) {
+         d[22] = 0x01;
+         d[23] = 0x40;
+         d[24] = 0;
+       }},
+      {"pitch x height past 32 bits",
+       [](BmpFixture&, std::vector<uint8_t>& d) {
+         d[18] = 0;
+         d[19] = 0;
+         d[20] = 0x00;
+         d[21] = 0x40;  // width 2^30
+         d[22] = 0;
+         d[23] = 0;
+         d[24] = 0x01;
+         d[25] = 0;
+       }},
       {"run-length 8", [](BmpFixture&, std::vector<uint8_t>& d) { d[30] = 1; }},
       {"run-length 4", [](BmpFixture&, std::vector<uint8_t>& d) { d[30] = 2; }},
       {"JPEG", [](BmpFixture&, std::vector<uint8_t>& d) { d[30] = 4; }},

@@ -1,11 +1,12 @@
 // CSoftImage and the operations CImage implements for every image: sizes and
 // pitches, creation refusals, loads from BMP files with and without plane,
 // Restore, the registry, single pixels, clears, fills and the colour key.
+#include "image/soft_image.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "image/soft_image.h"
 #include "platform/win32/display_mode.h"
 #include "support/bmp_fixture.h"
 #include "support/temp_dir.h"
@@ -79,7 +80,7 @@ TEST(SoftImage, ReleaseKeepsKeyOwnerAndFlagAndTheRegistryFollowsCreations) {
   CSoftImage image;
   EXPECT_EQ(image.GetStoredColourKey(), 0xFF00FF00u);
   EXPECT_TRUE(image.GetRegisterFlag());
-  EXPECT_EQ(image.GetOwner(), nullptr);  // this thread has no window
+  EXPECT_EQ(image.GetOwner(), nullptr);          // this thread has no window
   EXPECT_EQ(image.GetColourKey(), 0xFF00FF00u);  // empty: format 0
   ASSERT_TRUE(image.Create(2, 2, false, false, 22, 0));
   EXPECT_EQ(registry.CountOf(&image), 1u);
@@ -169,9 +170,9 @@ TEST(SoftImage, SetPixelAlphaAndFillRectAlphaWriteOnlyTheAlpha) {
     uint32_t alpha;
     uint32_t want;  // GetPixel of a filled pixel that was 0xFF336699 before
   } cases[] = {
-      {"A8R8G8B8", 21, false, 0x5A, 0x5A336699}, {"A8R8G8B8 with plane", 21, true, 0x5A, 0x5A336699},
-      {"A4R4G4B4", 26, false, 0x5A, 0x5F306090}, {"A1R5G5B5 clear", 25, false, 0x00, 0x00306098},
-      {"A1R5G5B5 set", 25, false, 0x01, 0xFF306098}, {"A8R3G3B2", 29, false, 0x5A, 0x5A206080},
+      {"A8R8G8B8", 21, false, 0x5A, 0x5A336699},           {"A8R8G8B8 with plane", 21, true, 0x5A, 0x5A336699},
+      {"A4R4G4B4", 26, false, 0x5A, 0x5F306090},           {"A1R5G5B5 clear", 25, false, 0x00, 0x00306098},
+      {"A1R5G5B5 set", 25, false, 0x01, 0xFF306098},       {"A8R3G3B2", 29, false, 0x5A, 0x5A206080},
       {"X8R8G8B8 with plane", 22, true, 0x21, 0x21336699}, {"R5G6B5 without alpha", 23, false, 0x10, 0xFF306498},
   };
   for (const Case& c : cases) {
@@ -300,7 +301,8 @@ TEST_F(SoftImageFiles, LoadsConvertRowsTopDownAndCopyThePlane) {
   EXPECT_TRUE(image.IsColourKeyed());
   EXPECT_FALSE(image.HasAlphaPlane());
   EXPECT_EQ(image.GetFileName(), "pic8.bmp");
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(image.GetPixel(i % 3, i / 3), 0xFF000000u | b.palette[b.pixels[size_t(i)]]) << i;
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(image.GetPixel(i % 3, i / 3), 0xFF000000u | b.palette[b.pixels[size_t(i)]]) << i;
 
   WriteFileBytes("pic8.alp", {0, 50, 100, 150, 200, 255});
   ASSERT_TRUE(image.LoadFromFile("pic8.bmp", false, 22, 0));

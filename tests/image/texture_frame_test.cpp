@@ -102,9 +102,9 @@ TEST_F(TextureFrame, ABitmapWithItsAlphaPlaneIsDrawnOverTheClearedFrame) {
     for (int s = 0; s < 24; s += 8)
       EXPECT_NEAR(int((got >> s) & 255), int((want >> s) & 255), 2) << p.tx << "," << p.ty << " channel " << s;
   }
-  EXPECT_EQ(texel(40, 20), background);           // the hole
-  EXPECT_EQ(texel(20, 0), 0x101010u);             // the frame, opaque at the top
-  EXPECT_EQ(texel(30, 47), background);           // transparent at the bottom
+  EXPECT_EQ(texel(40, 20), background);  // the hole
+  EXPECT_EQ(texel(20, 0), 0x101010u);    // the frame, opaque at the top
+  EXPECT_EQ(texel(30, 47), background);  // transparent at the bottom
 
   std::string path = ::testing::TempDir() + "image_texture_frame.png";
   if (const char* want = std::getenv("IMAGE_FRAME_PNG")) path = want;

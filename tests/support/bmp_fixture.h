@@ -12,10 +12,10 @@
 struct BmpFixture {
   int width = 0;
   int height = 0;
-  int bits = 24;           // 8, 24 or 32
+  int bits = 24;             // 8, 24 or 32
   uint32_t headerSize = 40;  // 40 or 108 (masks, colour space and gamma follow the 40 bytes)
   uint32_t compression = 0;
-  uint32_t dataOffsetField = 0;  // written as the data offset; 0 means the true offset
+  uint32_t dataOffsetField = 0;   // written as the data offset; 0 means the true offset
   std::vector<uint32_t> pixels;   // top row first; for 8 bits, palette indices
   std::vector<uint32_t> palette;  // 8 bits: up to 256 0x00RRGGBB entries (the rest 0)
   uint32_t masks[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};
@@ -38,7 +38,8 @@ struct BmpFixture {
     for (int y = height - 1; y >= 0; --y) {
       for (int x = 0; x < width; ++x) {
         const uint32_t v = pixels[size_t(y) * size_t(width) + size_t(x)];
-        if (bits == 8) w.U8(uint8_t(v));
+        if (bits == 8)
+          w.U8(uint8_t(v));
         else {
           w.U8(uint8_t(v)).U8(uint8_t(v >> 8)).U8(uint8_t(v >> 16));
           if (bits == 32) w.U8(0x77);  // the fourth byte is never alpha
