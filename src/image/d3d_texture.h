@@ -1,0 +1,197 @@
+// CTexture, the image face of a Direct3D texture, and CD3DTexture, one
+// Direct3D 8 texture with a single level.
+//
+// CD3DTexture is a Direct3D object (created, loaded from an image file),
+// a device resource (it gives its video memory back when the device is lost
+// and rebuilds itself after the reset: a texture loaded from a file loads
+// that file again, any other is created again empty at the same size,
+// format, pool and render-target flag), an image (CTexture, kind 6: the
+// software blits lock level 0 and write into it) and the device layer's
+// ID3DTexture (bound to stages, lent as a render target, made by the device's
+// texture pool through the factory InstallD3DTextureFactory installs).
+//
+// Sizes: every texture is allocated at powers of two (square when the device
+// demands it, at most the device maximum, itself at most 1024). GetSize is
+// the size asked for, GetTextureSize the allocated one; texture coordinates
+// are computed against the allocated size. The device's texture-byte count
+// holds texture width x height x 4 while a texture exists.
+//
+// Fall-backs of Create: a format the device refuses is made in A4R4G4B4 when
+// it was A8R8G8B8, X8R8G8B8, R5G6B5 or X1R5G5B5 (others fail, logged); a
+// failed creation in the default pool is tried once in the managed pool; a
+// size over the maximum fails (logged).
+//
+// Staging: bitmaps, fills of default-pool textures (which cannot be locked)
+// and copies of image regions are written into a temporary CD3DSurface in
+// the texture's format and copied into level 0 with the device's CopyRects.
+//
+// Threads: no lock of its own; every device call goes through the calling
+// thread's window's CD3DDevice (none: creation and loading fail). One thread
+// uses a texture at a time. Failures answer false (or nothing) and leave a
+// texture empty when they happened during a creation or a load.
+#pragma once
+
+#include <string>
+
+#include "d3d/d3d_resource.h"
+#include "d3d/d3d_texture_interface.h"
+#include "image/d3d_surface.h"
+#include "image/image.h"
+
+class IImageFile;
+
+class CTexture : public CImage {
+ public:
+  bool IsColourKeyed() override { return false; }
+  bool HasAlphaPlane() override { return false; }
+  HBITMAP GetBitmapHandle() override { return nullptr; }
+  HDC GetDC() override { return nullptr; }
+  void ReleaseDC() override {}
+  BYTE* GetAlphaBits() override { return nullptr; }
+  int GetAlphaPitch() override { return 0; }
+
+  // The allocated (power-of-two) size.
+  virtual SIZE GetTextureSize() = 0;
+  virtual D3DPOOL GetPool() = 0;
+  virtual bool IsRenderTarget() = 0;
+  // No reference added; null when empty.
+  virtual IDirect3DTexture8* GetD3DTexture() = 0;
+  // Locked and the locked bits are not null.
+  virtual bool IsLocked() = 0;
+  // Holds level 0 in the surface member; false when empty, already held or
+  // when the level cannot be had.
+  virtual bool AcquireSurface() = 0;
+  // False when empty or nothing is held.
+  virtual bool ReleaseSurface() = 0;
+  virtual bool IsSurfaceAcquired() = 0;
+  // The surface member (also when nothing is held).
+  virtual CD3DSurface* GetAcquiredSurface() = 0;
+  virtual void OnDeviceLost() = 0;
+  virtual void OnDeviceReset() = 0;
+  virtual void OnDeviceDestroy() = 0;
+  // Writes the recipe for the owning image and releases; the device's
+  // notices then leave the texture alone until RestoreSaved.
+  virtual void SaveAndRelease() = 0;
+  virtual void RestoreSaved() = 0;
+  // Copies (srcX, srcY, width x height) of a surface to (dstX, dstY) of level 0.
+  virtual bool UploadFromSurface(CD3DSurface* src, int dstX, int dstY, int srcX, int srcY, int width, int height) = 0;
+  // The same from another texture's level 0.
+  virtual bool CopyFromTexture(CTexture* src, int dstX, int dstY, int srcX, int srcY, int width, int height) = 0;
+};
+
+// A released texture's recipe.
+struct TextureSaveParams {
+  bool deviceLost = false;  // written by OnDeviceLost
+  bool owner = false;       // written by SaveAndRelease
+  int width = 0, height = 0;
+  D3DFORMAT format = D3DFMT_UNKNOWN;  // 103 when made in the default format
+  D3DPOOL pool = D3DPOOL_DEFAULT;
+  bool renderTarget = false;
+  bool colourKeyed = false;
+  std::string fileName;  // empty for a created texture
+  bool alphaMask = false;
+};
+
+class CD3DTexture : public CD3DObject, public IDeviceResource, public CTexture, public ID3DTexture {
+ public:
+  CD3DTexture() = default;
+  ~CD3DTexture() override;
+
+  // --- primary face ---
+  // False without a device or for a width or height <= 0 (not logged).
+  virtual bool Create(int width, int height, D3DFORMAT format, D3DPOOL pool, bool renderTarget);
+  // The file's rows converted into a texture of the file's size (its plane,
+  // or alpha 0 for the colour key's pixels when colourKeyed, into alpha).
+  virtual bool LoadFromBitmap(IImageFile* file, D3DFORMAT format, D3DPOOL pool, bool colourKeyed);
+  virtual bool LoadFromFile(const std::string& path, D3DFORMAT format, D3DPOOL pool, bool colourKeyed);
+  // The file's blue channel as the texture's alpha.
+  virtual bool LoadAlphaFromBitmap(IImageFile* file, D3DFORMAT format, D3DPOOL pool);
+  virtual bool LoadAlphaFromFile(const std::string& path, D3DFORMAT format, D3DPOOL pool);
+  // Copies (srcX, srcY, width x height) of an image to (dstX, dstY), converted.
+  virtual bool CopyFromImage(CImage* src, int dstX, int dstY, int srcX, int srcY, int width, int height);
+
+  // Level 0 with a reference the caller owns; null when empty or on failure (logged).
+  IDirect3DSurface8* GetSurface();
+  // Of level 0; zeroed when empty or on failure (logged).
+  D3DSURFACE_DESC GetDesc();
+  const std::string& GetFileName() const { return m_FileName; }
+  bool IsAlphaMask() const { return m_AlphaMask; }
+  bool IsDefaultFormat() const { return m_DefaultFormat; }
+  const TextureSaveParams& GetSavedParams() const { return m_Saved; }
+
+  // --- image face ---
+  // Unregisters, unlocks, gives the surface back, unbinds from stages 0-7,
+  // uncounts and releases. Owner, register flag and colour key stay.
+  void Release() override;
+  bool IsValid() override { return m_pTexture != nullptr; }
+  SIZE GetSize() override { return SIZE{m_Width, m_Height}; }
+  int GetFormat() override { return int(m_Format); }
+  int GetKind() override { return kImageKindD3DTexture; }
+  // Level 0; false when empty or locked already; a refused LockRect is
+  // logged with its decimal code.
+  bool Lock() override;
+  void Unlock() override;
+  BYTE* GetBits() override { return IsLocked() ? static_cast<BYTE*>(m_LockedRect.pBits) : nullptr; }
+  int GetPitch() override { return IsLocked() ? m_LockedRect.Pitch : 0; }
+  // OnDeviceReset, then true.
+  bool Restore() override;
+  // Pool 0: FillRect over the allocated size; else the software clear.
+  bool Clear() override;
+  // FillRect over the allocated size.
+  bool Fill(uint32_t colour) override;
+  // Pool 0 through a temporary surface of the rectangle's size; other pools in place.
+  bool FillRect(uint32_t colour, RECT rect) override;
+
+  // --- CTexture ---
+  SIZE GetTextureSize() override { return SIZE{LONG(m_TextureWidth), LONG(m_TextureHeight)}; }
+  D3DPOOL GetPool() override { return m_Pool; }
+  bool IsRenderTarget() override { return m_RenderTarget; }
+  IDirect3DTexture8* GetD3DTexture() override { return m_pTexture; }
+  bool IsLocked() override { return m_Locked && m_LockedRect.pBits != nullptr; }
+  bool AcquireSurface() override;
+  bool ReleaseSurface() override;
+  bool IsSurfaceAcquired() override { return m_SurfaceAcquired; }
+  CD3DSurface* GetAcquiredSurface() override { return &m_Surface; }
+  void OnDeviceLost() override;
+  void OnDeviceReset() override;
+  void OnDeviceDestroy() override { Release(); }
+  void SaveAndRelease() override;
+  void RestoreSaved() override;
+  bool UploadFromSurface(CD3DSurface* src, int dstX, int dstY, int srcX, int srcY, int width, int height) override;
+  bool CopyFromTexture(CTexture* src, int dstX, int dstY, int srcX, int srcY, int width, int height) override;
+
+  // --- ID3DTexture (the device layer's view) ---
+  void SetRestoreOnReset(bool restore) override { SetRegisterFlag(restore); }
+  bool Create(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, bool renderTarget) override;
+  void GetSize(UINT* width, UINT* height) override;
+  void GetTextureSize(UINT* width, UINT* height) override;
+  ID3DSurface* GetHeldSurface() override { return &m_Surface; }
+
+ private:
+  TextureSaveParams Snapshot(bool deviceLost, bool owner);
+  void Rebuild(const TextureSaveParams& recipe);
+
+  IDirect3DTexture8* m_pTexture = nullptr;
+  std::string m_FileName;
+  bool m_AlphaMask = false;
+  int m_Width = 0, m_Height = 0;
+  UINT m_TextureWidth = 0, m_TextureHeight = 0;
+  D3DFORMAT m_Format = D3DFMT_UNKNOWN;
+  D3DPOOL m_Pool = D3DPOOL_DEFAULT;
+  bool m_RenderTarget = false;
+  bool m_Locked = false;
+  D3DLOCKED_RECT m_LockedRect{};
+  bool m_ColourKeyed = false;
+  bool m_SurfaceAcquired = false;
+  CD3DSurface m_Surface;
+  bool m_DefaultFormat = false;
+  TextureSaveParams m_Saved;
+};
+
+// Reads (srcX, srcY, width x height) of a texture back into an image,
+// alpha-blended at (dstX, dstY) with opacity 255.
+bool CopyTextureRectToImage(CImage* dst, CD3DTexture* src, int dstX, int dstY, int srcX, int srcY, int width,
+                            int height);
+
+// Has the device's texture pool make CD3DTexture objects.
+void InstallD3DTextureFactory();
