@@ -18,8 +18,7 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize) {
   SQVM* v = new SQVM(ss);
   v->_uiRef++;
   v->_owner = true;
-  (void)initialstacksize;  // the stack has a fixed size that never moves
-  v->_stack.resize(kStackSize);
+  v->InitStack(initialstacksize > 0 ? size_t(initialstacksize) : kInitialStackSize);
   v->_roottable = SQObjectPtr(OT_TABLE, SQTable::Create(ss));
   ss->_registry = SQObjectPtr(OT_TABLE, SQTable::Create(ss));
   ss->_printfunc = DefaultPrint;

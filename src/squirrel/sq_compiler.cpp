@@ -371,6 +371,11 @@ class Compiler {
         if (!IsEndOfStatement()) {
           Exp e = CommaExpr();
           int r = ToAnyReg(e);
+          // `return f(...)` in a function, outside a try: the call reuses this
+          // frame, so a tail-recursive loop runs in constant stack.
+          if (!isyield && e.k == Exp::VALUE && m_fs->parent && m_fs->traps == 0 && Pc() > 0 && At(Pc() - 1).op == OP_CALL &&
+              At(Pc() - 1).a == r)
+            At(Pc() - 1).op = OP_TAILCALL;
           Emit(isyield ? OP_YIELD : OP_RETURN, r, 0, 0, 1);
           FreeExp(e);
         } else {

@@ -204,9 +204,23 @@ struct SQString : SQRefCounted {
   void Release() override;
 };
 
-inline uint32_t sq_hashbytes(const char* s, size_t len) {
+// Hash of the bytes of `a` followed by those of `b` (FNV-1a). A string of up to
+// kHashAllBytes bytes is hashed whole; a longer one by its length and a sample of
+// kHashAllBytes bytes spread over it, so interning a long string costs no more
+// than a short one (strings that differ only between samples share a bucket).
+constexpr size_t kHashAllBytes = 32;
+inline uint32_t sq_hashbytes(const char* a, size_t la, const char* b = nullptr, size_t lb = 0) {
   uint32_t h = 2166136261u;
-  for (size_t i = 0; i < len; ++i) h = (h ^ uint8_t(s[i])) * 16777619u;
+  size_t len = la + lb;
+  if (len <= kHashAllBytes) {
+    for (size_t i = 0; i < la; ++i) h = (h ^ uint8_t(a[i])) * 16777619u;
+    for (size_t i = 0; i < lb; ++i) h = (h ^ uint8_t(b[i])) * 16777619u;
+    return h;
+  }
+  h = (h ^ uint32_t(len)) * 16777619u;
+  size_t step = len / kHashAllBytes;
+  for (size_t i = len - 1, n = 0; n < kHashAllBytes; i -= step, ++n)
+    h = (h ^ uint8_t(i < la ? a[i] : b[i - la])) * 16777619u;
   return h;
 }
 

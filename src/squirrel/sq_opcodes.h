@@ -21,6 +21,9 @@ enum SQOpcode : uint8_t {
   OP_PREPCALL,    // R[a] = R[b][R[c]]; R[a+1] = R[b]
   OP_PREPCALLK,   // R[a] = R[b][K[d]]; R[a+1] = R[b]; c & 1: root fallback
   OP_CALL,        // R[a] = R[b](this = R[b+1], c - 1 arguments from R[b+2]); d = 0: result dropped
+  OP_TAILCALL,    // OP_CALL followed by the OP_RETURN of R[a]: the callee reuses the frame
+                  // when it is a script function (not a generator) and the frame is not a
+                  // constructor's or a generator's and has no trap; otherwise a plain call
   OP_RETURN,      // return d ? R[a] : null
   OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_MOD,   // R[a] = R[b] op R[c]
   OP_BAND, OP_BOR, OP_BXOR, OP_SHL, OP_SHR, OP_USHR,

@@ -5,31 +5,28 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace {
-
-constexpr size_t kMaxCallDepth = 20000;
-constexpr int32_t kMaxNestedExecute = 120;
-
-}  // namespace
-
 // ---- shared state ----
 
 SQSharedState::SQSharedState() : _strbuckets(256, nullptr) {}
 
 SQSharedState::~SQSharedState() = default;
 
-SQString* SQSharedState::Intern(const char* s, SQInteger len) {
-  uint32_t h = sq_hashbytes(s, size_t(len));
+SQString* SQSharedState::Intern(const char* a, size_t la, const char* bb, size_t lb) {
+  uint32_t h = sq_hashbytes(a, la, bb, lb);
+  SQInteger len = SQInteger(la + lb);
   size_t b = h & (_strbuckets.size() - 1);
   for (SQString* p = _strbuckets[b]; p; p = p->_next)
-    if (p->_hash == h && p->_len == len && std::memcmp(p->_val, s, size_t(len)) == 0) return p;
+    if (p->_hash == h && p->_len == len && (la == 0 || std::memcmp(p->_val, a, la) == 0) &&
+        (lb == 0 || std::memcmp(p->_val + la, bb, lb) == 0))
+      return p;
   void* mem = ::operator new(sizeof(SQString) + size_t(len) + 1);
   SQString* str = new (mem) SQString();
   str->_ss = this;
   str->_hash = h;
   str->_len = len;
   str->_val = reinterpret_cast<char*>(str + 1);
-  if (len) std::memcpy(str->_val, s, size_t(len));
+  if (la) std::memcpy(str->_val, a, la);
+  if (lb) std::memcpy(str->_val + la, bb, lb);
   str->_val[len] = '\0';
   str->_next = _strbuckets[b];
   _strbuckets[b] = str;
@@ -119,7 +116,7 @@ void SQVM::Finalize() {
   _callstack.clear();
   _etraps.clear();
   std::vector<SQObjectPtr>().swap(_vargsstack);
-  std::vector<SQObjectPtr>().swap(_stack);
+  _stack.Free();
   _top = _stackbase = 0;
   _roottable.Null();
   _lasterror.Null();
@@ -136,9 +133,16 @@ void SQVM::EnumChildren(Visitor fn, void* ud) {
   sq_visit(_suspendvalue, fn, ud);
 }
 
-void SQVM::GrowStack(int32_t) {
-  // The stack never moves (references into it stay valid across calls); the
-  // callers check kStackSize and raise "stack overflow" before reaching it.
+bool SQVM::GrowStack(int32_t newtop) {
+  // The margin leaves room for what a native pushes without checking.
+  size_t need = size_t(newtop) + 64;
+  size_t limit = kMaxStackSlots + (_inerrorhandler ? kStackReserve : 0);
+  if (need > limit || !_stack.Ensure(need)) return Raise("stack overflow");
+  return true;
+}
+
+bool SQVM::CallDepthExceeded() const {
+  return _callstack.size() >= kMaxCallDepth + (_inerrorhandler ? kCallDepthReserve : 0);
 }
 
 bool SQVM::Raise(const char* fmt, ...) {
@@ -174,6 +178,13 @@ void SQVM::CallErrorHandler(const SQObjectPtr& error) {
   if (_errorhandler._type != OT_CLOSURE && _errorhandler._type != OT_NATIVECLOSURE) return;
   SQObjectPtr saved = _lasterror;
   SQObjectPtr handler = _errorhandler;
+  bool wasInHandler = _inerrorhandler;
+  _inerrorhandler = true;  // an overflow's handler runs in the reserve
+  if (!GrowStack(_top + 3)) {
+    _inerrorhandler = wasInHandler;
+    _lasterror = saved;
+    return;
+  }
   Push(handler);
   Push(_roottable);
   Push(error);
@@ -183,6 +194,7 @@ void SQVM::CallErrorHandler(const SQObjectPtr& error) {
   Call(handler, 2, _top - 2, dummy, false);
   Pop(3);
   _errorhandled = wasHandled;
+  _inerrorhandler = wasInHandler;
   _lasterror = saved;
 }
 
@@ -200,6 +212,7 @@ bool SQVM::GetMetaMethod(const SQObjectPtr& o, SQMetaMethod mm, SQObjectPtr& res
 bool SQVM::CallMeta(const SQObjectPtr& fn, const SQObjectPtr& self, const SQObjectPtr* args, int32_t nargs,
                     SQObjectPtr& res) {
   int32_t base = _top;
+  if (!GrowStack(base + nargs + 2)) return false;
   Push(fn);
   Push(self);
   for (int32_t i = 0; i < nargs; ++i) Push(args[i]);
@@ -247,10 +260,7 @@ bool SQVM::StringCat(const SQObjectPtr& a, const SQObjectPtr& b, SQObjectPtr& de
   if (!ToString(a, sa) || !ToString(b, sb)) return false;
   SQString* x = sa._unVal.pString;
   SQString* y = sb._unVal.pString;
-  std::string& buf = _ss->_scratch;
-  buf.assign(x->_val, size_t(x->_len));
-  buf.append(y->_val, size_t(y->_len));
-  dest = _ss->Str(buf.data(), SQInteger(buf.size()));
+  dest = SQObjectPtr(OT_STRING, _ss->Intern(x->_val, size_t(x->_len), y->_val, size_t(y->_len)));
   return true;
 }
 
@@ -681,10 +691,10 @@ bool SQVM::ResumeGenerator(SQGenerator* g, SQObjectPtr& res) {
   SQObjectPtr keep(OT_GENERATOR, g);
   SQClosure* closure = g->_closure._unVal.pClosure;
   SQFunctionProto* p = closure->Proto();
-  if (_callstack.size() >= kMaxCallDepth) return Raise("stack overflow");
+  if (CallDepthExceeded()) return Raise("stack overflow");
   int32_t base = _top;
   int32_t newtop = base + p->_stacksize;
-  if (size_t(newtop) + 64 > _stack.size()) return Raise("stack overflow");
+  if (!GrowStack(newtop)) return false;
   for (int32_t i = 0; i < p->_stacksize; ++i) _stack[size_t(base + i)] = std::move(g->_stack[size_t(i)]);
   int32_t entry = int32_t(_callstack.size());
   _callstack.emplace_back();
@@ -731,12 +741,8 @@ bool SQVM::StartCall(SQClosure* closure, int32_t target, int32_t nargs, int32_t 
       return Raise("wrong number of parameters");
     }
   }
-  if (_callstack.size() >= kMaxCallDepth) {
-    _vargsstack.resize(size_t(vbase));
-    return Raise("stack overflow");
-  }
   int32_t newtop = stackbase + p->_stacksize;
-  if (size_t(newtop) + 64 > _stack.size()) {
+  if (CallDepthExceeded() || !GrowStack(newtop)) {
     _vargsstack.resize(size_t(vbase));
     return Raise("stack overflow");
   }
@@ -755,6 +761,32 @@ bool SQVM::StartCall(SQClosure* closure, int32_t target, int32_t nargs, int32_t 
   ci._root = root;
   _top = newtop;
   _stackbase = stackbase;
+  return true;
+}
+
+bool SQVM::TailCall(int32_t freg, int32_t nargs) {
+  SQCallInfo& ci = _callstack.back();
+  SQObjectPtr* R = _stack.data() + ci._base;
+  SQObjectPtr fn = R[freg];
+  SQClosure* closure = fn._unVal.pClosure;
+  SQFunctionProto* p = closure->Proto();
+  int32_t np = p->_nparams;
+  if (nargs != np && !(p->_varparams && nargs >= np)) return Raise("wrong number of parameters");
+  int32_t oldsize = ci._closure._unVal.pClosure->Proto()->_stacksize;
+  if (!GrowStack(ci._base + p->_stacksize)) return false;
+  // The caller's frame is gone from here on: its extra arguments, its
+  // registers (the callee's arguments move down to register 0) and its closure.
+  _vargsstack.resize(size_t(ci._vargsbase));
+  for (int32_t k = 0; k < nargs; ++k) R[k] = std::move(R[freg + 1 + k]);
+  for (int32_t k = nargs; k < oldsize; ++k) R[k].Null();
+  int32_t nv = nargs > np ? nargs - np : 0;
+  for (int32_t k = 0; k < nv; ++k) _vargsstack.push_back(std::move(R[np + k]));
+  if (closure->_env._type != OT_NULL) R[0] = closure->_env;  // bindenv
+  ci._closure = std::move(fn);
+  ci._ip = p->_code.data();
+  ci._literals = p->_literals.data();
+  ci._nvargs = nv;
+  _top = ci._base + p->_stacksize;
   return true;
 }
 
@@ -801,10 +833,10 @@ bool SQVM::CallNative(SQNativeClosure* nc, int32_t nargs, int32_t stackbase, SQO
                    expected.c_str());
     }
   }
-  if (_callstack.size() >= kMaxCallDepth) return Raise("stack overflow");
+  if (CallDepthExceeded()) return Raise("stack overflow");
   int32_t nouters = int32_t(nc->_outervalues.size());
   int32_t newtop = stackbase + nargs + nouters;
-  if (size_t(newtop) + 64 > _stack.size()) return Raise("stack overflow");
+  if (!GrowStack(newtop)) return false;
   _callstack.emplace_back();
   SQCallInfo& ci = _callstack.back();
   ci._closure = SQObjectPtr(OT_NATIVECLOSURE, nc);
@@ -880,7 +912,7 @@ bool SQVM::Call(const SQObjectPtr& closure, int32_t nargs, int32_t stackbase, SQ
     case OT_INSTANCE: {
       SQObjectPtr mm;
       if (GetMetaMethod(closure, MT_CALL, mm)) {
-        std::vector<SQObjectPtr> args(_stack.begin() + stackbase, _stack.begin() + stackbase + nargs);
+        std::vector<SQObjectPtr> args(_stack.data() + stackbase, _stack.data() + stackbase + nargs);
         ok = CallMeta(mm, closure, args.data(), nargs, outres);
         break;
       }
@@ -968,7 +1000,7 @@ bool SQVM::Resume(SQObjectPtr& outres, bool raiseerror) {
 bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
   // Natives and metamethods that call back into scripts nest on the C stack:
   // that nesting is bounded.
-  if (_nexecute >= kMaxNestedExecute) {
+  if (_ss->_nexecute >= kMaxNestedExecute) {
     Raise("stack overflow");
     while (int32_t(_callstack.size()) > entrydepth) PopFrame();
     return false;
@@ -977,7 +1009,7 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
     int32_t& n;
     explicit NestGuard(int32_t& r) : n(r) { ++n; }
     ~NestGuard() { --n; }
-  } nest(_nexecute);
+  } nest(_ss->_nexecute);
   SQCallInfo* ci;
   const SQInstruction* ip;
   SQObjectPtr* R;
@@ -1061,6 +1093,17 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         R[i.a + 1] = std::move(obj);
         continue;
       }
+      case OP_TAILCALL: {
+        const SQObjectPtr& f = R[i.b];
+        if (f._type == OT_CLOSURE && !f._unVal.pClosure->Proto()->_generator && !ci->_ctor && !ci->_generator &&
+            ci->_ntraps == 0) {
+          ci->_ip = ip;
+          if (!TailCall(i.b, i.c)) goto error;
+          RELOAD();
+          continue;
+        }
+      }
+        [[fallthrough]];
       case OP_CALL: {
         SQObjectPtr& f = R[i.b];
         int32_t stackbase = ci->_base + i.b + 1;
