@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "squirrel/sq_compiler.h"
+#include "squirrel/sq_test_hooks.h"
 #include "squirrel/squirrel.h"
 #include "squirrel/sq_vm.h"
 
@@ -428,3 +429,5 @@ void sq_seterrorhandler(HSQUIRRELVM v) {
 }
 
 SQInteger sq_collectgarbage(HSQUIRRELVM v) { return v->_ss->CollectCycles(); }
+
+void sq_test_setbudget(HSQUIRRELVM v, int64_t steps) { v->_ss->_budget = steps; }

@@ -78,6 +78,7 @@ SQInteger base_assert(HSQUIRRELVM v) {
 SQInteger base_array(HSQUIRRELVM v) {
   SQInteger n = sq_tointeger(Arg(v, 2));
   if (n < 0) return sq_throwerror(v, "negative size");
+  if (!v->Spend(int64_t(n) / 4)) return SQ_ERROR;
   SQArray* a = new SQArray(v->_ss, n);
   SQObjectPtr hold(OT_ARRAY, a);
   if (sq_gettop(v) > 2)
@@ -355,6 +356,7 @@ SQInteger array_resize(HSQUIRRELVM v) {
   if (n < 0) return sq_throwerror(v, "negative size");
   SQObjectPtr fill;
   if (sq_gettop(v) > 2) fill = Arg(v, 3);
+  if (!v->Spend(int64_t(n) / 4)) return SQ_ERROR;
   Values(v).resize(size_t(n), fill);
   return 0;
 }

@@ -260,6 +260,7 @@ bool SQVM::StringCat(const SQObjectPtr& a, const SQObjectPtr& b, SQObjectPtr& de
   if (!ToString(a, sa) || !ToString(b, sb)) return false;
   SQString* x = sa._unVal.pString;
   SQString* y = sb._unVal.pString;
+  if (!Spend((int64_t(x->_len) + y->_len) / 64)) return false;
   dest = SQObjectPtr(OT_STRING, _ss->Intern(x->_val, size_t(x->_len), y->_val, size_t(y->_len)));
   return true;
 }
@@ -742,6 +743,10 @@ bool SQVM::StartCall(SQClosure* closure, int32_t target, int32_t nargs, int32_t 
     }
   }
   int32_t newtop = stackbase + p->_stacksize;
+  if (!Spend(1)) {
+    _vargsstack.resize(size_t(vbase));
+    return false;
+  }
   if (CallDepthExceeded() || !GrowStack(newtop)) {
     _vargsstack.resize(size_t(vbase));
     return Raise("stack overflow");
@@ -773,7 +778,7 @@ bool SQVM::TailCall(int32_t freg, int32_t nargs) {
   int32_t np = p->_nparams;
   if (nargs != np && !(p->_varparams && nargs >= np)) return Raise("wrong number of parameters");
   int32_t oldsize = ci._closure._unVal.pClosure->Proto()->_stacksize;
-  if (!GrowStack(ci._base + p->_stacksize)) return false;
+  if (!Spend(1) || !GrowStack(ci._base + p->_stacksize)) return false;
   // The caller's frame is gone from here on: its extra arguments, its
   // registers (the callee's arguments move down to register 0) and its closure.
   _vargsstack.resize(size_t(ci._vargsbase));
@@ -1307,12 +1312,18 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         if (!cond) ip += i.d;
         continue;
       }
-      case OP_JMP: ip += i.d; continue;
+      case OP_JMP:
+        if (i.d < 0 && !Spend(1)) goto error;  // a loop's jump back
+        ip += i.d;
+        continue;
       case OP_JZ:
         if (sq_isfalse(R[i.a])) ip += i.d;
         continue;
       case OP_JNZ:
-        if (!sq_isfalse(R[i.a])) ip += i.d;
+        if (!sq_isfalse(R[i.a])) {
+          if (i.d < 0 && !Spend(1)) goto error;  // a do-while's jump back
+          ip += i.d;
+        }
         continue;
       case OP_AND:
         if (sq_isfalse(R[i.b])) {

@@ -46,6 +46,7 @@ struct SQSharedState {
   SQCOMPILERERROR _compilererrorhandler = nullptr;
   bool _notifyallexceptions = false;
   int32_t _nexecute = 0;  // Execute calls active on the C stack, all machines together
+  int64_t _budget = -1;   // steps left (sq_test_setbudget); negative: unlimited
 };
 
 struct SQCallInfo {
@@ -118,6 +119,16 @@ struct SQVM : SQCollectable {
   bool ForeachStep(SQObjectPtr& container, SQObjectPtr* kv, SQObjectPtr& iter, bool& done);
   void PrintObjVal(const SQObjectPtr& o, std::string& out);
 
+  // Spends `steps` of the test budget; false, with the error raised, when it is spent.
+  bool Spend(int64_t steps) {
+    if (_ss->_budget < 0) return true;
+    if (_ss->_budget >= steps) {
+      _ss->_budget -= steps;
+      return true;
+    }
+    _ss->_budget = 0;
+    return Raise("instruction budget exhausted");
+  }
   bool Raise(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   bool RaiseIndexError(const SQObjectPtr& key);
   void CallErrorHandler(const SQObjectPtr& error);

@@ -455,3 +455,45 @@ TEST(SquirrelApi, StackIndicesAndPointersStayValidWhileTheStackGrows) {
 }
 
 }  // namespace
+
+#include "squirrel/sq_test_hooks.h"
+
+namespace {
+
+// The step budget of the fuzz target ends every kind of endless script.
+TEST(SquirrelApi, StepBudgetEndsEndlessScripts) {
+  const struct {
+    const char* name;
+    const char* src;
+  } cases[] = {
+      {"while", "while (true) {}"},
+      {"for", "for (local i = 0; ; i++) {}"},
+      {"do-while", "local i = 0; do { i++ } while (i > 0)"},
+      {"foreach in a loop", "while (1) foreach (x in [1, 2]) {}"},
+      {"tail recursion", "function f() { return f() } f()"},
+      {"catching loop", "while (1) try { while (1) {} } catch (e) {}"},
+      {"catching recursion", "function f() { try { f() } catch (e) { f() } } f()"},
+      {"doubling string", "local s = \"x\"; while (1) s += s"},
+      {"huge array", "local a = array(1 << 30)"},
+      {"huge resize", "[].resize(1 << 30)"},
+      {"generator", "function g() { while (1) yield 1 } foreach (x in g()) {}"},
+      {"thread", "newthread(function() { while (1) {} }).call()"},
+  };
+  for (const auto& c : cases) {
+    HSQUIRRELVM v = OpenWithHandlers();
+    sq_test_setbudget(v, 100000);
+    g_printed.clear();
+    EXPECT_FALSE(CompileAndRun(v, c.src)) << c.name;
+    EXPECT_NE(g_printed.find("instruction budget exhausted"), std::string::npos) << c.name << ": " << g_printed;
+    sq_close(v);
+  }
+  // Within the budget a script runs to its end.
+  HSQUIRRELVM v = OpenWithHandlers();
+  sq_test_setbudget(v, 100000);
+  g_printed.clear();
+  EXPECT_TRUE(CompileAndRun(v, "local n = 0; for (local i = 0; i < 1000; i++) n += i; print(n)"));
+  EXPECT_EQ(g_printed, "499500");
+  sq_close(v);
+}
+
+}  // namespace
