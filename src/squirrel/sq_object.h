@@ -27,6 +27,8 @@ constexpr unsigned SQ_REFCOUNTED_MASK = OT_STRING | OT_TABLE | OT_ARRAY | OT_USE
 
 inline bool sq_isref(SQObjectType t) { return (unsigned(t) & SQ_REFCOUNTED_MASK) != 0; }
 
+#define SQ_INLINE inline __attribute__((always_inline))
+
 struct SQRefCounted {
   uint32_t _uiRef = 0;
   SQWeakRef* _weakref = nullptr;  // the object's weak reference, cleared when it dies
@@ -103,16 +105,19 @@ struct SQObjectPtr {
   }
   ~SQObjectPtr() { Unref(); }
 
-  SQObjectPtr& operator=(const SQObjectPtr& o) {
+  // Assignments are inline in the machine's loop: the common case (no
+  // reference held before, or one that stays alive) is a few stores; the old
+  // value is released after the new one is in place.
+  SQ_INLINE SQObjectPtr& operator=(const SQObjectPtr& o) {
     SQObjectType t = _type;
     SQObjectValue v = _unVal;
     _type = o._type;
     _unVal = o._unVal;
     AddRef();
-    if (sq_isref(t) && --v.pRef->_uiRef == 0) v.pRef->Release();
+    if (sq_isref(t)) Drop(v.pRef);
     return *this;
   }
-  SQObjectPtr& operator=(SQObjectPtr&& o) noexcept {
+  SQ_INLINE SQObjectPtr& operator=(SQObjectPtr&& o) noexcept {
     if (this != &o) {
       SQObjectType t = _type;
       SQObjectValue v = _unVal;
@@ -120,40 +125,45 @@ struct SQObjectPtr {
       _unVal = o._unVal;
       o._type = OT_NULL;
       o._unVal.pRef = nullptr;
-      if (sq_isref(t) && --v.pRef->_uiRef == 0) v.pRef->Release();
+      if (sq_isref(t)) Drop(v.pRef);
     }
     return *this;
   }
-  void SetInt(SQInteger i) {
-    if (sq_isref(_type)) Null();
+  SQ_INLINE void SetInt(SQInteger i) {
+    if (sq_isref(_type)) [[unlikely]] Null();
     _type = OT_INTEGER;
     _unVal.nInteger = i;
   }
-  void SetFloat(SQFloat f) {
-    if (sq_isref(_type)) Null();
+  SQ_INLINE void SetFloat(SQFloat f) {
+    if (sq_isref(_type)) [[unlikely]] Null();
     _type = OT_FLOAT;
     _unVal.fFloat = f;
   }
-  void SetBool(bool b) {
-    if (sq_isref(_type)) Null();
+  SQ_INLINE void SetBool(bool b) {
+    if (sq_isref(_type)) [[unlikely]] Null();
     _type = OT_BOOL;
     _unVal.nBool = b ? 1 : 0;
   }
-  void Null() {
+  SQ_INLINE void Null() {
     SQObjectType t = _type;
     SQObjectValue v = _unVal;
     _type = OT_NULL;
     _unVal.pRef = nullptr;
-    if (sq_isref(t) && --v.pRef->_uiRef == 0) v.pRef->Release();
+    if (sq_isref(t)) Drop(v.pRef);
   }
 
  private:
-  void AddRef() {
+  SQ_INLINE void AddRef() {
     if (sq_isref(_type)) _unVal.pRef->_uiRef++;
   }
-  void Unref() {
-    if (sq_isref(_type) && --_unVal.pRef->_uiRef == 0) _unVal.pRef->Release();
+  SQ_INLINE void Unref() {
+    if (sq_isref(_type)) Drop(_unVal.pRef);
   }
+  static SQ_INLINE void Drop(SQRefCounted* r) {
+    if (--r->_uiRef == 0) [[unlikely]] ReleaseLast(r);
+  }
+  // The last reference went: out of line, off the fast path.
+  static void ReleaseLast(SQRefCounted* r) __attribute__((noinline, cold));
 };
 
 inline SQObjectType sq_type(const SQObjectPtr& o) { return o._type; }
@@ -302,6 +312,8 @@ struct SQTable : SQCollectable {
 
  private:
   void Rehash(uint32_t newcap);
+  static Node* AllocNodes(uint32_t cap);
+  static void FreeNodes(Node* n, uint32_t cap);
 };
 
 struct SQArray : SQCollectable {

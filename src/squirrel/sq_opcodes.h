@@ -34,6 +34,7 @@ enum SQOpcode : uint8_t {
   OP_IN,          // R[a] = R[b] in R[c]
   OP_INSTANCEOF,  // R[a] = R[b] instanceof R[c]
   OP_JCMP,        // if !(R[b] cmp R[c]) ip += d; a: the comparison opcode (OP_EQ .. OP_GE)
+  OP_FORLOOP,     // R[a] += (c & 0x80 ? -1 : 1); if (R[a] cmp R[b]) ip += d; cmp: c & 0x7f (OP_EQ .. OP_GE)
   OP_JMP,         // ip += d
   OP_JZ,          // if !R[a] ip += d
   OP_JNZ,         // if R[a] ip += d

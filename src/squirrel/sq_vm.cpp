@@ -322,6 +322,22 @@ bool SQVM::Arith(int op, SQObjectPtr& dest, const SQObjectPtr& a, const SQObject
   return Raise("arith op %c on between '%s' and '%s'", c, sq_typename(a._type), sq_typename(b._type));
 }
 
+bool SQVM::Compare(int op, const SQObjectPtr& x, const SQObjectPtr& y, bool& cond) {
+  if (op == OP_EQ || op == OP_NE) {
+    cond = IsEqual(x, y) == (op == OP_EQ);
+    return true;
+  }
+  int32_t r;
+  if (!ObjCmp(x, y, r)) return false;
+  switch (op) {
+    case OP_LT: cond = r < 0; break;
+    case OP_LE: cond = r <= 0; break;
+    case OP_GT: cond = r > 0; break;
+    default: cond = r >= 0; break;
+  }
+  return true;
+}
+
 bool SQVM::IsEqual(const SQObjectPtr& a, const SQObjectPtr& b) {
   if (a._type == b._type) return sq_rawequal(a, b);
   if (sq_isnumeric(a) && sq_isnumeric(b)) return sq_tofloat(a) == sq_tofloat(b);
@@ -1045,6 +1061,20 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         continue;
       }
       case OP_GET: {
+        const SQObjectPtr& self = R[i.b];
+        const SQObjectPtr& key = R[i.c];
+        if (self._type == OT_TABLE) {  // fast paths: a raw hit, an index in range
+          if (SQTable::Node* n = self._unVal.pTable->Find(key)) {
+            R[i.a] = n->val;
+            continue;
+          }
+        } else if (self._type == OT_ARRAY && key._type == OT_INTEGER) {
+          std::vector<SQObjectPtr>& v = self._unVal.pArray->_values;
+          if (uint32_t(key._unVal.nInteger) < v.size()) {
+            R[i.a] = v[size_t(key._unVal.nInteger)];
+            continue;
+          }
+        }
         SQObjectPtr res;
         SLOW(GetOrRaise(R[i.b], R[i.c], res, i.d & 1));
         R[i.a] = std::move(res);
@@ -1064,12 +1094,32 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         continue;
       }
       case OP_SET: {
+        const SQObjectPtr& self = R[i.b];
+        const SQObjectPtr& key = R[i.c];
+        SQObjectPtr* slot = nullptr;
+        if (self._type == OT_TABLE) {  // fast paths: a raw hit, an index in range
+          if (SQTable::Node* n = self._unVal.pTable->Find(key)) slot = &n->val;
+        } else if (self._type == OT_ARRAY && key._type == OT_INTEGER) {
+          std::vector<SQObjectPtr>& v = self._unVal.pArray->_values;
+          if (uint32_t(key._unVal.nInteger) < v.size()) slot = &v[size_t(key._unVal.nInteger)];
+        }
+        if (slot) {
+          *slot = R[i.d];
+          if (i.a != i.d) R[i.a] = R[i.d];
+          continue;
+        }
         SQObjectPtr v = R[i.d];
         SLOW(Set(R[i.b], R[i.c], v));
         R[i.a] = std::move(v);
         continue;
       }
       case OP_NEWSLOT: {
+        const SQObjectPtr& self = R[i.b];
+        if (self._type == OT_TABLE && !self._unVal.pTable->_delegate && R[i.c]._type != OT_NULL) {
+          self._unVal.pTable->NewSlot(R[i.c], R[i.d]);  // no delegate: no _newslot to ask
+          if (i.a != i.d) R[i.a] = R[i.d];
+          continue;
+        }
         SQObjectPtr v = R[i.d];
         SLOW(NewSlot(R[i.b], R[i.c], v));
         R[i.a] = std::move(v);
@@ -1287,29 +1337,39 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         const SQObjectPtr& x = R[i.b];
         const SQObjectPtr& y = R[i.c];
         bool cond;
-        if (x._type == OT_INTEGER && y._type == OT_INTEGER) {
-          int32_t a_ = x._unVal.nInteger, b_ = y._unVal.nInteger;
-          switch (i.a) {
-            case OP_LT: cond = a_ < b_; break;
-            case OP_LE: cond = a_ <= b_; break;
-            case OP_GT: cond = a_ > b_; break;
-            case OP_GE: cond = a_ >= b_; break;
-            case OP_EQ: cond = a_ == b_; break;
-            default: cond = a_ != b_; break;
-          }
-        } else if (i.a == OP_EQ || i.a == OP_NE) {
-          cond = IsEqual(x, y) == (i.a == OP_EQ);
-        } else {
-          int32_t r_;
-          SLOW(ObjCmp(x, y, r_));
-          switch (i.a) {
-            case OP_LT: cond = r_ < 0; break;
-            case OP_LE: cond = r_ <= 0; break;
-            case OP_GT: cond = r_ > 0; break;
-            default: cond = r_ >= 0; break;
-          }
+        if (x._type == OT_INTEGER && y._type == OT_INTEGER)
+          cond = IntCompare(i.a, x._unVal.nInteger, y._unVal.nInteger);
+        else
+          SLOW(Compare(i.a, x, y, cond));
+        if (!cond) {
+          if (i.d < 0 && !Spend(1)) goto error;  // a rotated loop's jump back
+          ip += i.d;
         }
-        if (!cond) ip += i.d;
+        continue;
+      }
+      case OP_FORLOOP: {
+        SQObjectPtr& x = R[i.a];
+        const SQObjectPtr& lim = R[i.b];
+        int32_t delta = (i.c & 0x80) ? -1 : 1;
+        bool cond;
+        if (x._type == OT_INTEGER && lim._type == OT_INTEGER) {
+          x._unVal.nInteger = SQInteger(uint32_t(x._unVal.nInteger) + uint32_t(delta));
+          cond = IntCompare(i.c & 0x7f, x._unVal.nInteger, lim._unVal.nInteger);
+        } else {
+          if (x._type == OT_INTEGER) {
+            x._unVal.nInteger = SQInteger(uint32_t(x._unVal.nInteger) + uint32_t(delta));
+          } else if (x._type == OT_FLOAT) {
+            x._unVal.fFloat += SQFloat(delta);
+          } else {
+            Raise("arith op %c on between '%s' and '%s'", '+', sq_typename(x._type), "integer");
+            goto error;
+          }
+          SLOW(Compare(i.c & 0x7f, x, lim, cond));
+        }
+        if (cond) {
+          if (!Spend(1)) goto error;
+          ip += i.d;
+        }
         continue;
       }
       case OP_JMP:

@@ -103,6 +103,18 @@ struct SQVM : SQCollectable {
   bool ToString(const SQObjectPtr& o, SQObjectPtr& res);
   bool ObjCmp(const SQObjectPtr& a, const SQObjectPtr& b, int32_t& res);
   bool IsEqual(const SQObjectPtr& a, const SQObjectPtr& b);
+  // `x op y` for a comparison opcode (OP_EQ .. OP_GE); false on a raised error.
+  bool Compare(int op, const SQObjectPtr& x, const SQObjectPtr& y, bool& cond);
+  static bool IntCompare(int op, SQInteger a, SQInteger b) {
+    switch (op) {
+      case OP_LT: return a < b;
+      case OP_LE: return a <= b;
+      case OP_GT: return a > b;
+      case OP_GE: return a >= b;
+      case OP_EQ: return a == b;
+      default: return a != b;
+    }
+  }
   bool Arith(int op, SQObjectPtr& dest, const SQObjectPtr& a, const SQObjectPtr& b);
   bool StringCat(const SQObjectPtr& a, const SQObjectPtr& b, SQObjectPtr& dest);
   SQObjectPtr TypeOf(const SQObjectPtr& o);
