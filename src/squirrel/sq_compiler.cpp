@@ -446,7 +446,12 @@ class Compiler {
     Exp c = CommaExpr();
     int r = ToAnyReg(c);
     FreeExp(c);
-    if (op == OP_JZ && c.k == Exp::VALUE && CanRetarget(r)) {
+    return op == OP_JZ ? JumpIfFalse(c, r) : Emit(uint8_t(op), r);
+  }
+  // The jump taken when the value `c` (in register r) is false; a comparison
+  // just computed into r becomes a compare-and-jump.
+  int JumpIfFalse(const Exp& c, int r) {
+    if (c.k == Exp::VALUE && CanRetarget(r)) {
       SQInstruction& last = At(Pc() - 1);
       if (last.op == OP_EQ || last.op == OP_NE || last.op == OP_LT || last.op == OP_LE || last.op == OP_GT ||
           last.op == OP_GE) {
@@ -455,7 +460,7 @@ class Compiler {
         return Pc() - 1;
       }
     }
-    return Emit(uint8_t(op), r);
+    return Emit(OP_JZ, r);
   }
 
   void IfStatement() {
@@ -1008,7 +1013,7 @@ class Compiler {
         Lex();
         int c = ToAnyReg(e);
         FreeExp(e);
-        int jz = Emit(OP_JZ, c);
+        int jz = JumpIfFalse(e, c);
         int t = Alloc();
         Exp a = Expression();
         ToReg(a, t);
@@ -1125,6 +1130,17 @@ class Compiler {
     int rr = ToAnyReg(r);
     FreeExp(r);
     FreeExp(e);
+    // x + k and x - k with a small integer literal k: one instruction with an
+    // immediate (c: 1 for +, 2 for -; d: the signed amount added).
+    if ((op == OP_ADD || op == OP_SUB) && r.k == Exp::VALUE && IsTemp(rr) && rr != l && CanRetarget(rr) &&
+        At(Pc() - 1).op == OP_LOADINT && At(Pc() - 1).d > -(1 << 30) && At(Pc() - 1).d < (1 << 30)) {
+      int32_t k = At(Pc() - 1).d;
+      m_fs->proto->_code.pop_back();
+      int t = Alloc();
+      Emit(OP_ADDI, t, l, op == OP_ADD ? 1 : 2, op == OP_ADD ? k : -k);
+      e = Exp{Exp::VALUE, t};
+      return;
+    }
     int t = Alloc();
     Emit(uint8_t(op), t, l, rr);
     e = Exp{Exp::VALUE, t};

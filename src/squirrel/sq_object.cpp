@@ -1,5 +1,7 @@
 #include "squirrel/sq_object.h"
 
+#include <sys/mman.h>
+
 #include <new>
 
 #include "squirrel/sq_vm.h"
@@ -74,8 +76,34 @@ void SQString::Release() { _ss->Unintern(this); }
 // Node arrays are raw memory whose slots are written as null pairs directly:
 // a rehash relocates live entries bit for bit (their references move with
 // them, so no count changes) and frees the old array without destructors.
+namespace {
+
+// Node arrays of this size and above are mapped on their own, asking for huge
+// pages: filling a big table then costs a few page faults instead of one per 4 KiB.
+constexpr size_t kHugeNodeBytes = size_t(4) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+size_t MappedBytes(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+
+void* RawNodes(size_t bytes) {
+  if (bytes < kHugeNodeBytes) return ::operator new(bytes);
+  void* p = mmap(nullptr, MappedBytes(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  madvise(p, MappedBytes(bytes), MADV_HUGEPAGE);  // advice only: refused, small pages do
+  return p;
+}
+
+void FreeRawNodes(void* p, size_t bytes) {
+  if (bytes < kHugeNodeBytes)
+    ::operator delete(p);
+  else
+    munmap(p, MappedBytes(bytes));
+}
+
+}  // namespace
+
 SQTable::Node* SQTable::AllocNodes(uint32_t cap) {
-  Node* n = static_cast<Node*>(::operator new(sizeof(Node) * cap));
+  Node* n = static_cast<Node*>(RawNodes(sizeof(Node) * cap));
   for (uint32_t i = 0; i < cap; ++i) {
     SQObjectPtr* k = &n[i].key;
     SQObjectPtr* v = &n[i].val;
@@ -87,7 +115,7 @@ SQTable::Node* SQTable::AllocNodes(uint32_t cap) {
 
 void SQTable::FreeNodes(Node* n, uint32_t cap) {
   for (uint32_t i = 0; i < cap; ++i) n[i].~Node();
-  ::operator delete(n);
+  FreeRawNodes(n, sizeof(Node) * cap);
 }
 
 SQTable::SQTable(SQSharedState* ss, uint32_t hint) : SQCollectable(ss) {
@@ -138,7 +166,7 @@ void SQTable::Rehash(uint32_t newcap) {
     while (_nodes[j].key._type != OT_NULL) j = (j + 1) & mask;
     std::memcpy(static_cast<void*>(&_nodes[j]), static_cast<const void*>(&o), sizeof(Node));
   }
-  ::operator delete(old);  // every live entry moved; the rest hold no references
+  FreeRawNodes(old, sizeof(Node) * oldcap);  // every live entry moved; the rest hold no references
 }
 
 void SQTable::NewSlot(const SQObjectPtr& key, const SQObjectPtr& val) {

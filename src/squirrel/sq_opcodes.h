@@ -28,7 +28,8 @@ enum SQOpcode : uint8_t {
   OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_MOD,   // R[a] = R[b] op R[c]
   OP_BAND, OP_BOR, OP_BXOR, OP_SHL, OP_SHR, OP_USHR,
   OP_EQ, OP_NE, OP_LT, OP_LE, OP_GT, OP_GE, OP_CMP3,
-  OP_ADDI,        // R[a] = R[b] + d (increment of a number)
+  OP_ADDI,        // R[a] = R[b] + d; c = 0: increment of a number, c = 1 / 2: R[b] + k / R[b] - k
+                  // with d = k / -k, any other operand type taking the full operator
   OP_NEG, OP_NOT, OP_BNOT,   // R[a] = op R[b]
   OP_TYPEOF, OP_CLONE,
   OP_IN,          // R[a] = R[b] in R[c]

@@ -166,7 +166,11 @@ struct SQVM : SQCollectable {
   SQObjectPtr& Top() { return _stack[size_t(_top - 1)]; }
   // Makes the slots below `newtop` (plus a margin for natives' pushes) usable;
   // false, with "stack overflow" raised, past the machine's limits.
-  bool GrowStack(int32_t newtop);
+  bool GrowStack(int32_t newtop) {
+    size_t need = size_t(newtop) + 64;
+    if (need <= _stack.size() && need <= kMaxStackSlots) [[likely]] return true;
+    return GrowStackSlow(newtop);
+  }
   // Opens the stack; false when no memory could be reserved.
   // True when one more frame would pass the depth limit.
   bool CallDepthExceeded() const;
@@ -208,7 +212,22 @@ struct SQVM : SQCollectable {
   // Replaces the current frame by a call of the closure in register `freg`
   // with the `nargs` values above it.
   bool TailCall(int32_t freg, int32_t nargs);
-  void PopFrame();
+  // Drops the top frame: its traps, extra arguments and registers.
+  SQ_INLINE void PopFrame() {
+    SQCallInfo& ci = _callstack.back();
+    if (ci._generator) [[unlikely]] ci._generator->_state = SQGenerator::eDead;
+    if (ci._ntraps) [[unlikely]] _etraps.resize(_etraps.size() - size_t(ci._ntraps));
+    if (_vargsstack.size() != size_t(ci._vargsbase)) [[unlikely]] _vargsstack.resize(size_t(ci._vargsbase));
+    if (ci._ip) {
+      SQObjectPtr* r = _stack.data() + ci._base;
+      SQObjectPtr* end = r + ci._closure._unVal.pClosure->Proto()->_stacksize;
+      for (; r < end; ++r) r->Null();
+    }
+    _top = ci._prevtop;
+    _stackbase = ci._prevstackbase;
+    _callstack.pop_back();
+  }
+  bool GrowStackSlow(int32_t newtop);
 };
 
 inline SQSharedState* sq_ss(HSQUIRRELVM v) { return v->_ss; }
