@@ -953,6 +953,9 @@ bool SQVM::Resume(SQObjectPtr& outres, bool raiseerror) {
     i = *ip++;                 \
     goto* kDispatch[i.op];     \
   } while (0)
+// From a scope with live objects a plain goto, which runs their destructors
+// (an indirect goto would skip them; clang refuses it, GCC does not).
+#define DISPATCH_SCOPED() goto next_instruction
 
 #define RELOAD()                                 \
   do {                                           \
@@ -1109,7 +1112,9 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
   static_assert(sizeof(kDispatch) / sizeof(kDispatch[0]) == OP_COUNT, "one handler per opcode");
   SQInstruction i;
   while (true) {
+  next_instruction:
     i = *ip++;
+    goto* kDispatch[i.op];
     switch (i.op) {
       CASE(OP_LOADNULLS)
         for (int32_t n = 0; n < i.d; ++n) R[i.a + n].Null();
@@ -1130,7 +1135,7 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         SQObjectPtr v = R[i.b];
         ci->_closure._unVal.pClosure->_outervalues[size_t(i.d)] = v;
         R[i.a] = std::move(v);
-        DISPATCH();
+        DISPATCH_SCOPED();
       }
       CASE(OP_GET) {
         const SQObjectPtr& self = R[i.b];
@@ -1150,7 +1155,7 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         SQObjectPtr res;
         SLOW(GetOrRaise(R[i.b], R[i.c], res, i.d & 1));
         R[i.a] = std::move(res);
-        DISPATCH();
+        DISPATCH_SCOPED();
       }
       CASE(OP_GETK) {
         const SQObjectPtr& self = R[i.b];
@@ -1163,7 +1168,7 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         SQObjectPtr res;
         SLOW(GetOrRaise(self, K[i.d], res, i.c & 1));
         R[i.a] = std::move(res);
-        DISPATCH();
+        DISPATCH_SCOPED();
       }
       CASE(OP_SET) {
         const SQObjectPtr& self = R[i.b];
@@ -1183,7 +1188,7 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         SQObjectPtr v = R[i.d];
         SLOW(Set(R[i.b], R[i.c], v));
         R[i.a] = std::move(v);
-        DISPATCH();
+        DISPATCH_SCOPED();
       }
       CASE(OP_NEWSLOT) {
         const SQObjectPtr& self = R[i.b];
@@ -1195,13 +1200,13 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         SQObjectPtr v = R[i.d];
         SLOW(NewSlot(R[i.b], R[i.c], v));
         R[i.a] = std::move(v);
-        DISPATCH();
+        DISPATCH_SCOPED();
       }
       CASE(OP_DELETE) {
         SQObjectPtr res;
         SLOW(DeleteSlot(R[i.b], R[i.c], res));
         R[i.a] = std::move(res);
-        DISPATCH();
+        DISPATCH_SCOPED();
       }
       CASE(OP_PREPCALL)
       CASE(OP_PREPCALLK) {
@@ -1211,14 +1216,14 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
           if (SQTable::Node* n = obj._unVal.pTable->Find(key)) {
             R[i.a] = n->val;
             R[i.a + 1] = std::move(obj);
-            DISPATCH();
+            DISPATCH_SCOPED();
           }
         }
         SQObjectPtr res;
         SLOW(GetOrRaise(obj, key, res, i.op == OP_PREPCALLK && (i.c & 1)));
         R[i.a] = std::move(res);
         R[i.a + 1] = std::move(obj);
-        DISPATCH();
+        DISPATCH_SCOPED();
       }
       CASE(OP_TAILCALL) {
         const SQObjectPtr& f = R[i.b];
@@ -1241,7 +1246,7 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
             SQObjectPtr gen;
             if (!CreateGenerator(f._unVal.pClosure, i.c, stackbase, gen)) goto error;
             if (target >= 0) _stack[size_t(target)] = std::move(gen);
-            DISPATCH();
+            DISPATCH_SCOPED();
           }
           if (!StartCall(f._unVal.pClosure, target, i.c, stackbase, false)) goto error;
           RELOAD();
@@ -1256,21 +1261,21 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
             if (!StartCall(ctor._unVal.pClosure, target, i.c, stackbase, false)) goto error;
             _callstack.back()._ctor = true;
             RELOAD();
-            DISPATCH();
+            DISPATCH_SCOPED();
           }
           if (ctor._type != OT_NULL) {
             SQObjectPtr dummy;
             SLOW(Call(ctor, i.c, stackbase, dummy, false));
           }
           if (target >= 0) _stack[size_t(target)] = std::move(inst);
-          DISPATCH();
+          DISPATCH_SCOPED();
         }
         if (f._type == OT_TABLE || f._type == OT_INSTANCE) {
           ci->_ip = ip;
           SQObjectPtr fn = f, ret;
           SLOW(Call(fn, i.c, stackbase, ret, false));
           if (target >= 0) _stack[size_t(target)] = std::move(ret);
-          DISPATCH();
+          DISPATCH_SCOPED();
         }
         if (f._type == OT_NATIVECLOSURE) {
           ci->_ip = ip;
@@ -1294,7 +1299,7 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
             return true;
           }
           if (target >= 0) _stack[size_t(target)] = std::move(ret);
-          DISPATCH();
+          DISPATCH_SCOPED();
         }
         Raise("attempt to call '%s'", sq_typename(f._type));
         goto error;
@@ -1314,7 +1319,7 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         }
         RELOAD();
         if (target >= 0) _stack[size_t(target)] = std::move(ret);
-        DISPATCH();
+        DISPATCH_SCOPED();
       }
       ARITH_OP(OP_ADD, a_ + b_, a_ + b_)
       ARITH_OP(OP_SUB, a_ - b_, a_ - b_)
@@ -1387,18 +1392,18 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         SQObjectPtr res = TypeOf(R[i.b]);
         ci = &_callstack.back();
         R[i.a] = std::move(res);
-        DISPATCH();
+        DISPATCH_SCOPED();
       }
       CASE(OP_CLONE) {
         SQObjectPtr res;
         SLOW(Clone(R[i.b], res));
         R[i.a] = std::move(res);
-        DISPATCH();
+        DISPATCH_SCOPED();
       }
       CASE(OP_IN) {
         SQObjectPtr tmp;
         R[i.a].SetBool(Get(R[i.c], R[i.b], tmp, true, false));
-        DISPATCH();
+        DISPATCH_SCOPED();
       }
       CASE(OP_INSTANCEOF)
         if (R[i.c]._type != OT_CLASS || R[i.b]._type != OT_INSTANCE) {
@@ -1490,7 +1495,7 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         for (const SQOuterVarInfo& o : fp->_outers)
           c->_outervalues.push_back(o.fromOuter ? cur->_outervalues[size_t(o.src)] : R[o.src]);
         R[i.a] = std::move(hold);
-        DISPATCH();
+        DISPATCH_SCOPED();
       }
       CASE(OP_VARGC) R[i.a].SetInt(ci->_nvargs); DISPATCH();
       CASE(OP_VARGV) {
@@ -1574,7 +1579,7 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         ci->_ip = ip;
         SLOW(ResumeGenerator(gen._unVal.pGenerator, res));
         R[i.a] = std::move(res);
-        DISPATCH();
+        DISPATCH_SCOPED();
       }
       CASE(OP_NEWCLASS) {
         SQObjectPtr base;
@@ -1604,13 +1609,13 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
           }
         }
         R[i.a] = std::move(cls);
-        DISPATCH();
+        DISPATCH_SCOPED();
       }
       CASE(OP_CLASSSLOT) {
         SQObjectPtr cls = R[i.a], key = R[i.b], val = R[i.c];
         if (!ClassNewSlot(cls._unVal.pClass, key, val, (i.d & 1) != 0)) goto error;
         if (i.d & 2) cls._unVal.pClass->_memberattrs->NewSlot(key, R[i.d >> 8]);
-        DISPATCH();
+        DISPATCH_SCOPED();
       }
       CASE(OP_GETBASE) {
         const SQObjectPtr& dc = ci->_closure._unVal.pClosure->_defclass;
@@ -1628,7 +1633,7 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         else if (o._type == OT_CLASS)
           res = o._unVal.pClass->_base;
         R[i.a] = std::move(res);
-        DISPATCH();
+        DISPATCH_SCOPED();
       }
       default:
         Raise("invalid instruction");
