@@ -1019,8 +1019,11 @@ bool SQVM::Resume(SQObjectPtr& outres, bool raiseerror) {
 
 bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
   // Natives and metamethods that call back into scripts nest on the C stack:
-  // that nesting is bounded.
-  if (_ss->_nexecute >= kMaxNestedExecute) {
+  // that nesting is bounded by a count and by the bytes of C stack used since
+  // the outermost entry (the loop's frame is large in unoptimised builds).
+  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+  if (_ss->_nexecute == 0) _ss->_cstackentry = here;
+  if (_ss->_nexecute >= kMaxNestedExecute || _ss->_cstackentry - here > kMaxCStackBytes) {
     Raise("stack overflow");
     while (int32_t(_callstack.size()) > entrydepth) PopFrame();
     return false;
@@ -1030,6 +1033,10 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
     explicit NestGuard(int32_t& r) : n(r) { ++n; }
     ~NestGuard() { --n; }
   } nest(_ss->_nexecute);
+  return Run(entrydepth, outres, raiseerror);
+}
+
+bool SQVM::Run(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
   SQCallInfo* ci;
   const SQInstruction* ip;
   SQObjectPtr* R;

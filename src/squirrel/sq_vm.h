@@ -46,6 +46,7 @@ struct SQSharedState {
   SQCOMPILERERROR _compilererrorhandler = nullptr;
   bool _notifyallexceptions = false;
   int32_t _nexecute = 0;  // Execute calls active on the C stack, all machines together
+  const char* _cstackentry = nullptr;  // C stack frame of the outermost of them
   int64_t _budget = -1;   // steps left (sq_test_setbudget); negative: unlimited
 };
 
@@ -82,6 +83,7 @@ constexpr size_t kCallDepthReserve = 200;      // frames kept for the error hand
 // into scripts, generators, threads), counted across every machine of one
 // shared state.
 constexpr int32_t kMaxNestedExecute = 120;
+constexpr ptrdiff_t kMaxCStackBytes = ptrdiff_t(2) << 20;  // C stack those calls may take
 
 struct SQVM : SQCollectable {
   explicit SQVM(SQSharedState* ss);
@@ -206,6 +208,8 @@ struct SQVM : SQCollectable {
 
  private:
   bool Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror);
+  // The instruction loop of Execute (which checks the nesting first).
+  bool Run(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) __attribute__((noinline));
   bool StartCall(SQClosure* closure, int32_t target, int32_t nargs, int32_t stackbase, bool root);
   bool CallNative(SQNativeClosure* nc, int32_t nargs, int32_t stackbase, SQObjectPtr& retval,
                   bool& suspend);
