@@ -1312,21 +1312,24 @@ bool SQVM::Run(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         goto error;
       }
       CASE(OP_RETURN) {
-        SQObjectPtr ret;
-        if (ci->_ctor)
-          ret = R[0];
-        else if (i.d)
-          ret = R[i.a];
-        bool root = ci->_root;
-        int32_t target = ci->_target;
-        PopFrame();
-        if (root) {
-          outres = std::move(ret);
-          return true;
+        {
+          // The value leaves the frame before its registers are cleared.
+          SQObjectPtr ret;
+          if (ci->_ctor)
+            ret = std::move(R[0]);
+          else if (i.d)
+            ret = std::move(R[i.a]);
+          bool root = ci->_root;
+          int32_t target = ci->_target;
+          PopFrame();
+          if (root) {
+            outres = std::move(ret);
+            return true;
+          }
+          RELOAD();
+          if (target >= 0) _stack[size_t(target)] = std::move(ret);
         }
-        RELOAD();
-        if (target >= 0) _stack[size_t(target)] = std::move(ret);
-        DISPATCH_SCOPED();
+        DISPATCH();
       }
       ARITH_OP(OP_ADD, a_ + b_, a_ + b_)
       ARITH_OP(OP_SUB, a_ - b_, a_ - b_)
