@@ -290,7 +290,12 @@ TEST_F(MovieSinkTest, AFullRingHoldsTheWriterUntilThereIsRoomOrStop) {
 
 TEST_F(MovieSinkTest, VolumeScalesTheMixByItsDecibels) {
   // Hundredths of a decibel: amplitude x 10^(v / 2000); the floor is silence.
-  const LONG volumes[] = {0, -1, -600, -2000, -4500, -9999, -10000};
+  // Besides plain values, those the movie player's curve gives for the game's
+  // volumes 1000, 500, 100, 10 and 1 (-10000 + 10000 x ln(v + 1) / ln(1001),
+  // truncated toward zero).
+  std::vector<LONG> volumes = {0, -1, -600, -2000, -4500, -9999, -10000};
+  for (int game : {1000, 500, 100, 10, 1})
+    volumes.push_back(LONG(-10000.0 + 10000.0 * std::log(game + 1.0) / std::log(1001.0)));
   for (LONG v : volumes) {
     SCOPED_TRACE(v);
     CMovieAudioSink sink;
