@@ -98,14 +98,14 @@ TEST_F(MovieAudioGraphTest, AMoviePlaysItsPicturesInStepWithTheMixedTone) {
 
   // Mix 10 ms at a time, each time once the streaming thread has done what
   // the mix so far allows; halfway through the volume drops by 20 dB.
-  const uint32_t piece = 441;
+  const uint32_t chunk = 441;
   const size_t half = kToneRate / 2;
   std::vector<int16_t> mix;
   for (int step = 0; step < 1000 && o.graph.State() == State_Running; ++step) {
     dshow::WaitForStreamingWait(o.graph.control);
     if (o.graph.State() != State_Running) break;
-    std::vector<int16_t> part(piece * 2);
-    ASSERT_TRUE(dsound::PullFrames(device, part.data(), piece));
+    std::vector<int16_t> part(chunk * 2);
+    ASSERT_TRUE(dsound::PullFrames(device, part.data(), chunk));
     mix.insert(mix.end(), part.begin(), part.end());
     const REFERENCE_TIME heard = REFERENCE_TIME(mix.size() / 2) * 10000000 / kToneRate;
     std::vector<Delivery> got = Deliveries(o.journal);

@@ -38,12 +38,12 @@ class MovieSinkTest : public ::testing::Test {
 };
 
 // Mixed output frames of the sink's device, interleaved stereo, pulled in
-// pieces of at most `piece` frames, the clock read after each as the graph
+// chunks of at most `chunk` frames, the clock read after each as the graph
 // reads it while it waits (at least once a turn of the ring).
-std::vector<int16_t> Pull(CMovieAudioSink& sink, uint32_t frames, uint32_t piece = 441) {
+std::vector<int16_t> Pull(CMovieAudioSink& sink, uint32_t frames, uint32_t chunk = 441) {
   std::vector<int16_t> out(size_t(frames) * 2);
-  for (uint32_t at = 0; at < frames; at += piece) {
-    uint32_t n = std::min(piece, frames - at);
+  for (uint32_t at = 0; at < frames; at += chunk) {
+    uint32_t n = std::min(chunk, frames - at);
     EXPECT_TRUE(dsound::PullFrames(sink.GetDevice(), out.data() + size_t(at) * 2, n));
     sink.Clock();
   }
@@ -151,7 +151,7 @@ TEST_F(MovieSinkTest, WrittenSoundComesOutOfTheMixerSampleForSampleAfterStart) {
 
 TEST_F(MovieSinkTest, TheClockCountsExactlyTheFramesMixedAcrossTurnsOfTheRing) {
   // Nothing is written: the clock runs through silence as well.
-  const uint32_t pieces[] = {1, 2, 441, 1000, 30000, 7, 40000, 20000, 44100, 5000, 60001, 33333, 8};
+  const uint32_t chunks[] = {1, 2, 441, 1000, 30000, 7, 40000, 20000, 44100, 5000, 60001, 33333, 8};
   for (int rate : {44100, 22050}) {
     SCOPED_TRACE(rate);
     CMovieAudioSink sink;
@@ -159,7 +159,7 @@ TEST_F(MovieSinkTest, TheClockCountsExactlyTheFramesMixedAcrossTurnsOfTheRing) {
     sink.Start();
     EXPECT_EQ(sink.Clock(), 0);
     uint64_t mixed = 0;
-    for (uint32_t n : pieces) {
+    for (uint32_t n : chunks) {
       std::vector<int16_t> out(size_t(n) * 2);
       ASSERT_TRUE(dsound::PullFrames(sink.GetDevice(), out.data(), n));
       mixed += n;
@@ -196,7 +196,7 @@ TEST_F(MovieSinkTest, AnUnderrunPlaysSilenceAndLateSoundIsSkipped) {
       {"sound that comes after its time is skipped",
        {{true, 22050}, {false, 44100}, {true, 44100}, {false, 44100}},
        {{0, 22050}, {44100, 66150}}},
-      {"written ahead, piece by piece, over several turns", ahead, {{0, 176400}}},
+      {"written ahead, chunk by chunk, over several turns", ahead, {{0, 176400}}},
       {"written right up to the limit", {{true, 44100}, {false, 10000}, {true, 43075}, {false, 130000}},
        {{0, 87175}}},
   };
