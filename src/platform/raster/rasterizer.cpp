@@ -1,6 +1,7 @@
 #include "platform/raster/rasterizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -34,6 +35,8 @@ constexpr float kMaxCoord = 1048576.0f;  // 2^20 pixels
 constexpr int kVertexFloats = 4 + 8 + kMaxTexCoordSets * 4;
 constexpr int kMaxAttr = 1 + 8 + kMaxTexCoordSets * 4;
 constexpr int kBandRows = 16;
+
+std::atomic<SpanKernels> g_kernels{SpanKernels::kBest};
 
 inline uint16_t Mul8(uint32_t a, uint32_t b) {
   uint32_t t = a * b + 128;
@@ -751,6 +754,9 @@ void DrawQueue::Flush() {
   m_minY = 0;
   m_maxY = -1;
 }
+
+void SetSpanKernels(SpanKernels kernels) { g_kernels.store(kernels); }
+SpanKernels GetSpanKernels() { return g_kernels.load(); }
 
 void DrawTriangles(const DrawState& st, const std::vector<Vertex>& vertices) {
   DrawQueue queue;
