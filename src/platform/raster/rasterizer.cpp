@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/raster/fused_span.h"
 #include "platform/raster/pixel_format.h"
 #include "platform/raster/thread_pool.h"
 
@@ -67,6 +68,15 @@ struct DrawPlan {
   bool needSpecular = false;
   bool needTemp = false;
   int activeStages = 0;
+  // Fused spans: the draw qualifies when its stages and blending are one of
+  // the common setups (see FusedSetup); then fusedU and fusedV are the plane
+  // indices of stage 0's u and v, and the channel sources are per pixel byte
+  // (blue, green, red, alpha).
+  bool fused = false;
+  int fusedU = 0, fusedV = 0;
+  enum Source : uint8_t { kModulate, kTexel, kDiffuse };
+  Source fusedSource[4] = {};
+  bool fusedBlend = false;
 };
 
 struct TriSetup {
@@ -80,6 +90,12 @@ struct TriSetup {
   bool constant[kMaxAttr + 1];
   uint32_t filter[kMaxSamplers];
   bool bounded[kMaxSamplers];
+  // Set when the triangle draws stage 0's texels one to one (texel
+  // (x + texelDx, y + texelDy) at pixel (x, y), all inside the texture) with a
+  // constant diffuse colour and the draw qualifies for fused spans.
+  FusedRowFunc fusedRow;
+  int texelDx, texelDy;
+  FusedSpanParams fusedParams;
 };
 
 float* SpanRow(SpanInputs& in, int source) {
@@ -100,6 +116,108 @@ bool StageUsesArg(const StageState& s, uint32_t arg) {
   return uses(s.colorOp, s.colorArg1, s.colorArg2) || uses(s.alphaOp, s.alphaArg1, s.alphaArg2) ||
          (arg == kTaTexture && (s.colorOp == kTopBlendTextureAlpha || s.colorOp == kTopBlendTextureAlphaPm ||
                                 s.alphaOp == kTopBlendTextureAlpha || s.alphaOp == kTopBlendTextureAlphaPm));
+}
+
+// Where a stage-0 operation takes each channel from, when it is one the fused
+// spans run: the texel times the diffuse colour, the texel, or the diffuse
+// colour (the current colour at stage 0 is the diffuse colour).
+bool FusedSource(uint32_t op, uint32_t arg1, uint32_t arg2, bool alpha, DrawPlan::Source& out) {
+  auto diffuse = [](uint32_t a) { return a == kTaDiffuse || a == kTaCurrent; };
+  if (alpha && op == kTopDisable) {
+    out = DrawPlan::kDiffuse;
+    return true;
+  }
+  if (op == kTopModulate && ((arg1 == kTaTexture && diffuse(arg2)) || (arg2 == kTaTexture && diffuse(arg1)))) {
+    out = DrawPlan::kModulate;
+    return true;
+  }
+  uint32_t arg = op == kTopSelectArg1 ? arg1 : (op == kTopSelectArg2 ? arg2 : 0xFFFFFFFFu);
+  if (arg == kTaTexture) {
+    out = DrawPlan::kTexel;
+    return true;
+  }
+  if (arg != 0xFFFFFFFFu && diffuse(arg)) {
+    out = DrawPlan::kDiffuse;
+    return true;
+  }
+  return false;
+}
+
+void FusedSetup(const DrawState& st, DrawPlan& p) {
+  const StageState& s0 = st.stages[0];
+  const uint32_t target = st.target.format, texture = s0.texture.format;
+  if (p.activeStages != 1 || p.needSpecular || p.needTemp || st.alphaTest || !s0.hasTexture || !s0.texture.bits)
+    return;
+  if ((target != 21 && target != 22) || (texture != 21 && texture != 22)) return;
+  if (s0.texture.width <= 0 || s0.texture.height <= 0 || s0.texture.width > 16384 || s0.texture.height > 16384)
+    return;
+  if (st.alphaBlend) {
+    const bool normal = (st.srcBlend == kBlendSrcAlpha && st.destBlend == kBlendInvSrcAlpha) ||
+                        st.srcBlend == kBlendBothSrcAlpha;
+    const bool replace = st.srcBlend == kBlendOne && st.destBlend == kBlendZero;
+    if (!normal && !replace) return;
+    p.fusedBlend = normal;
+  }
+  DrawPlan::Source color, alpha;
+  if (!FusedSource(s0.colorOp, s0.colorArg1, s0.colorArg2, false, color) ||
+      !FusedSource(s0.alphaOp, s0.alphaArg1, s0.alphaArg2, true, alpha))
+    return;
+  const int set = s0.texCoordIndex & 7;
+  for (int k = 0; k < p.attrCount; ++k) {
+    if (p.attrs[k].source == 12 + set * 4) p.fusedU = k + 1;
+    if (p.attrs[k].source == 12 + set * 4 + 1) p.fusedV = k + 1;
+  }
+  if (p.fusedU == 0 || p.fusedV == 0) return;
+  p.fusedSource[0] = p.fusedSource[1] = p.fusedSource[2] = color;
+  p.fusedSource[3] = alpha;
+  p.fused = true;
+}
+
+// Decides whether the triangle runs fused spans: stage 0's texture is drawn
+// one texel per pixel, every texel read lies inside the texture and the
+// diffuse colour is constant. Texel indices are the general sampler's
+// floor(u * width) evaluated in float; the fused spans take them as
+// x + texelDx, which is exact when the texel offset's fraction keeps well
+// away from the integers (the float rounding stays below 0.01 texel).
+void SetupFused(const DrawState& st, const DrawPlan& plan, TriSetup& t) {
+  t.fusedRow = nullptr;
+  const SpanKernels kernels = g_kernels.load(std::memory_order_relaxed);
+  if (!plan.fused || kernels == SpanKernels::kGeneral || t.perspective || t.filter[0] == kTexfLinear) return;
+  for (int ch = 0; ch < 4; ++ch)
+    if (!t.constant[1 + ch]) return;
+  const int u = plan.fusedU, v = plan.fusedV;
+  const double w = st.stages[0].texture.width, h = st.stages[0].texture.height;
+  const double eps = 1e-7;
+  if (std::fabs(t.pa[u] * w - 1.0) > eps || std::fabs(t.pb[u] * w) > eps || std::fabs(t.pa[v] * h) > eps ||
+      std::fabs(t.pb[v] * h - 1.0) > eps)
+    return;
+  const double ox = (t.pc[u] + t.pa[u] * t.minX + t.pb[u] * t.minY) * w - t.minX;
+  const double oy = (t.pc[v] + t.pa[v] * t.minX + t.pb[v] * t.minY) * h - t.minY;
+  if (!(std::fabs(ox) < 65536.0 && std::fabs(oy) < 65536.0)) return;
+  const double fx = ox - std::floor(ox), fy = oy - std::floor(oy);
+  if (fx < 0.25 || fx > 0.75 || fy < 0.25 || fy > 0.75) return;
+  const int dx = (int)std::floor(ox), dy = (int)std::floor(oy);
+  if (t.minX + dx < 0 || t.maxX + dx >= (int)w || t.minY + dy < 0 || t.maxY + dy >= (int)h) return;
+  uint16_t diffuse[4];  // blue, green, red, alpha
+  for (int ch = 0; ch < 4; ++ch) {
+    float f = std::min(std::max((float)t.pc[1 + ch], 0.0f), 1.0f);
+    diffuse[ch == kA ? 3 : 2 - ch] = (uint16_t)(f * 255.0f + 0.5f);
+  }
+  FusedSpanParams& fp = t.fusedParams;
+  fp.identity = true;
+  for (int b = 0; b < 4; ++b) {
+    const DrawPlan::Source src = plan.fusedSource[b];
+    fp.orMask[b] = src == DrawPlan::kDiffuse ? 255 : 0;
+    fp.mul[b] = src == DrawPlan::kTexel ? 255 : diffuse[b];
+    // An X8R8G8B8 texel reads alpha 255.
+    if (b == 3 && st.stages[0].texture.format == 22) fp.orMask[b] = 255;
+    if (fp.orMask[b] != 0 || fp.mul[b] != 255) fp.identity = false;
+  }
+  fp.blend = plan.fusedBlend;
+  fp.opaqueTarget = st.target.format == 22;
+  t.texelDx = dx;
+  t.texelDy = dy;
+  t.fusedRow = ChooseFusedRow(fp, kernels == SpanKernels::kBest);
 }
 
 DrawPlan MakePlan(const DrawState& st) {
@@ -129,6 +247,7 @@ DrawPlan MakePlan(const DrawState& st) {
   for (int t = 0; t < kMaxTexCoordSets; ++t)
     if (texSet[t])
       for (int c = 0; c < 2; ++c) p.attrs[p.attrCount++].source = 12 + t * 4 + c;
+  FusedSetup(st, p);
   return p;
 }
 
@@ -234,6 +353,7 @@ bool Setup(const DrawState& st, const DrawPlan& plan, const Vertex* in[3], TriSe
     double texArea = std::fabs(tu1 * tv2 - tv1 * tu2) * ss.texture.width * ss.texture.height;
     if (texArea > screenArea * 1.0001) t.filter[s] = ss.minFilter;
   }
+  SetupFused(st, plan, t);
   return true;
 }
 
@@ -273,6 +393,14 @@ class SpanRenderer {
   }
 
   void Draw(const TriSetup& t, int y, int xl, int xr) {
+    if (t.fusedRow) {
+      const TextureView& tex = m_st.stages[0].texture;
+      const uint8_t* src = tex.bits + (size_t)(y + t.texelDy) * tex.pitch + (size_t)(xl + t.texelDx) * 4;
+      uint8_t* dst = m_st.target.bits + (size_t)y * m_st.target.pitch + (size_t)xl * 4;
+      t.fusedRow(t.fusedParams, reinterpret_cast<const uint32_t*>(src), reinterpret_cast<uint32_t*>(dst),
+                 xr - xl + 1);
+      return;
+    }
     for (int x = xl; x <= xr; x += kSpanWidth) {
       int n = std::min(kSpanWidth, xr - x + 1);
       Shade(t, x, y, n);

@@ -1,0 +1,157 @@
+#include "platform/raster/fused_span.h"
+
+#include <cstring>
+
+#include "platform/raster/span.h"
+
+// The 32-byte vectors below never cross a call boundary (every helper is
+// inlined), so the ABI note about passing them does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace raster {
+namespace {
+
+// Four pixels: as bytes, and widened to one 16-bit lane per channel. The
+// same source compiles to SSE2 in the baseline and to AVX2 in the kernels
+// built with that target.
+typedef uint8_t Px8 __attribute__((vector_size(16)));
+typedef uint16_t Px16 __attribute__((vector_size(32)));
+
+struct Consts {
+  Px16 orMask, mul;
+};
+
+inline __attribute__((always_inline)) Px8 Load(const uint32_t* p) {
+  Px8 v;
+  std::memcpy(&v, p, 16);
+  return v;
+}
+inline __attribute__((always_inline)) void Store(uint32_t* p, Px8 v) { std::memcpy(p, &v, 16); }
+
+// round(x * m / 255) per lane for x, m in 0..255 (the combiner's product).
+inline __attribute__((always_inline)) Px16 Mul8(Px16 x, Px16 m) {
+  Px16 t = x * m + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+inline __attribute__((always_inline)) Px8 Modulate(Px8 texel, const Consts& k) {
+  Px16 t = __builtin_convertvector(texel, Px16) | k.orMask;
+  return __builtin_convertvector(Mul8(t, k.mul), Px8);
+}
+
+// round((s * a + d * (255 - a)) / 255) per channel, a the source alpha.
+inline __attribute__((always_inline)) Px8 Blend(Px8 src, Px8 dst) {
+  Px16 s = __builtin_convertvector(src, Px16), d = __builtin_convertvector(dst, Px16);
+  const Px16 alphaLanes = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
+  Px16 a = __builtin_shuffle(s, alphaLanes);
+  Px16 x = s * a + d * (255 - a) + 128;
+  return __builtin_convertvector((x + (x >> 8)) >> 8, Px8);
+}
+
+template <bool kBlend, bool kIdentity, bool kOpaque>
+inline __attribute__((always_inline)) void Run(const Consts& k, const uint32_t* src, uint32_t* dst, int n) {
+  const Px8 alphaFF = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+  alignas(32) uint32_t s[kSpanWidth + 4];
+  Px8 any = {}, all = ~Px8{};
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Px8 t = Load(src + i);
+    if (!kIdentity) t = Modulate(t, k);
+    Store(s + i, t);
+    any |= t;
+    all &= t;
+  }
+  if (i < n) {
+    // The tail padded with its first pixel, which leaves any and all as
+    // they are.
+    uint32_t pad[4];
+    for (int j = 0; j < 4; ++j) pad[j] = src[i + (i + j < n ? j : 0)];
+    Px8 t = Load(pad);
+    if (!kIdentity) t = Modulate(t, k);
+    Store(s + i, t);
+    any |= t;
+    all &= t;
+  }
+  bool copy = true;
+  if (kBlend) {
+    uint8_t anyA = any[3] | any[7] | any[11] | any[15];
+    uint8_t allA = all[3] & all[7] & all[11] & all[15];
+    if (anyA == 0) return;
+    copy = allA == 255;
+  }
+  if (copy) {
+    if (kOpaque) {
+      for (i = 0; i + 4 <= n; i += 4) Store(dst + i, Load(s + i) | alphaFF);
+      for (; i < n; ++i) dst[i] = s[i] | 0xFF000000u;
+    } else {
+      for (i = 0; i < n; ++i) dst[i] = s[i];
+    }
+    return;
+  }
+  for (i = 0; i + 4 <= n; i += 4) {
+    Px8 o = Blend(Load(s + i), Load(dst + i));
+    if (kOpaque) o |= alphaFF;
+    Store(dst + i, o);
+  }
+  if (i < n) {
+    uint32_t d[4] = {}, out[4];
+    for (int j = 0; i + j < n; ++j) d[j] = dst[i + j];
+    Px8 o = Blend(Load(s + i), Load(d));
+    if (kOpaque) o |= alphaFF;
+    Store(out, o);
+    for (int j = 0; i + j < n; ++j) dst[i + j] = out[j];
+  }
+}
+
+template <bool kBlend, bool kIdentity, bool kOpaque>
+inline __attribute__((always_inline)) void Row(const FusedSpanParams& p, const uint32_t* src, uint32_t* dst,
+                                               int n) {
+  Consts k;
+  for (int i = 0; i < 16; ++i) {
+    k.orMask[i] = p.orMask[i & 3];
+    k.mul[i] = p.mul[i & 3];
+  }
+  for (int x = 0; x < n; x += kSpanWidth) {
+    int count = n - x < kSpanWidth ? n - x : kSpanWidth;
+    Run<kBlend, kIdentity, kOpaque>(k, src + x, dst + x, count);
+  }
+}
+
+template <bool B, bool I, bool O>
+__attribute__((noinline)) void RowBaseline(const FusedSpanParams& p, const uint32_t* src, uint32_t* dst, int n) {
+  Row<B, I, O>(p, src, dst, n);
+}
+
+template <bool B, bool I, bool O>
+__attribute__((noinline, target("avx2"))) void RowAvx2(const FusedSpanParams& p, const uint32_t* src,
+                                                        uint32_t* dst, int n) {
+  Row<B, I, O>(p, src, dst, n);
+}
+
+template <bool B, bool I, bool O>
+FusedRowFunc Pick(bool avx2) {
+  return avx2 ? &RowAvx2<B, I, O> : &RowBaseline<B, I, O>;
+}
+
+template <bool B, bool I>
+FusedRowFunc Pick(bool opaque, bool avx2) {
+  return opaque ? Pick<B, I, true>(avx2) : Pick<B, I, false>(avx2);
+}
+
+}  // namespace
+
+bool CpuHasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+FusedRowFunc ChooseFusedRow(const FusedSpanParams& p, bool allowAvx2) {
+  const bool avx2 = allowAvx2 && CpuHasAvx2();
+  if (p.blend) return p.identity ? Pick<true, true>(p.opaqueTarget, avx2) : Pick<true, false>(p.opaqueTarget, avx2);
+  return p.identity ? Pick<false, true>(p.opaqueTarget, avx2) : Pick<false, false>(p.opaqueTarget, avx2);
+}
+
+}  // namespace raster
