@@ -48,16 +48,20 @@ inline __attribute__((always_inline)) Px8 Blend(Px8 src, Px8 dst) {
   return __builtin_convertvector((x + (x >> 8)) >> 8, Px8);
 }
 
-template <bool kBlend, bool kIdentity, bool kOpaque>
-inline __attribute__((always_inline)) void Run(const Consts& k, const uint32_t* src, uint32_t* dst, int n) {
-  const Px8 alphaFF = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
-  alignas(32) uint32_t s[kSpanWidth + 4];
-  Px8 any = {}, all = ~Px8{};
+// The source pixels of a run (modulated into s, or the texels themselves
+// when every channel is the texel's), with the OR and the AND of their bytes.
+template <bool kIdentity>
+inline __attribute__((always_inline)) const uint32_t* Source(const Consts& k, const uint32_t* src, int n,
+                                                             uint32_t* s, Px8& any, Px8& all) {
+  any = Px8{};
+  all = ~Px8{};
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     Px8 t = Load(src + i);
-    if (!kIdentity) t = Modulate(t, k);
-    Store(s + i, t);
+    if (!kIdentity) {
+      t = Modulate(t, k);
+      Store(s + i, t);
+    }
     any |= t;
     all &= t;
   }
@@ -67,11 +71,22 @@ inline __attribute__((always_inline)) void Run(const Consts& k, const uint32_t* 
     uint32_t pad[4];
     for (int j = 0; j < 4; ++j) pad[j] = src[i + (i + j < n ? j : 0)];
     Px8 t = Load(pad);
-    if (!kIdentity) t = Modulate(t, k);
-    Store(s + i, t);
+    if (!kIdentity) {
+      t = Modulate(t, k);
+      Store(s + i, t);
+    }
     any |= t;
     all &= t;
   }
+  return kIdentity ? src : s;
+}
+
+template <bool kBlend, bool kIdentity, bool kOpaque>
+inline __attribute__((always_inline)) void Run(const Consts& k, const uint32_t* src, uint32_t* dst, int n) {
+  const Px8 alphaFF = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+  alignas(32) uint32_t buffer[kSpanWidth + 4];
+  Px8 any, all;
+  const uint32_t* s = Source<kIdentity>(k, src, n, buffer, any, all);
   bool copy = true;
   if (kBlend) {
     uint8_t anyA = any[3] | any[7] | any[11] | any[15];
@@ -79,24 +94,24 @@ inline __attribute__((always_inline)) void Run(const Consts& k, const uint32_t* 
     if (anyA == 0) return;
     copy = allA == 255;
   }
+  int i = 0;
   if (copy) {
-    if (kOpaque) {
-      for (i = 0; i + 4 <= n; i += 4) Store(dst + i, Load(s + i) | alphaFF);
-      for (; i < n; ++i) dst[i] = s[i] | 0xFF000000u;
-    } else {
-      for (i = 0; i < n; ++i) dst[i] = s[i];
-    }
+    for (; i + 4 <= n; i += 4) Store(dst + i, kOpaque ? Load(s + i) | alphaFF : Load(s + i));
+    for (; i < n; ++i) dst[i] = kOpaque ? s[i] | 0xFF000000u : s[i];
     return;
   }
-  for (i = 0; i + 4 <= n; i += 4) {
+  for (; i + 4 <= n; i += 4) {
     Px8 o = Blend(Load(s + i), Load(dst + i));
     if (kOpaque) o |= alphaFF;
     Store(dst + i, o);
   }
   if (i < n) {
-    uint32_t d[4] = {}, out[4];
-    for (int j = 0; i + j < n; ++j) d[j] = dst[i + j];
-    Px8 o = Blend(Load(s + i), Load(d));
+    uint32_t sp[4] = {}, d[4] = {}, out[4];
+    for (int j = 0; i + j < n; ++j) {
+      sp[j] = s[i + j];
+      d[j] = dst[i + j];
+    }
+    Px8 o = Blend(Load(sp), Load(d));
     if (kOpaque) o |= alphaFF;
     Store(out, o);
     for (int j = 0; i + j < n; ++j) dst[i + j] = out[j];
