@@ -4,7 +4,8 @@
 // same frame (same pictures, same quads, same blending and colour
 // modulation) into a window of its own in the same run. Compare the fps
 // counters: TypicalFrame/8 against SdlSoftwareFrame, TypicalFrame/1 against
-// SdlSoftwareFrame (SDL's renderer is single-threaded).
+// SdlSoftwareFrame (SDL's renderer is single-threaded). The machine may be
+// shared: run with --benchmark_repetitions and read the medians.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
+#include "platform/raster/rasterizer.h"
 #include "platform/raster/thread_pool.h"
 #include "platform/win32/sdl_window.h"
 #include "platform_d3d8/typical_frame.h"
@@ -64,11 +66,12 @@ struct Scene {
   }
 };
 
-void TypicalFrame(benchmark::State& state) {
+void RunFrames(benchmark::State& state, raster::SpanKernels kernels) {
   if (!InitVideo()) {
     state.SkipWithError(SDL_GetError());
     return;
   }
+  raster::SetSpanKernels(kernels);
   raster::SetWorkerCount((int)state.range(0));
   {
     Scene scene;
@@ -81,7 +84,14 @@ void TypicalFrame(benchmark::State& state) {
   state.counters["frame_bytes"] = typical_frame::BytesMoved();
   state.SetBytesProcessed((int64_t)(typical_frame::BytesMoved() * (double)state.iterations()));
   raster::SetWorkerCount(raster::DefaultWorkerCount());
+  raster::SetSpanKernels(raster::SpanKernels::kBest);
 }
+// The device as it runs: fused spans with the processor's widest vectors.
+void TypicalFrame(benchmark::State& state) { RunFrames(state, raster::SpanKernels::kBest); }
+// The same frame with the fused spans kept to the SSE2 baseline, and with
+// the general pipeline alone (the path every other draw takes).
+void TypicalFrameSse2(benchmark::State& state) { RunFrames(state, raster::SpanKernels::kBaseline); }
+void TypicalFrameGeneral(benchmark::State& state) { RunFrames(state, raster::SpanKernels::kGeneral); }
 int AllThreads() { return (int)std::max(1u, std::thread::hardware_concurrency()); }
 BENCHMARK(TypicalFrame)
     ->Arg(1)
@@ -91,6 +101,8 @@ BENCHMARK(TypicalFrame)
     ->Arg(AllThreads())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(TypicalFrameSse2)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TypicalFrameGeneral)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // SDL2's software renderer: the pictures as ARGB8888 textures (the same bytes
 // the device's textures hold), blended, colour- and alpha-modulated like the

@@ -1,5 +1,7 @@
 #include "platform/raster/fused_span.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "platform/raster/span.h"
@@ -12,13 +14,15 @@ namespace raster {
 namespace {
 
 // Four pixels: as bytes, and widened to one 16-bit lane per channel. The
-// same source compiles to SSE2 in the baseline and to AVX2 in the kernels
-// built with that target.
+// generic vector code compiles to AVX2 (one register of 16 lanes) in the
+// kernels built for it; the baseline uses SSE2 instructions directly, as
+// SSE2 has no single widening or byte shuffle the generic code maps onto.
 typedef uint8_t Px8 __attribute__((vector_size(16)));
 typedef uint16_t Px16 __attribute__((vector_size(32)));
 
 struct Consts {
   Px16 orMask, mul;
+  __m128i orMask2, mul2;  // two pixels' worth, for SSE2
 };
 
 inline __attribute__((always_inline)) Px8 Load(const uint32_t* p) {
@@ -50,7 +54,40 @@ inline __attribute__((always_inline)) Px8 Blend(Px8 src, Px8 dst) {
 
 // The source pixels of a run (modulated into s, or the texels themselves
 // when every channel is the texel's), with the OR and the AND of their bytes.
-template <bool kIdentity>
+// The same operations on SSE2: two pixels per 128-bit register of 16-bit
+// lanes (products of two bytes fit a 16-bit lane unsigned).
+inline __attribute__((always_inline)) __m128i Mul8Sse2(__m128i x, __m128i m) {
+  __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, m), _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+struct GenericOps {
+  __attribute__((always_inline)) static Px8 Modulate(Px8 texel, const Consts& k) { return raster::Modulate(texel, k); }
+  __attribute__((always_inline)) static Px8 Blend(Px8 src, Px8 dst) { return raster::Blend(src, dst); }
+};
+
+struct Sse2Ops {
+  __attribute__((always_inline)) static Px8 Modulate(Px8 texel, const Consts& k) {
+    const __m128i zero = _mm_setzero_si128(), v = (__m128i)texel;
+    __m128i lo = Mul8Sse2(_mm_or_si128(_mm_unpacklo_epi8(v, zero), k.orMask2), k.mul2);
+    __m128i hi = Mul8Sse2(_mm_or_si128(_mm_unpackhi_epi8(v, zero), k.orMask2), k.mul2);
+    return (Px8)_mm_packus_epi16(lo, hi);
+  }
+  __attribute__((always_inline)) static __m128i BlendHalf(__m128i s, __m128i d) {
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    __m128i x = _mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), a)));
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  }
+  __attribute__((always_inline)) static Px8 Blend(Px8 src, Px8 dst) {
+    const __m128i zero = _mm_setzero_si128(), s = (__m128i)src, d = (__m128i)dst;
+    __m128i lo = BlendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    __m128i hi = BlendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    return (Px8)_mm_packus_epi16(lo, hi);
+  }
+};
+
+template <typename Ops, bool kIdentity>
 inline __attribute__((always_inline)) const uint32_t* Source(const Consts& k, const uint32_t* src, int n,
                                                              uint32_t* s, Px8& any, Px8& all) {
   any = Px8{};
@@ -59,7 +96,7 @@ inline __attribute__((always_inline)) const uint32_t* Source(const Consts& k, co
   for (; i + 4 <= n; i += 4) {
     Px8 t = Load(src + i);
     if (!kIdentity) {
-      t = Modulate(t, k);
+      t = Ops::Modulate(t, k);
       Store(s + i, t);
     }
     any |= t;
@@ -72,7 +109,7 @@ inline __attribute__((always_inline)) const uint32_t* Source(const Consts& k, co
     for (int j = 0; j < 4; ++j) pad[j] = src[i + (i + j < n ? j : 0)];
     Px8 t = Load(pad);
     if (!kIdentity) {
-      t = Modulate(t, k);
+      t = Ops::Modulate(t, k);
       Store(s + i, t);
     }
     any |= t;
@@ -81,12 +118,12 @@ inline __attribute__((always_inline)) const uint32_t* Source(const Consts& k, co
   return kIdentity ? src : s;
 }
 
-template <bool kBlend, bool kIdentity, bool kOpaque>
+template <typename Ops, bool kBlend, bool kIdentity, bool kOpaque>
 inline __attribute__((always_inline)) void Run(const Consts& k, const uint32_t* src, uint32_t* dst, int n) {
   const Px8 alphaFF = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
   alignas(32) uint32_t buffer[kSpanWidth + 4];
   Px8 any, all;
-  const uint32_t* s = Source<kIdentity>(k, src, n, buffer, any, all);
+  const uint32_t* s = Source<Ops, kIdentity>(k, src, n, buffer, any, all);
   bool copy = true;
   if (kBlend) {
     uint8_t anyA = any[3] | any[7] | any[11] | any[15];
@@ -101,7 +138,7 @@ inline __attribute__((always_inline)) void Run(const Consts& k, const uint32_t* 
     return;
   }
   for (; i + 4 <= n; i += 4) {
-    Px8 o = Blend(Load(s + i), Load(dst + i));
+    Px8 o = Ops::Blend(Load(s + i), Load(dst + i));
     if (kOpaque) o |= alphaFF;
     Store(dst + i, o);
   }
@@ -111,14 +148,14 @@ inline __attribute__((always_inline)) void Run(const Consts& k, const uint32_t* 
       sp[j] = s[i + j];
       d[j] = dst[i + j];
     }
-    Px8 o = Blend(Load(sp), Load(d));
+    Px8 o = Ops::Blend(Load(sp), Load(d));
     if (kOpaque) o |= alphaFF;
     Store(out, o);
     for (int j = 0; i + j < n; ++j) dst[i + j] = out[j];
   }
 }
 
-template <bool kBlend, bool kIdentity, bool kOpaque>
+template <typename Ops, bool kBlend, bool kIdentity, bool kOpaque>
 inline __attribute__((always_inline)) void Row(const FusedSpanParams& p, const uint32_t* src, uint32_t* dst,
                                                int n) {
   Consts k;
@@ -126,21 +163,24 @@ inline __attribute__((always_inline)) void Row(const FusedSpanParams& p, const u
     k.orMask[i] = p.orMask[i & 3];
     k.mul[i] = p.mul[i & 3];
   }
+  k.orMask2 = _mm_setr_epi16(p.orMask[0], p.orMask[1], p.orMask[2], p.orMask[3], p.orMask[0], p.orMask[1],
+                             p.orMask[2], p.orMask[3]);
+  k.mul2 = _mm_setr_epi16(p.mul[0], p.mul[1], p.mul[2], p.mul[3], p.mul[0], p.mul[1], p.mul[2], p.mul[3]);
   for (int x = 0; x < n; x += kSpanWidth) {
     int count = n - x < kSpanWidth ? n - x : kSpanWidth;
-    Run<kBlend, kIdentity, kOpaque>(k, src + x, dst + x, count);
+    Run<Ops, kBlend, kIdentity, kOpaque>(k, src + x, dst + x, count);
   }
 }
 
 template <bool B, bool I, bool O>
 __attribute__((noinline)) void RowBaseline(const FusedSpanParams& p, const uint32_t* src, uint32_t* dst, int n) {
-  Row<B, I, O>(p, src, dst, n);
+  Row<Sse2Ops, B, I, O>(p, src, dst, n);
 }
 
 template <bool B, bool I, bool O>
 __attribute__((noinline, target("avx2"))) void RowAvx2(const FusedSpanParams& p, const uint32_t* src,
                                                         uint32_t* dst, int n) {
-  Row<B, I, O>(p, src, dst, n);
+  Row<GenericOps, B, I, O>(p, src, dst, n);
 }
 
 template <bool B, bool I, bool O>

@@ -459,7 +459,7 @@ class SpanRenderer {
     const SpanColor* src;
     switch (arg & 15) {
       case kTaDiffuse: src = &m_diffuse; break;
-      case kTaCurrent: src = &m_current; break;
+      case kTaCurrent: src = stage == 0 ? &m_diffuse : &m_current; break;
       case kTaTexture: src = Texel(stage, n); break;
       case kTaTFactor:
         for (int ch = 0; ch < 4; ++ch)
@@ -468,7 +468,7 @@ class SpanRenderer {
         break;
       case kTaSpecular: src = &m_specular; break;
       case kTaTemp: src = &m_temp; break;
-      default: src = &m_current; break;
+      default: src = stage == 0 ? &m_diffuse : &m_current; break;
     }
     if (arg & (kTaComplement | kTaAlphaReplicate)) {
       for (int ch = 0; ch < 4; ++ch) {
@@ -548,7 +548,7 @@ class SpanRenderer {
       case kTopBlendFactorAlpha:
         for (int i = 0; i < n; ++i) scratch.c[kA][i] = (uint16_t)m_tf[kA];
         return scratch.c[kA];
-      case kTopBlendCurrentAlpha: return m_current.c[kA];
+      case kTopBlendCurrentAlpha: return stage == 0 ? m_diffuse.c[kA] : m_current.c[kA];
       default: return nullptr;
     }
   }
@@ -605,7 +605,12 @@ class SpanRenderer {
       ctx.constantCount = m_st.pixelConstantCount;
       m_st.pixelShader(m_st.pixelProgram, ctx, m_in, m_current);
     } else {
-      for (int ch = 0; ch < 4; ++ch) std::memcpy(m_current.c[ch], m_diffuse.c[ch], sizeof(uint16_t) * (size_t)n);
+      // Stage 0 reads the current colour from the diffuse colour itself; the
+      // current colour starts as the diffuse only where no stage writes it.
+      if (m_plan.activeStages == 0)
+        for (int ch = 0; ch < 4; ++ch) CopyShort(m_current.c[ch], m_diffuse.c[ch], sizeof(uint16_t) * (size_t)n);
+      else if (m_st.stages[0].alphaOp == kTopDisable)
+        CopyShort(m_current.c[kA], m_diffuse.c[kA], sizeof(uint16_t) * (size_t)n);
       if (m_plan.needTemp)
         for (int ch = 0; ch < 4; ++ch)
           for (int i = 0; i < n; ++i) m_temp.c[ch][i] = 0;
@@ -657,7 +662,7 @@ class SpanRenderer {
     }
     if (blend) {
       if (fast32)
-        std::memcpy(px, dst, (size_t)n * 4);
+        CopyShort(px, dst, (size_t)n * 4);
       else
         ReadRowArgb(rt.format, dst, px, n);
       SpanColor d;
@@ -701,7 +706,7 @@ class SpanRenderer {
     if (anyMasked) {
       uint32_t old[kSpanWidth];
       if (fast32)
-        std::memcpy(old, dst, (size_t)n * 4);
+        CopyShort(old, dst, (size_t)n * 4);
       else
         ReadRowArgb(rt.format, dst, old, n);
       for (int i = 0; i < n; ++i)
@@ -710,7 +715,7 @@ class SpanRenderer {
     if (fast32) {
       if (rt.format == 22)
         for (int i = 0; i < n; ++i) px[i] |= 0xFF000000u;
-      std::memcpy(dst, px, (size_t)n * 4);
+      CopyShort(dst, px, (size_t)n * 4);
     } else {
       WriteRowArgb(rt.format, px, dst, n);
     }
