@@ -740,25 +740,56 @@ class SpanRenderer {
   bool m_texelReady[kMaxSamplers] = {};
 };
 
-// Draws the rows [y0, y1] of a triangle.
+// floor(n / d) for n stepping by a constant from row to row, kept as a
+// quotient and a remainder so each step needs no division (d > 0).
+struct FloorStepper {
+  int64_t q, r, qs, rs, d;
+  void Init(int64_t n, int64_t step, int64_t divisor) {
+    d = divisor;
+    q = FloorDiv(n, d);
+    r = n - q * d;
+    qs = FloorDiv(step, d);
+    rs = step - qs * d;
+  }
+  void Next() {
+    q += qs;
+    r += rs;
+    if (r >= d) {
+      r -= d;
+      ++q;
+    }
+  }
+};
+
+// Draws the rows [y0, y1] of a triangle. Each sloped edge bounds the row's
+// pixels from the left (edges going up) or the right (edges going down) at
+// floor((K + bias) / (|dy| * kSub)), K the edge function's row term; a
+// horizontal edge keeps or rejects the whole row.
 void RasterRows(const TriSetup& t, int y0, int y1, SpanRenderer& r) {
   y0 = std::max(y0, t.minY);
   y1 = std::min(y1, t.maxY);
+  if (y0 > y1) return;
+  FloorStepper bound[3] = {};
+  for (int e = 0; e < 3; ++e) {
+    const int64_t dy = t.edy[e];
+    if (dy == 0) continue;
+    const int64_t K = t.edx[e] * ((int64_t)y0 * kSub - t.ey0[e]) + dy * t.ex0[e];
+    bound[e].Init(K + t.bias[e], t.edx[e] * kSub, (dy < 0 ? -dy : dy) * kSub);
+  }
   for (int y = y0; y <= y1; ++y) {
     int64_t lo = t.minX, hi = t.maxX;
-    int64_t py = (int64_t)y * kSub;
-    for (int e = 0; e < 3 && lo <= hi; ++e) {
-      int64_t K = t.edx[e] * (py - t.ey0[e]) + t.edy[e] * t.ex0[e];
-      int64_t dy = t.edy[e];
-      if (dy == 0) {
-        if (K + t.bias[e] < 0) hi = lo - 1;
-      } else if (dy < 0) {
-        lo = std::max(lo, CeilDiv(-t.bias[e] - K, -dy * kSub));
-      } else {
-        hi = std::min(hi, FloorDiv(K + t.bias[e], dy * kSub));
+    for (int e = 0; e < 3; ++e) {
+      if (t.edy[e] < 0) {
+        lo = std::max(lo, -bound[e].q);
+      } else if (t.edy[e] > 0) {
+        hi = std::min(hi, bound[e].q);
+      } else if (t.edx[e] * ((int64_t)y * kSub - t.ey0[e]) + t.bias[e] < 0) {
+        hi = lo - 1;  // the row lies outside a horizontal edge
       }
     }
     if (lo <= hi) r.Draw(t, y, (int)lo, (int)hi);
+    for (int e = 0; e < 3; ++e)
+      if (t.edy[e] != 0) bound[e].Next();
   }
 }
 
