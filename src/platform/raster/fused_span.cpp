@@ -46,8 +46,12 @@ inline __attribute__((always_inline)) Px8 Modulate(Px8 texel, const Consts& k) {
 // round((s * a + d * (255 - a)) / 255) per channel, a the source alpha.
 inline __attribute__((always_inline)) Px8 Blend(Px8 src, Px8 dst) {
   Px16 s = __builtin_convertvector(src, Px16), d = __builtin_convertvector(dst, Px16);
+#if defined(__clang__)
+  Px16 a = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+#else
   const Px16 alphaLanes = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
   Px16 a = __builtin_shuffle(s, alphaLanes);
+#endif
   Px16 x = s * a + d * (255 - a) + 128;
   return __builtin_convertvector((x + (x >> 8)) >> 8, Px8);
 }
