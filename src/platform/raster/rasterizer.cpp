@@ -152,8 +152,9 @@ void FusedSetup(const DrawState& st, DrawPlan& p) {
   if (s0.texture.width <= 0 || s0.texture.height <= 0 || s0.texture.width > 16384 || s0.texture.height > 16384)
     return;
   if (st.alphaBlend) {
-    const bool normal = (st.srcBlend == kBlendSrcAlpha && st.destBlend == kBlendInvSrcAlpha) ||
-                        st.srcBlend == kBlendBothSrcAlpha;
+    // Only this pair skips spans that are transparent throughout, as the
+    // fused spans do (the other spellings of it blend every pixel).
+    const bool normal = st.srcBlend == kBlendSrcAlpha && st.destBlend == kBlendInvSrcAlpha;
     const bool replace = st.srcBlend == kBlendOne && st.destBlend == kBlendZero;
     if (!normal && !replace) return;
     p.fusedBlend = normal;
