@@ -38,7 +38,14 @@ int AnswerInTurn(HWND, const char* text, const char* caption, UINT type) {
 // args: the answers to give in turn ("yes" / "no"). The start scene posts a
 // close at its 3rd update and, after a No, again at its 6th.
 CHILD_ROLE(entry_run) {
-  for (const std::string& a : args) Answers().push_back(a == "no" ? IDNO : IDYES);
+  // "quit": the start scene jumps to the scene that fades the music and quits.
+  static bool quitScene = false;
+  for (const std::string& a : args) {
+    if (a == "quit")
+      quitScene = true;
+    else
+      Answers().push_back(a == "no" ? IDNO : IDYES);
+  }
   win32::SetMessageBoxPolicy(&AnswerInTurn);
   SetGameSceneMaker(&game_test::MakeRecordingScene);
   game_test::Script().onUpdate = [](CGameMain* game, int n) {
@@ -49,6 +56,10 @@ CHILD_ROLE(entry_run) {
       GetWindowTextA(game->GetHWnd(), title, sizeof title);
       child_process::WriteToParent("window " + std::to_string(client.right) + "x" + std::to_string(client.bottom) +
                                    " " + title);
+    }
+    if (quitScene) {
+      if (n == 2) game->Jump(20, 0, 0);
+      return;
     }
     if (n == 3 || n == 6) {
       child_process::WriteToParent("close at " + std::to_string(n));
@@ -133,6 +144,16 @@ TEST(GameEntry, AnsweringNoKeepsTheGameRunningUntilTheNextCloseIsAnsweredYes) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Only(lines, "close at "), (Lines{"close at 3", "close at 6"}));
   EXPECT_EQ(Only(lines, "question ").size(), 2u);
+  EXPECT_TRUE(fs::exists(folder.Data("EntryTest/save/cfg.sav")));
+}
+
+TEST(GameEntry, TheQuitSceneEndsTheRunWithoutTheQuestionAndStillSaves) {
+  GameFolderRun folder(kInit);
+  int status = -1;
+  Lines lines = folder.Run({"quit"}, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(Only(lines, "question ").empty());
+  EXPECT_EQ(lines.back(), "exit");
   EXPECT_TRUE(fs::exists(folder.Data("EntryTest/save/cfg.sav")));
 }
 
