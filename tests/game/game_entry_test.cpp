@@ -87,14 +87,17 @@ class GameFolderRun {
     if (linked) fs::copy_file(exe, m_Dir / exe.filename());
     m_Program = (m_Dir / exe.filename()).string();
     fs::create_directories(m_Dir / "cfg");
-    std::ofstream(m_Dir / "cfg" / "init.ini", std::ios::binary) << initIni;
+    // An application name of its own: runs of other tests at the same time
+    // must not meet as a second instance.
+    std::ofstream(m_Dir / "cfg" / "init.ini", std::ios::binary)
+        << "AppName " << m_Dir.filename().string() << "\r\n" << initIni;
     fs::create_directories(m_Dir / "data");
     setenv("XDG_DATA_HOME", (m_Dir / "data").c_str(), 1);
   }
   ~GameFolderRun() {
     unsetenv("XDG_DATA_HOME");
     std::error_code ec;
-    if (!m_Dir.empty()) fs::remove_all(m_Dir, ec);
+    if (!m_Dir.empty() && !getenv("GAME_TEST_KEEP")) fs::remove_all(m_Dir, ec);
   }
   Lines Run(const std::vector<std::string>& answers, int* status) {
     ChildProcess child("entry_run", answers, m_Program);
@@ -112,7 +115,7 @@ class GameFolderRun {
 };
 
 const char kInit[] =
-    "AppName GameEntryTest\r\nWindowTitle Entry\r\nWindowWidth 640\r\nWindowHeight 480\r\nFPS 60\r\n"
+    "WindowTitle Entry\r\nWindowWidth 640\r\nWindowHeight 480\r\nFPS 60\r\n"
     "UserDataDirectory EntryTest\r\n";
 
 Lines Only(const Lines& all, const std::string& prefix) {
@@ -166,10 +169,10 @@ TEST(GameEntry, AWindowWithoutSizeEndsTheRunCleanlyWhenTheDeviceCannotBeCreated)
     const char* ini;
   };
   const Case cases[] = {
-      {"absent", "AppName GameEntryZero\r\nUserDataDirectory EntryTest\r\n"},
-      {"zero width", "AppName GameEntryZero\r\nWindowWidth 0\r\nWindowHeight 480\r\nUserDataDirectory EntryTest\r\n"},
+      {"absent", "UserDataDirectory EntryTest\r\n"},
+      {"zero width", "WindowWidth 0\r\nWindowHeight 480\r\nUserDataDirectory EntryTest\r\n"},
       {"negative height",
-       "AppName GameEntryZero\r\nWindowWidth 640\r\nWindowHeight -5\r\nUserDataDirectory EntryTest\r\n"},
+       "WindowWidth 640\r\nWindowHeight -5\r\nUserDataDirectory EntryTest\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

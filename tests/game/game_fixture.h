@@ -25,13 +25,6 @@
 
 namespace game_test {
 
-// Set when the main object is built: the manual clock slows down from then on
-// and the frame schedule starts afresh, so no frame starts late.
-inline std::atomic<bool>& ClockRuns() {
-  static std::atomic<bool> runs{false};
-  return runs;
-}
-
 inline std::vector<std::string>& Journal() {
   static std::vector<std::string> lines;
   return lines;
@@ -106,24 +99,26 @@ class LoopApp : public CGameApp {
   // CGameApp::Main, with the schedule restarted once the main object is built.
   void Main() override {
     CGameMain game;
-    ClockRuns() = true;
     game.m_FrameTimer.SetFPS(60);  // no settings here: "FPS" reads 0, which keeps the pace without a resync
     game.Run();
   }
 };
 
-// Runs the game's loop on a window thread until it ends, on a manual clock that
-// moves a millisecond every 8 ms of real time once the main object is
-// built (faster before) (so the loop keeps up and wakes on its schedule, and no frame is
-// skipped, on a slow machine too); the saved data go to a fresh
-// folder. Sends the journal to the parent, one line each.
+// Runs the game's loop on a window thread until it ends, on a manual clock
+// that moves a millisecond at a time only while two threads are in a timed
+// wait: once the main object is built these are the timer thread and the loop
+// sleeping for its next frame, so the loop always wakes exactly on its
+// schedule and no frame is late or skipped, however slow the machine (the
+// main thread's WaitAll has no time-out and does not count). The saved data
+// go to a fresh folder. Sends the journal to the parent, one line each.
 inline int RunLoopAndReport() {
   static win32::ManualClock clock(1000);
   std::atomic<bool> finished{false};
   std::thread driver([&finished] {
     while (!finished) {
-      usleep(ClockRuns() ? 8000 : 200);
+      win32::ManualClock::WaitForTimedWaiters(2);
       clock.AdvanceMs(1);
+      usleep(50);
     }
   });
   std::string data = "/tmp/game_test_XXXXXX";
@@ -136,8 +131,13 @@ inline int RunLoopAndReport() {
     app.Run();
     GetThreadManager()->WaitAll();
   }
+  // Two short sleeps let a driver waiting for two sleepers see its stop.
   finished = true;
+  std::thread a([] { Sleep(1); }), b([] { Sleep(1); });
   driver.join();
+  clock.AdvanceMs(1);  // wakes them if the driver stopped first
+  a.join();
+  b.join();
   FlushDeviceCalls();
   for (const std::string& line : Journal()) child_process::WriteToParent(line);
   std::error_code ec;
