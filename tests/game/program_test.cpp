@@ -102,6 +102,23 @@ TEST_F(ProgramFolder, ASecondCopyFromTheSameFolderExitsAtOnceAndTheFirstKeepsRun
   waitpid(first, nullptr, 0);
 }
 
+// No size in the settings: no fall-back, the device cannot be created and the
+// program ends by itself, cleanly, its log closed with the end-of-process line
+// (written by a static destructor after the main thread's converters are gone).
+TEST_F(ProgramFolder, WithoutAWindowSizeTheProgramEndsByItselfWithStatusZero) {
+  std::ofstream(dir / "cfg" / "init.ini", std::ios::binary)
+      << "AppName " << dir.filename().string() << "\r\nUserDataDirectory Program\r\n";
+  pid_t pid = Start({(dir / "game").string()}, dir / "data", (dir / "out.txt").string());
+  ASSERT_GT(pid, 0);
+  int status = WaitExit(pid, 20000);
+  if (status == -1) kill(pid, SIGKILL);
+  EXPECT_EQ(status, 0);
+  std::string log = Read(dir / "data" / "Program" / "log.txt");
+  EXPECT_NE(log.find("CD3DDevice::CreateDevice() 以降Direct3Dを使用することができません"), std::string::npos);
+  EXPECT_NE(log.find("end of process"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "data" / "Program" / "save" / "cfg.sav"));
+}
+
 // The generator is seeded with 58931 before the entry point runs.
 CHILD_ROLE(first_rand) {
   int a = rand(), b = rand(), c = rand();
