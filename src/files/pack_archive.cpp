@@ -4,23 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "files/disk_file.h"
+#include "files/pack_archive_cache.h"
 #include "files/pack_format.h"
-#include "foundation/file_finder.h"
+#include "files/path_lookup_cache.h"
 #include "foundation/logger.h"
 #include "foundation/path_utils.h"
 #include "foundation/sjis_string.h"
-
-namespace {
-
-// path lies strictly inside folder (compared without regard to ASCII case).
-bool IsInsideFolder(const std::string& path, const std::string& folder) {
-  if (folder.empty() || path.size() <= folder.size() + 1) return false;
-  if (StringToLower(path.substr(0, folder.size())) != StringToLower(folder)) return false;
-  return path[folder.size()] == '\\';
-}
-
-}  // namespace
 
 CCompressFileBase::~CCompressFileBase() {
   Close();
@@ -90,16 +79,15 @@ bool CCompressFileBase::Seek(int32_t offset, int origin) {
   return true;
 }
 
-bool CCompressFileBase::LoadEntry(CWin32File& archive, uint32_t offset, uint32_t size, const char* path,
+bool CCompressFileBase::LoadEntry(CPackArchive& archive, uint32_t offset, uint32_t size, const char* path,
                                   const char* who) {
-  if (!archive.Seek(static_cast<int32_t>(offset), 0) || archive.Tell() != offset) return false;
   uint8_t* packed = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size) + 8));
   if (packed == nullptr) {
     LogPrintf("%s メモリ割り当てに失敗！[%s][src_size:%ubyte]", who, path, size);
     Close();
     return false;
   }
-  bool ok = archive.Read(packed, size);
+  bool ok = archive.ReadAt(offset, packed, size);
   if (ok) {
     m_Blob.SetPacked(packed, size);
     ok = m_Blob.Unpack();
@@ -117,27 +105,9 @@ bool CCompressFileBase::LoadEntry(CWin32File& archive, uint32_t offset, uint32_t
   return true;
 }
 
-namespace {
-
-// Reads the header of an archive file expected to be of the given kind and checks
-// it against the file's size. A file too short for a header, without the magic or
-// of the other kind is logged here, the other faults by CheckPackHeader.
-bool ReadArchiveHeader(CWin32File& archive, PackKind kind, uint32_t fileSize, const std::string& archivePath,
-                       const char* who, PackHeader& header) {
-  uint8_t bytes[kPackHeaderSize];
-  if (fileSize < kPackHeaderSize || !archive.Read(bytes, kPackHeaderSize) ||
-      !ParsePackHeader(bytes, kPackHeaderSize, header) || header.kind != kind) {
-    LogPrintf("%s アーカイブのヘッダが不正です。[%s][file:%u]", who, archivePath.c_str(), fileSize);
-    return false;
-  }
-  return CheckPackHeader(header, fileSize, archivePath.c_str());
-}
-
-}  // namespace
-
 bool FindPackArchive(const std::string& path, std::string& archivePath, std::string& innerName) {
   const std::string full = GetFullPath(path);
-  const std::string root = GetModuleDirectory();
+  const std::string& root = GetProgramDirectoryCached();
   std::string cur = full;
   std::string candidate;
   while (true) {
@@ -147,7 +117,7 @@ bool FindPackArchive(const std::string& path, std::string& archivePath, std::str
     // outside the game folder.
     if (!IsInsideFolder(dir, root)) return false;
     candidate = dir + ".pak";
-    if (CFileFinder::Exists(candidate)) break;
+    if (PathExistsCached(candidate)) break;
     cur = dir;
   }
   archivePath = candidate;
@@ -158,24 +128,17 @@ bool FindPackArchive(const std::string& path, std::string& archivePath, std::str
 int CZipArchiveFile::_Load(const char* path) {
   std::string archivePath, innerName;
   if (!FindPackArchive(path, archivePath, innerName)) return 0;
-  CWin32File archive;
-  if (!archive.OpenRead(archivePath.c_str(), false)) return 0;
+  int failure = 0;
+  const std::shared_ptr<CPackArchive> archive =
+      OpenPackArchive(archivePath, kPackKindDirectory, "CZipArchiveFile::_Load()", failure);
+  if (!archive) return failure;
   const std::string wanted = StringToLower(CollapseBackslashes(ToBackslashes(innerName)));
   const std::string wantedSlash = ToForwardSlashes(wanted);
-  const uint32_t fileSize = archive.GetSize();
-  if (fileSize == 0xFFFFFFFFu) return 0;
-  PackHeader header;
-  if (!ReadArchiveHeader(archive, kPackKindDirectory, fileSize, archivePath, "CZipArchiveFile::_Load()", header)) {
-    return -1;
-  }
-  std::vector<uint8_t> index(header.length);
-  if (!archive.Read(index.data(), header.length)) return 0;
   PackEntryLocation location;
-  const PackFindResult found = FindPackIndexEntry(index.data(), header.length, fileSize, wanted, wantedSlash,
-                                                  location, archivePath.c_str());
+  const PackFindResult found =
+      FindPackIndexEntry(archive->index, archive->fileSize, wanted, wantedSlash, location, archivePath.c_str());
   if (found != kPackEntryFound) return -1;
-  index.clear();
-  if (!LoadEntry(archive, location.offset, location.size, path, "CZipArchiveFile::_Load()")) return -1;
+  if (!LoadEntry(*archive, location.offset, location.size, path, "CZipArchiveFile::_Load()")) return -1;
   return 1;
 }
 
@@ -191,41 +154,28 @@ std::string CZipSingleFile::GetArchivePath(const std::string& path) {
 
 namespace {
 
-// Opens the single-file archive of path and reads its header and entry. False
-// when there is none or it does not hold that file.
-bool ReadSingleArchive(const char* path, CWin32File& archive, PackEntryLocation& location) {
+// The single-file archive of path when there is one and it holds that file.
+std::shared_ptr<CPackArchive> OpenSingleArchive(const char* path) {
   const std::string archivePath = CZipSingleFile::GetArchivePath(path);
-  if (!CFileFinder::Exists(archivePath)) return false;
-  if (!archive.OpenRead(archivePath.c_str(), false)) return false;
-  const uint32_t fileSize = archive.GetSize();
-  if (fileSize == 0xFFFFFFFFu) return false;
-  PackHeader header;
-  if (!ReadArchiveHeader(archive, kPackKindSingle, fileSize, archivePath, "CZipSingleFile::Exists()", header)) {
-    return false;
-  }
-  std::vector<uint8_t> entry(static_cast<size_t>(header.length) + 8);
-  if (!archive.Read(entry.data(), static_cast<uint32_t>(entry.size()))) return false;
-  std::string stored;
-  if (!ParseSingleEntry(entry.data(), static_cast<uint32_t>(entry.size()), header.length, fileSize, stored,
-                        location, archivePath.c_str())) {
-    return false;
-  }
+  if (!PathExistsCached(archivePath)) return nullptr;
+  int failure = 0;
+  std::shared_ptr<CPackArchive> archive =
+      OpenPackArchive(archivePath, kPackKindSingle, "CZipSingleFile::Exists()", failure);
+  if (!archive) return nullptr;
   std::string directory, fileName;
   SplitPath(GetFullPath(path), directory, fileName);
-  return StringToLower(stored) == StringToLower(fileName);
+  if (StringToLower(archive->storedName) != StringToLower(fileName)) return nullptr;
+  return archive;
 }
 
 }  // namespace
 
 bool CZipSingleFile::Exists(const char* path) {
-  CWin32File archive;
-  PackEntryLocation location;
-  return ReadSingleArchive(path, archive, location);
+  return OpenSingleArchive(path) != nullptr;
 }
 
 int CZipSingleFile::_Load(const char* path) {
-  CWin32File archive;
-  PackEntryLocation location;
-  if (!ReadSingleArchive(path, archive, location)) return 0;
-  return LoadEntry(archive, location.offset, location.size, path, "CZipSingleFile::_Load()") ? 1 : 0;
+  const std::shared_ptr<CPackArchive> archive = OpenSingleArchive(path);
+  if (!archive) return 0;
+  return LoadEntry(*archive, archive->single.offset, archive->single.size, path, "CZipSingleFile::_Load()") ? 1 : 0;
 }

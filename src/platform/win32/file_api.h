@@ -83,6 +83,26 @@ BOOL MoveFileA(LPCSTR existing, LPCSTR target);
 BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags);
 
 // Windows wildcards ("*", "?") in the last component; folders match too.
+enum GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard = 0 };
+
+struct WIN32_FILE_ATTRIBUTE_DATA {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+};
+typedef WIN32_FILE_ATTRIBUTE_DATA* LPWIN32_FILE_ATTRIBUTE_DATA;
+
+// The attributes, times and size of a file or folder, as FindFirstFileA gives
+// them (the creation time is the host's status-change time); no wildcards. Fails
+// with ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND. A path spelled as on disk
+// costs one host call.
+BOOL GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPVOID fileInformation);
+// The current time of day (UTC) in the form of file times.
+void GetSystemTimeAsFileTime(LPFILETIME systemTime);
+
 HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData);
 BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA findData);
 BOOL FindClose(HANDLE find);

@@ -241,6 +241,22 @@ bool ResolveHostPath(std::string_view path, std::string* host, size_t* missingFr
   return true;
 }
 
+bool ExactHostPath(std::string_view path, std::string* host) {
+  if (path.empty()) return false;
+  const std::string full = FullWindowsPath(path);
+  if (full.size() < 3 || UpperDrive(full[0]) != 'Z' || full[1] != ':') return false;
+  std::string cur;
+  for (const std::string& part : SplitComponents(std::string_view(full).substr(3))) {
+    std::string utf8;
+    if (!SjisToUtf8(part, &utf8) || utf8.find('/') != std::string::npos || utf8 == "." || utf8 == "..") return false;
+    cur += '/';
+    cur += utf8;
+  }
+  if (cur.empty()) cur = "/";
+  *host = cur;
+  return true;
+}
+
 bool ResolveParentExists(std::string_view path, std::string* host, bool* leafExists) {
   size_t missing = 0;
   size_t count = 0;

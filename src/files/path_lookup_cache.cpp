@@ -1,0 +1,115 @@
+#include "files/path_lookup_cache.h"
+
+#include <atomic>
+#include <cstring>
+#include <unordered_map>
+
+#include "files/file_cache_test_hooks.h"
+#include "files/file_stamp.h"
+#include "foundation/critical_section.h"
+#include "foundation/file_finder.h"
+#include "foundation/path_utils.h"
+#include "foundation/sjis_string.h"
+
+namespace {
+
+// Answers beyond this many are dropped all at once (folders of old game folders
+// that tests made and removed never ask again).
+constexpr size_t kMaxAnswers = 16384;
+
+struct Answer {
+  std::string folder;
+  FileStamp stamp;
+  bool exists = false;
+};
+
+struct AnswerTable {
+  CCriticalSection lock;
+  std::unordered_map<std::string, Answer> answers;  // lower-cased full path
+};
+
+AnswerTable& GetAnswerTable() {
+  static AnswerTable* table = new AnswerTable;  // used by file opens during static destruction
+  return *table;
+}
+
+std::atomic<uint64_t> g_DiskLookups{0};
+
+bool IsAtOrInsideFolder(const std::string& path, const std::string& folder) {
+  return StringToLower(path) == StringToLower(folder) || IsInsideFolder(path, folder);
+}
+
+// The nearest folder above path that exists, not above root, with its stamp.
+bool FindDecidingFolder(const std::string& path, const std::string& root, std::string& folder, FileStamp& stamp) {
+  std::string cur = path;
+  while (true) {
+    const std::string dir = GetPathDirectory(cur);
+    if (dir == cur || !IsAtOrInsideFolder(dir, root)) return false;
+    if (GetFileStamp(dir, stamp) && stamp.isFolder) {
+      folder = dir;
+      return true;
+    }
+    cur = dir;
+  }
+}
+
+}  // namespace
+
+bool IsInsideFolder(const std::string& path, const std::string& folder) {
+  if (folder.empty() || path.size() <= folder.size() + 1) return false;
+  if (StringToLower(path.substr(0, folder.size())) != StringToLower(folder)) return false;
+  return path[folder.size()] == '\\';
+}
+
+const std::string& GetProgramDirectoryCached() {
+  static const std::string directory = GetModuleDirectory();
+  return directory;
+}
+
+bool PathExistsCached(const std::string& fullPath) {
+  const std::string& root = GetProgramDirectoryCached();
+  if (fullPath.find_first_of("*?") != std::string::npos || !IsInsideFolder(fullPath, root)) {
+    return CFileFinder::Exists(fullPath);
+  }
+  const std::string key = StringToLower(fullPath);
+  AnswerTable& table = GetAnswerTable();
+  Answer kept;
+  bool have = false;
+  {
+    CCriticalLock lock(&table.lock);
+    const auto it = table.answers.find(key);
+    if (it != table.answers.end()) {
+      kept = it->second;
+      have = true;
+    }
+  }
+  FileStamp now;
+  if (have && GetFileStamp(kept.folder, now) && now == kept.stamp) return kept.exists;
+
+  // Looked for on disk between two readings of the deciding folder: an answer is
+  // kept only when nothing changed in that folder meanwhile.
+  ++g_DiskLookups;
+  Answer fresh;
+  const bool decided = FindDecidingFolder(fullPath, root, fresh.folder, fresh.stamp);
+  fresh.exists = CFileFinder::Exists(fullPath);
+  if (!decided || !IsStampSettled(fresh.stamp)) return fresh.exists;
+  Answer again;
+  if (!FindDecidingFolder(fullPath, root, again.folder, again.stamp) || again.folder != fresh.folder ||
+      again.stamp != fresh.stamp) {
+    return fresh.exists;
+  }
+  CCriticalLock lock(&table.lock);
+  if (table.answers.size() >= kMaxAnswers) table.answers.clear();
+  table.answers[key] = fresh;
+  return fresh.exists;
+}
+
+uint64_t GetPathDiskLookupCount() {
+  return g_DiskLookups.load();
+}
+
+void ClearPathAnswers() {
+  AnswerTable& table = GetAnswerTable();
+  CCriticalLock lock(&table.lock);
+  table.answers.clear();
+}

@@ -1,0 +1,30 @@
+// Whether a file or folder exists, for the lookups of the file front (the loose
+// file, its single-file archive, the directory archives up the folders), kept
+// between opens.
+//
+// An answer is kept with the stamp (file_stamp.h) of the folder that decides it:
+// the nearest folder above the path that exists, which is the path's own folder
+// whenever the path is there. Making, removing or renaming an entry in that folder
+// changes its stamp, and the answer is then looked for on disk again; so checking
+// a kept answer costs one stat of that folder. Only paths inside the program
+// directory are kept, and only answers whose folder stamp is settled; anything
+// else is looked for on disk each time, as CFileFinder::Exists does (wildcards
+// included).
+//
+// Any thread may call. One lock guards the table; it is never held across a disk
+// call.
+#pragma once
+
+#include <string>
+
+// CFileFinder::Exists of a full path, answered from the table where it can be.
+bool PathExistsCached(const std::string& fullPath);
+
+// The program directory (GetModuleDirectory), read once.
+const std::string& GetProgramDirectoryCached();
+
+// path lies strictly inside folder (compared without regard to ASCII case).
+bool IsInsideFolder(const std::string& path, const std::string& folder);
+
+// Forgets every kept answer.
+void ClearPathAnswers();
