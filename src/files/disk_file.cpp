@@ -80,7 +80,15 @@ bool CWin32File::Flush() {
 
 bool CWin32File::Read(void* buffer, uint32_t n) {
   if (!IsOpen()) return false;
-  const uint32_t start = Tell();
+  return ReadFrom(Tell(), buffer, n);
+}
+
+bool CWin32File::ReadAt(uint32_t offset, void* buffer, uint32_t n) {
+  if (!IsOpen() || offset > 0x7FFFFFFFu || !Seek(static_cast<int32_t>(offset), 0)) return false;
+  return ReadFrom(offset, buffer, n);
+}
+
+bool CWin32File::ReadFrom(uint32_t start, void* buffer, uint32_t n) {
   uint8_t* p = static_cast<uint8_t*>(buffer);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     DWORD got = 0;

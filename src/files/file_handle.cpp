@@ -29,6 +29,7 @@ int CFileImpl::Open(const char* path) {
   Close();
   if (path == nullptr || path[0] == '\0') return 0;
   const std::string full = GetFullPath(path);
+  CPathLookupScope scope;
   CreateBacking(full.c_str());
   const int r = m_Backing->Open(full.c_str());
   if (r == 1) return 1;

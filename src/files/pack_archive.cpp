@@ -1,5 +1,6 @@
 #include "files/pack_archive.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -23,6 +24,7 @@ bool CCompressFileBase::Create(const char*, bool) {
 
 int CCompressFileBase::Open(const char* path) {
   Close();
+  CPathLookupScope scope;
   const int r = _Load(path);
   Rewind();
   return r;
@@ -79,9 +81,46 @@ bool CCompressFileBase::Seek(int32_t offset, int origin) {
   return true;
 }
 
+namespace {
+
+// The packed bytes of an entry are read into a buffer each thread keeps (up to
+// kKeptPackedBytes), so opening many small entries allocates only their unpacked data.
+constexpr size_t kKeptPackedBytes = 1u << 20;
+
+struct PackedScratch {
+  uint8_t* bytes = nullptr;
+  size_t capacity = 0;
+  ~PackedScratch() { std::free(bytes); }
+};
+
+// A buffer of at least size bytes: the thread's own, or a new one the caller frees
+// (ownedOut) when the entry is larger than the kept buffer may grow; null when none
+// can be had.
+uint8_t* GetPackedBuffer(size_t size, uint8_t*& ownedOut) {
+  ownedOut = nullptr;
+  thread_local PackedScratch scratch;
+  if (size > kKeptPackedBytes) {
+    ownedOut = static_cast<uint8_t*>(std::malloc(size));
+    return ownedOut;
+  }
+  if (scratch.capacity < size) {
+    const size_t grown = std::min(kKeptPackedBytes, std::max({size, scratch.capacity * 2, size_t(64) << 10}));
+    std::free(scratch.bytes);
+    scratch.capacity = 0;
+    scratch.bytes = static_cast<uint8_t*>(std::malloc(grown));
+    if (scratch.bytes == nullptr) return nullptr;
+    scratch.capacity = grown;
+  }
+  return scratch.bytes;
+}
+
+}  // namespace
+
 bool CCompressFileBase::LoadEntry(CPackArchive& archive, uint32_t offset, uint32_t size, const char* path,
                                   const char* who) {
-  uint8_t* packed = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size) + 8));
+  uint8_t* owned = nullptr;
+  // Room for the blob and 8 spare bytes, as the unpacker has always been given.
+  uint8_t* packed = GetPackedBuffer(static_cast<size_t>(size) + 8, owned);
   if (packed == nullptr) {
     LogPrintf("%s メモリ割り当てに失敗！[%s][src_size:%ubyte]", who, path, size);
     Close();
@@ -92,8 +131,8 @@ bool CCompressFileBase::LoadEntry(CPackArchive& archive, uint32_t offset, uint32
     m_Blob.SetPacked(packed, size);
     ok = m_Blob.Unpack();
   }
+  std::free(owned);
   if (!ok) {
-    std::free(packed);
     Close();
     return false;
   }
@@ -101,7 +140,6 @@ bool CCompressFileBase::LoadEntry(CPackArchive& archive, uint32_t offset, uint32
   m_Size = m_Blob.GetUnpackedSize();
   m_Cursor = m_Data;
   m_Position = 0;
-  std::free(packed);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "files/pack_archive_cache.h"
 
 #include <atomic>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -23,7 +24,7 @@ struct KeptArchive {
 };
 
 struct ArchiveTable {
-  CCriticalSection lock;
+  std::mutex lock;  // std::mutex: taken a few times an open, where a CCriticalSection costs more
   std::unordered_map<std::string, KeptArchive> archives;  // lower-cased full path
   uint64_t uses = 0;
 };
@@ -52,9 +53,8 @@ bool ReadArchiveHeader(CWin32File& archive, PackKind kind, uint32_t fileSize, co
 }  // namespace
 
 bool CPackArchive::ReadAt(uint32_t offset, void* buffer, uint32_t size) {
-  CCriticalLock lock(&m_Lock);
-  if (!m_File.Seek(static_cast<int32_t>(offset), 0) || m_File.Tell() != offset) return false;
-  return m_File.Read(buffer, size);
+  std::lock_guard<std::mutex> lock(m_Lock);
+  return m_File.ReadAt(offset, buffer, size);
 }
 
 std::shared_ptr<CPackArchive> OpenPackArchive(const std::string& fullPath, PackKind kind, const char* who,
@@ -65,7 +65,7 @@ std::shared_ptr<CPackArchive> OpenPackArchive(const std::string& fullPath, PackK
   FileStamp before;
   const bool stamped = GetFileStamp(fullPath, before);
   if (stamped) {
-    CCriticalLock lock(&table.lock);
+    std::lock_guard<std::mutex> lock(table.lock);
     const auto it = table.archives.find(key);
     if (it != table.archives.end() && it->second.stamp == before && it->second.archive->kind == kind) {
       it->second.lastUse = ++table.uses;
@@ -106,7 +106,7 @@ std::shared_ptr<CPackArchive> OpenPackArchive(const std::string& fullPath, PackK
       !IsStampSettled(before)) {
     return archive;
   }
-  CCriticalLock lock(&table.lock);
+  std::lock_guard<std::mutex> lock(table.lock);
   if (table.archives.size() >= kMaxArchives && table.archives.find(key) == table.archives.end()) {
     auto oldest = table.archives.begin();
     for (auto it = table.archives.begin(); it != table.archives.end(); ++it) {
@@ -120,7 +120,7 @@ std::shared_ptr<CPackArchive> OpenPackArchive(const std::string& fullPath, PackK
 
 void ClearPackArchives() {
   ArchiveTable& table = GetArchiveTable();
-  CCriticalLock lock(&table.lock);
+  std::lock_guard<std::mutex> lock(table.lock);
   table.archives.clear();
 }
 

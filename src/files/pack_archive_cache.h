@@ -16,11 +16,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "files/disk_file.h"
 #include "files/pack_format.h"
-#include "foundation/critical_section.h"
 
 class CPackArchive {
  public:
@@ -38,7 +38,7 @@ class CPackArchive {
 
  private:
   friend std::shared_ptr<CPackArchive> OpenPackArchive(const std::string&, PackKind, const char*, int&);
-  CCriticalSection m_Lock;
+  std::mutex m_Lock;
   CWin32File m_File;
 };
 

@@ -1,12 +1,14 @@
 #include "files/path_lookup_cache.h"
 
 #include <atomic>
+#include <mutex>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "files/file_cache_test_hooks.h"
 #include "files/file_stamp.h"
-#include "foundation/critical_section.h"
 #include "foundation/file_finder.h"
 #include "foundation/path_utils.h"
 #include "foundation/sjis_string.h"
@@ -24,7 +26,7 @@ struct Answer {
 };
 
 struct AnswerTable {
-  CCriticalSection lock;
+  std::mutex lock;  // std::mutex: taken a few times an open, where a CCriticalSection costs more
   std::unordered_map<std::string, Answer> answers;  // lower-cased full path
 };
 
@@ -34,6 +36,28 @@ AnswerTable& GetAnswerTable() {
 }
 
 std::atomic<uint64_t> g_DiskLookups{0};
+
+struct ScopeStamps {
+  int depth = 0;
+  std::vector<std::pair<std::string, FileStamp>> stamps;
+};
+
+thread_local ScopeStamps t_Scope;
+
+// The stamp of a folder holding a kept answer, read once a scope.
+bool GetFolderStamp(const std::string& folder, FileStamp& stamp) {
+  if (t_Scope.depth > 0) {
+    for (const auto& s : t_Scope.stamps) {
+      if (s.first == folder) {
+        stamp = s.second;
+        return true;
+      }
+    }
+  }
+  if (!GetFileStamp(folder, stamp)) return false;
+  if (t_Scope.depth > 0) t_Scope.stamps.emplace_back(folder, stamp);
+  return true;
+}
 
 bool IsAtOrInsideFolder(const std::string& path, const std::string& folder) {
   return StringToLower(path) == StringToLower(folder) || IsInsideFolder(path, folder);
@@ -54,6 +78,14 @@ bool FindDecidingFolder(const std::string& path, const std::string& root, std::s
 }
 
 }  // namespace
+
+CPathLookupScope::CPathLookupScope() {
+  ++t_Scope.depth;
+}
+
+CPathLookupScope::~CPathLookupScope() {
+  if (--t_Scope.depth == 0) t_Scope.stamps.clear();
+}
 
 bool IsInsideFolder(const std::string& path, const std::string& folder) {
   if (folder.empty() || path.size() <= folder.size() + 1) return false;
@@ -76,7 +108,7 @@ bool PathExistsCached(const std::string& fullPath) {
   Answer kept;
   bool have = false;
   {
-    CCriticalLock lock(&table.lock);
+    std::lock_guard<std::mutex> lock(table.lock);
     const auto it = table.answers.find(key);
     if (it != table.answers.end()) {
       kept = it->second;
@@ -84,7 +116,7 @@ bool PathExistsCached(const std::string& fullPath) {
     }
   }
   FileStamp now;
-  if (have && GetFileStamp(kept.folder, now) && now == kept.stamp) return kept.exists;
+  if (have && GetFolderStamp(kept.folder, now) && now == kept.stamp) return kept.exists;
 
   // Looked for on disk between two readings of the deciding folder: an answer is
   // kept only when nothing changed in that folder meanwhile.
@@ -98,7 +130,7 @@ bool PathExistsCached(const std::string& fullPath) {
       again.stamp != fresh.stamp) {
     return fresh.exists;
   }
-  CCriticalLock lock(&table.lock);
+  std::lock_guard<std::mutex> lock(table.lock);
   if (table.answers.size() >= kMaxAnswers) table.answers.clear();
   table.answers[key] = fresh;
   return fresh.exists;
@@ -110,6 +142,6 @@ uint64_t GetPathDiskLookupCount() {
 
 void ClearPathAnswers() {
   AnswerTable& table = GetAnswerTable();
-  CCriticalLock lock(&table.lock);
+  std::lock_guard<std::mutex> lock(table.lock);
   table.answers.clear();
 }

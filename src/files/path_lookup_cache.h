@@ -20,6 +20,17 @@
 // CFileFinder::Exists of a full path, answered from the table where it can be.
 bool PathExistsCached(const std::string& fullPath);
 
+// While one lives on a thread (one open: the loose file, the archives beside it
+// and up the folders), each folder stamp that checks a kept answer is read once.
+// Scopes nest; the stamps are forgotten when the outermost ends.
+class CPathLookupScope {
+ public:
+  CPathLookupScope();
+  ~CPathLookupScope();
+  CPathLookupScope(const CPathLookupScope&) = delete;
+  CPathLookupScope& operator=(const CPathLookupScope&) = delete;
+};
+
 // The program directory (GetModuleDirectory), read once.
 const std::string& GetProgramDirectoryCached();
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -247,10 +248,14 @@ bool ExactHostPath(std::string_view path, std::string* host) {
   if (full.size() < 3 || UpperDrive(full[0]) != 'Z' || full[1] != ':') return false;
   std::string cur;
   for (const std::string& part : SplitComponents(std::string_view(full).substr(3))) {
+    // ASCII reads the same in both (the escape introducer is 0xFF).
+    const bool ascii = std::all_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     std::string utf8;
-    if (!SjisToUtf8(part, &utf8) || utf8.find('/') != std::string::npos || utf8 == "." || utf8 == "..") return false;
+    if (!ascii && !SjisToUtf8(part, &utf8)) return false;
+    const std::string& name = ascii ? part : utf8;
+    if (name.find('/') != std::string::npos || name == "." || name == "..") return false;
     cur += '/';
-    cur += utf8;
+    cur += name;
   }
   if (cur.empty()) cur = "/";
   *host = cur;
