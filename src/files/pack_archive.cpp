@@ -87,10 +87,19 @@ namespace {
 // kKeptPackedBytes), so opening many small entries allocates only their unpacked data.
 constexpr size_t kKeptPackedBytes = 1u << 20;
 
+// Set once the thread's buffer is gone (a file opened by a later thread-exit or
+// static destructor gets a buffer of its own).
+thread_local bool t_ScratchGone = false;
+
 struct PackedScratch {
   uint8_t* bytes = nullptr;
   size_t capacity = 0;
-  ~PackedScratch() { std::free(bytes); }
+  ~PackedScratch() {
+    std::free(bytes);
+    bytes = nullptr;
+    capacity = 0;
+    t_ScratchGone = true;
+  }
 };
 
 // A buffer of at least size bytes: the thread's own, or a new one the caller frees
@@ -98,11 +107,11 @@ struct PackedScratch {
 // can be had.
 uint8_t* GetPackedBuffer(size_t size, uint8_t*& ownedOut) {
   ownedOut = nullptr;
-  thread_local PackedScratch scratch;
-  if (size > kKeptPackedBytes) {
+  if (size > kKeptPackedBytes || t_ScratchGone) {
     ownedOut = static_cast<uint8_t*>(std::malloc(size));
     return ownedOut;
   }
+  thread_local PackedScratch scratch;
   if (scratch.capacity < size) {
     const size_t grown = std::min(kKeptPackedBytes, std::max({size, scratch.capacity * 2, size_t(64) << 10}));
     std::free(scratch.bytes);

@@ -12,11 +12,17 @@ namespace {
 
 // One inflate stream a thread, reset for each blob: opening many entries then
 // allocates no inflate state or window per entry.
+// Set once the thread's stream is gone (a blob unpacked by a later thread-exit or
+// static destructor goes through uncompress()).
+thread_local bool t_InflaterGone = false;
+
 struct ThreadInflater {
   z_stream stream{};
   bool ready = false;
   ~ThreadInflater() {
     if (ready) inflateEnd(&stream);
+    ready = false;
+    t_InflaterGone = true;
   }
 };
 
@@ -24,6 +30,7 @@ struct ThreadInflater {
 // the stream ends, Z_DATA_ERROR for a damaged one or one that needs more input,
 // Z_BUF_ERROR when it does not fit the output.
 int Inflate(uint8_t* out, uLongf* outLength, const uint8_t* in, uint32_t inLength) {
+  if (t_InflaterGone) return uncompress(out, outLength, in, inLength);
   thread_local ThreadInflater inflater;
   z_stream& s = inflater.stream;
   if (!inflater.ready) {

@@ -37,27 +37,8 @@ AnswerTable& GetAnswerTable() {
 
 std::atomic<uint64_t> g_DiskLookups{0};
 
-struct ScopeStamps {
-  int depth = 0;
-  std::vector<std::pair<std::string, FileStamp>> stamps;
-};
-
-thread_local ScopeStamps t_Scope;
-
-// The stamp of a folder holding a kept answer, read once a scope.
-bool GetFolderStamp(const std::string& folder, FileStamp& stamp) {
-  if (t_Scope.depth > 0) {
-    for (const auto& s : t_Scope.stamps) {
-      if (s.first == folder) {
-        stamp = s.second;
-        return true;
-      }
-    }
-  }
-  if (!GetFileStamp(folder, stamp)) return false;
-  if (t_Scope.depth > 0) t_Scope.stamps.emplace_back(folder, stamp);
-  return true;
-}
+// The outermost scope of the thread (a plain pointer: it outlives nothing).
+thread_local CPathLookupScope* t_Outermost = nullptr;
 
 bool IsAtOrInsideFolder(const std::string& path, const std::string& folder) {
   return StringToLower(path) == StringToLower(folder) || IsInsideFolder(path, folder);
@@ -80,11 +61,29 @@ bool FindDecidingFolder(const std::string& path, const std::string& root, std::s
 }  // namespace
 
 CPathLookupScope::CPathLookupScope() {
-  ++t_Scope.depth;
+  if (t_Outermost == nullptr) {
+    t_Outermost = this;
+    m_Outermost = true;
+  }
 }
 
 CPathLookupScope::~CPathLookupScope() {
-  if (--t_Scope.depth == 0) t_Scope.stamps.clear();
+  if (m_Outermost) t_Outermost = nullptr;
+}
+
+bool CPathLookupScope::GetFolderStamp(const std::string& folder, FileStamp& stamp) {
+  CPathLookupScope* scope = t_Outermost;
+  if (scope != nullptr) {
+    for (const auto& s : scope->m_Stamps) {
+      if (s.first == folder) {
+        stamp = s.second;
+        return true;
+      }
+    }
+  }
+  if (!GetFileStamp(folder, stamp)) return false;
+  if (scope != nullptr) scope->m_Stamps.emplace_back(folder, stamp);
+  return true;
 }
 
 bool IsInsideFolder(const std::string& path, const std::string& folder) {
@@ -100,10 +99,14 @@ const std::string& GetProgramDirectoryCached() {
 
 bool PathExistsCached(const std::string& fullPath) {
   const std::string& root = GetProgramDirectoryCached();
-  if (fullPath.find_first_of("*?") != std::string::npos || !IsInsideFolder(fullPath, root)) {
-    return CFileFinder::Exists(fullPath);
-  }
+  static const std::string lowerRoot = StringToLower(root);
+  // The lower-cased path starts with the lower-cased root exactly when its first
+  // bytes, lower-cased, do (a cut inside a two-byte character keeps a lead byte,
+  // which no lower-casing changes).
   const std::string key = StringToLower(fullPath);
+  const bool inside = !root.empty() && key.size() > root.size() + 1 && key.compare(0, root.size(), lowerRoot) == 0 &&
+                      key[root.size()] == '\\';
+  if (!inside || fullPath.find_first_of("*?") != std::string::npos) return CFileFinder::Exists(fullPath);
   AnswerTable& table = GetAnswerTable();
   Answer kept;
   bool have = false;
@@ -116,7 +119,7 @@ bool PathExistsCached(const std::string& fullPath) {
     }
   }
   FileStamp now;
-  if (have && GetFolderStamp(kept.folder, now) && now == kept.stamp) return kept.exists;
+  if (have && CPathLookupScope::GetFolderStamp(kept.folder, now) && now == kept.stamp) return kept.exists;
 
   // Looked for on disk between two readings of the deciding folder: an answer is
   // kept only when nothing changed in that folder meanwhile.

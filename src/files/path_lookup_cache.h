@@ -16,6 +16,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "files/file_stamp.h"
 
 // CFileFinder::Exists of a full path, answered from the table where it can be.
 bool PathExistsCached(const std::string& fullPath);
@@ -29,6 +33,13 @@ class CPathLookupScope {
   ~CPathLookupScope();
   CPathLookupScope(const CPathLookupScope&) = delete;
   CPathLookupScope& operator=(const CPathLookupScope&) = delete;
+
+  // The stamp of a folder read in the outermost scope of this thread, or read now.
+  static bool GetFolderStamp(const std::string& folder, FileStamp& stamp);
+
+ private:
+  bool m_Outermost = false;
+  std::vector<std::pair<std::string, FileStamp>> m_Stamps;
 };
 
 // The program directory (GetModuleDirectory), read once.
