@@ -50,6 +50,10 @@ uint32_t CWin32File::GetSize() {
   return GetFileSize(m_Handle, nullptr);
 }
 
+bool CWin32File::GetTimes(FILETIME& change, FILETIME& write) {
+  return IsOpen() && GetFileTime(m_Handle, &change, nullptr, &write) != FALSE;
+}
+
 bool CWin32File::Seek(int32_t distance, int method) {
   if (!IsOpen()) return false;
   DWORD m;

@@ -1,5 +1,6 @@
 #include "files/file_stamp.h"
 
+#include "files/disk_file.h"
 #include "platform/win32/file_api.h"
 
 namespace {
@@ -17,6 +18,17 @@ bool GetFileStamp(const std::string& fullPath, FileStamp& stamp) {
   stamp.writeTime = ToUnits(data.ftLastWriteTime);
   stamp.changeTime = ToUnits(data.ftCreationTime);
   stamp.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return true;
+}
+
+bool GetFileStamp(CWin32File& file, FileStamp& stamp) {
+  FILETIME change, write;
+  const uint32_t size = file.GetSize();
+  if (size == 0xFFFFFFFFu || !file.GetTimes(change, write)) return false;
+  stamp.size = size;
+  stamp.writeTime = ToUnits(write);
+  stamp.changeTime = ToUnits(change);
+  stamp.isFolder = false;
   return true;
 }
 

@@ -28,7 +28,11 @@ struct FileStamp {
 // Three seconds: past the coarsest file-time grain (two seconds) and a tick.
 constexpr uint64_t kStampSettleTime100ns = 30000000ull;
 
+class CWin32File;
+
 // The stamp of a full path; false when nothing is there.
 bool GetFileStamp(const std::string& fullPath, FileStamp& stamp);
+// The stamp of an open file (a file, never a folder); false without a handle.
+bool GetFileStamp(CWin32File& file, FileStamp& stamp);
 // The write time lies far enough in the past (see above).
 bool IsStampSettled(const FileStamp& stamp);

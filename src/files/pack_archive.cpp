@@ -154,15 +154,14 @@ bool CCompressFileBase::LoadEntry(CPackArchive& archive, uint32_t offset, uint32
 
 bool FindPackArchive(const std::string& path, std::string& archivePath, std::string& innerName) {
   const std::string full = GetFullPath(path);
-  const std::string& root = GetProgramDirectoryCached();
   std::string cur = full;
   std::string candidate;
   while (true) {
-    const std::string dir = GetPathDirectory(cur);
+    const std::string dir = GetParentFolder(cur);
     if (dir == cur) return false;
     // An archive for the program directory itself or anything above it would lie
     // outside the game folder.
-    if (!IsInsideFolder(dir, root)) return false;
+    if (!IsInsideProgramDirectory(StringToLower(dir))) return false;
     candidate = dir + ".pak";
     if (PathExistsCached(candidate)) break;
     cur = dir;
@@ -179,7 +178,7 @@ int CZipArchiveFile::_Load(const char* path) {
   const std::shared_ptr<CPackArchive> archive =
       OpenPackArchive(archivePath, kPackKindDirectory, "CZipArchiveFile::_Load()", failure);
   if (!archive) return failure;
-  const std::string wanted = StringToLower(CollapseBackslashes(ToBackslashes(innerName)));
+  const std::string wanted = StringToLower(NormalizeBackslashes(innerName));
   const std::string wantedSlash = ToForwardSlashes(wanted);
   PackEntryLocation location;
   const PackFindResult found =

@@ -18,6 +18,7 @@ namespace {
 constexpr size_t kMaxArchives = 32;
 
 struct KeptArchive {
+  FileStamp folderStamp;
   FileStamp stamp;
   std::shared_ptr<CPackArchive> archive;
   uint64_t lastUse = 0;
@@ -62,21 +63,33 @@ std::shared_ptr<CPackArchive> OpenPackArchive(const std::string& fullPath, PackK
   failure = 0;
   const std::string key = StringToLower(fullPath);
   ArchiveTable& table = GetArchiveTable();
-  FileStamp before;
-  const bool stamped = GetFileStamp(fullPath, before);
-  if (stamped) {
-    std::lock_guard<std::mutex> lock(table.lock);
-    const auto it = table.archives.find(key);
-    if (it != table.archives.end() && it->second.stamp == before && it->second.archive->kind == kind) {
-      it->second.lastUse = ++table.uses;
-      return it->second.archive;
+  // While the archive's folder keeps its stamp its name still leads to the file
+  // kept open, so that file's own stamp (read through the handle) tells the rest.
+  const std::string folder = GetParentFolder(fullPath);
+  FileStamp folderBefore;
+  const bool haveFolder = CPathLookupScope::GetFolderStamp(folder, folderBefore);
+  if (haveFolder) {
+    std::shared_ptr<CPackArchive> kept;
+    FileStamp keptStamp;
+    {
+      std::lock_guard<std::mutex> lock(table.lock);
+      const auto it = table.archives.find(key);
+      if (it != table.archives.end() && it->second.folderStamp == folderBefore && it->second.archive->kind == kind) {
+        kept = it->second.archive;
+        keptStamp = it->second.stamp;
+        it->second.lastUse = ++table.uses;
+      }
     }
+    FileStamp now;
+    if (kept && GetFileStamp(kept->m_File, now) && now == keptStamp) return kept;
   }
 
   ++g_Loads;
   auto archive = std::make_shared<CPackArchive>();
   CWin32File& file = archive->m_File;
   if (!file.OpenRead(fullPath.c_str(), false)) return nullptr;
+  FileStamp before;
+  const bool stamped = GetFileStamp(file, before);
   archive->fileSize = file.GetSize();
   if (archive->fileSize == 0xFFFFFFFFu) return nullptr;
   if (!ReadArchiveHeader(file, kind, archive->fileSize, fullPath, who, archive->header)) {
@@ -99,11 +112,12 @@ std::shared_ptr<CPackArchive> OpenPackArchive(const std::string& fullPath, PackK
     }
   }
 
-  // Kept only when the file did not change while it was read, and its stamp is
-  // settled.
-  FileStamp after;
-  if (!stamped || !GetFileStamp(fullPath, after) || after != before || after.size != archive->fileSize ||
-      !IsStampSettled(before)) {
+  // Kept only when neither the file nor its folder changed while it was read, and
+  // both stamps are settled.
+  FileStamp after, folderAfter;
+  if (!haveFolder || !stamped || !GetFileStamp(file, after) || after != before || after.size != archive->fileSize ||
+      !GetFileStamp(folder, folderAfter) || folderAfter != folderBefore || !IsStampSettled(before) ||
+      !IsStampSettled(folderBefore)) {
     return archive;
   }
   std::lock_guard<std::mutex> lock(table.lock);
@@ -114,7 +128,7 @@ std::shared_ptr<CPackArchive> OpenPackArchive(const std::string& fullPath, PackK
     }
     table.archives.erase(oldest);
   }
-  table.archives[key] = KeptArchive{before, archive, ++table.uses};
+  table.archives[key] = KeptArchive{folderBefore, before, archive, ++table.uses};
   return archive;
 }
 

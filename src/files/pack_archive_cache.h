@@ -1,8 +1,10 @@
 // Archives kept open between the opens of their entries, with what was read of
 // them: the header, and the parsed index of a directory archive or the entry of a
-// single-file archive. An archive is read again when its stamp (file_stamp.h:
-// size, write and change times) differs from the one it was read with; an archive
-// whose stamp is not settled is read for that open only and not kept. Archives
+// single-file archive. A kept archive is used while the stamp (file_stamp.h: size,
+// write and change times) of its folder is the one it was read with, so the name
+// still leads to the open file, and that file's own stamp, read through the handle,
+// is unchanged too; otherwise it is read again. An archive whose stamps are not
+// settled is read for that open only and not kept. Archives
 // with a bad header, or a single-file archive with a bad entry, are never kept,
 // so each open attempt reads and logs them as before; a kept directory archive
 // whose index is damaged logs the fault on each lookup that reaches it

@@ -40,6 +40,12 @@ std::atomic<uint64_t> g_DiskLookups{0};
 // The outermost scope of the thread (a plain pointer: it outlives nothing).
 thread_local CPathLookupScope* t_Outermost = nullptr;
 
+// Normalizing changes nothing. A trail byte equal to "\\" may make a path look
+// unnormalized, which only costs the full pass; "/" is never a trail byte.
+bool IsNormalized(const std::string& path) {
+  return path.find('/') == std::string::npos && path.find("\\\\", 1) == std::string::npos;
+}
+
 bool IsAtOrInsideFolder(const std::string& path, const std::string& folder) {
   return StringToLower(path) == StringToLower(folder) || IsInsideFolder(path, folder);
 }
@@ -48,7 +54,7 @@ bool IsAtOrInsideFolder(const std::string& path, const std::string& folder) {
 bool FindDecidingFolder(const std::string& path, const std::string& root, std::string& folder, FileStamp& stamp) {
   std::string cur = path;
   while (true) {
-    const std::string dir = GetPathDirectory(cur);
+    const std::string dir = GetParentFolder(cur);
     if (dir == cur || !IsAtOrInsideFolder(dir, root)) return false;
     if (GetFileStamp(dir, stamp) && stamp.isFolder) {
       folder = dir;
@@ -59,6 +65,30 @@ bool FindDecidingFolder(const std::string& path, const std::string& root, std::s
 }
 
 }  // namespace
+
+std::string GetParentFolder(const std::string& path) {
+  if (!IsNormalized(path)) return GetPathDirectory(path);
+  // The cut of GetPathDirectory: the last backslash that follows some other
+  // character and is not the last character.
+  size_t cut = std::string::npos;
+  bool seenOther = false;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (IsSjisLeadByte(c)) {
+      ++i;
+      seenOther = true;
+    } else if (c == '\\') {
+      if (seenOther && i + 1 != path.size()) cut = i;
+    } else {
+      seenOther = true;
+    }
+  }
+  return cut == std::string::npos ? path : path.substr(0, cut);
+}
+
+std::string NormalizeBackslashes(const std::string& path) {
+  return IsNormalized(path) ? path : CollapseBackslashes(ToBackslashes(path));
+}
 
 CPathLookupScope::CPathLookupScope() {
   if (t_Outermost == nullptr) {
@@ -97,16 +127,22 @@ const std::string& GetProgramDirectoryCached() {
   return directory;
 }
 
-bool PathExistsCached(const std::string& fullPath) {
+bool IsInsideProgramDirectory(const std::string& lowerPath) {
   const std::string& root = GetProgramDirectoryCached();
   static const std::string lowerRoot = StringToLower(root);
   // The lower-cased path starts with the lower-cased root exactly when its first
   // bytes, lower-cased, do (a cut inside a two-byte character keeps a lead byte,
   // which no lower-casing changes).
+  return !root.empty() && lowerPath.size() > root.size() + 1 && lowerPath.compare(0, root.size(), lowerRoot) == 0 &&
+         lowerPath[root.size()] == '\\';
+}
+
+bool PathExistsCached(const std::string& fullPath) {
+  const std::string& root = GetProgramDirectoryCached();
   const std::string key = StringToLower(fullPath);
-  const bool inside = !root.empty() && key.size() > root.size() + 1 && key.compare(0, root.size(), lowerRoot) == 0 &&
-                      key[root.size()] == '\\';
-  if (!inside || fullPath.find_first_of("*?") != std::string::npos) return CFileFinder::Exists(fullPath);
+  if (!IsInsideProgramDirectory(key) || std::strpbrk(fullPath.c_str(), "*?") != nullptr) {
+    return CFileFinder::Exists(fullPath);
+  }
   AnswerTable& table = GetAnswerTable();
   Answer kept;
   bool have = false;

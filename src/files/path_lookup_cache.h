@@ -45,6 +45,15 @@ class CPathLookupScope {
 // The program directory (GetModuleDirectory), read once.
 const std::string& GetProgramDirectoryCached();
 
+// GetPathDirectory, without normalizing the path again when it already is
+// (no "/" and no run of backslashes past its start).
+std::string GetParentFolder(const std::string& path);
+// CollapseBackslashes(ToBackslashes(path)), the same way.
+std::string NormalizeBackslashes(const std::string& path);
+
+// A lower-cased (StringToLower) full path lies strictly inside the program directory.
+bool IsInsideProgramDirectory(const std::string& lowerPath);
+
 // path lies strictly inside folder (compared without regard to ASCII case).
 bool IsInsideFolder(const std::string& path, const std::string& folder);
 

@@ -343,6 +343,21 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
   return static_cast<DWORD>(size);
 }
 
+BOOL GetFileTime(HANDLE file, LPFILETIME creationTime, LPFILETIME lastAccessTime, LPFILETIME lastWriteTime) {
+  auto f = LookupFile(file);
+  if (!f) return FALSE;
+  struct stat st;
+  if (fstat(f->fd, &st) != 0) {
+    SetErrno(errno);
+    return FALSE;
+  }
+  if (creationTime) *creationTime = ToFileTime(st.st_ctim);
+  if (lastAccessTime) *lastAccessTime = ToFileTime(st.st_atim);
+  if (lastWriteTime) *lastWriteTime = ToFileTime(st.st_mtim);
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
 BOOL FlushFileBuffers(HANDLE file) {
   auto f = LookupFile(file);
   if (!f) return FALSE;
