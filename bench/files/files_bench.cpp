@@ -4,9 +4,14 @@
 // sound or a full-screen picture set). Each set is read through a directory
 // archive entry (CZipArchiveFile) and through the file front (CFileHandle, which
 // first looks for a loose file and a single-file archive). Bytes per second are of
-// unpacked data, so each figure reads against the anchor of its set.
+// unpacked data, so each figure reads against the anchor of its set. A second
+// line, BM_ReadAndUncompress, is the least any reader of the archive pays: one
+// pread of the entry's packed bytes from the archive file, then uncompress.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +22,7 @@
 
 #include "files/file_handle.h"
 #include "files/pack_archive.h"
+#include "files/pack_keys.h"
 #include "pack/pack_writer.h"
 #include "support/game_folder.h"
 
@@ -27,6 +33,7 @@ struct EntrySet {
   std::vector<std::string> paths;   // what the game asks for
   std::vector<pack::Bytes> plain;   // what each entry unpacks to
   std::vector<pack::Bytes> stream;  // the zlib stream of each entry, for the anchor
+  std::vector<pack::ListedEntry> located;  // where each blob lies in the archive
   size_t largest = 0;
   size_t total = 0;
 };
@@ -74,7 +81,11 @@ void BuildSet(EntrySet& set, const std::string& folder, int count, size_t bytes)
     set.plain.push_back(std::move(plain));
     set.stream.push_back(std::move(stream));
   }
-  g_Game->WriteBytes(folder + ".pak", pack::BuildDirectoryArchive(entries));
+  const pack::Bytes archive = pack::BuildDirectoryArchive(entries);
+  bool single = false;
+  std::string error;
+  pack::ListArchive(archive, single, set.located, error);
+  g_Game->WriteBytes(folder + ".pak", archive);
 }
 
 // Shipped data is written long before it is read: the files and folders get a
@@ -112,6 +123,28 @@ void BM_ZlibUncompress(benchmark::State& state) {
   Finish(state, set);
 }
 
+void BM_ReadAndUncompress(benchmark::State& state) {
+  EntrySet& set = SetOf(state);
+  std::vector<uint8_t> out(set.largest), packed;
+  const int fd = open(g_Game->Host(set.folder + ".pak").c_str(), O_RDONLY);
+  for (auto _ : state) {
+    for (size_t i = 0; i < set.located.size(); ++i) {
+      const pack::ListedEntry& e = set.located[i];
+      packed.resize(e.size);
+      uLongf length = out.size();
+      if (pread(fd, packed.data(), e.size, e.offset) != static_cast<ssize_t>(e.size)) break;
+      ScrambleBlob(packed.data(), e.size);
+      if (uncompress(out.data(), &length, packed.data(), e.size - 4) != Z_OK || length != set.plain[i].size()) {
+        state.SkipWithError("uncompress failed");
+        break;
+      }
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  close(fd);
+  Finish(state, set);
+}
+
 template <class File>
 void ReadEntries(benchmark::State& state) {
   EntrySet& set = SetOf(state);
@@ -142,9 +175,11 @@ void BM_FileHandle(benchmark::State& state) { ReadEntries<CFileHandle>(state); }
 
 // Argument: 0 the small entries, 1 the large ones. The anchor runs first in each set.
 BENCHMARK(BM_ZlibUncompress)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadAndUncompress)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArchiveFile)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FileHandle)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZlibUncompress)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadAndUncompress)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArchiveFile)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FileHandle)->Arg(1)->Unit(benchmark::kMicrosecond);
 
