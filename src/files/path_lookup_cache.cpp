@@ -1,8 +1,8 @@
 #include "files/path_lookup_cache.h"
 
 #include <atomic>
-#include <mutex>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
