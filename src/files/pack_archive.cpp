@@ -161,7 +161,7 @@ bool FindPackArchive(const std::string& path, std::string& archivePath, std::str
     if (dir == cur) return false;
     // An archive for the program directory itself or anything above it would lie
     // outside the game folder.
-    if (!IsInsideProgramDirectory(StringToLower(dir))) return false;
+    if (!IsLowerPathInsideProgramDirectory(StringToLower(dir))) return false;
     candidate = dir + ".pak";
     if (PathExistsCached(candidate)) break;
     cur = dir;

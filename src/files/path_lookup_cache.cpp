@@ -127,7 +127,7 @@ const std::string& GetProgramDirectoryCached() {
   return directory;
 }
 
-bool IsInsideProgramDirectory(const std::string& lowerPath) {
+bool IsLowerPathInsideProgramDirectory(const std::string& lowerPath) {
   const std::string& root = GetProgramDirectoryCached();
   static const std::string lowerRoot = StringToLower(root);
   // The lower-cased path starts with the lower-cased root exactly when its first
@@ -140,7 +140,7 @@ bool IsInsideProgramDirectory(const std::string& lowerPath) {
 bool PathExistsCached(const std::string& fullPath) {
   const std::string& root = GetProgramDirectoryCached();
   const std::string key = StringToLower(fullPath);
-  if (!IsInsideProgramDirectory(key) || std::strpbrk(fullPath.c_str(), "*?") != nullptr) {
+  if (!IsLowerPathInsideProgramDirectory(key) || std::strpbrk(fullPath.c_str(), "*?") != nullptr) {
     return CFileFinder::Exists(fullPath);
   }
   AnswerTable& table = GetAnswerTable();

@@ -52,7 +52,7 @@ std::string GetParentFolder(const std::string& path);
 std::string NormalizeBackslashes(const std::string& path);
 
 // A lower-cased (StringToLower) full path lies strictly inside the program directory.
-bool IsInsideProgramDirectory(const std::string& lowerPath);
+bool IsLowerPathInsideProgramDirectory(const std::string& lowerPath);
 
 // path lies strictly inside folder (compared without regard to ASCII case).
 bool IsInsideFolder(const std::string& path, const std::string& folder);
