@@ -25,7 +25,7 @@
 
 class CSandboxObjectList : public CStageObject {
  public:
-  static const int kNoId = INT_MIN;
+  static constexpr int kNoId = INT_MIN;
 
   CSandboxObjectList() = default;
   // Clear, then the lists are freed.

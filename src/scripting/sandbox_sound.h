@@ -14,7 +14,7 @@
 
 class CSandboxSound : public CStageObject {
  public:
-  static const int kNoType = -1;
+  static constexpr int kNoType = -1;
 
   // Takes the sound object (closed); type kNoType until SetType.
   explicit CSandboxSound(std::unique_ptr<CSoundObject> sound);

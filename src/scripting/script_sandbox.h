@@ -46,11 +46,11 @@ class CScriptSandbox : public CStageObject {
     int argumentCount;
     Native native;
   };
-  static const int kNativeRowCount = 127;
+  static constexpr int kNativeRowCount = 127;
   // The registrations in the order OpenVM makes them.
   static const NativeRow* GetNativeTable();
 
-  static const int kSoundKeyOffset = 100000;
+  static constexpr int kSoundKeyOffset = 100000;
   // id + 100000 with 32-bit wrap-around.
   static int SoundKey(int id);
 
