@@ -117,12 +117,18 @@ struct SoundJournal {
 };
 
 class CRecordingSandbox : public SoundJournal, public CScriptSandbox {
+ public:
+  // The sounds record into sounds, or into an outside journal (which then
+  // also sees what the sandbox's destruction does to them).
+  explicit CRecordingSandbox(Journal* outside = nullptr) : m_pJournal(outside ? outside : &sounds) {}
+
  protected:
   std::unique_ptr<CSoundObject> CreateSoundObject() override {
-    return std::make_unique<CRecordingSound>(++m_Made, sounds);
+    return std::make_unique<CRecordingSound>(++m_Made, *m_pJournal);
   }
 
  private:
+  Journal* m_pJournal;
   int m_Made = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "foundation/sine_table.h"
 #include "platform/win32/message_box.h"
 #include "sandbox_fixtures.h"
+#include "support/game_folder.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -417,6 +418,60 @@ TEST_F(NativesTest, UnknownModesPushNothingAndLogOnce) {
     EXPECT_EQ(E(expression), "null") << expression;
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{line})) << expression;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Natives never raise script errors: with no arguments at all every argument
+// reads as 0, 0.0, false or "".
+TEST_F(NativesTest, EveryNativeAnswersWithoutArguments) {
+  win32::SetMessageBoxPolicy([](HWND, const char*, const char*, UINT) { return IDOK; });
+  const CScriptSandbox::NativeRow* table = CScriptSandbox::GetNativeTable();
+  for (int i = 0; i < CScriptSandbox::kNativeRowCount; ++i) {
+    const std::string name = table[i].name;
+    if (table[i].native == nullptr || name == "Suspend") continue;
+    EXPECT_NE(E(name + "()"), "error") << name;
+  }
+  win32::SetMessageBoxPolicy(nullptr);
+}
+
+TEST_F(NativesTest, TheSandboxPassesPauseAndResumeToItsObjects) {
+  E("LoadSound(1, \"a.ogg\", 0)");
+  E("LoadSound(2, \"b.ogg\", 2)");
+  sandbox.Pause();
+  EXPECT_TRUE(sandbox.GetObjectList().IsPaused(100001));
+  EXPECT_TRUE(sandbox.GetObjectList().IsPaused(100002));
+  sandbox.Resume();
+  EXPECT_FALSE(sandbox.GetObjectList().IsPaused(100001));
+  EXPECT_EQ(sandbox.GetObjectList().GetIdAt(0), 100002);  // highest key first
+}
+
+TEST(SandboxScript, AnEntryFunctionThatDoesNotSuspendRunsOnce) {
+  GameFolder game;
+  ASSERT_TRUE(game.WriteFile("pg/main.txt",
+                             "function scene() { LoadSound(1, \"a.ogg\", 0); PlaySound(1, 0, 0.0); }\n"
+                             "function other() { StopSound(1); }\n"));
+  Journal sounds;
+  {
+    CRecordingSandbox sandbox(&sounds);
+    ASSERT_TRUE(sandbox.OpenVM(1024));
+    ASSERT_TRUE(sandbox.CompileFile("pg\\main.txt"));
+    ASSERT_TRUE(sandbox.CallFunction("scene"));
+    EXPECT_FALSE(sandbox.GetVM().IsSuspended());
+    for (int i = 0; i < 3; ++i) sandbox.Update();
+    EXPECT_EQ(sounds, (Journal{"#1 volume 1000", "#1 open a.ogg", "#1 play 0 0"}));
+    sounds.clear();
+    // The host closes the machine at its End; the objects stay until destruction.
+    sandbox.CloseVM();
+    EXPECT_FALSE(sandbox.CallFunction("other"));
+    EXPECT_TRUE(sandbox.GetObjectList().Exists(100001));
+    sandbox.Update();
+    EXPECT_EQ(sounds, Journal{});
+  }
+  // Destruction closes and deletes the sound.
+  EXPECT_EQ(sounds, (Journal{"#1 close", "#1 ~"}));
 }
 
 }  // namespace
