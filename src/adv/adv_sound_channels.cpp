@@ -20,7 +20,7 @@ constexpr DWORD kLoaderPauseMs = 5;
 }  // namespace
 
 CAdvSoundChannels::CAdvSoundChannels(CSystemData* systemData)
-    : m_Loader(this), m_pSystemData(systemData), m_OwnerThreadId(GetCurrentThreadId()) {
+    : m_pSystemData(systemData), m_OwnerThreadId(GetCurrentThreadId()), m_Loader(this) {
   m_State.Reset();
   m_Loader.Start(THREAD_PRIORITY_LOWEST);
   if (m_pSystemData != nullptr) {

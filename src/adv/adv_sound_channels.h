@@ -155,7 +155,6 @@ class CAdvSoundChannels : public IAdvSoundChannels, public IAdvSoundPrefetch, pu
   void ClearPrefetchInner();
   void LoaderProc();
 
-  CLoader m_Loader;
   CSystemData* m_pSystemData;
   CSoundObject* m_pSounds[kChannels] = {};
   std::list<SoundLoadRequest> m_Requests;
@@ -163,4 +162,6 @@ class CAdvSoundChannels : public IAdvSoundChannels, public IAdvSoundPrefetch, pu
   CManualResetEvent m_RequestEvent;
   CCriticalSection m_Lock;
   uint32_t m_OwnerThreadId;
+  // Last, so it goes first: its stop request still finds the event.
+  CLoader m_Loader;
 };
