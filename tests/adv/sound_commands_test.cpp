@@ -19,7 +19,8 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // Journals every call into the player's journal; a load line ends with
-// "heard" when the music room already counts the file heard.
+// "heard" when the music room already counts the file heard, and a call made
+// before the pre-step marked record 10 read ends with "unread".
 class RecordingChannels : public IAdvSoundChannels {
  public:
   explicit RecordingChannels(FakePlayer& player) : m_Player(player) {}
@@ -54,6 +55,7 @@ class RecordingChannels : public IAdvSoundChannels {
     std::string s = what;
     for (int32_t v : values) s += " " + std::to_string(v);
     if (!text.empty()) s += " " + text;
+    if (!m_Player.m_SystemData.GetReadRangeTable().IsRead(m_Player.GetScriptName(), 10)) s += " unread";
     m_Player.Record(s);
     return true;
   }
@@ -120,9 +122,8 @@ TEST(SoundCommands, EachCommandCallsTheChannelsInOrderAndContinues) {
     CScriptTranslator* t = factory.Create(record->type);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Execute(record), kCommandContinue);
+    // No line says "unread": the pre-step ran first.
     EXPECT_EQ(player.Take(), c.calls);
-    // The pre-step ran: the record is read.
-    EXPECT_TRUE(player.m_SystemData.GetReadRangeTable().IsRead("s.txt", 10));
   }
 }
 
