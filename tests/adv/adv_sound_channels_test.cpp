@@ -1,7 +1,8 @@
 // The script player's sound channels: prefetched sounds taken by Load, the
 // loader thread's order and stop, the volume and pan scaling through the
-// settings, the refused slots, fades of all channels, and the saved state
-// (a restored looping channel is heard fading in from its position).
+// settings, the refused slots, fades of all channels, the saved state (a
+// restored looping channel is heard fading in from its position), and script
+// sound commands played on real channels through the pre-step's prefetch.
 #include "adv/adv_sound_channels.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,15 @@
 #include <vector>
 
 #include "../sound/sound_fixtures.h"
+#include "adv/prepare_command.h"
+#include "adv/script_translator_table.h"
+#include "adv_fixtures.h"
 #include "files/archive.h"
 #include "foundation/thread_manager.h"
 #include "sound/sound_object.h"
+#include "support/game_folder.h"
 #include "support/log_capture.h"
+#include "support/script_fixtures.h"
 
 using namespace sound_test;
 
@@ -450,4 +456,82 @@ TEST(AdvSoundChannels, ASavedStateBringsLoopingChannelsBackFadingInAndOthersSile
   }
   clock.reset();
   ch.reset();
+}
+
+namespace {
+
+// A stand-in player whose pre-step prefetches go to real channels.
+class ChannelPlayer : public FakePlayer {
+ public:
+  using FakePlayer::FakePlayer;
+  void Attach(CAdvSoundChannels* channels) {
+    m_pSoundChannels = channels;
+    m_pChannels = channels;
+  }
+  IAdvSoundPrefetch* GetSoundPrefetch() override { return m_pChannels; }
+
+ private:
+  CAdvSoundChannels* m_pChannels = nullptr;
+};
+
+}  // namespace
+
+TEST(AdvSoundChannels, ScriptCommandsPlayPrefetchedSoundsAndRecordFailedOnes) {
+  SoundWorld world;
+  GameFolder game;  // the current folder from here on
+  ASSERT_TRUE(game.WriteFile("m.wav", ToneWav(0.5, 1000)));
+  ASSERT_TRUE(game.WriteFile("v.wav", ToneWav(0.5, 1000)));
+  ASSERT_TRUE(game.WriteFile("sound_view.ini", "missing.wav,a,b,0,0,0,0,0,0,0,0,0,0,0,0\n"));
+  ASSERT_EQ(WriteScriptFile(game, "s.txt", R"(
+1 nop
+10 wait
+11 bgm_play a0=1 a1=100 a2=-10 s0="m.wav"
+12 se_play a0=2 a1=50 a2=20 a4=0 s0="missing.wav"
+13 voice_play a0=0 a1=100 a4=1 s0="v.wav"
+)"),
+            "");
+  CScriptTranslatorFactory factory;
+  ChannelPlayer player(&factory);
+  factory.SetOwner(&player);
+  player.m_SystemData.ResetSettings();
+  player.m_SystemData.LoadSoundViewTable("sound_view.ini");
+  CAdvSoundChannels channels(&player.m_SystemData);
+  player.Attach(&channels);
+  ASSERT_TRUE(player.m_Control.Load("s.txt"));
+
+  // The wait's look-ahead has the loader open the three sounds.
+  PrepareCommand(player.m_Control.FindById(10), &player);
+  ASSERT_TRUE(WaitFor([&] { return AllPrepared(channels, 3); }));
+  // Only what the loader opened can still play.
+  std::remove("m.wav");
+  ASSERT_NE(player.m_Control.JumpTo(11), nullptr);
+  // All three answer 2: one frame plays them, the next ends the script.
+  EXPECT_TRUE(player.m_Control.Execute());
+  EXPECT_FALSE(player.m_Control.Execute());
+  EXPECT_TRUE(channels.GetPreparedFlags().empty());
+
+  CSoundObject* music = channels.GetSound(0, 1);
+  ASSERT_NE(music, nullptr);
+  EXPECT_TRUE(music->IsPlay());
+  EXPECT_TRUE(music->IsLoop());
+  EXPECT_EQ(music->GetVolume(), 800);
+  EXPECT_EQ(music->GetPan(), -100);
+  CSoundObject* voice = channels.GetSound(2, 1);
+  ASSERT_NE(voice, nullptr);
+  EXPECT_TRUE(voice->IsPlay());
+  EXPECT_FALSE(voice->IsLoop());
+  // The sound effect that could not be opened is loaded but silent, and
+  // recorded with its volume, pan and looping flag; the music room knows it.
+  ASSERT_NE(channels.GetSound(1, 2), nullptr);
+  EXPECT_FALSE(channels.GetSound(1, 2)->IsOpen());
+  const CSoundChannelSaveState s = channels.CaptureState();
+  const CSoundChannelRecord& se = s.m_Channels[1 * 30 + 2];
+  EXPECT_EQ(se.m_FileName, "missing.wav");
+  EXPECT_EQ(se.m_Volume, 50);
+  EXPECT_EQ(se.m_Pan, 20);
+  EXPECT_TRUE(se.m_Looping);
+  EXPECT_EQ(player.m_SystemData.m_SoundFlags[0], 1);
+  EXPECT_TRUE(s.m_Channels[0 * 30 + 1].m_Looping);
+  EXPECT_FALSE(s.m_Channels[2 * 30 + 1].m_Looping);
+  EXPECT_EQ(player.Take(), Lines{"stop voice list"});
 }
