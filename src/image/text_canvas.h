@@ -22,7 +22,7 @@
 //     7     w - 1, h + 2 (0, 2)  (-1, 1) (0, 0) (0, 2) (1, 1)      (0, 1)
 //     8     w + 2, h     (2, 0)  (0, 0) (1, -1) (1, 1) (2, 0)      (1, 0)
 //     (4 and 7, one pixel narrower, lose their right-hand column: they are
-//     the first and middle pieces of a run of dashes, 3 the last.)
+//     the first and middle characters of a run of dashes, 3 the last.)
 // Kinds 1-8 render the plain text at the same quality into a temporary text
 // canvas with a copy of the font, and blend it (BlendImage, both planes) onto
 // a cleared canvas: the edge or shadow copies with the edge opacity, the text

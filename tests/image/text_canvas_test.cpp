@@ -191,9 +191,9 @@ TEST_F(TextCanvasTest, DecorationsHaveTheirSizesMarginsAndTheBlendOfTheirCopies)
     POINT shadow;
     int opacity, quality;
   } cases[] = {
-      {"full outline", 2, {}, 255, 0},          {"last dash piece", 3, {}, 255, 0},
-      {"first dash piece", 4, {}, 255, 1},      {"kind 5", 5, {}, 255, 0},
-      {"kind 6", 6, {}, 255, 0},                {"middle dash piece", 7, {}, 255, 0},
+      {"full outline", 2, {}, 255, 0},          {"last dash character", 3, {}, 255, 0},
+      {"first dash character", 4, {}, 255, 1},      {"kind 5", 5, {}, 255, 0},
+      {"kind 6", 6, {}, 255, 0},                {"middle dash character", 7, {}, 255, 0},
       {"kind 8", 8, {}, 255, 2},                {"thinned outline", 2, {}, 200, 0},
       {"opacity 128 adds only where coverage passes 127", 2, {}, 128, 1},
       {"no outline at opacity 0", 6, {}, 0, 0}, {"shadow down right", 1, {2, 2}, 255, 0},
