@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <string>
 
-#include "image/adv_frame.h"
 #include "app/app_base.h"
 #include "app/window_base.h"
 #include "d3d/direct3d8.h"
 #include "foundation/path_utils.h"
 #include "foundation/thread_registry.h"
+#include "image/adv_frame.h"
 #include "image/d3d_texture.h"
 
 namespace {

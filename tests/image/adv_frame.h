@@ -27,9 +27,12 @@ struct Images {
       IDirect3DTexture8* from;
       CTiledTextureImage* to;
       int w, h;
-    } copies[] = {{raw.background, &background, 800, 600}, {raw.character[0], &character[0], 400, 600},
-                  {raw.character[1], &character[1], 400, 600}, {raw.character[2], &character[2], 400, 600},
-                  {raw.window, &window, 800, 150},         {raw.glyphs, &glyphs, 24 * 21, 24 * 21}};
+    } copies[] = {{raw.background, &background, 800, 600},
+                  {raw.character[0], &character[0], 400, 600},
+                  {raw.character[1], &character[1], 400, 600},
+                  {raw.character[2], &character[2], 400, 600},
+                  {raw.window, &window, 800, 150},
+                  {raw.glyphs, &glyphs, 24 * 21, 24 * 21}};
     for (const Copy& c : copies) {
       IDirect3DSurface8* level = nullptr;
       if (!c.from || c.from->GetSurfaceLevel(0, &level) != D3D_OK) return false;

@@ -1,11 +1,12 @@
 // The typical frame drawn through the drawable images: read back, compared
 // pixel for pixel with the same frame drawn by raw device calls, probed, and
 // written as PNG (IMAGE_ADV_FRAME_PNG says where).
+#include "adv_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "adv_frame.h"
 #include "draw_support.h"
 #include "platform/raster/png_writer.h"
 

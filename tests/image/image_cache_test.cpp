@@ -2,6 +2,8 @@
 // release and reload, device resets, and callers on several threads (a
 // slow load does not hold up other pictures; the same picture is loaded
 // once and shared).
+#include "image/image_cache.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +14,6 @@
 
 #include "d3d/reset_notify_registry.h"
 #include "draw_support.h"
-#include "image/image_cache.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/thread.h"
 
@@ -216,8 +217,10 @@ TEST_F(ImageCaches, ManyThreadsLoadEachPictureOnce) {
         for (int r = 0; r < kRounds; ++r)
           for (int i = 0; i < 3; ++i) {
             CTiledTextureImage* image = cache.Acquire(names[(i + t) % 3], false, 0);
-            if (r == 0) got[t][(i + t) % 3] = image;
-            else if (image != got[t][(i + t) % 3]) got[t][(i + t) % 3] = nullptr;
+            if (r == 0)
+              got[t][(i + t) % 3] = image;
+            else if (image != got[t][(i + t) % 3])
+              got[t][(i + t) % 3] = nullptr;
           }
       }));
   }

@@ -1,12 +1,13 @@
 // The one-texture images and the cell grid: cell rectangles, clamping,
 // counts below 1, transformed cells, hit-test pixels; the borrowed texture
 // with and without a texture; the owned texture's registration.
+#include "image/single_texture_image.h"
+
 #include <gtest/gtest.h>
 
 #include "d3d/reset_notify_registry.h"
 #include "draw_support.h"
 #include "foundation/matrix.h"
-#include "image/single_texture_image.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ struct RecordedImage {
   std::vector<float> Last() {
     const auto& v = texture.quads.back().v;
     const SIZE ts = texture.GetTextureSize();
-    return {v[0].x + 0.5f, v[0].y + 0.5f, v[3].x + 0.5f, v[3].y + 0.5f,
+    return {v[0].x + 0.5f,         v[0].y + 0.5f,         v[3].x + 0.5f,         v[3].y + 0.5f,
             v[0].u * float(ts.cx), v[0].v * float(ts.cy), v[3].u * float(ts.cx), v[3].v * float(ts.cy)};
   }
 };
@@ -80,9 +81,9 @@ TEST_F(CellImages, SizesHitTestsAndTransformedCells) {
   cells.Set(&r.image, 3, 1);
   EXPECT_EQ(cells.GetCellSize().cx, 33);
   EXPECT_EQ(cells.GetCellSize().cy, 30);
-  EXPECT_EQ(cells.GetCellPixel(1, 0, 0, 0), 0xFF000021u);  // image pixel (33, 0)
-  EXPECT_EQ(cells.GetCellPixel(2, 0, 1, 0), 0xFF000043u);  // (67, 0)
-  EXPECT_EQ(cells.GetCellPixel(9, 0, 1, 0), 0xFF000043u);  // clamped to cell 2
+  EXPECT_EQ(cells.GetCellPixel(1, 0, 0, 0), 0xFF000021u);   // image pixel (33, 0)
+  EXPECT_EQ(cells.GetCellPixel(2, 0, 1, 0), 0xFF000043u);   // (67, 0)
+  EXPECT_EQ(cells.GetCellPixel(9, 0, 1, 0), 0xFF000043u);   // clamped to cell 2
   EXPECT_EQ(cells.GetCellPixel(0, 0, 99, 0), 0xFF000063u);  // not limited to the cell
   cells.Set(&r.image, 0, 0);
   EXPECT_EQ(cells.GetCols(), 1);
@@ -104,7 +105,8 @@ TEST_F(CellImages, SizesHitTestsAndTransformedCells) {
     EXPECT_FLOAT_EQ(viaCell[i].u, direct[i].u);
     EXPECT_FLOAT_EQ(viaCell[i].rhw, direct[i].rhw);
   }
-  for (auto [draw, group] : {std::pair{&CCellImage::DrawCellTransformedAdd, 1}, {&CCellImage::DrawCellTransformedSub, 2}}) {
+  for (auto [draw, group] :
+       {std::pair{&CCellImage::DrawCellTransformedAdd, 1}, {&CCellImage::DrawCellTransformedSub, 2}}) {
     ASSERT_TRUE((cells.*draw)(0, 0, &id, 0, 0, kWhite));
     EXPECT_EQ(r.texture.quads.back().group, group);
   }
