@@ -185,12 +185,14 @@ TEST_F(ImageCaches, ASlowLoadHoldsUpOnlyCallersOfTheSamePicture) {
     fastDone = true;
   });
   for (int i = 0; i < 5000 && !fastDone; ++i) usleep(1000);
-  EXPECT_TRUE(fastDone.load()) << "another picture waited for the slow load";
-  EXPECT_EQ(done.load(), 0);
-  EXPECT_EQ(cache.GetCount(), fastDone ? 1u : 0u);
+  const bool fastFirst = fastDone, slowWaited = done == 0;
+  // Nothing here may take the cache's section before the plane is written:
+  // a cache that held it through the load would never let go.
   std::vector<uint8_t> plane(256, 0x80);
   ASSERT_EQ(write(pipe, plane.data(), plane.size()), ssize_t(plane.size()));
   close(pipe);
+  EXPECT_TRUE(fastFirst) << "another picture waited for the slow load";
+  EXPECT_TRUE(slowWaited);
   first.Join();
   second.Join();
   other.Join();
