@@ -37,6 +37,7 @@
 #include "d3d/d3d_texture_interface.h"
 #include "image/d3d_surface.h"
 #include "image/image.h"
+#include "image/texture_draw.h"
 
 class IImageFile;
 
@@ -109,6 +110,113 @@ class CD3DTexture : public CD3DObject, public IDeviceResource, public CTexture, 
   virtual bool LoadAlphaFromFile(const std::string& path, D3DFORMAT format, D3DPOOL pool);
   // Copies (srcX, srcY, width x height) of an image to (dstX, dstY), converted.
   virtual bool CopyFromImage(CImage* src, int dstX, int dstY, int srcX, int srcY, int width, int height);
+
+  // The 60 quad draws (texture_draw.cpp): four blend groups of fifteen forms,
+  // each form ending through its group's virtual forms in the group's
+  // DrawVertices. Blending: normal SRCALPHA / INVSRCALPHA; additive SRCCOLOR /
+  // ONE; subtractive the additive draw between two inversions of the back
+  // buffer's rectangle (destination - source x source colour, not below 0);
+  // replacing SRCALPHA / ZERO. Source = texel x diffuse colour.
+  //   DrawRect: src (texels) into dst; u, v = src / GetTextureSize.
+  //   DrawAt: dst = (x, y) at src's size. DrawImage: src = the whole GetSize.
+  //   DrawTransformedRectAbout: each corner P through the matrix, with
+  //     f = 7 x max(cx, cy), C = (cx, cy, 0) through the matrix,
+  //     s = f / (f + P'.z): x = C.x + (P'.x - C.x) x s - 0.5 (y alike),
+  //     z = 1 / s, rhw = s. f <= 0 draws without perspective (s = 1); a
+  //     corner with f + P'.z <= 0 skips the quad (true, nothing drawn).
+  //     The forms without a centre use (width / 2, height / 2) of GetSize.
+  //   Clipped forms: the clip, intersected with the render target, is the
+  //     viewport for the inner form; the previous viewport is set back. An
+  //     empty intersection draws nothing and answers true.
+  // False on an empty texture, with no device state touched; otherwise true
+  // whatever the device did (its failures are logged by CD3DDevice). After a
+  // draw: alpha blending on, the group's blend (ONE / ZERO after a
+  // subtractive one), clamp addressing, MODULATE on stage 0, cull CCW, no
+  // vertex shader and no texture on stage 0.
+  // normal
+  virtual bool DrawTransformedRectAbout(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour, float cx,
+                                        float cy);
+  virtual bool DrawTransformedRectClipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip,
+                                          D3DCOLOR colour);
+  virtual bool DrawTransformedRect(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour);
+  virtual bool DrawTransformedAtAbout(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour, float cx,
+                                      float cy);
+  virtual bool DrawTransformedAtClipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip,
+                                        D3DCOLOR colour);
+  virtual bool DrawTransformedImageClipped(const D3DMATRIX* m, float x, float y, RECT clip, D3DCOLOR colour);
+  virtual bool DrawTransformedAt(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour);
+  virtual bool DrawTransformedImage(const D3DMATRIX* m, float x, float y, D3DCOLOR colour);
+  virtual bool DrawRectClipped(CFloatRect dst, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawRect(CFloatRect dst, CFloatRect src, D3DCOLOR colour);
+  virtual bool DrawAtClipped(float x, float y, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawImageClipped(float x, float y, RECT clip, D3DCOLOR colour);
+  virtual bool DrawAt(float x, float y, CFloatRect src, D3DCOLOR colour);
+  virtual bool DrawImage(float x, float y, D3DCOLOR colour);
+  virtual bool DrawVertices(const void* vertices, unsigned stride, unsigned vertexShader, D3DPRIMITIVETYPE type,
+                            unsigned primitiveCount);
+  // additive
+  virtual bool DrawTransformedRectAddAbout(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour,
+                                           float cx, float cy);
+  virtual bool DrawTransformedRectAddClipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip,
+                                             D3DCOLOR colour);
+  virtual bool DrawTransformedRectAdd(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour);
+  virtual bool DrawTransformedAtAddAbout(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour,
+                                         float cx, float cy);
+  virtual bool DrawTransformedAtAddClipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip,
+                                           D3DCOLOR colour);
+  virtual bool DrawTransformedImageAddClipped(const D3DMATRIX* m, float x, float y, RECT clip, D3DCOLOR colour);
+  virtual bool DrawTransformedAtAdd(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour);
+  virtual bool DrawTransformedImageAdd(const D3DMATRIX* m, float x, float y, D3DCOLOR colour);
+  virtual bool DrawRectAddClipped(CFloatRect dst, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawRectAdd(CFloatRect dst, CFloatRect src, D3DCOLOR colour);
+  virtual bool DrawAtAddClipped(float x, float y, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawImageAddClipped(float x, float y, RECT clip, D3DCOLOR colour);
+  virtual bool DrawAtAdd(float x, float y, CFloatRect src, D3DCOLOR colour);
+  virtual bool DrawImageAdd(float x, float y, D3DCOLOR colour);
+  virtual bool DrawVerticesAdd(const void* vertices, unsigned stride, unsigned vertexShader, D3DPRIMITIVETYPE type,
+                               unsigned primitiveCount);
+  // subtractive
+  virtual bool DrawTransformedRectSubAbout(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour,
+                                           float cx, float cy);
+  virtual bool DrawTransformedRectSubClipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip,
+                                             D3DCOLOR colour);
+  virtual bool DrawTransformedRectSub(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour);
+  virtual bool DrawTransformedAtSubAbout(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour,
+                                         float cx, float cy);
+  virtual bool DrawTransformedAtSubClipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip,
+                                           D3DCOLOR colour);
+  virtual bool DrawTransformedImageSubClipped(const D3DMATRIX* m, float x, float y, RECT clip, D3DCOLOR colour);
+  virtual bool DrawTransformedAtSub(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour);
+  virtual bool DrawTransformedImageSub(const D3DMATRIX* m, float x, float y, D3DCOLOR colour);
+  virtual bool DrawRectSubClipped(CFloatRect dst, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawRectSub(CFloatRect dst, CFloatRect src, D3DCOLOR colour);
+  virtual bool DrawAtSubClipped(float x, float y, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawImageSubClipped(float x, float y, RECT clip, D3DCOLOR colour);
+  virtual bool DrawAtSub(float x, float y, CFloatRect src, D3DCOLOR colour);
+  virtual bool DrawImageSub(float x, float y, D3DCOLOR colour);
+  virtual bool DrawVerticesSub(const void* vertices, unsigned stride, unsigned vertexShader, D3DPRIMITIVETYPE type,
+                               unsigned primitiveCount);
+  // replacing
+  virtual bool DrawTransformedRectReplaceAbout(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour,
+                                               float cx, float cy);
+  virtual bool DrawTransformedRectReplaceClipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip,
+                                                 D3DCOLOR colour);
+  virtual bool DrawTransformedRectReplace(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour);
+  virtual bool DrawTransformedAtReplaceAbout(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour,
+                                             float cx, float cy);
+  virtual bool DrawTransformedAtReplaceClipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip,
+                                               D3DCOLOR colour);
+  virtual bool DrawTransformedImageReplaceClipped(const D3DMATRIX* m, float x, float y, RECT clip, D3DCOLOR colour);
+  virtual bool DrawTransformedAtReplace(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour);
+  virtual bool DrawTransformedImageReplace(const D3DMATRIX* m, float x, float y, D3DCOLOR colour);
+  virtual bool DrawRectReplaceClipped(CFloatRect dst, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawRectReplace(CFloatRect dst, CFloatRect src, D3DCOLOR colour);
+  virtual bool DrawAtReplaceClipped(float x, float y, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawImageReplaceClipped(float x, float y, RECT clip, D3DCOLOR colour);
+  virtual bool DrawAtReplace(float x, float y, CFloatRect src, D3DCOLOR colour);
+  virtual bool DrawImageReplace(float x, float y, D3DCOLOR colour);
+  virtual bool DrawVerticesReplace(const void* vertices, unsigned stride, unsigned vertexShader, D3DPRIMITIVETYPE type,
+                                   unsigned primitiveCount);
 
   // Level 0 with a reference the caller owns; null when empty or on failure (logged).
   IDirect3DSurface8* GetSurface();
