@@ -148,7 +148,7 @@ class CTextureImage : public CD3DObject, public IDeviceResource, public ITexture
   // Copies (srcX, srcY, width x height) of the source to (dstX, dstY) of this
   // image, one copy per tile of this image the destination meets (for
   // CopyFromTextureImage, per overlap of a source tile and a destination
-  // tile). False when empty, for a null source, or when any piece fails.
+  // tile). False when empty, for a null source, or when any part fails.
   virtual bool UploadFromSurface(CD3DSurface* src, int dstX, int dstY, int srcX, int srcY, int width, int height);
   // Through the texture's acquired level-0 surface.
   virtual bool UploadFromTexture(CD3DTexture* src, int dstX, int dstY, int srcX, int srcY, int width, int height);
@@ -185,7 +185,7 @@ class CTextureImage : public CD3DObject, public IDeviceResource, public ITexture
 // image at (dstX, dstY), each tile alpha-blended at opacity 255
 // (CopyTextureRectToImage); tiles are laid out by their allocated sizes.
 // False when either is null, the destination is not valid or the source is
-// empty, or when a piece fails.
+// empty, or when a part fails.
 bool BlendTextureImageToImage(CImage* dst, CTextureImage* src, int dstX, int dstY, int srcX, int srcY, int width,
                               int height);
 // The same copied into one texture, one CopyFromTexture per tile.

@@ -331,7 +331,7 @@ TEST_F(TextureImages, CopiesCrossTileEdgesAndReadBack) {
     EXPECT_EQ(other.GetPixel(x, y), colour(x, y)) << x << "," << y;
 
   // Read back into a CPU image over a grey background: opaque pixels land
-  // as they are, one piece per tile.
+  // as they are, one part per tile.
   CSoftImage back;
   ASSERT_TRUE(back.Create(600, 40, false, false, D3DFMT_A8R8G8B8, 0));
   ASSERT_TRUE(back.Fill(0xFF808080));
