@@ -11,6 +11,8 @@
 #include "game/game_main.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/window.h"
+#include "sound/direct_sound.h"
+#include "sound/movie_audio_sink.h"
 
 namespace {
 
@@ -71,6 +73,11 @@ int GameWinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine,
   if (mutex->Create(GetSettings().GetString("AppName")) == 1) {
     EnableLogFile();
     if (GetSettings().GetInt("DebugMode") != 0) EnableLogWindow();
+    // Before the window thread starts: the main object's loop base brings up
+    // the window's sound device through these hooks, and movies play their
+    // sound through the sink from then on.
+    InstallSoundDeviceGuardHooks();
+    InstallMovieAudioSink();
     {
       CGameApp app;
       app.Run();

@@ -2,7 +2,8 @@
 //
 // GameWinMain runs on the main thread: environment, script-tool detection, the
 // two single-instance mutexes, the log file (and log window with "DebugMode"),
-// the application, its window thread, then it waits until no registered
+// the sound hooks (the window's sound device, the movies' sound output), the
+// application, its window thread, then it waits until no registered
 // thread runs and tears down in reverse order. A second instance ends at once
 // and silently. Always 0.
 //

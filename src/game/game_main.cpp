@@ -81,7 +81,7 @@ bool CGameMain::IsInTransition() { return m_pSceneController && m_pSceneControll
 
 void CGameMain::PlaySystemSound(int index) {
   m_SystemSounds[index].SetVolume(m_SystemData.ConfigData[kConfigSystemSoundVolume] * 500 / 100);
-  m_SystemSounds[index].PlayRaw(0, 0);
+  m_SystemSounds[index].Play(false, 0.0);
 }
 
 void CGameMain::ApplySettings() {
@@ -92,7 +92,11 @@ void CGameMain::ApplySettings() {
 }
 
 void CGameMain::Main() {
-  for (int i = 0; i < 3; ++i) m_SystemSounds[i].Open(kSystemSoundFiles[i]);
+  for (int i = 0; i < 3; ++i) {
+    // A sound that does not open (no file, no sound device) stays silent.
+    if (!m_SystemSounds[i].Open(kSystemSoundFiles[i]))
+      LogPrintf("CGameMain::Main() システムサウンドを開けません<%s>", kSystemSoundFiles[i]);
+  }
   for (int i = kVolatileConfigFirst; i <= kVolatileConfigLast; ++i) m_SystemData.ConfigData[i] = 0;
   ApplySettings();
 

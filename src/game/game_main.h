@@ -6,7 +6,9 @@
 //
 // Built, run and destroyed on the window thread (CGameApp::Main), after the
 // window exists. The constructor loads the system data, the destructor saves
-// it, whatever ended the run.
+// it, whatever ended the run. The loop base brings up the window's sound
+// device before the sounds below are built and releases it after they are
+// gone; without a device (or without the files) the sounds stay silent.
 //
 // When the window has no usable Direct3D device at the start of the loop (the
 // device creation failed, e.g. for a 0 x 0 window), the loop logs it and ends
@@ -25,7 +27,7 @@
 #include "files/system_data.h"
 #include "game/renderer_facade.h"
 #include "game/stand_in/image_cache.h"
-#include "game/stand_in/sound_object.h"
+#include "sound/sound_object.h"
 
 class CSceneController;
 class CScriptPlayer;
@@ -53,7 +55,8 @@ class CGameMain : public CMainLoopBase, public IWindowMessageListener {
   void Return(int transitionId, int frames);
   bool IsInTransition();
 
-  // Volume ConfigData[9] x 500 / 100, then play once from the start.
+  // Volume ConfigData[9] x 500 / 100, then play once from the start (stopping
+  // the sound first when it still plays).
   void PlayDecideSound() { PlaySystemSound(0); }
   void PlayCancelSound() { PlaySystemSound(1); }
   void PlayCursorSound() { PlaySystemSound(2); }

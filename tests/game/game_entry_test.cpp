@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "foundation/thread_registry.h"
 #include "game_fixture.h"
@@ -14,6 +15,9 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/window.h"
+#include "platform/dshow/dshow_internal.h"
+#include "sound/direct_sound.h"
+#include "sound/movie_audio_sink.h"
 
 namespace {
 
@@ -33,6 +37,20 @@ int AnswerInTurn(HWND, const char* text, const char* caption, UINT type) {
   int answer = Answers().empty() ? IDYES : Answers().front();
   if (!Answers().empty()) Answers().erase(Answers().begin());
   return answer;
+}
+
+// The names of the process's threads, each once, sorted.
+std::string ThreadNames() {
+  std::set<std::string> names;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    names.insert(name);
+  }
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ",") + n;
+  return out;
 }
 
 // args: the answers to give in turn ("yes" / "no"). The start scene posts a
@@ -56,6 +74,12 @@ CHILD_ROLE(entry_run) {
       GetWindowTextA(game->GetHWnd(), title, sizeof title);
       child_process::WriteToParent("window " + std::to_string(client.right) + "x" + std::to_string(client.bottom) +
                                    " " + title);
+      // The entry's hooks had the loop base bring up the window's sound device.
+      if (CDirectSoundManager::GetInstance()->Find(game->GetHWnd()))
+        child_process::WriteToParent("sound device " + ThreadNames());
+      // Movies get the sink that plays their sound.
+      if (dynamic_cast<CMovieAudioSink*>(dshow::CreateAudioSink().get()))
+        child_process::WriteToParent("movie sound sink");
     }
     if (quitScene) {
       if (n == 2) game->Jump(20, 0, 0);
@@ -69,6 +93,7 @@ CHILD_ROLE(entry_run) {
   const char* argv[] = {"game"};
   win32::SetCommandLineFromArgs(1, argv);
   int r = GameWinMain(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)), nullptr, GetCommandLineA(), 1);
+  child_process::WriteToParent("threads after " + ThreadNames());
   child_process::WriteToParent("exit");
   return r;
 }
@@ -138,6 +163,22 @@ TEST(GameEntry, APostedCloseAnsweredYesEndsTheRunWithStatusZeroAndSavesTheSystem
   EXPECT_EQ(lines.back(), "exit");
   EXPECT_TRUE(fs::exists(folder.Data("EntryTest/save/cfg.sav")));
   EXPECT_TRUE(fs::exists(folder.Data("EntryTest/save/read.sav")));
+  // The sound device ran its mixing thread while the game ran; the thread is
+  // gone once the entry has returned.
+  Lines device = Only(lines, "sound device ");
+  ASSERT_EQ(device.size(), 1u);
+  EXPECT_NE(device[0].find("SDLAudio"), std::string::npos) << device[0];
+  EXPECT_EQ(Only(lines, "movie sound sink").size(), 1u);
+  Lines after = Only(lines, "threads after ");
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].find("SDLAudio"), std::string::npos) << after[0];
+  // The missing system sounds were logged, the device was neither refused nor
+  // left behind.
+  std::ifstream log(folder.Data("EntryTest/log.txt"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("CGameMain::Main() システムサウンドを開けません<sys\\001.ogg>"), std::string::npos);
+  EXPECT_EQ(text.find("DirectSound作成に失敗しました"), std::string::npos);
+  EXPECT_EQ(text.find("DirectSoundが解放されずにいるものがあります"), std::string::npos);
 }
 
 TEST(GameEntry, AnsweringNoKeepsTheGameRunningUntilTheNextCloseIsAnsweredYes) {

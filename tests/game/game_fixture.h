@@ -111,7 +111,8 @@ class LoopApp : public CGameApp {
 // schedule and no frame is late or skipped, however slow the machine (the
 // main thread's WaitAll has no time-out and does not count). The saved data
 // go to a fresh folder. Sends the journal to the parent, one line each.
-inline int RunLoopAndReport() {
+// With defaultMaker false the scene maker the caller set stays.
+inline int RunLoopAndReport(bool defaultMaker = true) {
   static win32::ManualClock clock(1000);
   std::atomic<bool> finished{false};
   std::thread driver([&finished] {
@@ -124,7 +125,7 @@ inline int RunLoopAndReport() {
   std::string data = "/tmp/game_test_XXXXXX";
   if (!mkdtemp(data.data())) return 90;
   setenv("XDG_DATA_HOME", data.c_str(), 1);
-  SetGameSceneMaker(&MakeRecordingScene);
+  if (defaultMaker) SetGameSceneMaker(&MakeRecordingScene);
   d3d8::StartRecording();
   {
     LoopApp app;

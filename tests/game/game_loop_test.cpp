@@ -7,8 +7,13 @@
 #include <algorithm>
 #include <atomic>
 
+#include "app/scene_controller.h"
 #include "d3d/d3d_device.h"
 #include "game_fixture.h"
+#include "game_sound_fixture.h"
+#include "platform/dsound/dsound_test_hooks.h"
+#include "sound/direct_sound.h"
+#include "support/temp_dir.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/input.h"
 #include "platform/win32/user_test.h"
@@ -168,6 +173,89 @@ TEST(GameLoop, UpdatesFollowTheFrameScheduleOnTheManualClock) {
   EXPECT_TRUE(found) << ::testing::PrintToString(steps);
   // 60 frames of the schedule take 999 ms: the period is truncated.
   EXPECT_EQ(((60 * 1092266ll) >> 16), 999);
+}
+
+// The music of the start scene fades out over the timer service when the game
+// jumps to a fade-and-jump scene: the loop goes on meanwhile, and about 1000 ms
+// later the music has stopped at volume 0. The sound device is the loop base's,
+// brought up through the hooks the program entry installs.
+CHILD_ROLE(music_fade) {
+  static TempCurrentDir folder;
+  WriteFile("bgm/title.wav", game_test::LevelWav(9000, 44100));
+  dsound::SetManualMixing(true);
+  InstallSoundDeviceGuardHooks();
+  SetGameSceneMaker([](CGameMain* owner, int id) -> CStageObject* {
+    return id == 8 || id == 16 ? new game_test::RecordingScene(owner, id) : nullptr;
+  });
+  Script().onUpdate = [](CGameMain* game, int n) {
+    CSoundObject& bgm = game->m_Bgm;
+    if (game->m_pSceneController->GetCurrentSceneId() == 8) {
+      if (n != 1) return;
+      bool device = CDirectSoundManager::GetInstance()->Find(game->GetHWnd()) != nullptr;
+      bool opened = bgm.Open("bgm\\title.wav");
+      bgm.SetVolume(800);
+      bool played = bgm.Play(0, 0.0);
+      Note(std::string("music ") + (device ? "device " : "") + (opened ? "open " : "") + (played ? "play" : ""));
+      Note("fade from " + std::to_string(timeGetTime()));
+      game->Jump(22, 0, 0);
+      return;
+    }
+    // The fade's last tick stops the sound with a short ramp that sleeps
+    // holding the sound's lock: the volume is read only well before it, and
+    // once the fade's timer is gone the scene sleeps past the ramp (a timed
+    // wait, so the manual clock moves on) before it looks.
+    static long from = -1;
+    if (from < 0) from = timeGetTime();
+    long t = timeGetTime();
+    if (bgm.GetVolumeFadeTimer() != 0) {
+      Note("at " + std::to_string(t) + " fading" + (t - from < 850 ? " " + std::to_string(bgm.GetVolume()) : ""));
+      if (n == 200) game->Quit();
+      return;
+    }
+    for (int i = 0; i < 40; ++i) Sleep(1);
+    Note("at " + std::to_string(t) + " ended " + (bgm.IsPlay() ? "playing " : "stopped ") +
+         std::to_string(bgm.GetVolume()));
+    game->Quit();
+  };
+  return game_test::RunLoopAndReport(false);
+}
+
+TEST(GameLoop, TheFadeSceneFadesTheMusicOutOverTheTimerServiceAndItEndsStopped) {
+  ChildProcess child("music_fade", {});
+  ASSERT_TRUE(child.Started());
+  Lines all = game_test::ReadAll(child);
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_NE(std::find(all.begin(), all.end(), "music device open play"), all.end());
+  long from = -1;
+  std::vector<int> volumes;  // read while fading
+  std::vector<std::string> ended;
+  long fadingUntil = -1, endedAt = -1;
+  for (const std::string& l : all) {
+    if (l.rfind("fade from ", 0) == 0) from = std::stol(l.substr(10));
+    if (l.rfind("at ", 0) != 0) continue;
+    long t = std::stol(l.substr(3));
+    std::string rest = l.substr(l.find(' ', 3) + 1);
+    if (rest.rfind("fading", 0) == 0) {
+      fadingUntil = t;
+      if (rest.size() > 7) volumes.push_back(std::stoi(rest.substr(7)));
+    } else {
+      endedAt = t;
+      ended.push_back(rest);
+    }
+  }
+  ASSERT_GE(from, 0);
+  // While it fades the volume only falls, through values between 800 and 0.
+  ASSERT_GE(volumes.size(), 10u);
+  for (size_t i = 0; i + 1 < volumes.size(); ++i) EXPECT_LE(volumes[i + 1], volumes[i]) << i;
+  EXPECT_LE(volumes.front(), 800);
+  EXPECT_LT(volumes.back(), 400);
+  EXPECT_GT(volumes.back(), 0);
+  // Then it has stopped at 0, about 1000 ms after the fade scene started (a
+  // frame after the jump): the fade's ticks come 10 ms after it and every 15.
+  EXPECT_EQ(ended, std::vector<std::string>{"ended stopped 0"});
+  EXPECT_GE(fadingUntil - from, 990);
+  EXPECT_GE(endedAt - from, 1000);
+  EXPECT_LE(endedAt - from, 1060);
 }
 
 }  // namespace

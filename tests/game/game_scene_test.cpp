@@ -1,6 +1,9 @@
-// The scene factory, the fade-and-jump scenes, the game's action bindings and
-// the developer overlay's figures, on a main object built without a window
-// (no device: the renderer answers false and draws nothing).
+// The scene factory, the fade-and-jump scenes, the system sounds, the game's
+// action bindings and the developer overlay's figures, on a main object built
+// without a window (no Direct3D device: the renderer answers false and draws
+// nothing) but with the sound device the loop base brings up, mixed only when
+// the test pulls frames. Without an application there is no timer service, so
+// a fade reaches its end at once.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +18,11 @@
 #include "game/game_scene_factory.h"
 #include "game/game_test_hooks.h"
 #include "game/stand_in/script_player.h"
+#include "game_sound_fixture.h"
+#include "platform/dsound/dsound_test_hooks.h"
+#include "sound/direct_sound.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -37,6 +45,10 @@ class FadeJumpTest : public ::testing::Test {
     setenv("XDG_DATA_HOME", m_Data.c_str(), 1);
     g_Journal = &j;
     SetGameSceneMaker(&MakeProbe);
+    // As the program entry does: the loop base then holds the sound device.
+    dsound::ResetTestHooks();
+    dsound::SetManualMixing(true);
+    InstallSoundDeviceGuardHooks();
     game = new CGameMain;
     factory = new CGameSceneFactory(game);
     controller.SetSceneFactory(factory);
@@ -48,6 +60,9 @@ class FadeJumpTest : public ::testing::Test {
     controller.Update();
     delete factory;
     delete game;
+    EXPECT_EQ(CDirectSoundManager::GetInstance()->Find(nullptr), nullptr);  // released with the loop base
+    SetSoundDeviceGuardHooks(nullptr);
+    dsound::ResetTestHooks();
     SetGameSceneMaker(nullptr);
     g_Journal = nullptr;
     unsetenv("XDG_DATA_HOME");
@@ -64,6 +79,21 @@ class FadeJumpTest : public ::testing::Test {
     return n;
   }
 
+  // The device of the main object's (window-less) thread.
+  IDirectSound* Device() {
+    CDirectSound* d = CDirectSoundManager::GetInstance()->Find(nullptr);
+    return d ? d->GetInterface() : nullptr;
+  }
+  // The left samples of the next frames mixed.
+  std::vector<int> Pull(uint32_t frames) {
+    std::vector<int16_t> out(size_t(frames) * 2);
+    EXPECT_TRUE(dsound::PullFrames(Device(), out.data(), frames));
+    std::vector<int> left;
+    for (uint32_t i = 0; i < frames; ++i) left.push_back(out[2 * i]);
+    return left;
+  }
+
+  TempCurrentDir m_Folder;  // the sound files the tests write
   std::string m_Data;
   Journal j;
   StandInEffects effects{&j};
@@ -101,14 +131,16 @@ TEST_F(FadeJumpTest, EachFadeSceneFadesItsSoundsWaitsForItsTransitionThenJumpsOn
   };
   const Case cases[] = {{21, true, 9, 60}, {22, false, 16, 30}, {23, false, 17, 30},
                         {24, true, 18, 30}, {25, true, 19, 30}};
+  WriteFile("bgm/title.wav", game_test::LevelWav(9000, 44100));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     controller.Clear();
     controller.Update();
     for (CScriptPlayer* p : game->m_pScriptPlayer) const_cast<std::vector<std::string>&>(p->GetJournal()).clear();
-    game->m_Bgm.Open("bgm\\title.ogg");
+    ASSERT_TRUE(game->m_Bgm.Open("bgm\\title.wav"));
     game->m_Bgm.SetVolume(800);
-    game->m_Bgm.PlayRaw(1, 0);
+    ASSERT_TRUE(game->m_Bgm.Play(0, 0.0));  // looping
+    EXPECT_NEAR(Pull(64)[63], game_test::HeardLevel(9000, 800), 1);
     // Scene 5 runs and calls 7 keeping itself (paused, on the return stack).
     game->Jump(5, 0, 0);
     UpdateUntilCurrent(5);
@@ -117,8 +149,10 @@ TEST_F(FadeJumpTest, EachFadeSceneFadesItsSoundsWaitsForItsTransitionThenJumpsOn
     j.Clear();
     game->Jump(c.id, 2, 4);
     controller.Update();  // the fade scene starts with the 4-frame transition
-    EXPECT_EQ(game->m_Bgm.GetLastFadeOut(), 1000u);
-    EXPECT_FALSE(game->m_Bgm.IsPlaying());
+    // The music's fade-out has ended: stopped, at volume 0, nothing heard.
+    EXPECT_FALSE(game->m_Bgm.IsPlay());
+    EXPECT_EQ(game->m_Bgm.GetVolume(), 0);
+    EXPECT_EQ(Pull(64), std::vector<int>(64, 0));
     Lines stops = {"StopAllSounds 0 1000", "StopAllSounds 1 1000", "StopAllSounds 2 1000", "StopVoiceList",
                    "StopMessageVoices"};
     for (CScriptPlayer* p : game->m_pScriptPlayer)
@@ -154,26 +188,72 @@ TEST_F(FadeJumpTest, EachFadeSceneFadesItsSoundsWaitsForItsTransitionThenJumpsOn
   }
 }
 
-TEST_F(FadeJumpTest, SystemSoundsPlayAtTheConfiguredVolumeAndSettingsSetTheMusicVolume) {
+TEST_F(FadeJumpTest, SystemSoundsPlayOnceAtTheConfiguredVolumeAndSettingsSetTheMusicVolume) {
+  // Each sound a level of its own, 0.05 s long.
+  const int16_t levels[3] = {6000, 12000, 18000};
+  const char* const names[3] = {"sys\\decide.wav", "sys\\cancel.wav", "sys\\cursor.wav"};
+  WriteFile("sys/decide.wav", game_test::LevelWav(levels[0], 2205));
+  WriteFile("sys/cancel.wav", game_test::LevelWav(levels[1], 2205));
+  WriteFile("sys/cursor.wav", game_test::LevelWav(levels[2], 2205));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(game->m_SystemSounds[i].Open(names[i]));
   struct Case {
     int configPercent;
     int volume;
   };
-  for (const Case& c : {Case{100, 500}, Case{50, 250}, Case{0, 0}, Case{33, 165}}) {
+  void (CGameMain::*const play[3])() = {&CGameMain::PlayDecideSound, &CGameMain::PlayCancelSound,
+                                        &CGameMain::PlayCursorSound};
+  for (const Case& c : {Case{100, 500}, Case{50, 250}, Case{0, 0}, Case{33, 165}, Case{200, 1000}}) {
     game->m_SystemData.ConfigData[CGameMain::kConfigSystemSoundVolume] = c.configPercent;
-    for (CSoundObject& s : game->m_SystemSounds) s.Open("sys\\any.ogg");
-    game->PlayDecideSound();
-    game->PlayCancelSound();
-    game->PlayCursorSound();
-    for (CSoundObject& s : game->m_SystemSounds) {
-      EXPECT_EQ(s.GetVolume(), c.volume) << c.configPercent;
-      EXPECT_TRUE(s.IsPlaying());
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(std::to_string(c.configPercent) + "% sound " + std::to_string(i));
+      (game->*play[i])();
+      EXPECT_EQ(game->m_SystemSounds[i].GetVolume(), c.volume);
+      EXPECT_TRUE(game->m_SystemSounds[i].IsPlay());
+      EXPECT_FALSE(game->m_SystemSounds[i].IsLoop());
+      std::vector<int> heard = Pull(2205);
+      EXPECT_NEAR(heard.front(), game_test::HeardLevel(levels[i], c.volume), 1);
+      EXPECT_NEAR(heard.back(), game_test::HeardLevel(levels[i], c.volume), 1);
+      // Once: the end of the file ends the play, and only silence follows.
+      EXPECT_EQ(Pull(64), std::vector<int>(64, 0));
+      EXPECT_FALSE(game->m_SystemSounds[i].IsPlay());
     }
   }
+  // Played again while it still plays: it starts over from the beginning.
+  game->m_SystemData.ConfigData[CGameMain::kConfigSystemSoundVolume] = 100;
+  game->PlayDecideSound();
+  Pull(2000);
+  game->PlayDecideSound();
+  EXPECT_NEAR(Pull(2205).back(), game_test::HeardLevel(levels[0], 500), 1);
+  EXPECT_EQ(Pull(64), std::vector<int>(64, 0));
+  EXPECT_FALSE(game->m_SystemSounds[0].IsPlay());
+
+  WriteFile("bgm/title.wav", game_test::LevelWav(9000, 44100));
+  ASSERT_TRUE(game->m_Bgm.Open("bgm\\title.wav"));
+  ASSERT_TRUE(game->m_Bgm.Play(0, 0.0));
   game->m_BgmVolumeShare = 500;
   game->m_SystemData.ConfigData[CGameMain::kConfigBgmVolume] = 70;
   game->ApplySettings();
   EXPECT_EQ(game->m_Bgm.GetVolume(), 350);
+  EXPECT_NEAR(Pull(64)[63], game_test::HeardLevel(9000, 350), 1);
+}
+
+// The loop loads the three system sounds by their names; without the files
+// each one is logged and stays silent, and the run goes on (here it ends at
+// once, as the window-less object has no Direct3D device).
+TEST_F(FadeJumpTest, MissingSystemSoundFilesAreLoggedAndStaySilent) {
+  LogCapture log;
+  game->Main();
+  std::vector<std::string> lines = log.Lines();
+  for (const char* name : {"sys\\001.ogg", "sys\\002.ogg", "sys\\004.ogg"})
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("CGameMain::Main() システムサウンドを開けません<") + name + ">"), 1)
+        << name;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "CGameMain::Main() Direct3Dデバイスを作成できないため終了します"),
+            lines.end());
+  game->PlayDecideSound();
+  game->PlayCancelSound();
+  game->PlayCursorSound();
+  for (CSoundObject& s : game->m_SystemSounds) EXPECT_FALSE(s.IsPlay());
+  EXPECT_EQ(Pull(64), std::vector<int>(64, 0));
 }
 
 // A keyboard and a mouse that answer IsDown from a set and log what was asked.

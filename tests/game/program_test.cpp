@@ -102,8 +102,8 @@ TEST_F(ProgramFolder, ASecondCopyFromTheSameFolderExitsAtOnceAndTheFirstKeepsRun
   waitpid(first, nullptr, 0);
 }
 
-// No size in the settings: no fall-back, the device cannot be created and the
-// program ends by itself, cleanly, its log closed with the end-of-process line
+// No size in the settings: no fall-back, the Direct3D device cannot be created
+// and the program ends by itself, cleanly, its log closed with the end-of-process line
 // (written by a static destructor after the main thread's converters are gone).
 TEST_F(ProgramFolder, WithoutAWindowSizeTheProgramEndsByItselfWithStatusZero) {
   std::ofstream(dir / "cfg" / "init.ini", std::ios::binary)
@@ -117,6 +117,13 @@ TEST_F(ProgramFolder, WithoutAWindowSizeTheProgramEndsByItselfWithStatusZero) {
   EXPECT_NE(log.find("CD3DDevice::CreateDevice() 以降Direct3Dを使用することができません"), std::string::npos);
   EXPECT_NE(log.find("end of process"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "data" / "Program" / "save" / "cfg.sav"));
+  // The sound device came up with the loop base and was released before the
+  // end; the system sounds the folder lacks were logged.
+  EXPECT_EQ(log.find("DirectSound作成に失敗しました"), std::string::npos);
+  EXPECT_EQ(log.find("DirectSoundが解放されずにいるものがあります"), std::string::npos);
+  for (const char* name : {"sys\\001.ogg", "sys\\002.ogg", "sys\\004.ogg"})
+    EXPECT_NE(log.find(std::string("CGameMain::Main() システムサウンドを開けません<") + name + ">"), std::string::npos)
+        << name;
 }
 
 // The generator is seeded with 58931 before the entry point runs.
