@@ -85,14 +85,20 @@ class TransitionTest : public ImageOnDevice {
     }
   }
 
-  // Frames stacked top to bottom, each shrunk by 4, written as one PNG.
+  // Frames stacked top to bottom, each shrunk by 4 (4 x 4 averages, so a
+  // dissolve shows its share), written as one PNG.
   void WriteStrip(const std::string& name, const std::vector<std::vector<uint32_t>>& frames) {
     const int sw = W / 4, sh = H / 4;
     std::vector<uint32_t> strip(size_t(sw) * sh * frames.size());
     for (size_t i = 0; i < frames.size(); ++i)
       for (int y = 0; y < sh; ++y)
-        for (int x = 0; x < sw; ++x)
-          strip[(i * sh + y) * sw + x] = frames[i][size_t(y * 4) * W + size_t(x * 4)] | 0xFF000000u;
+        for (int x = 0; x < sw; ++x) {
+          uint32_t sum[3] = {0, 0, 0};
+          for (int dy = 0; dy < 4; ++dy)
+            for (int dx = 0; dx < 4; ++dx)
+              for (int c = 0; c < 3; ++c) sum[c] += (frames[i][size_t(y * 4 + dy) * W + size_t(x * 4 + dx)] >> (8 * c)) & 255;
+          strip[(i * sh + y) * sw + x] = 0xFF000000u | (sum[2] / 16) << 16 | (sum[1] / 16) << 8 | (sum[0] / 16);
+        }
     std::string dir = ::testing::TempDir();
     if (const char* want = std::getenv("TRANSITION_STRIP_DIR")) dir = std::string(want) + "/";
     EXPECT_TRUE(raster::WritePng(dir + name + ".png", strip.data(), sw, int(sh * frames.size()), sw * 4, false));
