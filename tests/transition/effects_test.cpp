@@ -403,3 +403,47 @@ TEST_P(BlurEffects, BlurBlendsTheIncomingPictureInAtAQuarterOfTheProgressOnEithe
 INSTANTIATE_TEST_SUITE_P(Profiles, BlurEffects, ::testing::Values(d3d8::Profile::kFull, d3d8::Profile::kBasic));
 
 }  // namespace
+
+namespace {
+
+// The last filter each effect sends to stage 0 (0 when it sends none).
+DWORD LastStage0Filter(const std::vector<d3d8::RecordedCall>& calls, DWORD type) {
+  DWORD last = 0;
+  for (const auto& c : calls)
+    if (c.method == "SetTextureStageState" && c.args.size() == 3 && c.args[0] == 0 && c.args[1] == type)
+      last = DWORD(c.args[2]);
+  return last;
+}
+
+TEST_F(Effects, EffectsLeaveStageZeroFilteringAsTheirFamilySetsIt) {
+  CTiledTextureImage* out = Flat(kRed);
+  CTiledTextureImage* in = Flat(kBlue);
+  CSingleTextureImage so, si;
+  ASSERT_TRUE(so.Create(W, H, m_Device->GetBackBufferFormat(), D3DPOOL_DEFAULT, false));
+  ASSERT_TRUE(si.Create(W, H, m_Device->GetBackBufferFormat(), D3DPOOL_DEFAULT, false));
+  struct Case {
+    int id;
+    bool single;  // single-texture pictures (the blur's shader path)
+    DWORD filter;
+  } cases[] = {
+      {6, false, D3DTEXF_POINT},  {7, false, D3DTEXF_POINT},  {10, false, D3DTEXF_POINT},
+      {18, false, D3DTEXF_POINT}, {21, false, D3DTEXF_POINT}, {53, false, D3DTEXF_POINT},
+      {38, false, D3DTEXF_POINT}, {40, false, D3DTEXF_POINT}, {38, true, D3DTEXF_LINEAR},
+      {39, true, D3DTEXF_LINEAR}, {40, true, D3DTEXF_LINEAR},
+  };
+  for (const Case& c : cases) {
+    CTransitionEffect* e = m_Factory.Create(c.id);
+    d3d8::StartRecording();
+    if (c.single)
+      Run(e, &so, &si, 512);
+    else
+      Run(e, out, in, 512);
+    d3d8::StopRecording();
+    const std::vector<d3d8::RecordedCall> calls = d3d8::TakeRecordedCalls();
+    EXPECT_EQ(LastStage0Filter(calls, D3DTSS_MINFILTER), c.filter) << c.id << (c.single ? " single" : "");
+    EXPECT_EQ(LastStage0Filter(calls, D3DTSS_MAGFILTER), c.filter) << c.id << (c.single ? " single" : "");
+    m_Factory.Destroy(e);
+  }
+}
+
+}  // namespace
