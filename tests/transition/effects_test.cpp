@@ -447,3 +447,44 @@ TEST_F(Effects, EffectsLeaveStageZeroFilteringAsTheirFamilySetsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Effects, WavesCutOnlyWholeStripsAndAPictureThinnerThanOneDrawsNothing) {
+  struct Case {
+    int w, h;
+    bool columns;
+  } cases[] = {{64, 10, false}, {10, 64, true}, {64, 3, false}, {3, 64, true}};
+  CTransitionWave2 rows;
+  CTransitionWave5 columns;
+  for (const Case& c : cases) {
+    CTiledTextureImage p;
+    ASSERT_TRUE(p.Create(c.w, c.h, m_Device->GetBackBufferFormat(), D3DPOOL_DEFAULT, false));
+    ASSERT_TRUE(p.Fill(0xFFFFFFFFu));
+    m_Device->ClearTarget(0xFF000000u);
+    // Progress 1022: amplitude 0, alpha 255, so every drawn strip is white in place.
+    CTransitionEffect* e = c.columns ? static_cast<CTransitionEffect*>(&columns) : &rows;
+    EXPECT_TRUE(e->RunIncoming(m_Device, &p, 1022));
+    std::vector<uint32_t> f = Frame();
+    const int whole = ((c.columns ? c.w : c.h) / 4) * 4;
+    for (int i = 0; i < (c.columns ? c.w : c.h); ++i) {
+      const uint32_t got = c.columns ? At(f, i, c.h / 2) : At(f, c.w / 2, i);
+      EXPECT_EQ(got, i < whole ? 0xFFFFFFu : 0u) << c.w << "x" << c.h << " at " << i;
+    }
+  }
+}
+
+TEST_F(Effects, ADissolveWhosePictureCannotBeReadBackFailsEveryMiddleFrame) {
+  CTiledTextureImage* out = Flat(kRed);
+  d3d8::RefuseFormat(m_Device->GetBackBufferFormat(), 0);
+  d3d8::RefuseFormat(D3DFMT_A4R4G4B4, 0);
+  CTransitionBit1 bit1;
+  for (int progress : {1, 512, 1022}) {
+    m_Device->ClearTarget(kBlue);
+    EXPECT_FALSE(bit1.RunOutgoing(m_Device, out, progress)) << progress;
+    EXPECT_EQ(CountOf(Frame(), kBlue), size_t(W) * H) << progress;
+  }
+  EXPECT_TRUE(bit1.RunOutgoing(m_Device, out, 1023));
+}
+
+}  // namespace
