@@ -1,0 +1,88 @@
+// Every family run through a stage between two structured pictures, five
+// frames each, written as PNG strips (TRANSITION_STRIP_DIR says where) for a
+// developer to look at; the first frame is the outgoing picture, the last the
+// incoming one, and the middle ones neither.
+#include <cmath>
+
+#include "app/stage.h"
+#include "transition/stage_effect_provider.h"
+#include "transition/transition_factory.h"
+#include "transition_fixture.h"
+
+namespace {
+
+class PictureObject : public CStageObject {
+ public:
+  explicit PictureObject(CTextureImage* p) : m_P(p) {}
+  void Start() override {}
+  void Update() override {}
+  void Draw() override { m_P->DrawImage(0.0f, 0.0f, 0xFFFFFFFFu); }
+  void Restore() override {}
+  void Pause() override {}
+  void Resume() override {}
+  void End() override {}
+
+ private:
+  CTextureImage* m_P;
+};
+
+// An evening sky with a sun and hills; a tiled floor with a window.
+uint32_t Evening(int x, int y) {
+  const int dx = x - 560, dy = y - 200;
+  if (dx * dx + dy * dy < 70 * 70) return 0xFFFFE060u;
+  const double hill = 420 + 60 * std::sin(x / 90.0);
+  if (y > hill) return 0xFF000000u | uint32_t(40 + (y - 400) / 4) << 8 | 0x102000u;
+  return 0xFF000000u | uint32_t(255 - y / 3) << 16 | uint32_t(80 + y / 4) << 8 | uint32_t(120);
+}
+uint32_t Room(int x, int y) {
+  if (x > 150 && x < 350 && y > 80 && y < 280) return (x / 100 + y / 100) % 2 ? 0xFF80C0FFu : 0xFFA0D8FFu;
+  if (y > 380) return ((x / 40 + (y - 380) / 40) % 2) ? 0xFF604020u : 0xFFC0A070u;
+  return 0xFF000000u | uint32_t(200 - y / 6) << 16 | uint32_t(190 - y / 6) << 8 | uint32_t(160);
+}
+
+double Distance(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  double d = 0;
+  for (size_t i = 0; i < a.size(); i += 97)
+    for (int s = 0; s < 24; s += 8) d += std::abs(Channel(a[i], s) - Channel(b[i], s));
+  return d / double(a.size() / 97);
+}
+
+TEST_F(TransitionTest, EveryFamilyMovesFromTheOutgoingToTheIncomingPicture) {
+  CTransitionEffectProvider provider;
+  SetStageEffectProvider(&provider);
+  CTransitionFactory factory;
+  CTiledTextureImage* evening = Picture(Evening);
+  CTiledTextureImage* room = Picture(Room);
+  PictureObject from(evening), to(room);
+  m_Device->ClearTarget(0xFF000000u);
+  evening->DrawImage(0, 0, 0xFFFFFFFFu);
+  const std::vector<uint32_t> first = Frame();
+  m_Device->ClearTarget(0xFF000000u);
+  room->DrawImage(0, 0, 0xFFFFFFFFu);
+  const std::vector<uint32_t> last = Frame();
+  for (int id : {1, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 38, 39, 40, 53}) {
+    CStage stage;
+    stage.SetTransitionFactory(&factory);
+    stage.AddNow(&from, 1, false);
+    stage.Update();
+    stage.Remove(&from);
+    stage.Add(&to, 2, false);
+    ASSERT_TRUE(stage.StartTransition(id, 4));
+    std::vector<std::vector<uint32_t>> frames;
+    for (int step = 0; step <= 4; ++step) {
+      stage.Draw();
+      frames.push_back(Frame());
+      stage.Update();
+    }
+    EXPECT_LT(Distance(frames[0], first), 1.0) << id;
+    EXPECT_LT(Distance(frames[4], last), 1.0) << id;
+    for (int step = 1; step < 4; ++step) {
+      EXPECT_GT(Distance(frames[step], first), 2.0) << id << " step " << step;
+      EXPECT_GT(Distance(frames[step], last), 2.0) << id << " step " << step;
+    }
+    WriteStrip("transition_" + std::to_string(id), frames);
+  }
+  SetStageEffectProvider(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// A window with its device and the image layer's textures, pictures of the
+// back buffer's size filled with known colours or patterns, and reading the
+// frame back.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image/draw_support.h"
+#include "image/image_d3d_fixture.h"
+#include "image/tiled_texture_image.h"
+#include "platform/raster/png_writer.h"
+#include "transition/transition_effect.h"
+
+constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u;
+
+// c = src * a + dst * (255 - a), per channel, over 255.
+inline uint32_t Mix(uint32_t src, uint32_t dst, uint32_t a) {
+  uint32_t out = 0;
+  for (int s = 0; s < 24; s += 8) out |= ((((src >> s) & 255) * a + ((dst >> s) & 255) * (255 - a)) / 255) << s;
+  return out;
+}
+inline bool Near(uint32_t a, uint32_t b, int tolerance) {
+  for (int s = 0; s < 24; s += 8)
+    if (std::abs(Channel(a, s) - Channel(b, s)) > tolerance) return false;
+  return true;
+}
+
+class TransitionTest : public ImageOnDevice {
+ protected:
+  void SetUp() override {
+    ImageOnDevice::SetUp();
+    if (HasFailure()) return;
+    m_Device = MakeDevice();
+    ASSERT_NE(m_Device, nullptr);
+    UINT w = 0, h = 0;
+    m_Device->GetBackBufferSize(&w, &h);
+    W = int(w);
+    H = int(h);
+  }
+  void TearDown() override {
+    m_Pictures.clear();
+    ImageOnDevice::TearDown();
+  }
+
+  // A picture of the back buffer's size in its format, every pixel
+  // pixel(x, y).
+  CTiledTextureImage* Picture(const std::function<uint32_t(int, int)>& pixel) {
+    auto p = std::make_unique<CTiledTextureImage>();
+    EXPECT_TRUE(p->Create(W, H, m_Device->GetBackBufferFormat(), D3DPOOL_DEFAULT, false));
+    CD3DSurface s;
+    EXPECT_TRUE(s.Create(W, H, p->GetFormat()));
+    EXPECT_TRUE(s.Lock());
+    for (int y = 0; y < H; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(s.GetBits() + ptrdiff_t(y) * s.GetPitch());
+      for (int x = 0; x < W; ++x) row[x] = pixel(x, y);
+    }
+    s.Unlock();
+    EXPECT_TRUE(p->UploadFromSurface(&s, 0, 0, 0, 0, W, H));
+    m_Pictures.push_back(std::move(p));
+    return m_Pictures.back().get();
+  }
+  CTiledTextureImage* Flat(uint32_t colour) {
+    return Picture([colour](int, int) { return colour; });
+  }
+
+  std::vector<uint32_t> Frame() {
+    UINT w = 0, h = 0;
+    std::vector<uint32_t> px = ReadBackBuffer(m_Device, &w, &h);
+    for (uint32_t& p : px) p &= 0xFFFFFF;
+    return px;
+  }
+  uint32_t At(const std::vector<uint32_t>& f, int x, int y) { return f[size_t(y) * size_t(W) + size_t(x)]; }
+
+  // Runs the effect of its kind over a target first cleared to before.
+  bool RunOn(CTransitionEffect* e, uint32_t before, CTextureImage* out, CTextureImage* in, int progress) {
+    m_Device->ClearTarget(before);
+    switch (e->GetKind()) {
+      case 0: return e->Run(m_Device, progress);
+      case 1: return e->RunOutgoing(m_Device, out, progress);
+      case 2: return e->RunIncoming(m_Device, in, progress);
+      default: return e->RunBoth(m_Device, out, in, progress);
+    }
+  }
+
+  // Frames stacked top to bottom, each shrunk by 4 (4 x 4 averages, so a
+  // dissolve shows its share), written as one PNG.
+  void WriteStrip(const std::string& name, const std::vector<std::vector<uint32_t>>& frames) {
+    const int sw = W / 4, sh = H / 4;
+    std::vector<uint32_t> strip(size_t(sw) * sh * frames.size());
+    for (size_t i = 0; i < frames.size(); ++i)
+      for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) {
+          uint32_t sum[3] = {0, 0, 0};
+          for (int dy = 0; dy < 4; ++dy)
+            for (int dx = 0; dx < 4; ++dx)
+              for (int c = 0; c < 3; ++c) sum[c] += (frames[i][size_t(y * 4 + dy) * W + size_t(x * 4 + dx)] >> (8 * c)) & 255;
+          strip[(i * sh + y) * sw + x] = 0xFF000000u | (sum[2] / 16) << 16 | (sum[1] / 16) << 8 | (sum[0] / 16);
+        }
+    std::string dir = ::testing::TempDir();
+    if (const char* want = std::getenv("TRANSITION_STRIP_DIR")) dir = std::string(want) + "/";
+    EXPECT_TRUE(raster::WritePng(dir + name + ".png", strip.data(), sw, int(sh * frames.size()), sw * 4, false));
+  }
+
+  CD3DDevice* m_Device = nullptr;
+  int W = 0, H = 0;
+  std::vector<std::unique_ptr<CTiledTextureImage>> m_Pictures;
+};
