@@ -10,8 +10,9 @@
 #include "game/game_actions.h"
 #include "game/game_scene_factory.h"
 #include "game/stand_in/script_player.h"
-#include "game/stand_in/transition_factory.h"
 #include "platform/win32/window.h"
+#include "transition/stage_effect_provider.h"
+#include "transition/transition_factory.h"
 
 namespace {
 
@@ -111,6 +112,10 @@ void CGameMain::Main() {
   }
 
   CDebugInfoOverlay* overlay = GetSettings().GetInt("DebugMode") != 0 ? new CDebugInfoOverlay : nullptr;
+  // The stages' transiter and motion blur come from the transition library; the
+  // provider outlives the controller and its stages.
+  CTransitionEffectProvider effects;
+  SetStageEffectProvider(&effects);
   {
     CGameSceneFactory sceneFactory(this);
     CTransitionFactory transitionFactory;
@@ -138,6 +143,7 @@ void CGameMain::Main() {
     }
     m_pSceneController = nullptr;
   }
+  SetStageEffectProvider(nullptr);
   delete overlay;
 }
 

@@ -26,7 +26,7 @@
 #include "files/game_state_record.h"
 #include "files/system_data.h"
 #include "game/renderer_facade.h"
-#include "game/stand_in/image_cache.h"
+#include "image/image_cache.h"
 #include "sound/sound_object.h"
 
 class CSceneController;
