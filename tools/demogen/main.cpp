@@ -31,6 +31,7 @@
 //     sys\select_plate.bmp +alp, obj\select_000..003.bmp +alp
 //                                             choice plate; choice pictures, rows normal, over, held
 //     sys\title_btn.bmp +alp, sys\menu_btn.bmp +alp          title and menu button sheets
+//     sys\toggle_btn.bmp +alp, sys\page_btn.bmp +alp         on/off and page buttons (same rows)
 //     sys\menu_panel.bmp +alp, sys\slot_frame.bmp +alp        menu panel; save-slot frame (4 rows)
 //     sys\digits.bmp +alp                     glyph strip 0-9 / : - .
 //     sys\gauge_frame.bmp, sys\gauge_fill.bmp, sys\gauge_knob.bmp +alp   configuration slider

@@ -327,10 +327,11 @@ void Panel(Canvas& c, float x0, float y0, float x1, float y1, float radius, Rgba
 void PaintWindow(const Recipe& r, Canvas& c, TextPainter&) {
   // The message window plate: a translucent panel with a name tab at the top left.
   const float w = float(c.Width()), h = float(c.Height());
-  const Rgba top = Col(r, "top", "#20284ad0"), bottom = Col(r, "bottom", "#101428e0"), border = Col(r, "border", "#e8eaffd8");
+  const Rgba top = Col(r, "top", "#1c2446b0"), bottom = Col(r, "bottom", "#0e1226c8"), border = Col(r, "border", "#e8eaffd8");
   const float tab = float(r.Number("tab", 0));
-  if (tab > 0) Panel(c, 16, 0, 16 + tab, 44, 10, top, top, border, 2);
   Panel(c, 2, tab > 0 ? 30 : 2, w - 2, h - 2, 14, top, bottom, border, 2);
+  // The tab sits on the window's top edge, drawn over it.
+  if (tab > 0) Panel(c, 16, 0, 16 + tab, 34, 10, Lighter(top, 0.1f), top, border, 2);
   // A fine inner line and corner ornaments.
   const float y0 = tab > 0 ? 30 : 2;
   c.Fill([&](float x, float y) { return std::fabs(RoundRect(10, y0 + 8, w - 10, h - 10, 9)(x, y)) - 0.6f; },
@@ -507,26 +508,36 @@ void PaintParticle(const Recipe& r, Canvas& c) {
   }
 }
 
-// Transition masks (grey, no alpha): dark pixels change first.
+// Transition masks (grey, no alpha): dark pixels change first. Every style
+// is stretched to the full 0..1 range so the fade uses all of its time.
 void PaintMask(const Recipe& r, Canvas& c) {
   Random rnd(uint64_t(r.Number("seed", 7)));
   const std::string style = r.Text("style", "diagonal");
   const float w = float(c.Width()), h = float(c.Height());
   std::vector<float> blobs;
-  for (int i = 0; i < 40; ++i) blobs.insert(blobs.end(), {rnd.Range(0, w), rnd.Range(0, h), rnd.Range(60, 200)});
+  for (int i = 0; i < 24; ++i) blobs.insert(blobs.end(), {rnd.Range(0, w), rnd.Range(0, h), rnd.Range(60, 180)});
+  std::vector<float> field(size_t(c.Width()) * size_t(c.Height()));
   for (int y = 0; y < c.Height(); ++y)
     for (int x = 0; x < c.Width(); ++x) {
       float v = 0;
       if (style == "diagonal") {
-        v = (float(x) / w * 0.7f + float(y) / h * 0.3f);
+        v = float(x) / w * 0.7f + float(y) / h * 0.3f;
       } else if (style == "radial") {
-        v = std::hypot(float(x) - w / 2, float(y) - h / 2) / std::hypot(w / 2, h / 2);
+        v = std::hypot(float(x) - w / 2, float(y) - h / 2);
       } else {
-        for (size_t b = 0; b < blobs.size(); b += 3)
-          v += std::exp(-std::pow(std::hypot(float(x) - blobs[b], float(y) - blobs[b + 1]) / blobs[b + 2], 2.0f));
-        v = 1 - std::clamp(v * 0.3f, 0.0f, 1.0f);
+        for (size_t b = 0; b < blobs.size(); b += 3) {
+          const float d = std::hypot(float(x) - blobs[b], float(y) - blobs[b + 1]) / blobs[b + 2];
+          v -= std::exp(-d * d);
+        }
+        v += 0.15f * std::sin(float(x) * 0.05f) * std::sin(float(y) * 0.043f);
       }
-      v = std::clamp(v, 0.0f, 1.0f);
+      field[size_t(y) * size_t(c.Width()) + size_t(x)] = v;
+    }
+  const auto [lo, hi] = std::minmax_element(field.begin(), field.end());
+  const float low = *lo, span = std::max(1e-6f, *hi - *lo);
+  for (int y = 0; y < c.Height(); ++y)
+    for (int x = 0; x < c.Width(); ++x) {
+      const float v = (field[size_t(y) * size_t(c.Width()) + size_t(x)] - low) / span;
       c.At(x, y) = {v, v, v, 1};
     }
 }
