@@ -182,6 +182,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "demogen: cannot write %s\n", sheetPath.c_str());
     return 1;
   }
-  std::printf("demogen: %d files in %s\n", written, outDir.c_str());
+  std::printf("demogen: %d files (and their .alp planes) in %s\n", written, outDir.c_str());
   return 0;
 }

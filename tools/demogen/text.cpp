@@ -50,6 +50,7 @@ bool TextPainter::Open(const std::string& family, std::string* error) {
   if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
   if (match) FcPatternDestroy(match);
   FcPatternDestroy(pattern);
+  FcFini();  // only the path is kept: release fontconfig's caches now
   if (path.empty() || FT_Init_FreeType(&m_impl->library) || FT_New_Face(m_impl->library, path.c_str(), 0, &m_impl->face)) {
     *error = "no font for " + family + " (" + path + ")";
     return false;
