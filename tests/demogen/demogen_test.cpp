@@ -152,6 +152,9 @@ TEST_F(DemoOutput, PicturesHaveTheirSizesPlanesAndLooks) {
       {"obj\\ch_a_000.bmp", 300, 550, true, {{2, 2, transparent, "corner"}, {150, 128, opaque, "face"}, {150, 450, opaque, "body"}}},
       {"obj\\ch_b_001.bmp", 300, 550, true, {{297, 300, transparent, "beside the body"}, {150, 300, opaque, "body"}}},
       {"obj\\small\\obj\\bg_sky.bmp", 100, 75, false, {{50, 1, skyBlue, "sky at the top"}}},
+      {"obj\\ev_001.bmp", 800, 600, false, {{780, 10, night, "night sky"}, {540, 200, warm, "a character's face"}}},
+      {"sys\\cg_000.bmp", 160, 120, false, {{80, 2, skyBlue, "sky at the top"}}},
+      {"sys\\cg_locked.bmp", 160, 120, true, {{0, 0, transparent, "corner"}, {80, 10, translucent, "plate"}}},
       {"sys\\msgwin.bmp", 780, 190, true, {{390, 120, translucent, "window middle"}, {779, 0, transparent, "corner"}}},
       {"sys\\msgbtn.bmp", 560, 112, true, {{1, 1, transparent, "cell corner"}, {40, 14, opaque, "button face"}}},
       {"obj\\select_000.bmp", 480, 150, true, {{240, 25, solid, "normal row"}, {240, 125, solid, "held row"}, {1, 1, transparent, "cell corner"}}},
@@ -302,6 +305,7 @@ TEST(Demogen, BadRecipesStopTheRunNamingTheSection) {
       {"section without a path", "[sky]\n", "recipes.txt:1: a section needs a kind and a path"},
       {"picture of no size", "# two lines\n[sky a.bmp]\nsize = 0 10\n", "recipes.txt:2: bad size"},
       {"music without notes", "[music a.ogg]\ntempo = 100\n", "nothing to play"},
+      {"event before its layers", "[event e.bmp]\nbase = b.bmp\n[sky b.bmp]\n", "b.bmp is not painted before this picture"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -22,7 +22,10 @@
 //     obj\bg_sky.bmp, obj\bg_room.bmp, obj\bg_street.bmp   800 x 600 backgrounds
 //     obj\ch_a_000..002.bmp +alp, obj\ch_b_000..002.bmp +alp
 //                                             300 x 550 standing pictures (normal, smile, surprised)
+//     obj\ev_000.bmp, obj\ev_001.bmp        800 x 600 event pictures (both characters, day and night)
 //     obj\small\obj\<the above>               save-thumbnail versions (1/8 size)
+//     sys\cg_000.bmp, sys\cg_001.bmp, sys\cg_bg_sky.bmp, sys\cg_bg_room.bmp, sys\cg_bg_street.bmp
+//                                             160 x 120 gallery thumbnails; sys\cg_locked.bmp +alp the locked one
 //     sys\title_logo.bmp +alp, sys\logo.bmp +alp            title logo, maker logo
 //     sys\msgwin.bmp +alp                     message window plate with name tab (translucent)
 //     sys\msgbtn_plate.bmp +alp, sys\msgbtn.bmp +alp         button plate; its buttons, one
@@ -144,6 +147,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<SheetEntry> sheet;
+  PaintedPictures painted;
   int written = 0;
   for (const Recipe& r : recipes) {
     const fs::path target = fs::path(outDir) / ToSlashes(r.path);
@@ -151,7 +155,8 @@ int main(int argc, char** argv) {
     bool ok = false;
     if (IsPictureKind(r.kind)) {
       Picture picture;
-      ok = PaintPicture(r, text, &picture, &error) && WriteBmp(picture.canvas, target.string(), picture.alpha, picture.grey8);
+      ok = PaintPicture(r, text, painted, &picture, &error) &&
+           WriteBmp(picture.canvas, target.string(), picture.alpha, picture.grey8);
       // Save thumbnails are looked up as "obj\small\" + the picture's name.
       const std::vector<std::string> small = r.Fields("small");
       if (ok && small.size() == 2) {
@@ -161,7 +166,17 @@ int main(int argc, char** argv) {
                       picture.alpha);
         ++written;
       }
+      // "thumb = path W H": a scaled copy under another name (gallery thumbnails).
+      const std::vector<std::string> thumb = r.Fields("thumb");
+      if (ok && thumb.size() == 3) {
+        const fs::path copy = fs::path(outDir) / ToSlashes(thumb[0]);
+        fs::create_directories(copy.parent_path(), ec);
+        ok = WriteBmp(picture.canvas.Scaled(std::atoi(thumb[1].c_str()), std::atoi(thumb[2].c_str())), copy.string(),
+                      picture.alpha);
+        ++written;
+      }
       if (ok && !sheetPath.empty()) sheet.push_back({ToSlashes(r.path), picture.canvas});
+      if (ok) painted.emplace(r.path, picture.canvas);
       if (!ok && error.empty()) error = "cannot write " + target.string();
     } else if (IsSoundKind(r.kind)) {
       Pcm pcm;

@@ -342,9 +342,54 @@ void PaintWindow(const Recipe& r, Canvas& c, TextPainter&) {
   }
 }
 
-void PaintPlate(const Recipe& r, Canvas& c) {
+void PaintPlate(const Recipe& r, Canvas& c, TextPainter& text) {
   Panel(c, 1, 1, float(c.Width()) - 1, float(c.Height()) - 1, float(r.Number("radius", 10)), Col(r, "top", "#1c2340c0"),
         Col(r, "bottom", "#0c1024d0"), Col(r, "border", "#dfe4ffc0"), float(r.Number("border", 2)));
+  const int size = int(r.Number("text_size", float(c.Height()) * 0.4f));
+  if (!r.Text("text").empty())
+    text.Draw(c, r.Text("text"), float(c.Width()) / 2, float(c.Height()) / 2 + float(size) * 0.36f, size,
+              Col(r, "ink", "#ffffff"), true, 2, Col(r, "rim", "#1c2340"));
+}
+
+// An event picture: an earlier background with earlier pictures placed on it
+// ("layers = path x y scale; ..."), scattered particles and a colour wash.
+bool PaintEvent(const Recipe& r, Canvas& c, const PaintedPictures& earlier, std::string* error) {
+  auto find = [&](const std::string& path) -> const Canvas* {
+    auto it = earlier.find(path);
+    if (it == earlier.end()) *error = r.source + ": " + path + " is not painted before this picture";
+    return it == earlier.end() ? nullptr : &it->second;
+  };
+  const Canvas* base = find(r.Text("base"));
+  if (!base) return false;
+  c.Draw(base->Scaled(c.Width(), c.Height()), 0, 0);
+  std::stringstream layers(r.Text("layers"));
+  for (std::string layer; std::getline(layers, layer, ';');) {
+    std::istringstream in(layer);
+    std::string path;
+    float x = 0, y = 0, scale = 1;
+    if (!(in >> path >> x >> y >> scale)) continue;
+    const Canvas* picture = find(path);
+    if (!picture) return false;
+    c.Draw(picture->Scaled(std::max(1, int(float(picture->Width()) * scale)), std::max(1, int(float(picture->Height()) * scale))),
+           int(x), int(y));
+  }
+  const std::vector<std::string> particles = r.Fields("particles");  // path count
+  if (particles.size() == 2) {
+    const Canvas* p = find(particles[0]);
+    if (!p) return false;
+    Random rnd(uint64_t(r.Number("seed", 23)));
+    for (int i = 0; i < std::atoi(particles[1].c_str()); ++i) {
+      const float s = rnd.Range(0.5f, 1.1f);
+      c.Draw(p->Scaled(std::max(1, int(float(p->Width()) * s)), std::max(1, int(float(p->Height()) * s))),
+             int(rnd.Range(0, float(c.Width()))), int(rnd.Range(0, float(c.Height()))), rnd.Range(0.6f, 1.0f));
+    }
+  }
+  if (!r.Text("wash").empty()) {
+    const Rgba wash = Col(r, "wash", "#00000000");
+    for (int y = 0; y < c.Height(); ++y)
+      for (int x = 0; x < c.Width(); ++x) c.Blend(x, y, wash, 1.0f);
+  }
+  return true;
 }
 
 // A sheet of buttons: one column per label, rows normal, over, held, disabled
@@ -555,7 +600,7 @@ const std::map<std::string, Kind>& Kinds() {
       {"buttons", {480, 160, true, false}},   {"slot_frame", {116, 364, true, false}}, {"glyphs", {192, 24, true, false}},
       {"gauge", {240, 20, true, false}},      {"label", {480, 160, true, false}},     {"wait_mark", {192, 24, true, false}},
       {"noise", {800, 600, true, true}},      {"streak", {4, 48, true, false}},       {"particle", {32, 32, true, false}},
-      {"mask", {800, 600, false, true}},
+      {"mask", {800, 600, false, true}},      {"event", {800, 600, false, false}},
   };
   return kinds;
 }
@@ -586,7 +631,7 @@ void BleedEdges(Canvas& c) {
 
 bool IsPictureKind(const std::string& kind) { return Kinds().count(kind) != 0; }
 
-bool PaintPicture(const Recipe& r, TextPainter& text, Picture* out, std::string* error) {
+bool PaintPicture(const Recipe& r, TextPainter& text, const PaintedPictures& earlier, Picture* out, std::string* error) {
   auto it = Kinds().find(r.kind);
   if (it == Kinds().end()) {
     *error = r.source + ": unknown picture kind " + r.kind;
@@ -609,7 +654,7 @@ bool PaintPicture(const Recipe& r, TextPainter& text, Picture* out, std::string*
   else if (k == "street") PaintStreet(r, c);
   else if (k == "character") PaintCharacter(r, c);
   else if (k == "window") PaintWindow(r, c, text);
-  else if (k == "plate") PaintPlate(r, c);
+  else if (k == "plate") PaintPlate(r, c, text);
   else if (k == "buttons") PaintButtons(r, c, text);
   else if (k == "slot_frame") PaintSlotFrame(r, c);
   else if (k == "glyphs") PaintGlyphs(r, c, text);
@@ -620,6 +665,7 @@ bool PaintPicture(const Recipe& r, TextPainter& text, Picture* out, std::string*
   else if (k == "streak") PaintStreak(r, c);
   else if (k == "particle") PaintParticle(r, c);
   else if (k == "mask") PaintMask(r, c);
+  else if (k == "event" && !PaintEvent(r, c, earlier, error)) return false;
   if (out->alpha && !out->grey8) BleedEdges(c);
   return true;
 }

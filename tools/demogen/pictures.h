@@ -2,6 +2,7 @@
 // and menu parts, weather and particle pictures, masks, labels).
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "demogen/canvas.h"
@@ -16,5 +17,10 @@ struct Picture {
 
 // True when the recipe's kind is a picture kind.
 bool IsPictureKind(const std::string& kind);
-// Paints the recipe; false (with a message) for unknown kinds or bad keys.
-bool PaintPicture(const Recipe& recipe, TextPainter& text, Picture* out, std::string* error);
+// Pictures painted so far, by the recipe's path; the "event" kind composes them.
+using PaintedPictures = std::map<std::string, Canvas>;
+
+// Paints the recipe; false (with a message) for unknown kinds, bad keys or an
+// event naming a picture not painted before it.
+bool PaintPicture(const Recipe& recipe, TextPainter& text, const PaintedPictures& earlier, Picture* out,
+                  std::string* error);
