@@ -61,10 +61,10 @@ void PaintFrame(Canvas& c, const Canvas& title, const std::vector<float>& stars,
   const float sunY = h * 0.95f - t * h * 0.55f;
   for (int y = 0; y < c.Height(); ++y)
     for (int x = 0; x < c.Width(); ++x) {
-      const float d = std::hypot(float(x) - w * 0.5f, float(y) - sunY) / (h * 0.6f);
+      const float d = std::hypot(float(x) - w * 0.74f, float(y) - sunY) / (h * 0.6f);
       if (d < 1) c.Blend(x, y, ParseColour("#fff0c0"), 0.6f * (1 - d) * (1 - d) * k);
     }
-  c.Fill(Circle(w * 0.5f, sunY, h * 0.09f), ParseColour("#fff6dc"), 2, 0, 0, w, h);
+  c.Fill(Circle(w * 0.74f, sunY, h * 0.09f), ParseColour("#fff6dc"), 2, 0, 0, w, h);
   for (int x = 0; x < c.Width(); ++x) {
     const float ridge = h * 0.78f - h * 0.06f * (std::sin(float(x) / w * 7.0f) + 1);
     for (int y = int(ridge); y < c.Height(); ++y)

@@ -17,11 +17,12 @@ constexpr double kTau = 6.283185307179586;
 // A two-pole resonator (band-pass around a formant).
 struct Resonator {
   double a1 = 0, a2 = 0, gain = 0, y1 = 0, y2 = 0;
+  // Unit gain at the centre frequency.
   void Tune(double hz, double bandwidth, int rate) {
-    const double r = std::exp(-M_PI * bandwidth / rate);
-    a1 = 2 * r * std::cos(kTau * hz / rate);
+    const double r = std::exp(-M_PI * bandwidth / rate), w = kTau * hz / rate;
+    a1 = 2 * r * std::cos(w);
     a2 = -r * r;
-    gain = 1 - r;
+    gain = (1 - r) * std::sqrt(1 - 2 * r * std::cos(2 * w) + r * r);
   }
   double Step(double x) {
     const double y = gain * x + a1 * y1 + a2 * y2;
@@ -171,7 +172,7 @@ bool SynthVoice(const Recipe& r, Pcm& pcm) {
   const size_t total = size_t((double(syllables.size()) * syllableSeconds + 0.25) * pcm.rate);
   pcm.samples.assign(total, 0.0f);
   Resonator f[3];
-  double phase = 0;
+  double phase = 0, previous = 0;
   size_t at = size_t(0.03 * pcm.rate);
   for (size_t s = 0; s < syllables.size(); ++s) {
     const std::string& syl = syllables[s];
@@ -180,7 +181,7 @@ bool SynthVoice(const Recipe& r, Pcm& pcm) {
     for (const Vowel& v : kVowels)
       if (v.name == vowelName) vowel = &v;
     for (int k = 0; k < 3; ++k)
-      f[k].Tune((k == 0 ? vowel->f1 : k == 1 ? vowel->f2 : vowel->f3) * formantScale, 60 + 40 * k, pcm.rate);
+      f[k].Tune((k == 0 ? vowel->f1 : k == 1 ? vowel->f2 : vowel->f3) * formantScale, 90 + 50 * k, pcm.rate);
     const std::string consonant = syl.size() > 1 ? syl.substr(0, syl.size() - 1) : "";
     const bool hiss = !consonant.empty() && std::strchr("sfh", consonant[0]);
     const bool burst = !consonant.empty() && std::strchr("ktpc", consonant[0]);
@@ -200,8 +201,13 @@ bool SynthVoice(const Recipe& r, Pcm& pcm) {
         const double tv = double(n - lead) / pcm.rate;
         phase += hz * (1 + 0.01 * std::sin(kTau * 6 * t)) / pcm.rate;
         const double frac = phase - std::floor(phase);
-        const double pulse = (frac < 0.4 ? std::sin(M_PI * frac / 0.4) : 0) - 0.25;  // glottal pulse shape
-        const double v = f[0].Step(pulse) * 1.0 + f[1].Step(pulse) * 0.6 + f[2].Step(pulse) * 0.3;
+        // A glottal pulse (a rounded rise, a sharp close) rich in harmonics.
+        const double pulse = frac < 0.6 ? 0.5 - 0.5 * std::cos(M_PI * frac / 0.6) : 1 - (frac - 0.6) / 0.1;
+        const double source = std::max(pulse, 0.0) - 0.3;
+        const double formants = f[0].Step(source) * 1.0 + f[1].Step(source) * 0.6 + f[2].Step(source) * 0.35;
+        // The lips' radiation: a first difference lifts the upper formants.
+        const double v = 4 * (formants - previous);
+        previous = formants;
         const double vowelSeconds = double(length - lead) / pcm.rate;
         sample = 1.8 * v * Envelope(tv, vowelSeconds - 0.04, 0.015, 0.04);
       }
@@ -255,10 +261,12 @@ bool SynthEffect(const Recipe& r, Pcm& pcm) {
   return true;
 }
 
+// Scales the sound so its loudest sample is `peak`, so every file plays at a
+// like level whatever its synthesis gave.
 void Normalise(Pcm& pcm, double peak) {
   float top = 0;
   for (float s : pcm.samples) top = std::max(top, std::fabs(s));
-  if (top > float(peak))
+  if (top > 0)
     for (float& s : pcm.samples) s = float(double(s) * peak / double(top));
 }
 
