@@ -31,6 +31,7 @@
 //     sys\msgbtn_plate.bmp +alp, sys\msgbtn.bmp +alp         button plate; its buttons, one
 //                                             column per role, rows normal, over, held, disabled
 //     sys\waitmark.bmp +alp                   wait mark, 8 frames side by side
+//     obj\anim_sparkle.bmp +alp               a layer frame animation, 8 frames of 64 x 64 side by side
 //     sys\select_plate.bmp +alp, obj\select_000..003.bmp +alp
 //                                             choice plate; choice pictures, rows normal, over, held
 //     sys\title_btn.bmp +alp, sys\menu_btn.bmp +alp          title and menu button sheets
