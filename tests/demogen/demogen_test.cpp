@@ -1,7 +1,8 @@
 // demogen, run as the build runs it: every picture opens through CImageFile
 // with a plane of its size, probes at named points show what the picture is
 // meant to show, the sounds open through the engine's Ogg and WAV readers at
-// their intended lengths and are not silent, the movie decodes with FFmpeg
+// their intended lengths and are not silent, music loops join without a
+// click when played looping, the movie decodes with FFmpeg
 // as night turning to day with its title; two runs write identical bytes; a
 // bad recipe stops the run with a message naming it.
 #include <gtest/gtest.h>
@@ -222,6 +223,26 @@ TEST_F(DemoOutput, SoundsOpenAtTheirLengthsAndAreNotSilent) {
     double sum = 0;
     for (uint32_t i = 0; i < got / 2; ++i) sum += double(pcm[i]) * pcm[i];
     EXPECT_GT(std::sqrt(sum / std::max(1u, got / 2)), 300.0) << "silent";
+  }
+}
+
+// Played looping through the engine's reader, the step between the last and
+// the first sample of a music loop is no larger than the steps inside it.
+TEST_F(DemoOutput, MusicLoopsJoinWithoutAClick) {
+  for (const char* file : {"bgm\\bgm_001.ogg", "bgm\\bgm_002.ogg"}) {
+    SCOPED_TRACE(file);
+    COggReader ogg;
+    ASSERT_TRUE(ogg.Open(file));
+    const size_t frames = size_t(std::lround(ogg.GetLength() * 44100));
+    std::vector<int16_t> pcm((frames + 4410) * 2);
+    int end = 0;
+    ASSERT_EQ(ogg.Read(pcm.data(), uint32_t(pcm.size() * 2), true, &end), uint32_t(pcm.size() * 2));
+    int largestInside = 0;
+    for (size_t i = 2; i < frames * 2; ++i) largestInside = std::max(largestInside, std::abs(pcm[i] - pcm[i - 2]));
+    for (size_t ch = 0; ch < 2; ++ch) {
+      const int seam = std::abs(pcm[frames * 2 + ch] - pcm[(frames - 1) * 2 + ch]);
+      EXPECT_LE(seam, largestInside) << "channel " << ch;
+    }
   }
 }
 
