@@ -326,6 +326,8 @@ TEST(Demogen, BadRecipesStopTheRunNamingTheSection) {
       {"section without a path", "[sky]\n", "recipes.txt:1: a section needs a kind and a path"},
       {"picture of no size", "# two lines\n[sky a.bmp]\nsize = 0 10\n", "recipes.txt:2: bad size"},
       {"music without notes", "[music a.ogg]\ntempo = 100\n", "nothing to play"},
+      {"thumbnail of no size", "[sky a.bmp]\nsmall = 0 75\n", "recipes.txt:1: small needs a width and a height"},
+      {"gallery copy without a size", "[sky a.bmp]\nthumb = b.bmp\n", "recipes.txt:1: thumb needs a path, a width and a height"},
       {"event before its layers", "[event e.bmp]\nbase = b.bmp\n[sky b.bmp]\n", "b.bmp is not painted before this picture"},
   };
   for (const Case& c : cases) {

@@ -75,6 +75,15 @@ int Serial(const std::string& path) {
   return int(h & 0x7FFFFFFF);
 }
 
+// "W H" fields from index `first` of a value as a picture size; false unless
+// both are within 1..4096.
+bool ScaledSize(const std::vector<std::string>& fields, size_t first, int* w, int* h) {
+  if (fields.size() != first + 2) return false;
+  *w = std::atoi(fields[first].c_str());
+  *h = std::atoi(fields[first + 1].c_str());
+  return *w > 0 && *h > 0 && *w <= 4096 && *h <= 4096;
+}
+
 struct SheetEntry {
   std::string name;
   Canvas picture;
@@ -159,21 +168,25 @@ int main(int argc, char** argv) {
       ok = PaintPicture(r, text, painted, &picture, &error) &&
            WriteBmp(picture.canvas, target.string(), picture.alpha, picture.grey8);
       // Save thumbnails are looked up as "obj\small\" + the picture's name.
-      const std::vector<std::string> small = r.Fields("small");
-      if (ok && small.size() == 2) {
+      int w = 0, h = 0;
+      if (ok && r.keys.count("small")) {
         const fs::path thumb = fs::path(outDir) / "obj" / "small" / ToSlashes(r.path);
         fs::create_directories(thumb.parent_path(), ec);
-        ok = WriteBmp(picture.canvas.Scaled(std::atoi(small[0].c_str()), std::atoi(small[1].c_str())), thumb.string(),
-                      picture.alpha);
+        if (!ScaledSize(r.Fields("small"), 0, &w, &h)) error = r.source + ": small needs a width and a height", ok = false;
+        else ok = WriteBmp(picture.canvas.Scaled(w, h), thumb.string(), picture.alpha);
         ++written;
       }
       // "thumb = path W H": a scaled copy under another name (gallery thumbnails).
       const std::vector<std::string> thumb = r.Fields("thumb");
-      if (ok && thumb.size() == 3) {
-        const fs::path copy = fs::path(outDir) / ToSlashes(thumb[0]);
-        fs::create_directories(copy.parent_path(), ec);
-        ok = WriteBmp(picture.canvas.Scaled(std::atoi(thumb[1].c_str()), std::atoi(thumb[2].c_str())), copy.string(),
-                      picture.alpha);
+      if (ok && r.keys.count("thumb")) {
+        if (!ScaledSize(thumb, 1, &w, &h)) {
+          error = r.source + ": thumb needs a path, a width and a height";
+          ok = false;
+        } else {
+          const fs::path copy = fs::path(outDir) / ToSlashes(thumb[0]);
+          fs::create_directories(copy.parent_path(), ec);
+          ok = WriteBmp(picture.canvas.Scaled(w, h), copy.string(), picture.alpha);
+        }
         ++written;
       }
       if (ok && !sheetPath.empty()) sheet.push_back({ToSlashes(r.path), picture.canvas});
