@@ -1,0 +1,671 @@
+#include "demogen/pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "demogen/random.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+Rgba Col(const Recipe& r, const std::string& key, const std::string& fallback) {
+  return ParseColour(r.Text(key, fallback));
+}
+
+Rgba Darker(Rgba c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+Rgba Lighter(Rgba c, float f) { return Mix(c, {1, 1, 1, c.a}, f); }
+
+// A shape over the whole canvas (small pictures) or within a box.
+void Fill(Canvas& c, const Distance& d, const Rgba& colour, float soft = 1.0f, float opacity = 1.0f) {
+  c.Fill(d, colour, soft, 0, 0, float(c.Width()), float(c.Height()), opacity);
+}
+void FillP(Canvas& c, const Distance& d, const Paint& p, float soft = 1.0f) {
+  c.Fill(d, p, soft, 0, 0, float(c.Width()), float(c.Height()));
+}
+// A shape with a dark rim `line` pixels wide, cel style.
+void Outlined(Canvas& c, const Distance& d, const Paint& p, const Rgba& line, float width = 2.0f) {
+  Fill(c, [&](float x, float y) { return d(x, y) - width; }, line, 1.2f);
+  FillP(c, d, p, 1.0f);
+}
+Paint Flat(Rgba c) {
+  return [c](float, float) { return c; };
+}
+Paint VerticalGradient(Rgba top, Rgba bottom, float y0, float y1) {
+  return [=](float, float y) { return Mix(top, bottom, std::clamp((y - y0) / (y1 - y0), 0.0f, 1.0f)); };
+}
+
+// Gradient through evenly spaced stops, from the top of the picture down.
+void GradientBackground(Canvas& c, const std::vector<Rgba>& stops) {
+  for (int y = 0; y < c.Height(); ++y) {
+    const float t = float(y) / float(c.Height() - 1) * float(stops.size() - 1);
+    const size_t i = std::min(size_t(t), stops.size() - 2);
+    const Rgba row = Mix(stops[i], stops[i + 1], t - float(i));
+    for (int x = 0; x < c.Width(); ++x) c.At(x, y) = WithAlpha(row, 1);
+  }
+}
+
+std::vector<Rgba> Stops(const Recipe& r, const std::string& key, const std::string& fallback) {
+  std::vector<Rgba> out;
+  std::istringstream in(r.Text(key, fallback));
+  for (std::string f; in >> f;) out.push_back(ParseColour(f));
+  if (out.size() < 2) out.push_back(out.empty() ? Rgba{0, 0, 0, 1} : out[0]);
+  return out;
+}
+
+// A cloud: a cluster of soft ellipses, lit from above.
+void Cloud(Canvas& c, Random& rnd, float cx, float cy, float size, Rgba light, Rgba shade) {
+  const int puffs = 7 + int(rnd.Next() % 5);
+  for (int i = 0; i < puffs; ++i) {
+    const float px = cx + rnd.Range(-1.2f, 1.2f) * size, py = cy + rnd.Range(-0.35f, 0.15f) * size;
+    const float rx = size * rnd.Range(0.35f, 0.6f), ry = rx * rnd.Range(0.55f, 0.75f);
+    c.Fill(Ellipse(px, py, rx, ry), VerticalGradient(light, shade, py - ry, py + ry), size * 0.25f, px - rx, py - ry,
+           px + rx, py + ry, 0.9f);
+  }
+}
+
+// Rolling hills: a band whose top follows a sum of sines.
+void Hills(Canvas& c, Random& rnd, float base, float height, Rgba top, Rgba bottom) {
+  const float p1 = rnd.Range(0, 6.28f), p2 = rnd.Range(0, 6.28f);
+  for (int x = 0; x < c.Width(); ++x) {
+    const float fx = float(x);
+    const float ridge = base - height * (0.6f * std::sin(fx / 140.0f + p1) + 0.4f * std::sin(fx / 57.0f + p2) + 1) / 2;
+    for (int y = std::max(0, int(ridge) - 1); y < c.Height(); ++y) {
+      const float cover = std::clamp(float(y) + 0.5f - ridge, 0.0f, 1.0f);
+      c.Blend(x, y, Mix(top, bottom, std::clamp((float(y) - ridge) / (float(c.Height()) - ridge), 0.0f, 1.0f)), cover);
+    }
+  }
+}
+
+void Glow(Canvas& c, float cx, float cy, float r, Rgba colour, float strength) {
+  const int x0 = std::max(0, int(cx - r)), x1 = std::min(c.Width(), int(cx + r) + 1);
+  const int y0 = std::max(0, int(cy - r)), y1 = std::min(c.Height(), int(cy + r) + 1);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy) / r;
+      if (d < 1) c.Blend(x, y, colour, strength * (1 - d) * (1 - d));
+    }
+}
+
+// --- backgrounds ------------------------------------------------------------
+
+void PaintSky(const Recipe& r, Canvas& c) {
+  Random rnd(uint64_t(r.Number("seed", 1)));
+  GradientBackground(c, Stops(r, "sky", "#3d7fd9 #8fc3f0 #e6f4ff"));
+  Glow(c, float(r.Number("sun_x", 620)), float(r.Number("sun_y", 110)), 260, Col(r, "sun", "#fff6d8"), 0.8f);
+  c.Fill(Circle(float(r.Number("sun_x", 620)), float(r.Number("sun_y", 110)), 34), Col(r, "sun", "#fff6d8"), 6, 500, 0,
+         760, 260);
+  const int clouds = int(r.Number("clouds", 8));
+  for (int i = 0; i < clouds; ++i) {
+    const float cx = rnd.Range(-40, 840), cy = rnd.Range(60, 330);
+    Cloud(c, rnd, cx, cy, rnd.Range(40, 90) * (0.6f + cy / 400), Col(r, "cloud", "#ffffff"), Col(r, "cloud_shade", "#c9d9ee"));
+  }
+  Hills(c, rnd, 470, 90, Col(r, "far_hill", "#7fa6c9"), Col(r, "far_hill2", "#9dbcd6"));
+  Hills(c, rnd, 540, 80, Col(r, "hill", "#5d9b5a"), Col(r, "hill2", "#3f7a45"));
+}
+
+void PaintRoom(const Recipe& r, Canvas& c) {
+  Random rnd(uint64_t(r.Number("seed", 2)));
+  const Rgba wall = Col(r, "wall", "#efe0c8"), floor = Col(r, "floor", "#a8744a");
+  GradientBackground(c, {Lighter(wall, 0.2f), wall, Darker(wall, 0.9f)});
+  // Floor with planks.
+  for (int y = 430; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const int plank = (y - 430) / 28;
+      const float grain = 0.94f + 0.06f * std::sin(float(x) * 0.05f + float(plank) * 2.1f);
+      Rgba p = Darker(floor, grain * (0.85f + 0.15f * float(y - 430) / 170));
+      if ((y - 430) % 28 == 0) p = Darker(floor, 0.6f);
+      c.At(x, y) = WithAlpha(p, 1);
+    }
+  c.Fill(RoundRect(-10, 420, 810, 434, 2), Darker(wall, 0.75f), 1.5f, 0, 410, 800, 440);  // skirting board
+  // Window with the day sky, clouds and a frame.
+  const float wx0 = 430, wy0 = 70, wx1 = 730, wy1 = 320;
+  c.Fill(RoundRect(wx0 - 14, wy0 - 14, wx1 + 14, wy1 + 14, 6), Col(r, "frame", "#fbf7f0"), 1.5f, wx0 - 20, wy0 - 20,
+         wx1 + 20, wy1 + 20);
+  c.Fill(RoundRect(wx0, wy0, wx1, wy1, 2), VerticalGradient(Col(r, "sky_top", "#6aa8e8"), Col(r, "sky_bottom", "#d8ecff"), wy0, wy1),
+         1, wx0, wy0, wx1, wy1);
+  for (int i = 0; i < 3; ++i)
+    Cloud(c, rnd, wx0 + 60 + 90 * float(i), wy0 + 60 + 40 * float(i % 2), 26, {1, 1, 1, 1}, {0.85f, 0.9f, 0.97f, 1});
+  c.Fill(RoundRect(wx0, (wy0 + wy1) / 2 - 5, wx1, (wy0 + wy1) / 2 + 5, 2), Col(r, "frame", "#fbf7f0"), 1, wx0, wy0, wx1, wy1);
+  c.Fill(RoundRect((wx0 + wx1) / 2 - 5, wy0, (wx0 + wx1) / 2 + 5, wy1, 2), Col(r, "frame", "#fbf7f0"), 1, wx0, wy0, wx1, wy1);
+  // Curtains.
+  const Rgba curtain = Col(r, "curtain", "#d9826b");
+  for (int side = 0; side < 2; ++side) {
+    const float x = side ? wx1 + 4 : wx0 - 64;
+    c.Fill(Polygon({x, wy0 - 30, x + 60, wy0 - 30, x + (side ? 50 : 70), wy1 + 60, x + (side ? -10 : 10), wy1 + 60}),
+           [&](float px, float) { return Darker(curtain, 0.85f + 0.15f * std::sin((px - x) * 0.25f)); }, 1.5f, x - 20,
+           wy0 - 40, x + 80, wy1 + 70);
+  }
+  c.Fill(RoundRect(wx0 - 90, wy0 - 40, wx1 + 90, wy0 - 30, 4), Darker(curtain, 0.6f), 1, wx0 - 100, wy0 - 50, wx1 + 100, wy0 - 20);
+  // Sunlight on the floor.
+  c.Fill(Polygon({wx0 - 40, 440, wx1 - 40, 440, wx1 + 120, 600, wx0 + 20, 600}), {1, 0.97f, 0.85f, 1}, 30, 300, 430, 900, 600, 0.25f);
+  // Bookshelf on the left.
+  const Rgba wood = Col(r, "wood", "#7a4f31");
+  c.Fill(RoundRect(40, 140, 250, 430, 4), wood, 1.5f, 30, 130, 260, 440);
+  for (int shelf = 0; shelf < 3; ++shelf) {
+    const float top = 155 + float(shelf) * 92, bottom = top + 80;
+    c.Fill(RoundRect(52, top, 238, bottom, 2), Darker(wood, 0.55f), 1, 40, top - 5, 250, bottom + 5);
+    float x = 56;
+    while (x < 226) {
+      const float w = rnd.Range(10, 22), h = rnd.Range(50, 76);
+      const Rgba book = Mix(ParseColour(rnd.Next() % 2 ? "#3f6fa8" : "#b8483f"), ParseColour("#e8c65a"), rnd.Range(0, 0.6f));
+      if (x + w > 234) break;
+      c.Fill(RoundRect(x, bottom - h, x + w, bottom, 1.5f), book, 1, x - 2, bottom - h - 2, x + w + 2, bottom + 2);
+      c.Fill(RoundRect(x + 2, bottom - h + 8, x + w - 2, bottom - h + 12, 1), Lighter(book, 0.5f), 1, x, bottom - h, x + w, bottom);
+      x += w + rnd.Range(1, 4);
+    }
+  }
+  // Desk and a lamp.
+  c.Fill(RoundRect(280, 360, 560, 378, 3), Lighter(wood, 0.15f), 1.5f, 270, 350, 570, 390);
+  c.Fill(RoundRect(292, 378, 306, 470, 2), Darker(wood, 0.8f), 1, 280, 370, 320, 480);
+  c.Fill(RoundRect(534, 378, 548, 470, 2), Darker(wood, 0.8f), 1, 520, 370, 560, 480);
+  c.Fill(Polygon({310, 300, 350, 300, 362, 330, 298, 330}), Col(r, "lamp", "#f4d36b"), 1.5f, 290, 290, 370, 340);
+  c.Fill(Segment(330, 330, 330, 358, 3), Darker(wood, 0.5f), 1, 320, 325, 340, 362);
+  Glow(c, 330, 320, 120, {1, 0.93f, 0.7f, 1}, 0.35f);
+  // A picture frame on the wall.
+  c.Fill(RoundRect(300, 120, 390, 200, 3), wood, 1.2f, 290, 110, 400, 210);
+  c.Fill(RoundRect(308, 128, 382, 192, 2), VerticalGradient(ParseColour("#f6c28b"), ParseColour("#7db36d"), 128, 192), 1, 300, 120, 390, 200);
+  // Soft vignette.
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const float d = std::hypot((float(x) - 400) / 520, (float(y) - 300) / 420);
+      if (d > 0.7f) c.Blend(x, y, {0.2f, 0.12f, 0.08f, 1}, std::min(0.35f, (d - 0.7f) * 0.8f));
+    }
+}
+
+void PaintStreet(const Recipe& r, Canvas& c) {
+  Random rnd(uint64_t(r.Number("seed", 3)));
+  GradientBackground(c, Stops(r, "sky", "#070b24 #1b2452 #4a3a6e"));
+  for (int i = 0; i < 160; ++i) {
+    const float x = rnd.Range(0, 800), y = rnd.Range(0, 330), b = rnd.Range(0.3f, 1.0f);
+    c.Fill(Circle(x, y, rnd.Range(0.5f, 1.4f)), {1, 1, 0.95f, 1}, 1, x - 3, y - 3, x + 3, y + 3, b);
+  }
+  const float mx = float(r.Number("moon_x", 150)), my = float(r.Number("moon_y", 100));
+  Glow(c, mx, my, 170, Col(r, "moon", "#fff4cf"), 0.35f);
+  c.Fill(Circle(mx, my, 38), Col(r, "moon", "#fff4cf"), 2, mx - 45, my - 45, mx + 45, my + 45);
+  c.Fill(Circle(mx - 12, my + 8, 7), Darker(Col(r, "moon", "#fff4cf"), 0.9f), 3, mx - 25, my - 5, mx, my + 20);
+  c.Fill(Circle(mx + 10, my - 12, 5), Darker(Col(r, "moon", "#fff4cf"), 0.92f), 3, mx, my - 22, mx + 20, my);
+  // Buildings, far row then near row, with lit windows.
+  for (int row = 0; row < 2; ++row) {
+    float x = -20;
+    const Rgba body = row ? Col(r, "near", "#1a1830") : Col(r, "far", "#2b2b4e");
+    while (x < 820) {
+      const float w = rnd.Range(70, 140), h = row ? rnd.Range(160, 300) : rnd.Range(200, 330);
+      const float top = 440 - h + (row ? 20 : 0);
+      c.Fill(RoundRect(x, top, x + w, 470, 2), body, 1, x - 2, top - 2, x + w + 2, 472);
+      for (float wy = top + 14; wy < 440; wy += 26)
+        for (float wx = x + 10; wx + 12 < x + w - 6; wx += 22) {
+          if (rnd.Unit() < (row ? 0.45f : 0.3f)) {
+            const Rgba lit = Mix(ParseColour("#ffd98a"), ParseColour("#fff3c4"), rnd.Unit());
+            c.Fill(RoundRect(wx, wy, wx + 12, wy + 14, 1), lit, 1, wx - 1, wy - 1, wx + 13, wy + 15, row ? 0.95f : 0.6f);
+          }
+        }
+      x += w + rnd.Range(-10, 8);
+    }
+  }
+  // Road and pavement.
+  c.Fill(RoundRect(-10, 468, 810, 610, 0), VerticalGradient(ParseColour("#2a2838"), ParseColour("#15141f"), 468, 600), 1, 0, 460, 800, 600);
+  c.Fill(RoundRect(-10, 462, 810, 480, 0), ParseColour("#3b3950"), 1, 0, 455, 800, 485);
+  for (int i = 0; i < 6; ++i) {
+    const float x = 40 + float(i) * 150;
+    c.Fill(Polygon({x, 548, x + 70, 548, x + 78, 556, x + 8, 556}), ParseColour("#d8d6c0"), 1, x - 5, 540, x + 85, 562, 0.7f);
+  }
+  // Street lamps with warm glows and their reflections on the wet road.
+  for (int i = 0; i < 3; ++i) {
+    const float lx = 140 + float(i) * 260;
+    c.Fill(Segment(lx, 470, lx, 300, 3.5f), ParseColour("#0d0c16"), 1, lx - 8, 295, lx + 8, 475);
+    c.Fill(Segment(lx, 300, lx + 26, 292, 3), ParseColour("#0d0c16"), 1, lx - 5, 285, lx + 32, 305);
+    c.Fill(Ellipse(lx + 30, 298, 10, 6), Col(r, "lamp", "#ffe3a0"), 1.5f, lx + 15, 288, lx + 45, 308);
+    Glow(c, lx + 30, 300, 110, Col(r, "lamp", "#ffe3a0"), 0.5f);
+    Glow(c, lx + 30, 540, 80, Col(r, "lamp", "#ffe3a0"), 0.18f);
+  }
+}
+
+// --- characters ---------------------------------------------------------------
+
+void PaintCharacter(const Recipe& r, Canvas& c) {
+  const Rgba skin = Col(r, "skin", "#fde3cf"), hair = Col(r, "hair", "#6b3b2a"), eye = Col(r, "eye", "#4a7bd0");
+  const Rgba cloth = Col(r, "cloth", "#2e3f6e"), cloth2 = Col(r, "cloth2", "#4d63a3"), accent = Col(r, "accent", "#d9434f");
+  const Rgba line = Darker(Mix(hair, {0.1f, 0.05f, 0.05f, 1}, 0.5f), 0.6f);
+  const bool longHair = r.Text("hair_style", "long") == "long";
+  const std::string face = r.Text("face", "normal");
+  const float cx = float(c.Width()) / 2;
+  const float hy = 128;  // head centre
+  // Hair behind everything.
+  if (longHair)
+    Outlined(c, Polygon({cx - 62, hy - 30, cx + 62, hy - 30, cx + 82, hy + 180, cx + 70, hy + 250, cx - 70, hy + 250,
+                         cx - 82, hy + 180}),
+             VerticalGradient(hair, Darker(hair, 0.75f), hy - 30, hy + 250), line);
+  else
+    Outlined(c, Ellipse(cx, hy + 8, 64, 70), Flat(Darker(hair, 0.85f)), line);
+  // Arms behind the body.
+  for (int side = -1; side <= 1; side += 2) {
+    const float s = float(side);
+    Outlined(c, Segment(cx + s * 58, 222, cx + s * 74, 360, 15), VerticalGradient(cloth2, cloth, 222, 360), line);
+    Outlined(c, Circle(cx + s * 76, 378, 13), Flat(skin), line);
+  }
+  // Neck, body, collar.
+  Outlined(c, RoundRect(cx - 13, hy + 40, cx + 13, hy + 90, 6), Flat(Darker(skin, 0.92f)), line);
+  Outlined(c, Polygon({cx - 58, 210, cx + 58, 210, cx + 48, 360, cx + 92, 550, cx - 92, 550, cx - 48, 360}),
+           VerticalGradient(cloth2, cloth, 210, 550), line);
+  Fill(c, Polygon({cx - 4, 215, cx + 4, 215, cx + 2, 550, cx - 2, 550}), Darker(cloth, 0.7f), 1.5f, 0.6f);
+  Outlined(c, Polygon({cx - 30, 206, cx + 30, 206, cx, 250}), Flat(Col(r, "collar", "#f4f1ea")), line);
+  Outlined(c, Polygon({cx - 18, 236, cx, 226, cx + 18, 236, cx + 10, 268, cx, 256, cx - 10, 268}), Flat(accent), line, 1.5f);
+  // Belt, then the hem.
+  Outlined(c, Polygon({cx - 49, 340, cx + 49, 340, cx + 51, 356, cx - 51, 356}), Flat(Darker(accent, 0.75f)), line, 1.5f);
+  Outlined(c, RoundRect(cx - 9, 338, cx + 9, 358, 3), Flat(Lighter(accent, 0.3f)), line, 1.5f);
+  Fill(c, Polygon({cx - 88, 528, cx + 88, 528, cx + 92, 550, cx - 92, 550}), Darker(cloth, 0.65f), 1.5f);
+  // Head and ears.
+  Outlined(c, Ellipse(cx - 50, hy + 6, 9, 14), Flat(skin), line);
+  Outlined(c, Ellipse(cx + 50, hy + 6, 9, 14), Flat(skin), line);
+  Outlined(c, Ellipse(cx, hy, 50, 56), VerticalGradient(skin, Darker(skin, 0.95f), hy - 56, hy + 56), line);
+  // Eyes.
+  for (int side = -1; side <= 1; side += 2) {
+    const float ex = cx + float(side) * 20, ey = hy + 8;
+    if (face == "smile") {
+      Fill(c, [&](float x, float y) {
+             const float d = std::hypot(x - ex, y - (ey + 6)) - 9;
+             return y > ey + 4 ? 99.0f : std::fabs(d) - 1.8f;
+           },
+           line, 1.0f);
+    } else {
+      Fill(c, Ellipse(ex, ey, 10, 13), {1, 1, 1, 1}, 1.0f);
+      FillP(c, Ellipse(ex, ey + 1, 7.5f, 11), VerticalGradient(Darker(eye, 0.55f), Lighter(eye, 0.25f), ey - 10, ey + 12));
+      Fill(c, Ellipse(ex, ey + 2, 3.5f, 5), Darker(eye, 0.3f), 1.0f);
+      Fill(c, Circle(ex - 3, ey - 4, 2.6f), {1, 1, 1, 1}, 1.0f);
+      Fill(c, Segment(ex - 11, ey - 12, ex + 11, ey - 13, 1.8f), line, 1.0f);
+    }
+    Fill(c, Segment(ex - 9, ey - 24 - (face == "surprised" ? 5.0f : 0.0f), ex + 8, ey - 25 - (face == "surprised" ? 5.0f : 0.0f), 1.4f),
+         Darker(hair, 0.8f), 1.0f);
+    Fill(c, Ellipse(ex + float(side) * 6, ey + 20, 9, 4.5f), Col(r, "blush", "#f59a9a"), 4.0f, 0.45f);
+  }
+  // Mouth.
+  const Rgba mouth = Col(r, "mouth", "#b5484a");
+  if (face == "smile")
+    Fill(c, [&](float x, float y) { return std::max(std::hypot(x - cx, y - (hy + 30)) - 8.0f, hy + 30 - y); },
+         mouth, 1.0f);
+  else if (face == "surprised")
+    Fill(c, Ellipse(cx, hy + 36, 5, 6), mouth, 1.0f);
+  else
+    Fill(c, Segment(cx - 6, hy + 35, cx + 6, hy + 35, 1.3f), mouth, 1.0f);
+  // Fringe: a row of points over the forehead, then a soft shine.
+  std::vector<float> fringe = {cx - 56, hy - 10, cx - 52, hy - 48, cx - 20, hy - 66, cx + 20, hy - 66, cx + 52, hy - 48,
+                               cx + 56, hy - 6};
+  // Locks hang down to points between the temples; notches between them.
+  const int points = 9;
+  for (int i = 0; i <= points; ++i) {
+    const float t = float(i) / float(points);
+    const float x = cx + 54 - 108 * t;
+    const bool tip = i % 2 == 1;
+    const float y = tip ? hy - 14 + 8 * std::sin(t * kPi) : hy - 34 + 6 * std::sin(t * kPi);
+    fringe.push_back(x);
+    fringe.push_back(i == 0 || i == points ? hy - 6 : y);
+  }
+  Outlined(c, Polygon(fringe), VerticalGradient(Lighter(hair, 0.1f), hair, hy - 66, hy - 10), line);
+  c.Fill([&](float x, float y) { return std::fabs(std::hypot(x - cx, y - (hy - 5)) - 50) - 2.5f; }, {1, 1, 1, 1}, 3,
+         cx - 40, hy - 62, cx + 10, hy - 48, 0.35f);
+  // Hair ornament.
+  if (longHair) {
+    Outlined(c, Circle(cx + 44, hy - 40, 9), Flat(accent), line, 1.5f);
+    Fill(c, Circle(cx + 41, hy - 43, 3), Lighter(accent, 0.6f), 1.0f);
+  } else {
+    Outlined(c, RoundRect(cx - 58, hy - 36, cx - 40, hy - 28, 3), Flat(accent), line, 1.5f);
+  }
+}
+
+// --- window and menu parts ---------------------------------------------------------
+
+void Panel(Canvas& c, float x0, float y0, float x1, float y1, float radius, Rgba top, Rgba bottom, Rgba border,
+           float borderWidth) {
+  c.Fill(RoundRect(x0, y0, x1, y1, radius), border, 1.2f, x0 - 2, y0 - 2, x1 + 2, y1 + 2);
+  c.Fill(RoundRect(x0 + borderWidth, y0 + borderWidth, x1 - borderWidth, y1 - borderWidth, std::max(1.0f, radius - borderWidth)),
+         VerticalGradient(top, bottom, y0, y1), 1.2f, x0, y0, x1, y1);
+}
+
+void PaintWindow(const Recipe& r, Canvas& c, TextPainter&) {
+  // The message window plate: a translucent panel with a name tab at the top left.
+  const float w = float(c.Width()), h = float(c.Height());
+  const Rgba top = Col(r, "top", "#1c2446b0"), bottom = Col(r, "bottom", "#0e1226c8"), border = Col(r, "border", "#e8eaffd8");
+  const float tab = float(r.Number("tab", 0));
+  Panel(c, 2, tab > 0 ? 30 : 2, w - 2, h - 2, 14, top, bottom, border, 2);
+  // The tab sits on the window's top edge, drawn over it.
+  if (tab > 0) Panel(c, 16, 0, 16 + tab, 34, 10, Lighter(top, 0.1f), top, border, 2);
+  // A fine inner line and corner ornaments.
+  const float y0 = tab > 0 ? 30 : 2;
+  c.Fill([&](float x, float y) { return std::fabs(RoundRect(10, y0 + 8, w - 10, h - 10, 9)(x, y)) - 0.6f; },
+         WithAlpha(border, 0.35f), 1, 0, 0, w, h);
+  for (int i = 0; i < 2; ++i) {
+    const float x = i ? w - 26 : 26;
+    c.Fill(Polygon({x, y0 + 2, x + 6, y0 + 8, x, y0 + 14, x - 6, y0 + 8}), border, 1, x - 8, y0, x + 8, y0 + 16);
+  }
+}
+
+void PaintPlate(const Recipe& r, Canvas& c, TextPainter& text) {
+  Panel(c, 1, 1, float(c.Width()) - 1, float(c.Height()) - 1, float(r.Number("radius", 10)), Col(r, "top", "#1c2340c0"),
+        Col(r, "bottom", "#0c1024d0"), Col(r, "border", "#dfe4ffc0"), float(r.Number("border", 2)));
+  const int size = int(r.Number("text_size", float(c.Height()) * 0.4f));
+  if (!r.Text("text").empty())
+    text.Draw(c, r.Text("text"), float(c.Width()) / 2, float(c.Height()) / 2 + float(size) * 0.36f, size,
+              Col(r, "ink", "#ffffff"), true, 2, Col(r, "rim", "#1c2340"));
+}
+
+// An event picture: an earlier background with earlier pictures placed on it
+// ("layers = path x y scale; ..."), scattered particles and a colour wash.
+bool PaintEvent(const Recipe& r, Canvas& c, const PaintedPictures& earlier, std::string* error) {
+  auto find = [&](const std::string& path) -> const Canvas* {
+    auto it = earlier.find(path);
+    if (it == earlier.end()) *error = r.source + ": " + path + " is not painted before this picture";
+    return it == earlier.end() ? nullptr : &it->second;
+  };
+  const Canvas* base = find(r.Text("base"));
+  if (!base) return false;
+  c.Draw(base->Scaled(c.Width(), c.Height()), 0, 0);
+  std::stringstream layers(r.Text("layers"));
+  for (std::string layer; std::getline(layers, layer, ';');) {
+    std::istringstream in(layer);
+    std::string path;
+    float x = 0, y = 0, scale = 1;
+    if (!(in >> path >> x >> y >> scale)) continue;
+    const Canvas* picture = find(path);
+    if (!picture) return false;
+    c.Draw(picture->Scaled(std::max(1, int(float(picture->Width()) * scale)), std::max(1, int(float(picture->Height()) * scale))),
+           int(x), int(y));
+  }
+  const std::vector<std::string> particles = r.Fields("particles");  // path count
+  if (particles.size() == 2) {
+    const Canvas* p = find(particles[0]);
+    if (!p) return false;
+    Random rnd(uint64_t(r.Number("seed", 23)));
+    for (int i = 0; i < std::atoi(particles[1].c_str()); ++i) {
+      const float s = rnd.Range(0.5f, 1.1f);
+      c.Draw(p->Scaled(std::max(1, int(float(p->Width()) * s)), std::max(1, int(float(p->Height()) * s))),
+             int(rnd.Range(0, float(c.Width()))), int(rnd.Range(0, float(c.Height()))), rnd.Range(0.6f, 1.0f));
+    }
+  }
+  if (!r.Text("wash").empty()) {
+    const Rgba wash = Col(r, "wash", "#00000000");
+    for (int y = 0; y < c.Height(); ++y)
+      for (int x = 0; x < c.Width(); ++x) c.Blend(x, y, wash, 1.0f);
+  }
+  return true;
+}
+
+// A sheet of buttons: one column per label, rows normal, over, held, disabled
+// (or the first `rows` of them).
+void PaintButtons(const Recipe& r, Canvas& c, TextPainter& text) {
+  const std::vector<std::string> labels = [&] {
+    std::vector<std::string> out;
+    std::string s = r.Text("labels");
+    for (size_t p = 0; p <= s.size();) {
+      size_t q = s.find('|', p);
+      if (q == std::string::npos) q = s.size();
+      out.push_back(s.substr(p, q - p));
+      p = q + 1;
+    }
+    return out;
+  }();
+  const int rows = int(r.Number("rows", 4));
+  const float cw = float(c.Width()) / float(labels.size()), ch = float(c.Height()) / float(rows);
+  const Rgba base = Col(r, "colour", "#3a4f8f"), ink = Col(r, "ink", "#ffffff"), glow = Col(r, "glow", "#ffd27a");
+  const int size = int(r.Number("text_size", ch * 0.5f));
+  const float radius = float(r.Number("radius", ch * 0.45f));
+  for (size_t i = 0; i < labels.size(); ++i)
+    for (int row = 0; row < rows; ++row) {
+      const float x0 = float(i) * cw + 2, y0 = float(row) * ch + 2, x1 = x0 + cw - 4, y1 = y0 + ch - 4;
+      Rgba a = Lighter(base, 0.25f), b = Darker(base, 0.8f), rim = Lighter(base, 0.6f), fg = ink;
+      float shift = 0;
+      if (row == 1) a = Lighter(base, 0.5f), b = base, rim = glow;
+      if (row == 2) a = Darker(base, 0.6f), b = Darker(base, 0.75f), rim = glow, shift = 1;
+      if (row == 3) a = b = {0.45f, 0.45f, 0.5f, 1}, rim = {0.6f, 0.6f, 0.65f, 1}, fg = {0.75f, 0.75f, 0.78f, 1};
+      const float opacity = row == 3 ? 0.6f : 0.92f;
+      c.Fill(RoundRect(x0, y0 + shift, x1, y1 + shift, radius), rim, 1.2f, x0 - 2, y0 - 2, x1 + 2, y1 + 3, opacity);
+      c.Fill(RoundRect(x0 + 2, y0 + 2 + shift, x1 - 2, y1 - 2 + shift, radius - 2), VerticalGradient(a, b, y0, y1), 1.2f,
+             x0, y0, x1, y1 + 2, opacity);
+      if (row == 1) c.Fill(RoundRect(x0 + 6, y0 + 4, x1 - 6, (y0 + y1) / 2, radius - 4), {1, 1, 1, 1}, 2, x0, y0, x1, y1, 0.18f);
+      text.Draw(c, labels[i], (x0 + x1) / 2, (y0 + y1) / 2 + float(size) * 0.36f + shift, size, fg, true, row == 3 ? 0 : 1.5f,
+                Darker(base, 0.45f));
+    }
+}
+
+// Save-slot frame: a border around the thumbnail hole, in the same rows.
+void PaintSlotFrame(const Recipe& r, Canvas& c) {
+  const int rows = int(r.Number("rows", 4));
+  const float ch = float(c.Height()) / float(rows), w = float(c.Width());
+  const float border = float(r.Number("border", 8));
+  const Rgba base = Col(r, "colour", "#d9dcef"), glow = Col(r, "glow", "#ffd27a");
+  for (int row = 0; row < rows; ++row) {
+    const float y0 = float(row) * ch;
+    const Rgba rim = row == 1 || row == 2 ? glow : row == 3 ? Rgba{0.5f, 0.5f, 0.55f, 1} : base;
+    const Distance outer = RoundRect(1, y0 + 1, w - 1, y0 + ch - 1, 6);
+    const Distance hole = RoundRect(border, y0 + border, w - border, y0 + ch - border, 1);
+    c.Fill([&](float x, float y) { return std::max(outer(x, y), -hole(x, y)); }, VerticalGradient(Lighter(rim, 0.3f), Darker(rim, 0.75f), y0, y0 + ch),
+           1.2f, 0, y0, w, y0 + ch, row == 3 ? 0.6f : 1.0f);
+    c.Fill([&](float x, float y) { return std::fabs(hole(x, y) + 1.5f) - 0.7f; }, Darker(rim, 0.5f), 1, 0, y0, w, y0 + ch);
+  }
+}
+
+// Glyph sheet: one cell per character in a row (digits and separators).
+void PaintGlyphs(const Recipe& r, Canvas& c, TextPainter& text) {
+  const std::string glyphs = r.Text("glyphs", "0123456789/:");
+  const float cw = float(c.Width()) / float(glyphs.size()), h = float(c.Height());
+  const int size = int(r.Number("text_size", h * 0.8f));
+  for (size_t i = 0; i < glyphs.size(); ++i)
+    text.Draw(c, glyphs.substr(i, 1), float(i) * cw + cw / 2, h * 0.78f, size, Col(r, "ink", "#ffffff"), true, 1.5f,
+              Col(r, "rim", "#1c2340"));
+}
+
+// Gauge parts: the frame (a groove), the fill (a bar) or the knob.
+void PaintGauge(const Recipe& r, Canvas& c) {
+  const float w = float(c.Width()), h = float(c.Height());
+  const std::string part = r.Text("part", "frame");
+  const Rgba colour = Col(r, "colour", "#6f8fe0");
+  if (part == "frame") {
+    const Distance outer = RoundRect(1, 1, w - 1, h - 1, h / 2 - 1), inner = RoundRect(4, 4, w - 4, h - 4, h / 2 - 4);
+    Fill(c, outer, Col(r, "rim", "#e6e9ffe0"), 1.2f);
+    Fill(c, inner, {0.05f, 0.06f, 0.12f, 0.75f}, 1.2f);
+  } else if (part == "fill") {
+    FillP(c, RoundRect(4, 4, w - 4, h - 4, h / 2 - 4), VerticalGradient(Lighter(colour, 0.45f), colour, 4, h - 4), 1.2f);
+  } else {
+    Fill(c, Circle(w / 2, h / 2, std::min(w, h) / 2 - 1), Darker(colour, 0.6f), 1.2f);
+    FillP(c, Circle(w / 2, h / 2, std::min(w, h) / 2 - 3), VerticalGradient({1, 1, 1, 1}, Lighter(colour, 0.3f), 0, h), 1.2f);
+  }
+}
+
+// A title or logo: large text with a rim and an optional underline.
+void PaintLabel(const Recipe& r, Canvas& c, TextPainter& text) {
+  const float w = float(c.Width()), h = float(c.Height());
+  const int size = int(r.Number("text_size", h * 0.5f));
+  const std::string sub = r.Text("subtitle");
+  const float baseline = sub.empty() ? h / 2 + float(size) * 0.36f : h * 0.55f;
+  if (r.Number("ribbon", 0) > 0)
+    c.Fill(RoundRect(w * 0.08f, baseline + 10, w * 0.92f, baseline + 14, 2), Col(r, "rim_colour", "#ffffff"), 2, 0, 0, w, h, 0.8f);
+  text.Draw(c, r.Text("text"), w / 2, baseline, size, Col(r, "ink", "#ffffff"), true, float(r.Number("rim", 3)),
+            Col(r, "rim_colour", "#2a3566"));
+  if (!sub.empty())
+    text.Draw(c, sub, w / 2, h * 0.88f, int(size * 0.38f), Col(r, "ink", "#ffffff"), true, 2, Col(r, "rim_colour", "#2a3566"));
+}
+
+// The wait mark: `frames` cells side by side, a diamond that turns and pulses.
+void PaintWaitMark(const Recipe& r, Canvas& c) {
+  const int frames = int(r.Number("frames", 8));
+  const float cw = float(c.Width()) / float(frames), h = float(c.Height());
+  for (int f = 0; f < frames; ++f) {
+    const float phase = float(f) / float(frames) * 2 * kPi;
+    const float cx = float(f) * cw + cw / 2, cy = h / 2 + 2 * std::sin(phase);
+    const float sx = (h / 2 - 3) * std::fabs(std::cos(phase / 2)) + 1.5f, sy = h / 2 - 3;
+    c.Fill(Polygon({cx, cy - sy, cx + sx, cy, cx, cy + sy, cx - sx, cy}), VerticalGradient(ParseColour("#fff7d6"), Col(r, "colour", "#f0b44c"), cy - sy, cy + sy),
+           1.2f, cx - cw / 2, 0, cx + cw / 2, h);
+  }
+}
+
+// --- effect pictures ------------------------------------------------------------
+
+void PaintNoise(const Recipe& r, Canvas& c) {
+  Random rnd(uint64_t(r.Number("seed", 5)));
+  const float strength = float(r.Number("alpha", 0.22));
+  for (int y = 0; y < c.Height(); ++y)
+    for (int x = 0; x < c.Width(); ++x) {
+      const float v = rnd.Unit();
+      c.At(x, y) = {v, v, v, strength * (0.4f + 0.6f * std::fabs(v - 0.5f) * 2)};
+    }
+  // A few vertical scratches, as on old film.
+  for (int i = 0; i < 6; ++i) {
+    const float x = rnd.Range(0, float(c.Width()));
+    c.Fill(Segment(x, 0, x + rnd.Range(-8, 8), float(c.Height()), 0.6f), {0.9f, 0.9f, 0.9f, 1}, 1, x - 10, 0, x + 10,
+           float(c.Height()), 0.5f);
+  }
+}
+
+void PaintStreak(const Recipe& r, Canvas& c) {
+  const float w = float(c.Width()), h = float(c.Height());
+  FillP(c, Segment(w / 2, 2, w / 2, h - 2, w / 2 - 1), VerticalGradient(WithAlpha(Col(r, "colour", "#cfe0ff"), 0), Col(r, "colour", "#cfe0ff"), 0, h),
+        1.5f);
+}
+
+void PaintParticle(const Recipe& r, Canvas& c) {
+  const float w = float(c.Width()), h = float(c.Height()), cx = w / 2, cy = h / 2;
+  const Rgba colour = Col(r, "colour", "#ffffff");
+  const std::string shape = r.Text("shape", "dot");
+  if (shape == "dot") {
+    Glow(c, cx, cy, w / 2, colour, 1.0f);
+    Fill(c, Circle(cx, cy, w * 0.12f), {1, 1, 1, 1}, w * 0.1f);
+  } else if (shape == "petal") {
+    FillP(c, [&](float x, float y) {
+            const float u = (x - cx) * 0.8f - (y - cy) * 0.6f, v = (x - cx) * 0.6f + (y - cy) * 0.8f;
+            return Ellipse(0, 0, w * 0.42f, h * 0.26f)(u, v) + 3 * std::max(0.0f, -u / (w * 0.42f)) * std::fabs(v) / (h * 0.26f);
+          },
+          VerticalGradient(Lighter(colour, 0.5f), colour, 0, h), 1.5f);
+  } else if (shape == "sparkle" || shape == "star") {
+    const int points = shape == "star" ? 5 : 4;
+    std::vector<float> xy;
+    for (int i = 0; i < points * 2; ++i) {
+      const float a = float(i) * kPi / float(points) - kPi / 2, rad = (i % 2 ? 0.18f : 0.48f) * w;
+      xy.push_back(cx + rad * std::cos(a));
+      xy.push_back(cy + rad * std::sin(a));
+    }
+    Glow(c, cx, cy, w * 0.45f, colour, 0.6f);
+    Fill(c, Polygon(xy), Lighter(colour, 0.5f), 1.5f);
+  } else if (shape == "leaf") {
+    FillP(c, Ellipse(cx, cy, w * 0.2f, h * 0.45f), VerticalGradient(Lighter(colour, 0.3f), Darker(colour, 0.7f), 0, h), 1.5f);
+    Fill(c, Segment(cx, cy - h * 0.4f, cx, cy + h * 0.45f, 0.6f), Darker(colour, 0.5f), 1.0f);
+  }
+}
+
+// Transition masks (grey, no alpha): dark pixels change first. Every style
+// is stretched to the full 0..1 range so the fade uses all of its time.
+void PaintMask(const Recipe& r, Canvas& c) {
+  Random rnd(uint64_t(r.Number("seed", 7)));
+  const std::string style = r.Text("style", "diagonal");
+  const float w = float(c.Width()), h = float(c.Height());
+  std::vector<float> blobs;
+  for (int i = 0; i < 24; ++i) blobs.insert(blobs.end(), {rnd.Range(0, w), rnd.Range(0, h), rnd.Range(60, 180)});
+  std::vector<float> field(size_t(c.Width()) * size_t(c.Height()));
+  for (int y = 0; y < c.Height(); ++y)
+    for (int x = 0; x < c.Width(); ++x) {
+      float v = 0;
+      if (style == "diagonal") {
+        v = float(x) / w * 0.7f + float(y) / h * 0.3f;
+      } else if (style == "radial") {
+        v = std::hypot(float(x) - w / 2, float(y) - h / 2);
+      } else {
+        for (size_t b = 0; b < blobs.size(); b += 3) {
+          const float d = std::hypot(float(x) - blobs[b], float(y) - blobs[b + 1]) / blobs[b + 2];
+          v -= std::exp(-d * d);
+        }
+        v += 0.15f * std::sin(float(x) * 0.05f) * std::sin(float(y) * 0.043f);
+      }
+      field[size_t(y) * size_t(c.Width()) + size_t(x)] = v;
+    }
+  const auto [lo, hi] = std::minmax_element(field.begin(), field.end());
+  const float low = *lo, span = std::max(1e-6f, *hi - *lo);
+  for (int y = 0; y < c.Height(); ++y)
+    for (int x = 0; x < c.Width(); ++x) {
+      const float v = (field[size_t(y) * size_t(c.Width()) + size_t(x)] - low) / span;
+      c.At(x, y) = {v, v, v, 1};
+    }
+}
+
+struct Kind {
+  int defaultWidth, defaultHeight;
+  bool alpha;
+  bool grey8;
+};
+
+const std::map<std::string, Kind>& Kinds() {
+  static const std::map<std::string, Kind> kinds = {
+      {"sky", {800, 600, false, false}},      {"room", {800, 600, false, false}},    {"street", {800, 600, false, false}},
+      {"character", {300, 550, true, false}}, {"window", {760, 170, true, false}},    {"plate", {400, 60, true, false}},
+      {"buttons", {480, 160, true, false}},   {"slot_frame", {116, 364, true, false}}, {"glyphs", {192, 24, true, false}},
+      {"gauge", {240, 20, true, false}},      {"label", {480, 160, true, false}},     {"wait_mark", {192, 24, true, false}},
+      {"noise", {800, 600, true, true}},      {"streak", {4, 48, true, false}},       {"particle", {32, 32, true, false}},
+      {"mask", {800, 600, false, true}},      {"event", {800, 600, false, false}},
+  };
+  return kinds;
+}
+
+// Transparent pixels take the colour of their nearest painted neighbours, so
+// filtered edges do not darken towards black.
+void BleedEdges(Canvas& c) {
+  for (int pass = 0; pass < 2; ++pass) {
+    Canvas copy = c;
+    for (int y = 0; y < c.Height(); ++y)
+      for (int x = 0; x < c.Width(); ++x) {
+        if (copy.At(x, y).a > 0) continue;
+        float r = 0, g = 0, b = 0, n = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int sx = x + dx, sy = y + dy;
+            if (sx < 0 || sy < 0 || sx >= c.Width() || sy >= c.Height()) continue;
+            const Rgba& p = copy.At(sx, sy);
+            if (p.a <= 0 && !(p.r > 0 || p.g > 0 || p.b > 0)) continue;
+            r += p.r, g += p.g, b += p.b, n += 1;
+          }
+        if (n > 0) c.At(x, y) = {r / n, g / n, b / n, 0};
+      }
+  }
+}
+
+}  // namespace
+
+bool IsPictureKind(const std::string& kind) { return Kinds().count(kind) != 0; }
+
+bool PaintPicture(const Recipe& r, TextPainter& text, const PaintedPictures& earlier, Picture* out, std::string* error) {
+  auto it = Kinds().find(r.kind);
+  if (it == Kinds().end()) {
+    *error = r.source + ": unknown picture kind " + r.kind;
+    return false;
+  }
+  const std::vector<std::string> size = r.Fields("size");
+  const int w = size.size() == 2 ? std::atoi(size[0].c_str()) : it->second.defaultWidth;
+  const int h = size.size() == 2 ? std::atoi(size[1].c_str()) : it->second.defaultHeight;
+  if (w <= 0 || h <= 0 || w > 4096 || h > 4096) {
+    *error = r.source + ": bad size";
+    return false;
+  }
+  out->canvas = Canvas(w, h);
+  out->alpha = it->second.alpha;
+  out->grey8 = it->second.grey8;
+  Canvas& c = out->canvas;
+  const std::string& k = r.kind;
+  if (k == "sky") PaintSky(r, c);
+  else if (k == "room") PaintRoom(r, c);
+  else if (k == "street") PaintStreet(r, c);
+  else if (k == "character") PaintCharacter(r, c);
+  else if (k == "window") PaintWindow(r, c, text);
+  else if (k == "plate") PaintPlate(r, c, text);
+  else if (k == "buttons") PaintButtons(r, c, text);
+  else if (k == "slot_frame") PaintSlotFrame(r, c);
+  else if (k == "glyphs") PaintGlyphs(r, c, text);
+  else if (k == "gauge") PaintGauge(r, c);
+  else if (k == "label") PaintLabel(r, c, text);
+  else if (k == "wait_mark") PaintWaitMark(r, c);
+  else if (k == "noise") PaintNoise(r, c);
+  else if (k == "streak") PaintStreak(r, c);
+  else if (k == "particle") PaintParticle(r, c);
+  else if (k == "mask") PaintMask(r, c);
+  else if (k == "event" && !PaintEvent(r, c, earlier, error)) return false;
+  if (out->alpha && !out->grey8) BleedEdges(c);
+  return true;
+}
