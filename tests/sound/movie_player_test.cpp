@@ -501,8 +501,9 @@ TEST_F(MoviePlayerTest, TheRendererCopiesWholeSamplesAndSkipsShortOnes) {
         BYTE* p = &b[size_t(r) * pitch + x * 3];
         p[0] = BYTE(n), p[1] = BYTE(x * 40), p[2] = BYTE(r * 30);
       }
-    b.resize(length);
-    return b;
+    // A buffer of exactly `length` bytes, so a read past it is caught.
+    b.resize(std::max(length, b.size()), 0xEE);
+    return std::vector<BYTE>(b.begin(), b.begin() + length);
   };
   auto expectSample = [&](CD3DTexture* t, int n) {
     const TexturePixels p = ReadTexture(t);
@@ -548,10 +549,11 @@ TEST_F(MoviePlayerTest, TheRendererCopiesWholeSamplesAndSkipsShortOnes) {
     EXPECT_EQ(renderer->GetTexture(), first);
     expectSample(first, 1);
     expectSample(second, 2);
-    if (!b.pointerFails) {
-      ASSERT_EQ(log.Count(), 1u);
-      EXPECT_EQ(log.Lines()[0], "CTextureRenderer::DoRenderSample() サンプルが短すぎます[length:" +
-                                    std::to_string(b.length) + "][need:112]");
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_EQ(lines.size(), b.pointerFails ? 0u : 1u);
+    if (!b.pointerFails && !lines.empty()) {
+      EXPECT_EQ(lines[0], "CTextureRenderer::DoRenderSample() サンプルが短すぎます[length:" + std::to_string(b.length) +
+                              "][need:112]");
     }
   }
   // A longer sample is read up to the picture.
