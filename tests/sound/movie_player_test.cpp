@@ -378,8 +378,11 @@ TEST_F(MoviePlayerTest, ADrawnTextureIsNotWrittenUntilTheDrawLetsGo) {
 // A sample of the given bytes; GetPointer fails when told to.
 class FakeSample : public IMediaSample {
  public:
+  // An empty sample still has a buffer (of one byte), as a real one would.
   explicit FakeSample(std::vector<BYTE> bytes, bool pointerFails = false)
-      : m_Bytes(std::move(bytes)), m_PointerFails(pointerFails) {}
+      : m_Length(LONG(bytes.size())), m_Bytes(std::move(bytes)), m_PointerFails(pointerFails) {
+    if (m_Bytes.empty()) m_Bytes.push_back(0);
+  }
   HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
   ULONG AddRef() override { return 1; }
   ULONG Release() override { return 1; }
@@ -387,14 +390,15 @@ class FakeSample : public IMediaSample {
     *buffer = m_PointerFails ? nullptr : m_Bytes.data();
     return m_PointerFails ? E_FAIL : S_OK;
   }
-  LONG GetSize() override { return LONG(m_Bytes.size()); }
-  LONG GetActualDataLength() override { return LONG(m_Bytes.size()); }
+  LONG GetSize() override { return m_Length; }
+  LONG GetActualDataLength() override { return m_Length; }
   HRESULT GetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) override {
     *start = *end = 0;
     return S_OK;
   }
 
  private:
+  LONG m_Length;
   std::vector<BYTE> m_Bytes;
   bool m_PointerFails;
 };
