@@ -6,27 +6,12 @@
 
 #include <cstring>
 
-#include "app/app_base.h"
-#include "app/window_base.h"
 #include "d3d/d3d_device.h"
 #include "d3d/direct3d8.h"
 #include "foundation/thread_registry.h"
+#include "support/window_app.h"
 
 namespace {
-
-class WindowOnlyApp : public IApp {
- public:
-  void Main() override {}
-  bool Run() override { return true; }
-  void Close() override {}
-  void Quit() override {}
-  bool IsAlive() override { return true; }
-  void RequestStop() override {}
-  CWindowBase* GetWindow() override { return &window; }
-  HWND GetHWnd() override { return window.GetHWnd(); }
-  CTimerThread* GetTimerThread() override { return nullptr; }
-  CWindowBase window;
-};
 
 class BenchTexture : public ID3DTexture {
  public:
@@ -58,13 +43,7 @@ struct Scene {
   BenchTexture* wrapped = nullptr;
 
   Scene() {
-    static const ThreadAppAccess kAccess = {[](IApp* a) { return a->GetHWnd(); }, nullptr, nullptr};
-    SetThreadAppAccess(&kAccess);
-    CWindowSettings s;
-    s.m_WndClass.lpszClassName = "D3DBench";
-    s.m_Title = "bench";
-    app.window.Create(s);
-    RegisterThreadApp(&app, nullptr);
+    if (!OpenWindowApp(&app, "D3DBench", "bench")) return;
     CDirect3D8Manager::Initialize(app.GetHWnd());
     device = GetD3DDevice();
     if (!device) return;
@@ -84,7 +63,7 @@ struct Scene {
     texture->Release();
     CDirect3D8Manager::Destroy(app.GetHWnd());
     UnregisterThreadApp(&app);
-    app.window.Destroy();
+    app.m_Window.Destroy();
   }
   static void Quad(TlVertex v[4], int i) {
     float x = (float)(i % 8) * 90.0f, y = (float)(i / 8) * 100.0f;

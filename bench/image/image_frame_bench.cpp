@@ -7,31 +7,14 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app_base.h"
-#include "app/window_base.h"
 #include "d3d/direct3d8.h"
 #include "foundation/path_utils.h"
 #include "foundation/thread_registry.h"
 #include "image/adv_frame.h"
 #include "image/d3d_texture.h"
+#include "support/window_app.h"
 
 namespace {
-
-// An application that is only a window on the benchmark's thread.
-class WindowOnlyApp : public IApp {
- public:
-  void Main() override {}
-  bool Run() override { return true; }
-  void Close() override {}
-  void Quit() override {}
-  bool IsAlive() override { return true; }
-  void RequestStop() override {}
-  CWindowBase* GetWindow() override { return &m_Window; }
-  HWND GetHWnd() override { return m_Window.GetHWnd(); }
-  CTimerThread* GetTimerThread() override { return nullptr; }
-
-  CWindowBase m_Window;
-};
 
 std::string UserDataSetting(const char* key) { return std::string(key) == "UserDataDirectory" ? "bench" : ""; }
 
@@ -46,17 +29,7 @@ struct Stage {
     std::filesystem::create_directories(data);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     SetSettingStringReader(&UserDataSetting);
-    static const ThreadAppAccess kAccess = {
-        [](IApp* a) { return a->GetHWnd(); },
-        [](IApp* a, IWindowMessageListener* l) { a->GetWindow()->AddListener(l); },
-        [](IApp* a, IWindowMessageListener* l) { a->GetWindow()->RemoveListener(l); },
-    };
-    SetThreadAppAccess(&kAccess);
-    CWindowSettings s;
-    s.m_WndClass.lpszClassName = "ImageBench";
-    s.m_Title = "image bench";
-    if (!app.m_Window.Create(s)) return;
-    RegisterThreadApp(&app, nullptr);
+    if (!OpenWindowApp(&app, "ImageBench", "image bench")) return;
     InstallD3DTextureFactory();
     if (!CDirect3D8Manager::Initialize(app.GetHWnd())) return;
     device = GetD3DDevice();

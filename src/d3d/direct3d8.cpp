@@ -6,6 +6,7 @@
 #include "d3d/d3d_device_caps.h"
 #include "d3d/d3d_error.h"
 #include "d3d/direct_draw.h"
+#include "d3d/window_objects_internal.h"
 #include "foundation/logger.h"
 #include "foundation/singleton.h"
 #include "foundation/thread_registry.h"
@@ -61,48 +62,25 @@ bool CDirect3D8::GetAdapterDisplayMode(D3DDISPLAYMODE* mode, UINT adapter) {
 CDirect3D8Manager* CDirect3D8Manager::GetInstance() { return CSingleton<CDirect3D8Manager>::GetInstance(); }
 
 CDirect3D8Manager::~CDirect3D8Manager() {
-  if (!m_Objects.empty()) {
-    LogPrintf("CDirect3D8Manager::~CDirect3D8Manager() Direct3Dが解放されずにいるものがあります");
-    for (CDirect3D8* o : m_Objects) delete o;
-  }
-  m_Objects.clear();
+  DeleteWindowObjects(m_Objects, "CDirect3D8Manager::~CDirect3D8Manager() Direct3Dが解放されずにいるものがあります");
 }
 
 bool CDirect3D8Manager::Initialize(HWND window) {
   CDirect3D8Manager* m = GetInstance();
-  CCriticalLock lock(&m->m_Lock);
-  for (CDirect3D8* o : m->m_Objects)
-    if (o->GetHWnd() == window) {
-      LogPrintf("CDirect3DManager::Initialize() hWndにDirect3Dが複数作成されようとしました");
-      return false;
-    }
-  CDirect3D8* object = new CDirect3D8(window);
-  if (!object->GetDirect3D()) {
-    delete object;
-    return false;
-  }
-  m->m_Objects.push_back(object);
-  return true;
+  return AddWindowObject(m->m_Objects, m->m_Lock, window,
+                         "CDirect3DManager::Initialize() hWndにDirect3Dが複数作成されようとしました",
+                         [](CDirect3D8* o) { return o->GetDirect3D() != nullptr; });
 }
 
 CDirect3D8* CDirect3D8Manager::Find(HWND window) {
   if (!window) return nullptr;
   CDirect3D8Manager* m = GetInstance();
-  CCriticalLock lock(&m->m_Lock);
-  for (CDirect3D8* o : m->m_Objects)
-    if (o->GetHWnd() == window) return o;
-  return nullptr;
+  return FindWindowObject(m->m_Objects, m->m_Lock, window);
 }
 
 void CDirect3D8Manager::Destroy(HWND window) {
   CDirect3D8Manager* m = GetInstance();
-  CCriticalLock lock(&m->m_Lock);
-  for (auto it = m->m_Objects.begin(); it != m->m_Objects.end(); ++it)
-    if ((*it)->GetHWnd() == window) {
-      delete *it;
-      m->m_Objects.erase(it);
-      return;
-    }
+  RemoveWindowObject(m->m_Objects, m->m_Lock, window);
 }
 
 // ---------------------------------------------------------------------------

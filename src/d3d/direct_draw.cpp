@@ -1,6 +1,7 @@
 #include "d3d/direct_draw.h"
 
 #include "d3d/direct_draw_surface.h"
+#include "d3d/window_objects_internal.h"
 #include "foundation/com_init.h"
 #include "foundation/logger.h"
 #include "foundation/singleton.h"
@@ -116,47 +117,24 @@ CDirectDrawManager::CDirectDrawManager() {
 
 CDirectDrawManager::~CDirectDrawManager() {
   SetDirectDrawDisplayFinder(nullptr);
-  if (!m_Objects.empty()) {
-    LogPrintf("CDirectDrawManager::~CDirectDrawManager() DirectDrawが解放されずにいるものがあります");
-    for (CDirectDraw* o : m_Objects) delete o;
-  }
-  m_Objects.clear();
+  DeleteWindowObjects(m_Objects, "CDirectDrawManager::~CDirectDrawManager() DirectDrawが解放されずにいるものがあります");
 }
 
 bool CDirectDrawManager::Initialize(HWND window) {
   CDirectDrawManager* m = GetInstance();
-  CCriticalLock lock(&m->m_Lock);
-  for (CDirectDraw* o : m->m_Objects)
-    if (o->GetHWnd() == window) {
-      LogPrintf("CDirectDrawManager::Initialize() hWndにDirectDrawが複数作成されようとしました");
-      return false;
-    }
-  CDirectDraw* object = new CDirectDraw(window);
-  if (!object->GetDirectDraw()) {
-    delete object;
-    return false;
-  }
-  m->m_Objects.push_back(object);
-  return true;
+  return AddWindowObject(m->m_Objects, m->m_Lock, window,
+                         "CDirectDrawManager::Initialize() hWndにDirectDrawが複数作成されようとしました",
+                         [](CDirectDraw* o) { return o->GetDirectDraw() != nullptr; });
 }
 
 CDirectDraw* CDirectDrawManager::Find(HWND window) {
   CDirectDrawManager* m = GetInstance();
-  CCriticalLock lock(&m->m_Lock);
-  for (CDirectDraw* o : m->m_Objects)
-    if (o->GetHWnd() == window) return o;
-  return nullptr;
+  return FindWindowObject(m->m_Objects, m->m_Lock, window);
 }
 
 void CDirectDrawManager::Destroy(HWND window) {
   CDirectDrawManager* m = GetInstance();
-  CCriticalLock lock(&m->m_Lock);
-  for (auto it = m->m_Objects.begin(); it != m->m_Objects.end(); ++it)
-    if ((*it)->GetHWnd() == window) {
-      delete *it;
-      m->m_Objects.erase(it);
-      return;
-    }
+  RemoveWindowObject(m->m_Objects, m->m_Lock, window);
 }
 
 size_t CDirectDrawManager::GetCount() {

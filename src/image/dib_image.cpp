@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "d3d/viewport.h"
+#include "image/image_format_internal.h"
 
 namespace {
 
@@ -50,10 +51,7 @@ bool CDibImage::Create(int width, int height, bool withAlpha, bool colourKeyed, 
   (void)extra;
   Release();
   bool defaultFormat = false;
-  if (format == kDefaultImageFormat) {
-    format = DesktopFormat();
-    defaultFormat = true;
-  }
+  format = ResolveCreateFormat(format, &defaultFormat);
   DWORD masks[3];
   if (width <= 0 || height <= 0 || !DibMasks(format, masks)) return false;
   const int bitsPerPixel = GetFormatBitsPerPixel(D3DFORMAT(format));

@@ -1,9 +1,7 @@
 #include "image/direct_draw_image.h"
 
 #include "d3d/direct_draw_surface.h"
-#include "foundation/fast_mem_copy.h"
-#include "image/image_file.h"
-#include "pixel/copy/bitmap_rows.h"
+#include "image/image_format_internal.h"
 #include "platform/gdi/gdi.h"
 
 CDirectDrawImage::CDirectDrawImage(CDirectDraw* directDraw)
@@ -44,10 +42,7 @@ bool CDirectDrawImage::Create(int width, int height, bool withAlpha, bool colour
   (void)extra;
   Release();
   bool defaultFormat = false;
-  if (format == kDefaultImageFormat) {
-    format = DesktopFormat();
-    defaultFormat = true;
-  }
+  format = ResolveCreateFormat(format, &defaultFormat);
   if (width <= 0 || height <= 0 || !m_pSurface ||
       !m_pSurface->CreateOffscreen(DWORD(width), DWORD(height), DWORD(format), true)) {
     Release();
@@ -70,30 +65,9 @@ bool CDirectDrawImage::Create(int width, int height, bool withAlpha, bool colour
 }
 
 bool CDirectDrawImage::LoadFromFile(const std::string& path, bool colourKeyed, int format, int extra) {
-  Release();
-  CImageFile file;
-  if (!file.Open(path)) {
-    Release();
-    return false;
-  }
-  const SIZE size = file.GetSize();
-  if (!Create(size.cx, size.cy, false, colourKeyed, format, extra)) {
-    Release();
-    return false;
-  }
-  m_FileName = path;
-  const bool locked = Lock();
-  UploadDecodedRows(GetBits(), file.GetBits(), m_Format, BitmapSourceFormat(file.GetBitsPerPixel()), GetPitch(),
-                    file.GetPitch(), size.cx, size.cy);
-  if (locked) Unlock();
-  if (const BYTE* plane = file.GetAlphaBits()) {
-    m_AlphaPitch = file.GetAlphaPitch();
-    if (!AllocAlphaPlane(m_AlphaPitch * size.cy)) {
-      Release();
-      return false;
-    }
-    FastMemCopy(m_pAlpha, plane, size_t(m_AlphaPitch) * size_t(size.cy));
-  }
+  // CSoftImage's load creates through the virtual Create and writes the rows
+  // under Lock, so into the surface.
+  if (!CSoftImage::LoadFromFile(path, colourKeyed, format, extra)) return false;
   GdiFlush();
   return true;
 }

@@ -4,6 +4,7 @@
 #include "foundation/allocator.h"
 #include "foundation/fast_mem_copy.h"
 #include "image/image_file.h"
+#include "image/image_format_internal.h"
 #include "pixel/copy/bitmap_rows.h"
 #include "pixel/copy/upload_bitmap_no_plane.h"
 #include "platform/gdi/gdi.h"
@@ -52,10 +53,7 @@ bool CSoftImage::Create(int width, int height, bool withAlpha, bool colourKeyed,
   (void)extra;
   Release();
   bool defaultFormat = false;
-  if (format == kDefaultImageFormat) {
-    format = DesktopFormat();
-    defaultFormat = true;
-  }
+  format = ResolveCreateFormat(format, &defaultFormat);
   // Refuse what cannot be allocated whole: the size comes from files and scripts.
   if (width <= 0 || height <= 0) return false;
   const int bytesPerPixel = GetFormatBitsPerPixel(D3DFORMAT(format)) / 8;
@@ -95,8 +93,11 @@ bool CSoftImage::LoadFromFile(const std::string& path, bool colourKeyed, int for
     return false;
   }
   m_FileName = path;
-  UploadDecodedRows(m_pBits, file.GetBits(), m_Format, BitmapSourceFormat(file.GetBitsPerPixel()), m_Pitch,
+  // Through the virtual accessors: a derived image's rows may need a lock.
+  const bool locked = Lock();
+  UploadDecodedRows(GetBits(), file.GetBits(), m_Format, BitmapSourceFormat(file.GetBitsPerPixel()), GetPitch(),
                     file.GetPitch(), size.cx, size.cy);
+  if (locked) Unlock();
   if (const BYTE* plane = file.GetAlphaBits()) {
     m_AlphaPitch = file.GetAlphaPitch();
     if (!AllocAlphaPlane(m_AlphaPitch * size.cy)) {

@@ -15,6 +15,14 @@ constexpr int kMaxAttempts = 5;
 // The largest ring DirectSound makes.
 constexpr uint64_t kMaxRingBytes = 0x0FFFFFFF;
 constexpr DWORD kPlayingBits = DSBSTATUS_PLAYING | DSBSTATUS_LOOPING;
+
+// Gives the ring back to DirectSound and deletes its wrapper; nothing for null.
+void DropBuffer(CSoundBuffer** buffer) {
+  if (!*buffer) return;
+  (*buffer)->Release();
+  delete *buffer;
+  *buffer = nullptr;
+}
 }  // namespace
 
 CWaveSoundDSStream::CWaveSoundDSStream(CDirectSound* device)
@@ -41,18 +49,12 @@ bool CWaveSoundDSStream::IsPlayingState() {
 }
 
 bool CWaveSoundDSStream::_CreateBuffer() {
-  if (m_pBuffer) {
-    m_pBuffer->Release();
-    delete m_pBuffer;
-    m_pBuffer = nullptr;
-  }
+  DropBuffer(&m_pBuffer);
   const WAVEFORMATEX* f = m_Decoder.GetFormat();
   if (!f || f->nAvgBytesPerSec == 0 || uint64_t(f->nAvgBytesPerSec) * 3 > kMaxRingBytes) return false;
   m_pBuffer = new CSoundBuffer(m_pDevice);
   if (!m_pBuffer->Create(f, f->nAvgBytesPerSec * 3, false)) {
-    m_pBuffer->Release();
-    delete m_pBuffer;
-    m_pBuffer = nullptr;
+    DropBuffer(&m_pBuffer);
     return false;
   }
   return true;
@@ -88,11 +90,7 @@ void CWaveSoundDSStream::Close() {
   m_Thread.Stop();
   // The teardown runs outside the section: the thread has ended and the sound
   // object above serialises its callers.
-  if (m_pBuffer) {
-    m_pBuffer->Release();
-    delete m_pBuffer;
-    m_pBuffer = nullptr;
-  }
+  DropBuffer(&m_pBuffer);
   m_Decoder.Close();
   m_Name.clear();
   m_Loop = false;
@@ -353,19 +351,20 @@ int CWaveSoundDSStream::_FillBuffer(DWORD offset, DWORD bytes, DWORD* decoded) {
   DWORD s1 = 0, s2 = 0;
   if (m_pBuffer->Lock(offset, bytes, &p1, &s1, &p2, &s2) != 1) return -1;
   bool ended = false;
-  int end = 0;
-  uint32_t got = m_Decoder.Read(p1, s1, m_Loop, &end);
-  *decoded += got;
-  if (!m_Loop && end) ended = true;
-  if (got < s1) std::memset(static_cast<uint8_t*>(p1) + got, 0, s1 - got);
+  // Decodes into one part of the locked span, silence after what the source gave.
+  auto readPart = [&](void* part, DWORD size) {
+    int end = 0;
+    uint32_t got = m_Decoder.Read(part, size, m_Loop, &end);
+    *decoded += got;
+    if (!m_Loop && end) ended = true;
+    if (got < size) std::memset(static_cast<uint8_t*>(part) + got, 0, size - got);
+  };
+  readPart(p1, s1);
   if (p2 && s2) {
     if (ended) {
       std::memset(p2, 0, s2);
     } else {
-      got = m_Decoder.Read(p2, s2, m_Loop, &end);
-      *decoded += got;
-      if (!m_Loop && end) ended = true;
-      if (got < s2) std::memset(static_cast<uint8_t*>(p2) + got, 0, s2 - got);
+      readPart(p2, s2);
     }
   }
   m_pBuffer->Unlock(p1, s1, p2, s2);
@@ -400,7 +399,6 @@ void CWaveSoundDSStream::ThreadProc() {
     const DWORD second = f->nAvgBytesPerSec;
     const DWORD ring = 3 * second;
     bool ended = false;
-    bool retry = false;
     _WriteBufferZero(0, ring);
     DWORD play = 0, write = 0;
     m_pBuffer->GetCurrentPosition(&play, &write);
@@ -408,26 +406,20 @@ void CWaveSoundDSStream::ThreadProc() {
     int r = _FillBuffer(write, 2 * second, &decoded);
     DWORD fill = (write + 2 * second) % ring;
     m_DataEnd = (write + decoded) % ring;
-    if (r == -1) {
+    // A ring lost while filling or refusing to play is restored and started again.
+    bool retry = r == -1;
+    if (retry) {
       LogPrintf("CWaveSoundDSStream::ThreadProc() バッファ初期化中にロスト");
-      if (!_RestoreInnerThread()) {
-        m_Starting = false;
-        return;
-      }
-      retry = true;
     } else {
       ended = r == 1;
-      if (m_pBuffer->Play(true) != 1) {
-        if (!_RestoreInnerThread()) {
-          m_Starting = false;
-          return;
-        }
-        retry = true;
-      } else {
-        m_Starting = false;
-      }
+      retry = m_pBuffer->Play(true) != 1;
+    }
+    if (retry && !_RestoreInnerThread()) {
+      m_Starting = false;
+      return;
     }
     if (!retry) {
+      m_Starting = false;
       lock.Leave();
       m_StartedEvent.Set();
       m_Thread.WaitStop(kRefillPeriodMs);

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_base.h"
-#include "app/window_base.h"
 #include "d3d/d3d_device.h"
 #include "d3d/d3d_device_caps.h"
 #include "d3d/direct3d8.h"
@@ -21,22 +19,7 @@
 #include "platform/ddraw/ddraw_test_hooks.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
-
-// An application that is only a window on the calling thread.
-class WindowOnlyApp : public IApp {
- public:
-  void Main() override {}
-  bool Run() override { return true; }
-  void Close() override {}
-  void Quit() override {}
-  bool IsAlive() override { return true; }
-  void RequestStop() override {}
-  CWindowBase* GetWindow() override { return &m_Window; }
-  HWND GetHWnd() override { return m_Window.GetHWnd(); }
-  CTimerThread* GetTimerThread() override { return nullptr; }
-
-  CWindowBase m_Window;
-};
+#include "support/window_app.h"
 
 inline std::string UserDataSetting(const char* key) {
   return std::string(key) == "UserDataDirectory" ? "game" : "";
@@ -164,21 +147,7 @@ class D3DWindowTest : public ::testing::Test {
     ddraw::ResetTestHooks();
     setenv("XDG_DATA_HOME", m_Data.Path().c_str(), 1);
     SetSettingStringReader(&UserDataSetting);
-    static const ThreadAppAccess kAccess = {
-        [](IApp* app) { return app->GetHWnd(); },
-        [](IApp* app, IWindowMessageListener* l) {
-          if (auto* w = app->GetWindow()) w->AddListener(l);
-        },
-        [](IApp* app, IWindowMessageListener* l) {
-          if (auto* w = app->GetWindow()) w->RemoveListener(l);
-        },
-    };
-    SetThreadAppAccess(&kAccess);
-    CWindowSettings s;
-    s.m_WndClass.lpszClassName = "D3DTest";
-    s.m_Title = "d3d";
-    ASSERT_TRUE(m_App.m_Window.Create(s));
-    RegisterThreadApp(&m_App, nullptr);
+    ASSERT_TRUE(OpenWindowApp(&m_App, "D3DTest", "d3d"));
     SetD3DTextureFactory(&MakeTestTexture);
   }
   void TearDown() override {
