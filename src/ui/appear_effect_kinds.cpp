@@ -217,7 +217,7 @@ void CTweenKindAppearEffect::DrawAppearing(const D3DMATRIX* matrix) {
 }
 
 CAppearEffect* CAppearEffectFactory::Create(int kind) {
-  if (unsigned(kind - 1) >= 43u) return new (std::nothrow) CPlainAppearEffect();
+  if (unsigned(kind) - 1u >= 43u) return new (std::nothrow) CPlainAppearEffect();
   if (kind == 42) return new (std::nothrow) CAppearEffect42();
   if (kind == 43) return new (std::nothrow) CAppearEffect43();
   return new (std::nothrow) CTweenKindAppearEffect(kind);

@@ -234,7 +234,11 @@ TEST(AppearKinds, TheFactoryMakesEveryKindAndThePlainOneOtherwise) {
     EXPECT_EQ(e->GetSource(), nullptr);
     factory.Destroy(e);
   }
-  EXPECT_NE(dynamic_cast<CAppearEffect42*>(factory.Create(42)), nullptr);
+  for (int kind : {42, 43}) {
+    CAppearEffect* e = factory.Create(kind);
+    EXPECT_NE(dynamic_cast<CJitterAppearEffect*>(e), nullptr);
+    factory.Destroy(e);
+  }
   factory.Destroy(nullptr);
 }
 

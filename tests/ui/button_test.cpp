@@ -208,6 +208,24 @@ TEST(AnimatedButton, ThePulseRunsSevenFramesFromEachEntry) {
   EXPECT_EQ(b.GetPulse().GetValue(), 16);
 }
 
+TEST(AnimatedButton, ThePulseStillAppliesTheCallersMatrix) {
+  RecordingImage image(300, 80);
+  CAnimatedButton b;
+  ASSERT_TRUE(b.Create(&image, 3, 2, kCells));
+  b.UpdateInput(5, 5, false);
+  b.UpdateRepeat();
+  ASSERT_TRUE(b.IsPulsing());
+  D3DMATRIX scale;
+  MatrixScaling(&scale, 2, 2, 1);
+  b.DrawWithMatrix(0xFFFFFFFF, &scale);
+  ASSERT_EQ(image.draws.size(), 1u);
+  const auto c = Corners(image.draws[0]);
+  // t = 16: the pulse widens the cell by 1 + 0.5 sin(112 / 512 turn), then
+  // the sprite's scale doubles it.
+  const float pulse = 1.0f + 0.5f * float(std::sin(2.0 * 3.14159265358979 * 112 / 512));
+  EXPECT_NEAR(c[1].x - c[0].x, 200.0f * pulse, 0.01f);
+}
+
 using ButtonOnDevice = UiOnDevice;
 
 TEST_F(ButtonOnDevice, AlphaHitsReadOnlyTheCurrentLooksCell) {
