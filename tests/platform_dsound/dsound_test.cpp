@@ -3,6 +3,8 @@
 // loss, and the SDL output pacing in real time.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -472,6 +474,25 @@ TEST_F(DirectSoundTest, BufferCallsFromManyThreadsWhileTheMixerRuns) {
   DWORD status = 0;
   b->GetStatus(&status);
   EXPECT_EQ(status, DWORD(DSBSTATUS_PLAYING | DSBSTATUS_LOOPING));
+}
+
+// Opening the SDL output leaves SIGINT and SIGTERM to the process (a terminal's
+// Ctrl+C ends the game), instead of SDL turning them into a quit event.
+TEST(DirectSoundOutput, TheOutputLeavesSignalsToTheProcess) {
+  dsound::ResetTestHooks();
+  struct sigaction before[2];
+  sigaction(SIGINT, nullptr, &before[0]);
+  sigaction(SIGTERM, nullptr, &before[1]);
+  IDirectSound* ds = nullptr;
+  HRESULT hr = DirectSoundCreate(nullptr, &ds, nullptr);
+  if (hr == DSERR_NODRIVER) GTEST_SKIP() << "no SDL audio driver";
+  ASSERT_EQ(hr, DS_OK);
+  struct sigaction after[2];
+  sigaction(SIGINT, nullptr, &after[0]);
+  sigaction(SIGTERM, nullptr, &after[1]);
+  EXPECT_EQ(after[0].sa_handler, before[0].sa_handler);
+  EXPECT_EQ(after[1].sa_handler, before[1].sa_handler);
+  ds->Release();
 }
 
 TEST(DirectSoundOutput, TheSdlDeviceMixesInRealTime) {

@@ -91,6 +91,10 @@ HRESULT Device::Initialize(const GUID*) {
 }
 
 bool Device::OpenOutput() {
+  // SDL's audio starts its event subsystem, which would take SIGINT and SIGTERM
+  // and turn them into a quit event nobody reads: the layer leaves signals to
+  // the process, as the window layer does.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
   want.freq = int(m_Rate.load());
