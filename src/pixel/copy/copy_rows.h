@@ -17,6 +17,10 @@
 
 namespace pixel_copy {
 
+// True when the conversion kernels may run: GetCpuFeatures() (read once per
+// blit) has SSE2.
+bool ConvertRowsSimdEnabled();
+
 // Plane modes of the copy families, chosen once per blit.
 enum PlaneMode : int { kPlain = 0, kColourKey = 1, kSrcPlane = 2, kDstPlane = 3, kBothPlanes = 4 };
 
@@ -100,9 +104,20 @@ struct CopyArea {
   int rows, cols;
 };
 
+// A8R8G8B8 or X8R8G8B8 values narrowed to R5G6B5 (the top 5, 6, 5 bits).
+template <class D, class S>
+inline constexpr bool kTo565FromRgb32 =
+    std::is_same_v<D, FmtR5G6B5> && (std::is_same_v<S, FmtA8R8G8B8> || std::is_same_v<S, FmtX8R8G8B8>);
+
+// One row of n 32-bit pixels into R5G6B5, eight at a time when simd (SSE2);
+// the same values as NarrowPixel<FmtR5G6B5>.
+void ConvertRowsTo565(BYTE* d, const BYTE* s, int n, bool simd);
+
 // The per-pixel step of BltConvert in mode M, over a whole area.
 template <class D, class S, int M>
 void CopyAreaInMode(const CopyArea& a) {
+  [[maybe_unused]] bool simd = false;
+  if constexpr (kTo565FromRgb32<D, S> && (M == kPlain || M == kSrcPlane)) simd = ConvertRowsSimdEnabled();
   for (int y = 0; y < a.rows; ++y) {
     // Row starts are computed, not stepped, so that no cursor is ever moved
     // past the first or last row (the flipped walk goes backwards).
@@ -110,9 +125,14 @@ void CopyAreaInMode(const CopyArea& a) {
     const BYTE* sRow = a.src + y * a.srcStep;
     [[maybe_unused]] BYTE* dpRow = a.dstPlane + y * a.dstPlaneStep;
     [[maybe_unused]] const BYTE* spRow = a.srcPlane + y * a.srcPlaneStep;
-    if constexpr (kSameWithoutAlpha<D, S> && M <= kSrcPlane) {
-      // The pixel is copied whole; no plane is written in these modes.
+    if constexpr ((kSameWithoutAlpha<D, S> && M <= kSrcPlane) || (std::is_same_v<D, S> && M == kPlain)) {
+      // The pixel is copied whole; no plane is written in these modes. A
+      // format with alpha keeps its own alpha in the plain mode, and every
+      // format's widening and narrowing give back the same value.
       CopySameRow<D>(dRow, sRow, a.cols);
+    } else if constexpr (kTo565FromRgb32<D, S> && (M == kPlain || M == kSrcPlane)) {
+      // R5G6B5 keeps no alpha, so the source plane plays no part either.
+      ConvertRowsTo565(dRow, sRow, a.cols, simd);
     } else {
       ForEachSourcePixel<S, !std::is_same_v<D, S>>(sRow, a.cols, [&](int x, uint32_t v) {
         BYTE* d = dRow + ptrdiff_t(x) * D::kBytes;
