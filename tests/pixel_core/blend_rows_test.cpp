@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
 #include "foundation/cpu_info.h"
 #include "pixel/core/alpha_mul_table.h"
 #include "pixel/core/pixel_blender.h"
+#include "pixel/core/simd_level.h"
 #include "pixel_core/pixel_reference.h"
 
 namespace {
@@ -24,8 +26,35 @@ TEST(BlendRows, MultiplyHighFormEqualsTheTableForEveryBytePair) {
     }
 }
 
-// Feature settings: none (per-pixel operators), SSE2 alone, the full set.
-const DWORD kFeatureSets[] = {0, CPU_FEATURE_SSE2, CPU_FEATURE_MMX | CPU_FEATURE_SSE | CPU_FEATURE_SSE2};
+// The paths: features without SSE2 (the per-pixel operators), SSE2 with
+// AVX2 held back, and the processor's best (AVX2 where it has it).
+struct Path {
+  DWORD features;
+  bool holdBackAvx2;
+};
+const Path kPaths[] = {{0, false},
+                       {CPU_FEATURE_MMX | CPU_FEATURE_SSE, false},
+                       {CPU_FEATURE_SSE2, true},
+                       {CPU_FEATURE_MMX | CPU_FEATURE_SSE | CPU_FEATURE_SSE2, false}};
+
+void TakePath(const Path& p) {
+  SetCpuFeaturesOverride(p.features);
+  HoldBackPixelAvx2(p.holdBackAvx2);
+}
+void LeavePath() {
+  ClearCpuFeaturesOverride();
+  HoldBackPixelAvx2(false);
+}
+
+TEST(BlendRows, TheLevelFollowsTheFeaturesAndTheHold) {
+  const PixelSimd best = ProcessorHasAvx2() ? PixelSimd::kAvx2 : PixelSimd::kSse2;
+  const PixelSimd want[] = {PixelSimd::kNone, PixelSimd::kNone, PixelSimd::kSse2, best};
+  for (size_t i = 0; i < std::size(kPaths); ++i) {
+    TakePath(kPaths[i]);
+    EXPECT_EQ(PixelSimdLevel(), want[i]) << i;
+    LeavePath();
+  }
+}
 
 struct Area {
   int d, s, mode, width, rows;
@@ -98,21 +127,21 @@ std::vector<BYTE> Expected(const Area& a, uint32_t opacity) {
 template <class D, class S>
 void CheckPair(std::mt19937& rng) {
   for (int mode : {CPixelBlender::kModePlain, CPixelBlender::kModeColorKey, CPixelBlender::kModeSrcPlane})
-    for (int width : {1, 3, 4, 5, 8, 11, 37})
+    for (int width : {1, 3, 4, 5, 8, 9, 15, 16, 37})
       for (uint32_t opacity : {0u, 1u, 127u, 200u, 254u, 255u}) {
         const Area a(D::kCode, S::kCode, mode, width, 4, rng);
         const std::vector<BYTE> want = Expected(a, opacity);
-        for (DWORD features : kFeatureSets) {
-          SetCpuFeaturesOverride(features);
+        for (const Path& path : kPaths) {
+          TakePath(path);
           std::vector<BYTE> dst = a.dst;
           CPixelBlender b(dst.data(), a.src.data(), nullptr, mode == CPixelBlender::kModeSrcPlane ? a.plane.data() : nullptr,
                           mode == CPixelBlender::kModeColorKey, a.key, a.dstPitch, a.srcPitch, 0, a.planePitch);
           ASSERT_EQ(b.mode, mode);
           b.BlendBlock<D, S>(0, 0, int32_t(opacity), width, a.rows);
-          ClearCpuFeaturesOverride();
+          LeavePath();
           ASSERT_EQ(b.dstRow, dst.data());  // the cursors are put back
           ASSERT_EQ(dst, want) << D::kName << " <- " << S::kName << " mode " << mode << " width " << width
-                               << " opacity " << opacity << " features " << features;
+                               << " opacity " << opacity << " features " << path.features << " hold " << path.holdBackAvx2;
         }
       }
 }
@@ -131,19 +160,19 @@ TEST(BlendRows, EveryKernelCellMatchesTheReferenceOnEveryFeatureSetting) {
 TEST(BlendRows, BlockAtAnOffsetTouchesOnlyItsColumns) {
   BuildPixelTables();
   std::mt19937 rng(5);
-  const Area a(FmtX8R8G8B8::kCode, FmtA8R8G8B8::kCode, CPixelBlender::kModePlain, 16, 3, rng);
+  const Area a(FmtX8R8G8B8::kCode, FmtA8R8G8B8::kCode, CPixelBlender::kModePlain, 24, 3, rng);
   std::vector<BYTE> ref = a.dst, fast = a.dst;
   for (DWORD features : {0u, DWORD(CPU_FEATURE_SSE2)}) {
     SetCpuFeaturesOverride(features);
     std::vector<BYTE>& dst = features ? fast : ref;
     CPixelBlender b(dst.data(), a.src.data(), nullptr, nullptr, 0, 0, a.dstPitch, a.srcPitch, 0, 0);
-    b.BlendBlock<FmtX8R8G8B8, FmtA8R8G8B8>(3, 9, 200, 6, 2);
+    b.BlendBlock<FmtX8R8G8B8, FmtA8R8G8B8>(3, 9, 200, 10, 2);
     ClearCpuFeaturesOverride();
   }
   EXPECT_EQ(fast, ref);
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 16; ++x)
-      if (y >= 2 || x < 3 || x >= 9) {
+    for (int x = 0; x < 24; ++x)
+      if (y >= 2 || x < 3 || x >= 13) {
         EXPECT_EQ(0, std::memcmp(&fast[size_t(y) * a.dstPitch + x * 4], &a.dst[size_t(y) * a.dstPitch + x * 4], 4))
             << x << "," << y;
       }

@@ -1,6 +1,6 @@
 // Row kernels of the blend cursor for its commonest pairs: A8R8G8B8 and
 // X8R8G8B8 sources onto X8R8G8B8 and R5G6B5, in the plain, keyed and
-// source-plane modes, four pixels at a time.
+// source-plane modes, four or eight pixels at a time.
 //
 // A kernel gives exactly what the pair's per-pixel operation gives in that
 // mode, pixel for pixel (the same branches, the same multiply-table
@@ -8,8 +8,9 @@
 // ((a x b + 1) x 257) >> 16, which equals the table entry for every pair of
 // bytes, so a 16-bit multiply-high reproduces the table exactly.
 //
-// The kernels run when GetCpuFeatures() (read on every call) has the SSE2
-// bit; a test that clears it gets the per-pixel operators.
+// The kernels run at PixelSimdLevel() (simd_level.h, read on every call):
+// AVX2 eight pixels at a time, SSE2 four; without SSE2 in GetCpuFeatures()
+// (a test's override) the per-pixel operators run.
 #pragma once
 
 #include <cstddef>
@@ -46,5 +47,5 @@ inline constexpr bool kHasBlendRows =
 template <class D, class S, int Mode>
 bool BlendRows(const BlendRowsJob& job);
 
-// The row kernels' switch: true when GetCpuFeatures() has SSE2.
+// The row kernels' switch: true when PixelSimdLevel() is not kNone.
 bool BlendRowsEnabled();
