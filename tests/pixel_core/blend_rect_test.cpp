@@ -154,9 +154,14 @@ BlitParams Params(Image& dst, Image& src, Image* plane, const Blit& b) {
 
 void FillRandom(std::mt19937& rng, Image& img, bool sparse) {
   for (BYTE& x : img.data) x = BYTE(rng());
-  if (sparse)  // runs of zero plane bytes, so whole groups are skipped
-    for (size_t i = 0; i < img.data.size(); ++i)
-      if ((i / 8) % 3 == 0) img.data[i] = 0;
+  if (sparse) {  // runs of 0 and 255 plane bytes, so whole groups are skipped or take the opaque shortcut
+    for (size_t i = 0; i < img.data.size(); ++i) {
+      if ((i / 8) % 3 == 0)
+        img.data[i] = 0;
+      else if ((i / 16) % 3 == 1)
+        img.data[i] = 255;
+    }
+  }
 }
 
 TEST(BlendRect, BothFormsMatchTheFormulasForRandomBlits) {

@@ -260,6 +260,19 @@ void PlaneX8R8G8B8(const RectWalk& r) {
       const __m128i zero = _mm_setzero_si128();
       const __m128i p16 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pl + x)), zero);
       const __m128i a16 = _mm_subs_epu16(_mm_add_epi16(p16, _mm_set1_epi16(short(r.op))), _mm_set1_epi16(255));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(a16, zero)) == 0xFFFF) continue;  // weight 0 keeps every byte
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(a16, _mm_set1_epi16(255))) == 0xFFFF) {
+        // Weight 255: (d + 255 s) >> 8 is s - 1 where d < s, else s, byte by byte.
+        const __m128i ones = _mm_set1_epi8(-1);
+        for (int h = 0; h < 2; ++h) {
+          BYTE* dp = d + 4 * (x + 4 * h);
+          const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
+          const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * (x + 4 * h)));
+          const __m128i notBelow = _mm_cmpeq_epi8(_mm_subs_epu8(sv, dv), zero);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), _mm_add_epi8(sv, _mm_xor_si128(notBelow, ones)));
+        }
+        continue;
+      }
       const __m128i a32lo = _mm_unpacklo_epi16(a16, a16);  // a0 a0 a1 a1 a2 a2 a3 a3
       const __m128i a32hi = _mm_unpackhi_epi16(a16, a16);
       const __m128i wq[4] = {_mm_unpacklo_epi32(a32lo, a32lo), _mm_unpackhi_epi32(a32lo, a32lo),
@@ -324,8 +337,15 @@ void PlaneWord(const RectWalk& r) {
       const __m128i a16 = _mm_subs_epu16(_mm_add_epi16(p16, _mm_set1_epi16(short(r.op))), _mm_set1_epi16(255));
       const __m128i pos = _mm_cmpgt_epi16(a16, _mm_setzero_si128());
       const __m128i w = _mm_and_si128(_mm_add_epi16(a16, _mm_set1_epi16(1)), pos);
-      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * x));
       const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * x));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(a16, _mm_set1_epi16(255))) == 0xFFFF) {
+        // Weight 256 gives the source's channels exactly (X bits 0).
+        constexpr uint32_t kChannels = (Word565<F>::kRMask << Word565<F>::kRShift) |
+                                       (Word565<F>::kGMask << Word565<F>::kGShift) | Word565<F>::kBMask;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x), _mm_and_si128(sv, _mm_set1_epi16(short(kChannels))));
+        continue;
+      }
+      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * x));
       const __m128i keep = _mm_set_epi64x(half[1] == 0 ? -1 : 0, half[0] == 0 ? -1 : 0);
       const __m128i mixed = MixWords8<F>(dv, sv, w);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x),
