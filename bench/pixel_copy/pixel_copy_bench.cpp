@@ -12,6 +12,7 @@
 #include "pixel/copy/upload_bitmap.h"
 #include "pixel/core/alpha_mul_table.h"
 #include "pixel/core/pixel_format.h"
+#include "pixel/core/simd_level.h"
 
 namespace {
 
@@ -99,6 +100,13 @@ BENCHMARK_TEMPLATE(BM_Family, &BltConvert)
     ->Args({23, 21, 0})   // A8R8G8B8 into R5G6B5
     ->Args({21, 21, 0})   // same format with alpha
     ->Args({22, 22, 0});  // same format without alpha (row copies)
+// A8R8G8B8 into R5G6B5 with the kernels kept at SSE2.
+void BM_ConvertTo565Sse2(benchmark::State& state) {
+  HoldBackPixelAvx2(true);
+  BM_Family<&BltConvert>(state);
+  HoldBackPixelAvx2(false);
+}
+BENCHMARK(BM_ConvertTo565Sse2)->ArgNames({"dst", "src", "plane"})->Args({23, 21, 0});
 BENCHMARK_TEMPLATE(BM_Family, &BltConvertFlipped)->ArgNames({"dst", "src", "plane"})->Args({20, 22, 0});
 BENCHMARK_TEMPLATE(BM_Family, &UploadBitmap)
     ->ArgNames({"dst", "src", "plane"})

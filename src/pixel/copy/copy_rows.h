@@ -17,9 +17,9 @@
 
 namespace pixel_copy {
 
-// True when the conversion kernels may run: GetCpuFeatures() (read once per
-// blit) has SSE2.
-bool ConvertRowsSimdEnabled();
+// The conversion kernels' instruction set for one blit: PixelSimdLevel()
+// (pixel/core/simd_level.h) as an int.
+int ConvertRowsSimdLevel();
 
 // Plane modes of the copy families, chosen once per blit.
 enum PlaneMode : int { kPlain = 0, kColourKey = 1, kSrcPlane = 2, kDstPlane = 3, kBothPlanes = 4 };
@@ -109,15 +109,26 @@ template <class D, class S>
 inline constexpr bool kTo565FromRgb32 =
     std::is_same_v<D, FmtR5G6B5> && (std::is_same_v<S, FmtA8R8G8B8> || std::is_same_v<S, FmtX8R8G8B8>);
 
-// One row of n 32-bit pixels into R5G6B5, eight at a time when simd (SSE2);
-// the same values as NarrowPixel<FmtR5G6B5>.
-void ConvertRowsTo565(BYTE* d, const BYTE* s, int n, bool simd);
+// One row of n 32-bit pixels into R5G6B5, sixteen at a time at AVX2 and
+// eight at SSE2 (simd: a ConvertRowsSimdLevel() value); the same values as
+// NarrowPixel<FmtR5G6B5>.
+void ConvertRowsTo565(BYTE* d, const BYTE* s, int n, int simd);
 
 // The per-pixel step of BltConvert in mode M, over a whole area.
 template <class D, class S, int M>
 void CopyAreaInMode(const CopyArea& a) {
-  [[maybe_unused]] bool simd = false;
-  if constexpr (kTo565FromRgb32<D, S> && (M == kPlain || M == kSrcPlane)) simd = ConvertRowsSimdEnabled();
+  [[maybe_unused]] int simd = 0;
+  if constexpr (kTo565FromRgb32<D, S> && (M == kPlain || M == kSrcPlane)) simd = ConvertRowsSimdLevel();
+  if constexpr ((kSameWithoutAlpha<D, S> && M <= kSrcPlane) || (std::is_same_v<D, S> && M == kPlain)) {
+    // Rows that follow one another without padding on both sides, in two
+    // areas apart: one copy of the whole area.
+    const size_t bytes = size_t(a.cols) * D::kBytes * size_t(a.rows);
+    if (a.rows > 1 && a.dstStep == ptrdiff_t(a.cols) * D::kBytes && a.srcStep == a.dstStep &&
+        (a.dst + bytes <= a.src || a.src + bytes <= a.dst)) {
+      std::memcpy(a.dst, a.src, bytes);
+      return;
+    }
+  }
   for (int y = 0; y < a.rows; ++y) {
     // Row starts are computed, not stepped, so that no cursor is ever moved
     // past the first or last row (the flipped walk goes backwards).
