@@ -120,8 +120,8 @@ void CopyAreaInMode(const CopyArea& a) {
   [[maybe_unused]] int simd = 0;
   if constexpr (kTo565FromRgb32<D, S> && (M == kPlain || M == kSrcPlane)) simd = ConvertRowsSimdLevel();
   if constexpr ((kSameWithoutAlpha<D, S> && M <= kSrcPlane) || (std::is_same_v<D, S> && M == kPlain)) {
-    // Rows that follow one another without padding on both sides, in two
-    // areas apart: one copy of the whole area.
+    // Rows that follow one another without padding on both sides, and areas
+    // that do not overlap: one copy of the whole area.
     const size_t bytes = size_t(a.cols) * D::kBytes * size_t(a.rows);
     if (a.rows > 1 && a.dstStep == ptrdiff_t(a.cols) * D::kBytes && a.srcStep == a.dstStep &&
         (a.dst + bytes <= a.src || a.src + bytes <= a.dst)) {
