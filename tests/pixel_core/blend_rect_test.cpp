@@ -8,6 +8,7 @@
 #include "foundation/cpu_info.h"
 #include "pixel/core/blend_rect.h"
 #include "pixel/core/pixel.h"
+#include "pixel/core/simd_level.h"
 #include "pixel_core/pixel_reference.h"
 
 namespace {
@@ -191,11 +192,16 @@ TEST(BlendRect, BothFormsMatchTheFormulasForRandomBlits) {
       else
         ReferencePlain(r.code, want, src, b);
       void (*const forms[2])(const BlitParams&) = {withPlane ? r.planeMmx : r.mmx, withPlane ? r.planeSse : r.sse};
-      for (auto fn : forms) {
-        Image got = dst;
-        fn(Params(got, src, withPlane ? &plane : nullptr, b));
-        ASSERT_EQ(got.data, want.data) << "width " << w << " op " << b.op << (withPlane ? " plane" : "");
-      }
+      // Both forms, with the processor's best kernels and with AVX2 held back.
+      for (bool sse2Only : {false, true})
+        for (auto fn : forms) {
+          Image got = dst;
+          HoldBackPixelAvx2(sse2Only);
+          fn(Params(got, src, withPlane ? &plane : nullptr, b));
+          HoldBackPixelAvx2(false);
+          ASSERT_EQ(got.data, want.data) << "width " << w << " op " << b.op << (withPlane ? " plane" : "")
+                                         << (sse2Only ? " SSE2" : "");
+        }
     }
   }
 }
