@@ -55,11 +55,41 @@ inline void Prefetch(const BYTE* d, const BYTE* s, const BYTE* plane = nullptr) 
 
 inline uint32_t Mix(uint32_t d, uint32_t s, uint32_t w) { return (d * (256 - w) + s * w) >> 8; }
 
+#ifdef PIXEL_BLEND_RECT_SSE2
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// MixBytes over the first n & ~31 bytes, 32 at a time; returns the bytes done.
+template <bool kPrefetch>
+size_t MixBytesAvx2(BYTE* d, const BYTE* s, size_t n, uint32_t w) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i wd = _mm256_set1_epi16(short(256 - w));
+  const __m256i ws = _mm256_set1_epi16(short(w));
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    Prefetch<kPrefetch>(d + i, s + i);
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), wd),
+                                                          _mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), ws)),
+                                         8);
+    const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), wd),
+                                                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), ws)),
+                                         8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+  }
+  return i;
+}
+
+#pragma GCC pop_options
+#endif
+
 // Blends n bytes (a multiple of 8), each d + floor((s - d) x w / 256).
 template <bool kPrefetch>
 void MixBytes(BYTE* d, const BYTE* s, size_t n, uint32_t w) {
   size_t i = 0;
 #ifdef PIXEL_BLEND_RECT_SSE2
+  if (n >= 32 && PixelSimdLevel() == PixelSimd::kAvx2) i = MixBytesAvx2<kPrefetch>(d, s, n, w);
   const __m128i zero = _mm_setzero_si128();
   const __m128i wd = _mm_set1_epi16(short(256 - w));
   const __m128i ws = _mm_set1_epi16(short(w));
