@@ -2,13 +2,16 @@
 // second, beside memcpy of the destination's bytes in the same run.
 //
 // Sources carry a per-pixel alpha ramp (in the pixels or in a plane), so the
-// blends mix rather than copy or skip.
+// blends mix rather than copy or skip; the rectangle routines also run on
+// sprite-like planes (opaque discs with soft edges on a clear ground), beside
+// pixman's OVER through the same plane as an a8 mask.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "pixel_core/bench_images.h"
 #include "foundation/cpu_info.h"
 #include "pixel/blend/blt_alpha_blend.h"
 #include "pixel/blend/blt_fill.h"
@@ -25,7 +28,8 @@ struct Picture {
   int format, width, height, pitch;
   std::vector<BYTE> bytes;
   std::vector<BYTE> plane;
-  Picture(int format_, int width_ = kWidth, int height_ = kHeight, bool withPlane = false)
+  Picture(int format_, int width_ = kWidth, int height_ = kHeight, bool withPlane = false,
+          pixel_bench::AlphaKind planeKind = pixel_bench::kRampAlpha)
       : format(format_), width(width_), height(height_) {
     pitch = (width * PixelFormatBytes(format) + 3) & ~3;
     bytes.resize(size_t(pitch) * height);
@@ -37,7 +41,7 @@ struct Picture {
     if (withPlane) {
       plane.resize(size_t(width) * height);
       for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) plane[size_t(y) * width + x] = BYTE(x * 255 / (width - 1));
+        for (int x = 0; x < width; ++x) plane[size_t(y) * width + x] = pixel_bench::AlphaAt(planeKind, x, y, width, 0);
     }
   }
 };
@@ -79,12 +83,14 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy);
 
-// Arguments: destination format, source format, source plane, opacity, CPU
-// features (-1: the processor's own; 0: the per-pixel walk in every cell).
+// Arguments: destination format, source format, source plane (1 ramp, 2
+// sprites), opacity, CPU features (-1: the processor's own; 0: the per-pixel
+// walk in every cell).
 void BM_AlphaBlend(benchmark::State& state) {
   BuildPixelTables();
   if (state.range(4) >= 0) SetCpuFeaturesOverride(DWORD(state.range(4)));
-  Picture dst(int(state.range(0))), src(int(state.range(1)), kWidth, kHeight, state.range(2) != 0);
+  Picture dst(int(state.range(0))),
+      src(int(state.range(1)), kWidth, kHeight, state.range(2) != 0, pixel_bench::AlphaKind(state.range(2)));
   const BlitParams p = Record(dst, src, int(state.range(3)));
   const std::vector<BYTE> start = dst.bytes;
   for (auto _ : state) {
@@ -101,10 +107,45 @@ BENCHMARK(BM_AlphaBlend)
     ->Args({20, 21, 0, 200, -1})   // the generic per-pixel walk: A8R8G8B8 ramp into R8G8B8
     ->Args({23, 21, 0, 200, -1})   // and into R5G6B5
     ->Args({22, 22, 1, 255, -1})   // same format, plane ramp: the rectangle routine
+    ->Args({22, 22, 2, 255, -1})   // the same with sprite planes
     ->Args({22, 22, 1, 255, 1})    // the same with the MMX-only choice (no prefetching)
     ->Args({22, 22, 1, 255, 0})    // the same cell on the per-pixel walk
     ->Args({22, 22, 0, 200, -1})   // same format, one opacity
-    ->Args({23, 23, 1, 255, -1});  // 16-bit, plane ramp
+    ->Args({23, 23, 1, 255, -1})   // 16-bit, plane ramp
+    ->Args({23, 23, 2, 255, -1});  // 16-bit, sprite planes
+
+// pixman's OVER of the same source through its plane as an a8 mask (the
+// rectangle routine's work). Arguments: format (22 or 23), plane (1 ramp, 2 sprites).
+void BM_PixmanOverPlane(benchmark::State& state) {
+  const int f = int(state.range(0));
+  Picture dst(f), src(f, kWidth, kHeight, true, pixel_bench::AlphaKind(state.range(1)));
+  const pixman_format_code_t pf = f == 23 ? PIXMAN_r5g6b5 : PIXMAN_x8r8g8b8;
+  pixel_bench::PixmanImage s(pf, kWidth, kHeight, src.bytes.data(), src.pitch);
+  pixel_bench::PixmanImage m(PIXMAN_a8, kWidth, kHeight, src.plane.data(), kWidth);
+  pixel_bench::PixmanImage d(pf, kWidth, kHeight, dst.bytes.data(), dst.pitch);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_OVER, s.image, m.image, d.image, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    benchmark::ClobberMemory();
+  }
+  Report(state, dst.bytes.size());
+}
+BENCHMARK(BM_PixmanOverPlane)->ArgNames({"format", "plane"})->Args({22, 1})->Args({22, 2})->Args({23, 1})->Args({23, 2});
+
+// pixman's OVER of an A8R8G8B8 ramp onto X8R8G8B8 (through a solid mask below 255).
+void BM_PixmanOver(benchmark::State& state) {
+  const int opacity = int(state.range(0));
+  Picture dst(22), src(21);
+  pixel_bench::PixmanImage s(PIXMAN_a8r8g8b8, kWidth, kHeight, src.bytes.data(), src.pitch);
+  pixel_bench::PixmanImage d(PIXMAN_x8r8g8b8, kWidth, kHeight, dst.bytes.data(), dst.pitch);
+  pixel_bench::PixmanImage m(opacity);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_OVER, s.image, opacity < 255 ? m.image : nullptr, d.image, 0, 0, 0, 0, 0, 0,
+                             kWidth, kHeight);
+    benchmark::ClobberMemory();
+  }
+  Report(state, dst.bytes.size());
+}
+BENCHMARK(BM_PixmanOver)->ArgNames({"opacity"})->Arg(200)->Arg(255);
 
 void BM_Fill(benchmark::State& state) {
   Picture dst(int(state.range(0)), kWidth, kHeight, state.range(2) != 0);

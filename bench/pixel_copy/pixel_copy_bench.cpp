@@ -1,15 +1,18 @@
 // Copy-convert of an 800 x 600 picture for the pairs a game uses most, in
-// megapixels per second, beside memcpy of the destination's bytes.
+// megapixels per second, beside memcpy of the destination's bytes and
+// pixman's SRC conversion of the same picture in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "pixel_core/bench_images.h"
 #include "pixel/copy/blt_convert.h"
 #include "pixel/copy/upload_bitmap.h"
 #include "pixel/core/alpha_mul_table.h"
 #include "pixel/core/pixel_format.h"
+#include "pixel/core/simd_level.h"
 
 namespace {
 
@@ -62,6 +65,19 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy);
 
+// pixman's SRC of the same A8R8G8B8 picture into R5G6B5.
+void BM_PixmanSrcTo565(benchmark::State& state) {
+  Picture dst(23), src(21);
+  pixel_bench::PixmanImage s(PIXMAN_a8r8g8b8, kWidth, kHeight, src.bytes.data(), src.pitch);
+  pixel_bench::PixmanImage d(PIXMAN_r5g6b5, kWidth, kHeight, dst.bytes.data(), dst.pitch);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_SRC, s.image, nullptr, d.image, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    benchmark::ClobberMemory();
+  }
+  Report(state, dst.bytes.size());
+}
+BENCHMARK(BM_PixmanSrcTo565);
+
 template <bool (*Family)(BlitParams)>
 void BM_Family(benchmark::State& state) {
   BuildPixelTables();
@@ -84,6 +100,13 @@ BENCHMARK_TEMPLATE(BM_Family, &BltConvert)
     ->Args({23, 21, 0})   // A8R8G8B8 into R5G6B5
     ->Args({21, 21, 0})   // same format with alpha
     ->Args({22, 22, 0});  // same format without alpha (row copies)
+// A8R8G8B8 into R5G6B5 with the kernels kept at SSE2.
+void BM_ConvertTo565Sse2(benchmark::State& state) {
+  HoldBackPixelAvx2(true);
+  BM_Family<&BltConvert>(state);
+  HoldBackPixelAvx2(false);
+}
+BENCHMARK(BM_ConvertTo565Sse2)->ArgNames({"dst", "src", "plane"})->Args({23, 21, 0});
 BENCHMARK_TEMPLATE(BM_Family, &BltConvertFlipped)->ArgNames({"dst", "src", "plane"})->Args({20, 22, 0});
 BENCHMARK_TEMPLATE(BM_Family, &UploadBitmap)
     ->ArgNames({"dst", "src", "plane"})

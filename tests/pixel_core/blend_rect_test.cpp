@@ -8,6 +8,7 @@
 #include "foundation/cpu_info.h"
 #include "pixel/core/blend_rect.h"
 #include "pixel/core/pixel.h"
+#include "pixel/core/simd_level.h"
 #include "pixel_core/pixel_reference.h"
 
 namespace {
@@ -154,9 +155,14 @@ BlitParams Params(Image& dst, Image& src, Image* plane, const Blit& b) {
 
 void FillRandom(std::mt19937& rng, Image& img, bool sparse) {
   for (BYTE& x : img.data) x = BYTE(rng());
-  if (sparse)  // runs of zero plane bytes, so whole groups are skipped
-    for (size_t i = 0; i < img.data.size(); ++i)
-      if ((i / 8) % 3 == 0) img.data[i] = 0;
+  if (sparse) {  // runs of 0 and 255 plane bytes, so whole groups are skipped or take the opaque shortcut
+    for (size_t i = 0; i < img.data.size(); ++i) {
+      if ((i / 8) % 3 == 0)
+        img.data[i] = 0;
+      else if ((i / 16) % 3 == 1)
+        img.data[i] = 255;
+    }
+  }
 }
 
 TEST(BlendRect, BothFormsMatchTheFormulasForRandomBlits) {
@@ -186,11 +192,16 @@ TEST(BlendRect, BothFormsMatchTheFormulasForRandomBlits) {
       else
         ReferencePlain(r.code, want, src, b);
       void (*const forms[2])(const BlitParams&) = {withPlane ? r.planeMmx : r.mmx, withPlane ? r.planeSse : r.sse};
-      for (auto fn : forms) {
-        Image got = dst;
-        fn(Params(got, src, withPlane ? &plane : nullptr, b));
-        ASSERT_EQ(got.data, want.data) << "width " << w << " op " << b.op << (withPlane ? " plane" : "");
-      }
+      // Both forms, with the processor's best kernels and with AVX2 held back.
+      for (bool sse2Only : {false, true})
+        for (auto fn : forms) {
+          Image got = dst;
+          HoldBackPixelAvx2(sse2Only);
+          fn(Params(got, src, withPlane ? &plane : nullptr, b));
+          HoldBackPixelAvx2(false);
+          ASSERT_EQ(got.data, want.data) << "width " << w << " op " << b.op << (withPlane ? " plane" : "")
+                                         << (sse2Only ? " SSE2" : "");
+        }
     }
   }
 }

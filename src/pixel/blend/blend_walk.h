@@ -29,6 +29,13 @@ inline CPixelBlender BlenderAt(const BlitParams& p, int dstBytes, int srcBytes, 
 
 template <class D, class S, int Mode>
 void WalkInMode(CPixelBlender& b, int rows, int cols, int32_t opacity) {
+  if (b.TryBlendRows<D, S, Mode>(0, 0, opacity, cols, rows)) {
+    b.dstRow += ptrdiff_t(rows) * b.dstPitch;
+    b.srcRow += ptrdiff_t(rows) * b.srcPitch;
+    b.dstAlphaRow += ptrdiff_t(rows) * b.dstAlphaPitch;
+    b.srcAlphaRow += ptrdiff_t(rows) * b.srcAlphaPitch;
+    return;
+  }
   for (int y = 0; y < rows; ++y) {
     for (int j = 0; j < cols; ++j) b.BlendAtMode<D, S, Mode>(j, j, opacity);
     b.dstRow += b.dstPitch;
@@ -40,7 +47,7 @@ void WalkInMode(CPixelBlender& b, int rows, int cols, int32_t opacity) {
 
 // Blends `rows` x `cols` pixels from the cursor's rows; the same as calling
 // BlendAt<D, S>(j, j, opacity) for every column j, with the mode switch taken
-// once.
+// once and the pair's row kernel where one exists.
 template <class D, class S>
 void Walk(CPixelBlender& b, int rows, int cols, int32_t opacity) {
   switch (b.mode) {

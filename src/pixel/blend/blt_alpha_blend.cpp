@@ -2,7 +2,6 @@
 
 #include <type_traits>
 
-#include "pixel/blend/blend_rows_x8_a8.h"
 #include "pixel/blend/blend_walk.h"
 #include "pixel/core/blend_rect.h"
 #include "pixel/core/pixel_pair_table.h"
@@ -31,11 +30,6 @@ bool BltAlphaBlendCell<D, S>::Run(const BlitParams& p) {
     if (TryBlendRectFast<D>(clipped)) return true;
   }
   CPixelBlender b = pixel_blend::BlenderAt(p, D::kBytes, S::kBytes, pt, r);
-  if constexpr (std::is_same_v<D, FmtX8R8G8B8> && std::is_same_v<S, FmtA8R8G8B8>) {
-    if (b.mode == CPixelBlender::kModePlain &&
-        pixel_blend::BlendRowsX8R8G8B8FromA8R8G8B8(b, r.bottom - r.top, r.right - r.left, opacity))
-      return true;
-  }
   pixel_blend::Walk<D, S>(b, r.bottom - r.top, r.right - r.left, opacity);
   return true;
 }

@@ -17,6 +17,10 @@
 
 namespace pixel_copy {
 
+// The conversion kernels' instruction set for one blit: PixelSimdLevel()
+// (pixel/core/simd_level.h) as an int.
+int ConvertRowsSimdLevel();
+
 // Plane modes of the copy families, chosen once per blit.
 enum PlaneMode : int { kPlain = 0, kColourKey = 1, kSrcPlane = 2, kDstPlane = 3, kBothPlanes = 4 };
 
@@ -100,9 +104,31 @@ struct CopyArea {
   int rows, cols;
 };
 
+// A8R8G8B8 or X8R8G8B8 values narrowed to R5G6B5 (the top 5, 6, 5 bits).
+template <class D, class S>
+inline constexpr bool kTo565FromRgb32 =
+    std::is_same_v<D, FmtR5G6B5> && (std::is_same_v<S, FmtA8R8G8B8> || std::is_same_v<S, FmtX8R8G8B8>);
+
+// One row of n 32-bit pixels into R5G6B5, sixteen at a time at AVX2 and
+// eight at SSE2 (simd: a ConvertRowsSimdLevel() value); the same values as
+// NarrowPixel<FmtR5G6B5>.
+void ConvertRowsTo565(BYTE* d, const BYTE* s, int n, int simd);
+
 // The per-pixel step of BltConvert in mode M, over a whole area.
 template <class D, class S, int M>
 void CopyAreaInMode(const CopyArea& a) {
+  [[maybe_unused]] int simd = 0;
+  if constexpr (kTo565FromRgb32<D, S> && (M == kPlain || M == kSrcPlane)) simd = ConvertRowsSimdLevel();
+  if constexpr ((kSameWithoutAlpha<D, S> && M <= kSrcPlane) || (std::is_same_v<D, S> && M == kPlain)) {
+    // Rows that follow one another without padding on both sides, and areas
+    // that do not overlap: one copy of the whole area.
+    const size_t bytes = size_t(a.cols) * D::kBytes * size_t(a.rows);
+    if (a.rows > 1 && a.dstStep == ptrdiff_t(a.cols) * D::kBytes && a.srcStep == a.dstStep &&
+        (a.dst + bytes <= a.src || a.src + bytes <= a.dst)) {
+      std::memcpy(a.dst, a.src, bytes);
+      return;
+    }
+  }
   for (int y = 0; y < a.rows; ++y) {
     // Row starts are computed, not stepped, so that no cursor is ever moved
     // past the first or last row (the flipped walk goes backwards).
@@ -110,9 +136,14 @@ void CopyAreaInMode(const CopyArea& a) {
     const BYTE* sRow = a.src + y * a.srcStep;
     [[maybe_unused]] BYTE* dpRow = a.dstPlane + y * a.dstPlaneStep;
     [[maybe_unused]] const BYTE* spRow = a.srcPlane + y * a.srcPlaneStep;
-    if constexpr (kSameWithoutAlpha<D, S> && M <= kSrcPlane) {
-      // The pixel is copied whole; no plane is written in these modes.
+    if constexpr ((kSameWithoutAlpha<D, S> && M <= kSrcPlane) || (std::is_same_v<D, S> && M == kPlain)) {
+      // The pixel is copied whole; no plane is written in these modes. A
+      // format with alpha keeps its own alpha in the plain mode, and every
+      // format's widening and narrowing give back the same value.
       CopySameRow<D>(dRow, sRow, a.cols);
+    } else if constexpr (kTo565FromRgb32<D, S> && (M == kPlain || M == kSrcPlane)) {
+      // R5G6B5 keeps no alpha, so the source plane plays no part either.
+      ConvertRowsTo565(dRow, sRow, a.cols, simd);
     } else {
       ForEachSourcePixel<S, !std::is_same_v<D, S>>(sRow, a.cols, [&](int x, uint32_t v) {
         BYTE* d = dRow + ptrdiff_t(x) * D::kBytes;

@@ -4,9 +4,10 @@
 
 #include "foundation/cpu_info.h"
 #include "pixel/core/pixel.h"
+#include "pixel/core/simd_level.h"
 
 #if defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define PIXEL_BLEND_RECT_SSE2 1
 #endif
 
@@ -54,11 +55,41 @@ inline void Prefetch(const BYTE* d, const BYTE* s, const BYTE* plane = nullptr) 
 
 inline uint32_t Mix(uint32_t d, uint32_t s, uint32_t w) { return (d * (256 - w) + s * w) >> 8; }
 
+#ifdef PIXEL_BLEND_RECT_SSE2
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// MixBytes over the first n & ~31 bytes, 32 at a time; returns the bytes done.
+template <bool kPrefetch>
+size_t MixBytesAvx2(BYTE* d, const BYTE* s, size_t n, uint32_t w) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i wd = _mm256_set1_epi16(short(256 - w));
+  const __m256i ws = _mm256_set1_epi16(short(w));
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    Prefetch<kPrefetch>(d + i, s + i);
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), wd),
+                                                          _mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), ws)),
+                                         8);
+    const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), wd),
+                                                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), ws)),
+                                         8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+  }
+  return i;
+}
+
+#pragma GCC pop_options
+#endif
+
 // Blends n bytes (a multiple of 8), each d + floor((s - d) x w / 256).
 template <bool kPrefetch>
 void MixBytes(BYTE* d, const BYTE* s, size_t n, uint32_t w) {
   size_t i = 0;
 #ifdef PIXEL_BLEND_RECT_SSE2
+  if (n >= 32 && PixelSimdLevel() == PixelSimd::kAvx2) i = MixBytesAvx2<kPrefetch>(d, s, n, w);
   const __m128i zero = _mm_setzero_si128();
   const __m128i wd = _mm_set1_epi16(short(256 - w));
   const __m128i ws = _mm_set1_epi16(short(w));
@@ -244,14 +275,70 @@ void PlaneR8G8B8(const RectWalk& r) {
   }
 }
 
+#ifdef PIXEL_BLEND_RECT_SSE2
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// The groups of eight of one X8R8G8B8 plane row (main pixels), eight pixels
+// in one AVX2 register: the same bytes as the SSE2 body below.
+template <bool kPrefetch>
+void PlaneRowX8R8G8B8Avx2(BYTE* d, const BYTE* s, const BYTE* pl, int main, uint32_t op) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i full = _mm256_set1_epi16(256);
+  const __m256i opv = _mm256_set1_epi32(int(op));
+  for (int x = 0; x < main; x += 8) {
+    Prefetch<kPrefetch>(d + 4 * x, s + 4 * x, pl + x);
+    if (EightZero(pl + x)) continue;
+    // Each pixel's alpha max(0, plane + op - 255) in its 32-bit lane.
+    const __m256i p32 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pl + x)));
+    const __m256i a32 = _mm256_max_epi32(_mm256_sub_epi32(_mm256_add_epi32(p32, opv), _mm256_set1_epi32(255)), zero);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, zero)) == -1) continue;  // weight 0 keeps every byte
+    BYTE* dp = d + 4 * x;
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp));
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * x));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, _mm256_set1_epi32(255))) == -1) {
+      // Weight 255: (d + 255 s) >> 8 is s - 1 where d < s, else s, byte by byte.
+      const __m256i notBelow = _mm256_cmpeq_epi8(_mm256_subs_epu8(sv, dv), zero);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp),
+                          _mm256_add_epi8(sv, _mm256_xor_si256(notBelow, _mm256_set1_epi8(-1))));
+      continue;
+    }
+    // The byte unpacks work within each 128-bit half: pixels 0, 1, 4, 5 low, 2, 3, 6, 7 high.
+    const __m256i a16 = _mm256_or_si256(a32, _mm256_slli_epi32(a32, 16));
+    const __m256i wlo = _mm256_unpacklo_epi32(a16, a16), whi = _mm256_unpackhi_epi32(a16, a16);
+    const __m256i lo = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_sub_epi16(full, wlo)),
+                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), wlo)),
+        8);
+    const __m256i hi = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_sub_epi16(full, whi)),
+                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), whi)),
+        8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), _mm256_packus_epi16(lo, hi));
+  }
+}
+
+#pragma GCC pop_options
+#endif
+
 template <bool kPrefetch>
 void PlaneX8R8G8B8(const RectWalk& r) {
   const int main = r.width & ~7;
   BYTE* d = r.dst;
   const BYTE* s = r.src;
   const BYTE* pl = r.plane;
+#ifdef PIXEL_BLEND_RECT_SSE2
+  const bool avx2 = PixelSimdLevel() == PixelSimd::kAvx2;
+#endif
   for (int y = 0; y < r.height; ++y, d += r.dstPitch, s += r.srcPitch, pl += r.planePitch) {
-    for (int x = 0; x < main; x += 8) {
+    int x = 0;
+#ifdef PIXEL_BLEND_RECT_SSE2
+    if (avx2) {
+      PlaneRowX8R8G8B8Avx2<kPrefetch>(d, s, pl, main, r.op);
+      x = main;
+    }
+#endif
+    for (; x < main; x += 8) {
       Prefetch<kPrefetch>(d + 4 * x, s + 4 * x, pl + x);
       if (EightZero(pl + x)) continue;
 #ifdef PIXEL_BLEND_RECT_SSE2
@@ -260,6 +347,19 @@ void PlaneX8R8G8B8(const RectWalk& r) {
       const __m128i zero = _mm_setzero_si128();
       const __m128i p16 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pl + x)), zero);
       const __m128i a16 = _mm_subs_epu16(_mm_add_epi16(p16, _mm_set1_epi16(short(r.op))), _mm_set1_epi16(255));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(a16, zero)) == 0xFFFF) continue;  // weight 0 keeps every byte
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(a16, _mm_set1_epi16(255))) == 0xFFFF) {
+        // Weight 255: (d + 255 s) >> 8 is s - 1 where d < s, else s, byte by byte.
+        const __m128i ones = _mm_set1_epi8(-1);
+        for (int h = 0; h < 2; ++h) {
+          BYTE* dp = d + 4 * (x + 4 * h);
+          const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
+          const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * (x + 4 * h)));
+          const __m128i notBelow = _mm_cmpeq_epi8(_mm_subs_epu8(sv, dv), zero);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), _mm_add_epi8(sv, _mm_xor_si128(notBelow, ones)));
+        }
+        continue;
+      }
       const __m128i a32lo = _mm_unpacklo_epi16(a16, a16);  // a0 a0 a1 a1 a2 a2 a3 a3
       const __m128i a32hi = _mm_unpackhi_epi16(a16, a16);
       const __m128i wq[4] = {_mm_unpacklo_epi32(a32lo, a32lo), _mm_unpackhi_epi32(a32lo, a32lo),
@@ -324,8 +424,15 @@ void PlaneWord(const RectWalk& r) {
       const __m128i a16 = _mm_subs_epu16(_mm_add_epi16(p16, _mm_set1_epi16(short(r.op))), _mm_set1_epi16(255));
       const __m128i pos = _mm_cmpgt_epi16(a16, _mm_setzero_si128());
       const __m128i w = _mm_and_si128(_mm_add_epi16(a16, _mm_set1_epi16(1)), pos);
-      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * x));
       const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * x));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(a16, _mm_set1_epi16(255))) == 0xFFFF) {
+        // Weight 256 gives the source's channels exactly (X bits 0).
+        constexpr uint32_t kChannels = (Word565<F>::kRMask << Word565<F>::kRShift) |
+                                       (Word565<F>::kGMask << Word565<F>::kGShift) | Word565<F>::kBMask;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x), _mm_and_si128(sv, _mm_set1_epi16(short(kChannels))));
+        continue;
+      }
+      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * x));
       const __m128i keep = _mm_set_epi64x(half[1] == 0 ? -1 : 0, half[0] == 0 ? -1 : 0);
       const __m128i mixed = MixWords8<F>(dv, sv, w);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x),

@@ -6,7 +6,10 @@
 // the plane forms weight a pixel by max(0, plane + opacity - 255) (not
 // AlphaMul(plane, opacity)), so their results are close to, not equal to, the
 // per-pixel path's. The "Mmx" and "Sse" forms compute the same result; the
-// Sse forms also prefetch the rows 96 bytes ahead.
+// Sse forms also prefetch the rows 96 bytes ahead. Groups of eight plane
+// bytes that all give weight 0 are skipped; at PixelSimdLevel() kAvx2 the
+// X8R8G8B8 plane form and the R8G8B8 and X8R8G8B8 plain forms run in AVX2
+// (the same bytes).
 //
 // Each reads of the record: dstBits, srcBits, dstPitch, srcPitch, dstX, dstY,
 // srcRect (already clipped) and opacity (already clamped to 0..255), and the

@@ -34,7 +34,9 @@
 // stays null because its base, pitch and step are 0), call BlendAt for the
 // columns of a row, then advance each cursor by its own pitch. A walker that
 // knows the mode for the whole call may call BlendAtMode<D, S, Mode> instead,
-// which is BlendAt without the per-pixel switch.
+// which is BlendAt without the per-pixel switch, or BlendBlock for whole
+// rows, which also takes the pair's row kernel where one exists
+// (blend_rows.h).
 //
 // A cursor serves one blit on one thread (BlendAtPoint moves the cursors
 // during its call); it owns nothing.
@@ -43,6 +45,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pixel/core/blend_rows.h"
 #include "pixel/core/pixel.h"
 
 class CPixelBlender {
@@ -174,6 +177,7 @@ class CPixelBlender {
 
   template <class D, class S, int Mode>
   void BlendBlockInMode(int32_t dstX, int32_t srcX, int32_t opacity, int32_t w, int32_t h) {
+    if (TryBlendRows<D, S, Mode>(dstX, srcX, opacity, w, h)) return;
     BYTE* const d0 = dstRow;
     const BYTE* const s0 = srcRow;
     BYTE* const dp0 = dstAlphaRow;
@@ -189,6 +193,28 @@ class CPixelBlender {
     srcRow = s0;
     dstAlphaRow = dp0;
     srcAlphaRow = sp0;
+  }
+
+  // BlendBlockInMode through the pair's row kernel: true when it ran (the
+  // cursors are not moved), false when the pair has none for Mode or the
+  // processor features leave the kernels off.
+  template <class D, class S, int Mode>
+  bool TryBlendRows(int32_t dstX, int32_t srcX, int32_t opacity, int32_t w, int32_t h) {
+    if constexpr (kHasBlendRows<D, S, Mode>) {
+      const BlendRowsJob job{dstRow + ptrdiff_t(dstX) * D::kBytes,
+                             srcRow + ptrdiff_t(srcX) * S::kBytes,
+                             Mode == kModeSrcPlane ? srcAlphaRow + srcX : nullptr,
+                             dstPitch,
+                             srcPitch,
+                             srcAlphaPitch,
+                             h,
+                             w,
+                             uint32_t(opacity),
+                             colorKey};
+      return BlendRows<D, S, Mode>(job);
+    } else {
+      return false;
+    }
   }
 
   // The system's names, destination first: BlendAt_R8G8B8_R8G8B8 ...

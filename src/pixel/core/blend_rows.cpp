@@ -1,0 +1,150 @@
+#include "pixel/core/blend_rows.h"
+
+#include <cstring>
+
+#include "pixel/core/color_key.h"
+#include "pixel/core/pixel.h"
+#include "pixel/core/pixel_blender.h"
+#include "pixel/core/simd_level.h"
+
+#if defined(__x86_64__) || defined(__SSE2__)
+#include <immintrin.h>
+#define PIXEL_BLEND_ROWS_SIMD 1
+#endif
+
+bool BlendRowsEnabled() { return PixelSimdLevel() != PixelSimd::kNone; }
+
+#ifdef PIXEL_BLEND_ROWS_SIMD
+
+namespace {
+
+template <class D>
+constexpr bool kToX8 = std::is_same_v<D, FmtX8R8G8B8>;
+template <class S>
+constexpr bool kFromA8 = std::is_same_v<S, FmtA8R8G8B8>;
+
+// Four pixels in an SSE2 register.
+struct Sse2 {
+  using Vec = __m128i;
+  static constexpr int kPixels = 4;
+  static Vec Zero() { return _mm_setzero_si128(); }
+  static Vec Set16(int v) { return _mm_set1_epi16(short(v)); }
+  static Vec Set32(int v) { return _mm_set1_epi32(v); }
+  static Vec Add16(Vec a, Vec b) { return _mm_add_epi16(a, b); }
+  static Vec Sub16(Vec a, Vec b) { return _mm_sub_epi16(a, b); }
+  static Vec Mullo16(Vec a, Vec b) { return _mm_mullo_epi16(a, b); }
+  static Vec Mulhi16(Vec a, Vec b) { return _mm_mulhi_epu16(a, b); }
+  static Vec Or(Vec a, Vec b) { return _mm_or_si128(a, b); }
+  static Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
+  static Vec AndNot(Vec a, Vec b) { return _mm_andnot_si128(a, b); }
+  static Vec Select(Vec mask, Vec a, Vec b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+  static Vec Slli32(Vec a, int n) { return _mm_slli_epi32(a, n); }
+  static Vec Srli32(Vec a, int n) { return _mm_srli_epi32(a, n); }
+  static Vec CmpEq32(Vec a, Vec b) { return _mm_cmpeq_epi32(a, b); }
+  static bool AllSet(Vec m) { return _mm_movemask_epi8(m) == 0xFFFF; }
+  static Vec UnpackLo8(Vec a, Vec b) { return _mm_unpacklo_epi8(a, b); }
+  static Vec UnpackHi8(Vec a, Vec b) { return _mm_unpackhi_epi8(a, b); }
+  static Vec UnpackLo32(Vec a, Vec b) { return _mm_unpacklo_epi32(a, b); }
+  static Vec UnpackHi32(Vec a, Vec b) { return _mm_unpackhi_epi32(a, b); }
+  static Vec Packus16(Vec a, Vec b) { return _mm_packus_epi16(a, b); }
+  static Vec Load32(const BYTE* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static void Store32(BYTE* p, Vec v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  // Four 16-bit values <-> 32-bit lanes (values of at most 0xFFFF).
+  static Vec Load16(const BYTE* p) {
+    return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+  }
+  static void Store16(BYTE* p, Vec v) {
+    const __m128i s = _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);  // sign-extended for the signed pack
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(s, s));
+  }
+  // Four bytes into 32-bit lanes.
+  static Vec LoadBytes32(const BYTE* p) {
+    int32_t b;
+    std::memcpy(&b, p, 4);
+    const __m128i z = _mm_setzero_si128();
+    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(b), z), z);
+  }
+};
+
+namespace sse2 {
+using V = Sse2;
+#include "pixel/core/blend_rows_kernel.inc"
+}  // namespace sse2
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Eight pixels in an AVX2 register (the byte unpacks and packs work within
+// each 128-bit half, which keeps every pixel in its own lane).
+struct Avx2 {
+  using Vec = __m256i;
+  static constexpr int kPixels = 8;
+  static Vec Zero() { return _mm256_setzero_si256(); }
+  static Vec Set16(int v) { return _mm256_set1_epi16(short(v)); }
+  static Vec Set32(int v) { return _mm256_set1_epi32(v); }
+  static Vec Add16(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
+  static Vec Sub16(Vec a, Vec b) { return _mm256_sub_epi16(a, b); }
+  static Vec Mullo16(Vec a, Vec b) { return _mm256_mullo_epi16(a, b); }
+  static Vec Mulhi16(Vec a, Vec b) { return _mm256_mulhi_epu16(a, b); }
+  static Vec Or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
+  static Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
+  static Vec AndNot(Vec a, Vec b) { return _mm256_andnot_si256(a, b); }
+  static Vec Select(Vec mask, Vec a, Vec b) { return _mm256_blendv_epi8(b, a, mask); }
+  static Vec Slli32(Vec a, int n) { return _mm256_slli_epi32(a, n); }
+  static Vec Srli32(Vec a, int n) { return _mm256_srli_epi32(a, n); }
+  static Vec CmpEq32(Vec a, Vec b) { return _mm256_cmpeq_epi32(a, b); }
+  static bool AllSet(Vec m) { return _mm256_movemask_epi8(m) == -1; }
+  static Vec UnpackLo8(Vec a, Vec b) { return _mm256_unpacklo_epi8(a, b); }
+  static Vec UnpackHi8(Vec a, Vec b) { return _mm256_unpackhi_epi8(a, b); }
+  static Vec UnpackLo32(Vec a, Vec b) { return _mm256_unpacklo_epi32(a, b); }
+  static Vec UnpackHi32(Vec a, Vec b) { return _mm256_unpackhi_epi32(a, b); }
+  static Vec Packus16(Vec a, Vec b) { return _mm256_packus_epi16(a, b); }
+  static Vec Load32(const BYTE* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static void Store32(BYTE* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  static Vec Load16(const BYTE* p) { return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
+  static void Store16(BYTE* p, Vec v) {
+    const __m256i s = _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                     _mm_packs_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1)));
+  }
+  static Vec LoadBytes32(const BYTE* p) { return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
+};
+
+namespace avx2 {
+using V = Avx2;
+#include "pixel/core/blend_rows_kernel.inc"
+}  // namespace avx2
+
+#pragma GCC pop_options
+
+}  // namespace
+
+template <class D, class S, int Mode>
+bool BlendRows(const BlendRowsJob& job) {
+  static_assert(kHasBlendRows<D, S, Mode>);
+  switch (PixelSimdLevel()) {
+    case PixelSimd::kNone: return false;
+    case PixelSimd::kSse2: sse2::Rows<D, S, Mode>(job); return true;
+    case PixelSimd::kAvx2: avx2::Rows<D, S, Mode>(job); return true;
+  }
+  return false;
+}
+
+#else
+
+template <class D, class S, int Mode>
+bool BlendRows(const BlendRowsJob&) {
+  return false;
+}
+
+#endif
+
+#define PIXEL_BLEND_ROWS_INSTANTIATE_(D, S)                                                   \
+  template bool BlendRows<Fmt##D, Fmt##S, CPixelBlender::kModePlain>(const BlendRowsJob&);    \
+  template bool BlendRows<Fmt##D, Fmt##S, CPixelBlender::kModeColorKey>(const BlendRowsJob&); \
+  template bool BlendRows<Fmt##D, Fmt##S, CPixelBlender::kModeSrcPlane>(const BlendRowsJob&);
+PIXEL_BLEND_ROWS_INSTANTIATE_(X8R8G8B8, A8R8G8B8)
+PIXEL_BLEND_ROWS_INSTANTIATE_(X8R8G8B8, X8R8G8B8)
+PIXEL_BLEND_ROWS_INSTANTIATE_(R5G6B5, A8R8G8B8)
+PIXEL_BLEND_ROWS_INSTANTIATE_(R5G6B5, X8R8G8B8)
+#undef PIXEL_BLEND_ROWS_INSTANTIATE_

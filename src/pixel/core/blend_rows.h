@@ -1,0 +1,51 @@
+// Row kernels of the blend cursor for its commonest pairs: A8R8G8B8 and
+// X8R8G8B8 sources onto X8R8G8B8 and R5G6B5, in the plain, keyed and
+// source-plane modes, four or eight pixels at a time.
+//
+// A kernel gives exactly what the pair's per-pixel operation gives in that
+// mode, pixel for pixel (the same branches, the same multiply-table
+// products). Each product a x b / 255 (truncated) is computed as
+// ((a x b + 1) x 257) >> 16, which equals the table entry for every pair of
+// bytes, so a 16-bit multiply-high reproduces the table exactly.
+//
+// The kernels run at PixelSimdLevel() (simd_level.h, read on every call):
+// AVX2 eight pixels at a time, SSE2 four; without SSE2 in GetCpuFeatures()
+// (a test's override) the per-pixel operators run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "pixel/core/pixel_format.h"
+
+// One area for a row kernel: `rows` rows of `cols` pixels from the row
+// starts, each advanced by its own pitch; srcPlane only in the source-plane
+// mode; key is BlitParams::colorKey in the keyed mode.
+struct BlendRowsJob {
+  BYTE* dst;
+  const BYTE* src;
+  const BYTE* srcPlane;
+  ptrdiff_t dstPitch;
+  ptrdiff_t srcPitch;
+  ptrdiff_t srcPlanePitch;
+  int32_t rows;
+  int32_t cols;
+  uint32_t opacity;  // low byte counts
+  uint32_t key;
+};
+
+// True for the (destination, source, mode) cells that have a row kernel
+// (modes as CPixelBlender's: 0 plain, 1 keyed, 2 source plane).
+template <class D, class S, int Mode>
+inline constexpr bool kHasBlendRows =
+    (std::is_same_v<D, FmtX8R8G8B8> || std::is_same_v<D, FmtR5G6B5>) &&
+    (std::is_same_v<S, FmtA8R8G8B8> || std::is_same_v<S, FmtX8R8G8B8>) && Mode >= 0 && Mode <= 2;
+
+// Blends the job's area with the cell's kernel and returns true, or returns
+// false (nothing touched) when the processor features leave the kernels off.
+template <class D, class S, int Mode>
+bool BlendRows(const BlendRowsJob& job);
+
+// The row kernels' switch: true when PixelSimdLevel() is not kNone.
+bool BlendRowsEnabled();

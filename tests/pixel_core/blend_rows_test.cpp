@@ -1,0 +1,181 @@
+// The row kernels of the blend cursor: the multiply-high form of the table,
+// and BlendBlock over whole rows giving the reference operator's bytes on
+// every path the processor features choose.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <iterator>
+#include <random>
+#include <vector>
+
+#include "foundation/cpu_info.h"
+#include "pixel/core/alpha_mul_table.h"
+#include "pixel/core/pixel_blender.h"
+#include "pixel/core/simd_level.h"
+#include "pixel_core/pixel_reference.h"
+
+namespace {
+
+TEST(BlendRows, MultiplyHighFormEqualsTheTableForEveryBytePair) {
+  BuildPixelTables();
+  for (uint32_t w = 0; w < 256; ++w)
+    for (uint32_t v = 0; v < 256; ++v) {
+      const uint32_t mulhi = ((w * v + 1) * 257) >> 16;
+      ASSERT_EQ(mulhi, w * v / 255) << w << " x " << v;
+      ASSERT_EQ(mulhi, AlphaMul(w, v)) << w << " x " << v;
+    }
+}
+
+// The paths: features without SSE2 (the per-pixel operators), SSE2 with
+// AVX2 held back, and the processor's best (AVX2 where it has it).
+struct Path {
+  DWORD features;
+  bool holdBackAvx2;
+};
+const Path kPaths[] = {{0, false},
+                       {CPU_FEATURE_MMX | CPU_FEATURE_SSE, false},
+                       {CPU_FEATURE_SSE2, true},
+                       {CPU_FEATURE_MMX | CPU_FEATURE_SSE | CPU_FEATURE_SSE2, false}};
+
+void TakePath(const Path& p) {
+  SetCpuFeaturesOverride(p.features);
+  HoldBackPixelAvx2(p.holdBackAvx2);
+}
+void LeavePath() {
+  ClearCpuFeaturesOverride();
+  HoldBackPixelAvx2(false);
+}
+
+TEST(BlendRows, TheLevelFollowsTheFeaturesAndTheHold) {
+  const PixelSimd best = ProcessorHasAvx2() ? PixelSimd::kAvx2 : PixelSimd::kSse2;
+  const PixelSimd want[] = {PixelSimd::kNone, PixelSimd::kNone, PixelSimd::kSse2, best};
+  for (size_t i = 0; i < std::size(kPaths); ++i) {
+    TakePath(kPaths[i]);
+    EXPECT_EQ(PixelSimdLevel(), want[i]) << i;
+    LeavePath();
+  }
+}
+
+struct Area {
+  int d, s, mode, width, rows;
+  std::vector<BYTE> dst, src, plane;
+  int dstPitch, srcPitch, planePitch;
+  uint32_t key = 0;
+
+  // Source alphas and plane bytes drawn from 0, 255 and random values;
+  // some source pixels equal their destination pixel or show the key.
+  Area(int d_, int s_, int mode_, int width_, int rows_, std::mt19937& rng)
+      : d(d_), s(s_), mode(mode_), width(width_), rows(rows_) {
+    dstPitch = width * ref::Bytes(d) + 6;  // padding that must stay untouched
+    srcPitch = width * 4 + 4;
+    planePitch = width + 3;
+    dst.resize(size_t(dstPitch) * rows);
+    src.resize(size_t(srcPitch) * rows);
+    plane.resize(size_t(planePitch) * rows);
+    for (auto* v : {&dst, &src, &plane})
+      for (BYTE& b : *v) b = BYTE(rng());
+    auto pick = [&] {
+      const uint32_t r = rng() % 4;
+      return r == 0 ? 0u : r == 1 ? 255u : uint32_t(rng() & 255);
+    };
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < width; ++x) {
+        BYTE* sp = &src[size_t(y) * srcPitch + size_t(x) * 4];
+        sp[3] = BYTE(pick());
+        plane[size_t(y) * planePitch + x] = BYTE(pick());
+        if (rng() % 8 == 0) {
+          // The destination's colour at full alpha: the operators leave it.
+          const ref::Wide w = ref::Widen(d, Dst(x, y));
+          sp[0] = BYTE(w.b), sp[1] = BYTE(w.g), sp[2] = BYTE(w.r), sp[3] = 255;
+        }
+      }
+    key = Src(width / 2, rows / 2) & 0x00FFFFFF;
+    for (int y = 0; y < rows; ++y)
+      if (rng() % 2) std::memcpy(&src[size_t(y) * srcPitch], &key, 3);
+  }
+  uint32_t Dst(int x, int y) const {
+    uint32_t v = 0;
+    std::memcpy(&v, &dst[size_t(y) * dstPitch + size_t(x) * ref::Bytes(d)], ref::Bytes(d));
+    return v;
+  }
+  uint32_t Src(int x, int y) const {
+    uint32_t v;
+    std::memcpy(&v, &src[size_t(y) * srcPitch + size_t(x) * 4], 4);
+    return v;
+  }
+};
+
+// What the reference operator of the mode makes of every pixel.
+std::vector<BYTE> Expected(const Area& a, uint32_t opacity) {
+  std::vector<BYTE> out = a.dst;
+  const int bytes = ref::Bytes(a.d);
+  for (int y = 0; y < a.rows; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const uint32_t dv = a.Dst(x, y), sv = a.Src(x, y);
+      uint32_t v;
+      if (a.mode == CPixelBlender::kModeColorKey)
+        v = ref::BlendKeyed(a.d, a.s, dv, sv, a.key, opacity);
+      else if (a.mode == CPixelBlender::kModeSrcPlane)
+        v = ref::Blend(a.d, a.s, dv, sv, ref::Mul(a.plane[size_t(y) * a.planePitch + x], opacity));
+      else
+        v = ref::Blend(a.d, a.s, dv, sv, opacity);
+      std::memcpy(&out[size_t(y) * a.dstPitch + size_t(x) * bytes], &v, bytes);
+    }
+  return out;
+}
+
+template <class D, class S>
+void CheckPair(std::mt19937& rng) {
+  for (int mode : {CPixelBlender::kModePlain, CPixelBlender::kModeColorKey, CPixelBlender::kModeSrcPlane})
+    for (int width : {1, 3, 4, 5, 8, 9, 15, 16, 37})
+      for (uint32_t opacity : {0u, 1u, 127u, 200u, 254u, 255u}) {
+        const Area a(D::kCode, S::kCode, mode, width, 4, rng);
+        const std::vector<BYTE> want = Expected(a, opacity);
+        for (const Path& path : kPaths) {
+          TakePath(path);
+          std::vector<BYTE> dst = a.dst;
+          CPixelBlender b(dst.data(), a.src.data(), nullptr, mode == CPixelBlender::kModeSrcPlane ? a.plane.data() : nullptr,
+                          mode == CPixelBlender::kModeColorKey, a.key, a.dstPitch, a.srcPitch, 0, a.planePitch);
+          ASSERT_EQ(b.mode, mode);
+          b.BlendBlock<D, S>(0, 0, int32_t(opacity), width, a.rows);
+          LeavePath();
+          ASSERT_EQ(b.dstRow, dst.data());  // the cursors are put back
+          ASSERT_EQ(dst, want) << D::kName << " <- " << S::kName << " mode " << mode << " width " << width
+                               << " opacity " << opacity << " features " << path.features << " hold " << path.holdBackAvx2;
+        }
+      }
+}
+
+TEST(BlendRows, EveryKernelCellMatchesTheReferenceOnEveryFeatureSetting) {
+  BuildPixelTables();
+  std::mt19937 rng(37);
+  CheckPair<FmtX8R8G8B8, FmtA8R8G8B8>(rng);
+  CheckPair<FmtX8R8G8B8, FmtX8R8G8B8>(rng);
+  CheckPair<FmtR5G6B5, FmtA8R8G8B8>(rng);
+  CheckPair<FmtR5G6B5, FmtX8R8G8B8>(rng);
+}
+
+// Columns offset into the rows (as the block fade calls it): only the w x h
+// block changes.
+TEST(BlendRows, BlockAtAnOffsetTouchesOnlyItsColumns) {
+  BuildPixelTables();
+  std::mt19937 rng(5);
+  const Area a(FmtX8R8G8B8::kCode, FmtA8R8G8B8::kCode, CPixelBlender::kModePlain, 24, 3, rng);
+  std::vector<BYTE> ref = a.dst, fast = a.dst;
+  for (DWORD features : {0u, DWORD(CPU_FEATURE_SSE2)}) {
+    SetCpuFeaturesOverride(features);
+    std::vector<BYTE>& dst = features ? fast : ref;
+    CPixelBlender b(dst.data(), a.src.data(), nullptr, nullptr, 0, 0, a.dstPitch, a.srcPitch, 0, 0);
+    b.BlendBlock<FmtX8R8G8B8, FmtA8R8G8B8>(3, 9, 200, 10, 2);
+    ClearCpuFeaturesOverride();
+  }
+  EXPECT_EQ(fast, ref);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 24; ++x)
+      if (y >= 2 || x < 3 || x >= 13) {
+        EXPECT_EQ(0, std::memcmp(&fast[size_t(y) * a.dstPitch + x * 4], &a.dst[size_t(y) * a.dstPitch + x * 4], 4))
+            << x << "," << y;
+      }
+}
+
+}  // namespace
