@@ -282,6 +282,9 @@ TEST_F(GraphTest, AFrameIsABottomUpDibWithPaddedRows) {
       {"bit 0 (set)", 8, 8},      {"bit 1 (clear)", 24, 8},   {"bit 2 (set)", 40, 8},
       {"bit 3 (set)", 56, 8},     {"bit 4 (clear)", 72, 8},   {"red, upper left", 30, 40},
       {"yellow, upper right", 130, 40}, {"green, lower left", 30, 100}, {"blue, lower right", 130, 100},
+      // 166 is no multiple of 16: the last columns come out of the converter's
+      // tail, not its wide loop.
+      {"yellow, last column", 165, 40},   {"blue, last column", 165, 100},
   };
   for (const Probe& p : probes) {
     SCOPED_TRACE(p.name);

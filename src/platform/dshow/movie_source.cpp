@@ -113,8 +113,10 @@ struct MovieSource::Impl {
     const int w = videoFormat.width;
     const int h = videoFormat.height;
     const int pitch = DibPitch(w);
+    // Accurate rounding keeps swscale off its fast YUV -> BGR24 path, which
+    // leaves the last width % 16 columns of each row unwritten.
     scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), w,
-                                  h, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+                                  h, AV_PIX_FMT_BGR24, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (scaler == nullptr) return false;
     topDown.resize(size_t(pitch) * h);
     uint8_t* dst[4] = {topDown.data(), nullptr, nullptr, nullptr};
