@@ -42,6 +42,8 @@ class Player : public IScriptPlayer, public IAdvLayerPrefetch, public IAdvSoundP
   CScriptCommandControl* GetCommandControl() override { return &m_Control; }
   IAdvLayerPrefetch* GetLayerPrefetch() override { return this; }
   IAdvSoundPrefetch* GetSoundPrefetch() override { return this; }
+  IAdvSoundChannels* GetSoundChannels() override { return nullptr; }
+  void StopVoiceList() override {}
   bool PrefetchImage(int32_t, int32_t, const std::string&) override { return true; }
   bool PrefetchFrameAnim(int32_t, int32_t, const std::string&, int32_t, int32_t, bool) override { return true; }
   bool PrefetchNoise(int32_t, int32_t, int32_t, int32_t) override { return true; }

@@ -69,8 +69,9 @@ void RequestAhead(const CScriptCommand& r, IAdvLayerPrefetch* layers, IAdvSoundP
       if (sounds) sounds->Prefetch(kSoundSe, a[0], r.sargs[0]);
       return;
     case kVoicePlay:
-      // Script voice slots 0..28 are channel slots 1..29.
-      if (sounds) sounds->Prefetch(kSoundVoice, a[0] + 1, r.sargs[0]);
+      // Script voice slots 0..28 are channel slots 1..29; computed wide, so
+      // slot INT32_MAX wraps to one the channels refuse instead of overflowing.
+      if (sounds) sounds->Prefetch(kSoundVoice, int32_t(int64_t(a[0]) + 1), r.sargs[0]);
       return;
     default:
       break;

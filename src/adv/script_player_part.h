@@ -10,6 +10,7 @@
 class CScriptCommandControl;
 class CSystemData;
 class IAdvLayerPrefetch;
+class IAdvSoundChannels;
 class IAdvSoundPrefetch;
 
 class IScriptPlayer {
@@ -24,6 +25,11 @@ class IScriptPlayer {
   // The layer manager's and the sound channels' prefetch; null asks for nothing.
   virtual IAdvLayerPrefetch* GetLayerPrefetch() = 0;
   virtual IAdvSoundPrefetch* GetSoundPrefetch() = 0;
+  // The player's music, sound-effect and voice channels; null when it has none
+  // (the sound commands then only run the pre-step and mark files heard).
+  virtual IAdvSoundChannels* GetSoundChannels() = 0;
+  // Stops the voice-list sound and clears its playing flag and position.
+  virtual void StopVoiceList() = 0;
 };
 
 class CScriptPlayerPart {

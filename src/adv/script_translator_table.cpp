@@ -1,6 +1,7 @@
 #include "adv/script_translator_table.h"
 
 #include "adv/nop_command.h"
+#include "adv/sound_commands.h"
 
 namespace {
 
@@ -18,6 +19,12 @@ struct TranslatorEntry {
 const TranslatorEntry kTranslators[] = {
     {0, Make<CNopCommand>},  {1, Make<CNopCommand>},  {7, Make<CNopCommand>},  {8, Make<CNopCommand>},
     {46, Make<CNopCommand>}, {47, Make<CNopCommand>}, {80, Make<CNopCommand>},
+    {30, Make<CBgmPlayCommand>},      {31, Make<CBgmStopCommand>},      {32, Make<CBgmStopAllCommand>},
+    {33, Make<CBgmVolumeCommand>},    {34, Make<CBgmPanCommand>},       {35, Make<CSePlayCommand>},
+    {36, Make<CSeStopCommand>},       {37, Make<CSeStopAllCommand>},    {38, Make<CSeVolumeCommand>},
+    {39, Make<CSePanCommand>},        {40, Make<CSoundStopAllCommand>}, {41, Make<CVoicePlayCommand>},
+    {42, Make<CVoiceStopCommand>},    {43, Make<CVoiceStopAllCommand>}, {44, Make<CVoiceVolumeCommand>},
+    {45, Make<CVoicePanCommand>},
 };
 
 }  // namespace

@@ -154,7 +154,11 @@ bool CStage::AddEntry(CStageObject* object, ISceneFactory* creator, int id, bool
   e->id = id;
   e->owned = owned ? 1 : 0;
   m_AllEntries.push_back(e);
+  // The entry is in no list until Start returns: a Start that removes other
+  // objects at once (RemoveNow) must not have it collected as unreferenced.
+  ++m_WalkDepth;
   object->Start();
+  --m_WalkDepth;
   if (now) {
     m_CurrentSet.push_back(e);
     e->inCurrent = 1;
@@ -162,6 +166,7 @@ bool CStage::AddEntry(CStageObject* object, ISceneFactory* creator, int id, bool
     m_PendingAdds.push_back(e);
     e->inAdds = 1;
   }
+  Collect();
   return true;
 }
 

@@ -50,6 +50,10 @@ uint32_t CWin32File::GetSize() {
   return GetFileSize(m_Handle, nullptr);
 }
 
+bool CWin32File::GetTimes(FILETIME& change, FILETIME& write) {
+  return IsOpen() && GetFileTime(m_Handle, &change, nullptr, &write) != FALSE;
+}
+
 bool CWin32File::Seek(int32_t distance, int method) {
   if (!IsOpen()) return false;
   DWORD m;
@@ -80,7 +84,15 @@ bool CWin32File::Flush() {
 
 bool CWin32File::Read(void* buffer, uint32_t n) {
   if (!IsOpen()) return false;
-  const uint32_t start = Tell();
+  return ReadFrom(Tell(), buffer, n);
+}
+
+bool CWin32File::ReadAt(uint32_t offset, void* buffer, uint32_t n) {
+  if (!IsOpen() || offset > 0x7FFFFFFFu || !Seek(static_cast<int32_t>(offset), 0)) return false;
+  return ReadFrom(offset, buffer, n);
+}
+
+bool CWin32File::ReadFrom(uint32_t start, void* buffer, uint32_t n) {
   uint8_t* p = static_cast<uint8_t*>(buffer);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     DWORD got = 0;

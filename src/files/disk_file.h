@@ -20,16 +20,23 @@ class CWin32File {
   void Close();
   // All or nothing, up to ten attempts.
   bool Read(void* buffer, uint32_t bytes);
+  // Read from a position: seeks there first (the attempts start from it again).
+  bool ReadAt(uint32_t offset, void* buffer, uint32_t bytes);
   bool Write(const void* buffer, uint32_t bytes);
   bool Flush();
   // 0xFFFFFFFF without a handle or on failure.
   uint32_t GetSize();
+  // The status-change and write times of the open file; false without a handle.
+  bool GetTimes(FILETIME& change, FILETIME& write);
   bool Seek(int32_t distance, int method);
   uint32_t Tell();
   bool Rewind();
   bool IsOpen() const;
 
  private:
+  // The attempts of Read and ReadAt; the position is at start when called.
+  bool ReadFrom(uint32_t start, void* buffer, uint32_t bytes);
+
   HANDLE m_Handle = nullptr;
   bool m_Writable = false;
 };

@@ -4,8 +4,8 @@
 
 #include "files/disk_file.h"
 #include "files/pack_archive.h"
+#include "files/path_lookup_cache.h"
 #include "files/preload_thread.h"
-#include "foundation/file_finder.h"
 #include "foundation/logger.h"
 #include "foundation/path_utils.h"
 
@@ -29,6 +29,7 @@ int CFileImpl::Open(const char* path) {
   Close();
   if (path == nullptr || path[0] == '\0') return 0;
   const std::string full = GetFullPath(path);
+  CPathLookupScope scope;
   CreateBacking(full.c_str());
   const int r = m_Backing->Open(full.c_str());
   if (r == 1) return 1;
@@ -39,7 +40,7 @@ int CFileImpl::Open(const char* path) {
 int CFileImpl::CreateBacking(const char* fullPath) {
   delete m_Backing;
   m_Backing = nullptr;
-  if (CFileFinder::Exists(fullPath)) {
+  if (PathExistsCached(fullPath)) {
     m_Backing = new CDiskFile;
     return 0;
   }

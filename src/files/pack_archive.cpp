@@ -1,26 +1,16 @@
 #include "files/pack_archive.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "files/disk_file.h"
+#include "files/pack_archive_cache.h"
 #include "files/pack_format.h"
-#include "foundation/file_finder.h"
+#include "files/path_lookup_cache.h"
 #include "foundation/logger.h"
 #include "foundation/path_utils.h"
 #include "foundation/sjis_string.h"
-
-namespace {
-
-// path lies strictly inside folder (compared without regard to ASCII case).
-bool IsInsideFolder(const std::string& path, const std::string& folder) {
-  if (folder.empty() || path.size() <= folder.size() + 1) return false;
-  if (StringToLower(path.substr(0, folder.size())) != StringToLower(folder)) return false;
-  return path[folder.size()] == '\\';
-}
-
-}  // namespace
 
 CCompressFileBase::~CCompressFileBase() {
   Close();
@@ -34,6 +24,7 @@ bool CCompressFileBase::Create(const char*, bool) {
 
 int CCompressFileBase::Open(const char* path) {
   Close();
+  CPathLookupScope scope;
   const int r = _Load(path);
   Rewind();
   return r;
@@ -90,22 +81,67 @@ bool CCompressFileBase::Seek(int32_t offset, int origin) {
   return true;
 }
 
-bool CCompressFileBase::LoadEntry(CWin32File& archive, uint32_t offset, uint32_t size, const char* path,
+namespace {
+
+// The packed bytes of an entry are read into a buffer each thread keeps (up to
+// kKeptPackedBytes), so opening many small entries allocates only their unpacked data.
+constexpr size_t kKeptPackedBytes = 1u << 20;
+
+// Set once the thread's buffer is gone (a file opened by a later thread-exit or
+// static destructor gets a buffer of its own).
+thread_local bool t_ScratchGone = false;
+
+struct PackedScratch {
+  uint8_t* bytes = nullptr;
+  size_t capacity = 0;
+  ~PackedScratch() {
+    std::free(bytes);
+    bytes = nullptr;
+    capacity = 0;
+    t_ScratchGone = true;
+  }
+};
+
+// A buffer of at least size bytes: the thread's own, or a new one the caller frees
+// (ownedOut) when the entry is larger than the kept buffer may grow; null when none
+// can be had.
+uint8_t* GetPackedBuffer(size_t size, uint8_t*& ownedOut) {
+  ownedOut = nullptr;
+  if (size > kKeptPackedBytes || t_ScratchGone) {
+    ownedOut = static_cast<uint8_t*>(std::malloc(size));
+    return ownedOut;
+  }
+  thread_local PackedScratch scratch;
+  if (scratch.capacity < size) {
+    const size_t grown = std::min(kKeptPackedBytes, std::max({size, scratch.capacity * 2, size_t(64) << 10}));
+    std::free(scratch.bytes);
+    scratch.capacity = 0;
+    scratch.bytes = static_cast<uint8_t*>(std::malloc(grown));
+    if (scratch.bytes == nullptr) return nullptr;
+    scratch.capacity = grown;
+  }
+  return scratch.bytes;
+}
+
+}  // namespace
+
+bool CCompressFileBase::LoadEntry(CPackArchive& archive, uint32_t offset, uint32_t size, const char* path,
                                   const char* who) {
-  if (!archive.Seek(static_cast<int32_t>(offset), 0) || archive.Tell() != offset) return false;
-  uint8_t* packed = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size) + 8));
+  uint8_t* owned = nullptr;
+  // Room for the blob and 8 spare bytes, as the unpacker has always been given.
+  uint8_t* packed = GetPackedBuffer(static_cast<size_t>(size) + 8, owned);
   if (packed == nullptr) {
     LogPrintf("%s メモリ割り当てに失敗！[%s][src_size:%ubyte]", who, path, size);
     Close();
     return false;
   }
-  bool ok = archive.Read(packed, size);
+  bool ok = archive.ReadAt(offset, packed, size);
   if (ok) {
     m_Blob.SetPacked(packed, size);
     ok = m_Blob.Unpack();
   }
+  std::free(owned);
   if (!ok) {
-    std::free(packed);
     Close();
     return false;
   }
@@ -113,41 +149,21 @@ bool CCompressFileBase::LoadEntry(CWin32File& archive, uint32_t offset, uint32_t
   m_Size = m_Blob.GetUnpackedSize();
   m_Cursor = m_Data;
   m_Position = 0;
-  std::free(packed);
   return true;
 }
 
-namespace {
-
-// Reads the header of an archive file expected to be of the given kind and checks
-// it against the file's size. A file too short for a header, without the magic or
-// of the other kind is logged here, the other faults by CheckPackHeader.
-bool ReadArchiveHeader(CWin32File& archive, PackKind kind, uint32_t fileSize, const std::string& archivePath,
-                       const char* who, PackHeader& header) {
-  uint8_t bytes[kPackHeaderSize];
-  if (fileSize < kPackHeaderSize || !archive.Read(bytes, kPackHeaderSize) ||
-      !ParsePackHeader(bytes, kPackHeaderSize, header) || header.kind != kind) {
-    LogPrintf("%s アーカイブのヘッダが不正です。[%s][file:%u]", who, archivePath.c_str(), fileSize);
-    return false;
-  }
-  return CheckPackHeader(header, fileSize, archivePath.c_str());
-}
-
-}  // namespace
-
 bool FindPackArchive(const std::string& path, std::string& archivePath, std::string& innerName) {
   const std::string full = GetFullPath(path);
-  const std::string root = GetModuleDirectory();
   std::string cur = full;
   std::string candidate;
   while (true) {
-    const std::string dir = GetPathDirectory(cur);
+    const std::string dir = GetParentFolder(cur);
     if (dir == cur) return false;
     // An archive for the program directory itself or anything above it would lie
     // outside the game folder.
-    if (!IsInsideFolder(dir, root)) return false;
+    if (!IsLowerPathInsideProgramDirectory(StringToLower(dir))) return false;
     candidate = dir + ".pak";
-    if (CFileFinder::Exists(candidate)) break;
+    if (PathExistsCached(candidate)) break;
     cur = dir;
   }
   archivePath = candidate;
@@ -158,24 +174,17 @@ bool FindPackArchive(const std::string& path, std::string& archivePath, std::str
 int CZipArchiveFile::_Load(const char* path) {
   std::string archivePath, innerName;
   if (!FindPackArchive(path, archivePath, innerName)) return 0;
-  CWin32File archive;
-  if (!archive.OpenRead(archivePath.c_str(), false)) return 0;
-  const std::string wanted = StringToLower(CollapseBackslashes(ToBackslashes(innerName)));
+  int failure = 0;
+  const std::shared_ptr<CPackArchive> archive =
+      OpenPackArchive(archivePath, kPackKindDirectory, "CZipArchiveFile::_Load()", failure);
+  if (!archive) return failure;
+  const std::string wanted = StringToLower(NormalizeBackslashes(innerName));
   const std::string wantedSlash = ToForwardSlashes(wanted);
-  const uint32_t fileSize = archive.GetSize();
-  if (fileSize == 0xFFFFFFFFu) return 0;
-  PackHeader header;
-  if (!ReadArchiveHeader(archive, kPackKindDirectory, fileSize, archivePath, "CZipArchiveFile::_Load()", header)) {
-    return -1;
-  }
-  std::vector<uint8_t> index(header.length);
-  if (!archive.Read(index.data(), header.length)) return 0;
   PackEntryLocation location;
-  const PackFindResult found = FindPackIndexEntry(index.data(), header.length, fileSize, wanted, wantedSlash,
-                                                  location, archivePath.c_str());
+  const PackFindResult found =
+      FindPackIndexEntry(archive->index, archive->fileSize, wanted, wantedSlash, location, archivePath.c_str());
   if (found != kPackEntryFound) return -1;
-  index.clear();
-  if (!LoadEntry(archive, location.offset, location.size, path, "CZipArchiveFile::_Load()")) return -1;
+  if (!LoadEntry(*archive, location.offset, location.size, path, "CZipArchiveFile::_Load()")) return -1;
   return 1;
 }
 
@@ -191,41 +200,28 @@ std::string CZipSingleFile::GetArchivePath(const std::string& path) {
 
 namespace {
 
-// Opens the single-file archive of path and reads its header and entry. False
-// when there is none or it does not hold that file.
-bool ReadSingleArchive(const char* path, CWin32File& archive, PackEntryLocation& location) {
+// The single-file archive of path when there is one and it holds that file.
+std::shared_ptr<CPackArchive> OpenSingleArchive(const char* path) {
   const std::string archivePath = CZipSingleFile::GetArchivePath(path);
-  if (!CFileFinder::Exists(archivePath)) return false;
-  if (!archive.OpenRead(archivePath.c_str(), false)) return false;
-  const uint32_t fileSize = archive.GetSize();
-  if (fileSize == 0xFFFFFFFFu) return false;
-  PackHeader header;
-  if (!ReadArchiveHeader(archive, kPackKindSingle, fileSize, archivePath, "CZipSingleFile::Exists()", header)) {
-    return false;
-  }
-  std::vector<uint8_t> entry(static_cast<size_t>(header.length) + 8);
-  if (!archive.Read(entry.data(), static_cast<uint32_t>(entry.size()))) return false;
-  std::string stored;
-  if (!ParseSingleEntry(entry.data(), static_cast<uint32_t>(entry.size()), header.length, fileSize, stored,
-                        location, archivePath.c_str())) {
-    return false;
-  }
+  if (!PathExistsCached(archivePath)) return nullptr;
+  int failure = 0;
+  std::shared_ptr<CPackArchive> archive =
+      OpenPackArchive(archivePath, kPackKindSingle, "CZipSingleFile::Exists()", failure);
+  if (!archive) return nullptr;
   std::string directory, fileName;
   SplitPath(GetFullPath(path), directory, fileName);
-  return StringToLower(stored) == StringToLower(fileName);
+  if (StringToLower(archive->storedName) != StringToLower(fileName)) return nullptr;
+  return archive;
 }
 
 }  // namespace
 
 bool CZipSingleFile::Exists(const char* path) {
-  CWin32File archive;
-  PackEntryLocation location;
-  return ReadSingleArchive(path, archive, location);
+  return OpenSingleArchive(path) != nullptr;
 }
 
 int CZipSingleFile::_Load(const char* path) {
-  CWin32File archive;
-  PackEntryLocation location;
-  if (!ReadSingleArchive(path, archive, location)) return 0;
-  return LoadEntry(archive, location.offset, location.size, path, "CZipSingleFile::_Load()") ? 1 : 0;
+  const std::shared_ptr<CPackArchive> archive = OpenSingleArchive(path);
+  if (!archive) return 0;
+  return LoadEntry(*archive, archive->single.offset, archive->single.size, path, "CZipSingleFile::_Load()") ? 1 : 0;
 }

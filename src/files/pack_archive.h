@@ -1,6 +1,9 @@
 // Read-only files unpacked whole out of "KIVOPACK" archives: an entry of a
 // directory archive ("<folder>.pak" standing for the folder) or the one file of a
-// single-file archive beside where the file would be.
+// single-file archive beside where the file would be. An entry is unpacked whole
+// at open; the archive itself stays open between opens, with its index, and the
+// lookups that found it are kept too (pack_archive_cache.h, path_lookup_cache.h),
+// so opening an entry of a known archive costs a few stats and one read.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +12,7 @@
 #include "files/file.h"
 #include "files/packed_buffer.h"
 
-class CWin32File;
+class CPackArchive;
 
 class CCompressFileBase : public IFile {
  public:
@@ -36,7 +39,7 @@ class CCompressFileBase : public IFile {
 
  protected:
   // Reads size bytes at offset of an open archive and unpacks them as the file's data.
-  bool LoadEntry(CWin32File& archive, uint32_t offset, uint32_t size, const char* path, const char* who);
+  bool LoadEntry(CPackArchive& archive, uint32_t offset, uint32_t size, const char* path, const char* who);
 
   uint8_t* m_Data = nullptr;
   uint32_t m_Size = 0;

@@ -13,18 +13,20 @@ uint32_t ReadU32(const uint8_t* p) {
          (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// Removes the key from a stored offset and size and checks that the blob lies in the file.
-bool LocatePackEntry(const char* name, size_t nameLength, uint32_t storedOffset, uint32_t storedSize, uint64_t fileSize,
-            PackEntryLocation& location, const char* archivePath) {
-  const uint32_t key = ComputeEntryKey(name, nameLength);
-  location.offset = storedOffset ^ key;
-  location.size = storedSize ^ key;
+// The blob of an entry must lie inside the file and hold a byte.
+bool CheckPackEntryRange(const PackEntryLocation& location, uint64_t fileSize, const char* archivePath) {
   if (static_cast<uint64_t>(location.offset) + location.size > fileSize || location.size == 0) {
     LogPrintf("LocatePackEntry() アーカイブのエントリが範囲外です。[%s][offset:%u][size:%u]", archivePath, location.offset,
               location.size);
     return false;
   }
   return true;
+}
+
+// Removes the key from a stored offset and size.
+PackEntryLocation UnkeyPackEntry(const char* name, size_t nameLength, uint32_t storedOffset, uint32_t storedSize) {
+  const uint32_t key = ComputeEntryKey(name, nameLength);
+  return PackEntryLocation{storedOffset ^ key, storedSize ^ key};
 }
 
 }  // namespace
@@ -55,40 +57,72 @@ bool CheckPackHeader(const PackHeader& header, uint64_t fileSize, const char* ar
   return true;
 }
 
-PackFindResult FindPackIndexEntry(const uint8_t* index, uint32_t count, uint64_t fileSize,
-                                  const std::string& wanted, const std::string& wantedSlash,
-                                  PackEntryLocation& location, const char* archivePath) {
+void ParsePackIndex(const uint8_t* index, uint32_t count, PackIndex& parsed) {
+  parsed = PackIndex{};
   uint64_t pos = 0;
   while (true) {
     if (pos + 4 > count) {
-      LogPrintf("FindPackIndexEntry() アーカイブの目録が途中で切れています。[%s]", archivePath);
-      return kPackIndexDamaged;
+      parsed.fault = kPackIndexCut;
+      return;
     }
     const uint32_t length = ReadU32(index + pos);
     pos += 4;
-    if (length == 0) return kPackEntryMissing;
+    if (length == 0) return;
     // The name, its stored offset and size and the next length must fit the index.
     if (pos + length + 8 > count) {
-      LogPrintf("FindPackIndexEntry() アーカイブの目録が不正です。[%s][name length:%u]", archivePath, length);
-      return kPackIndexDamaged;
+      parsed.fault = kPackIndexBadLength;
+      parsed.faultLength = length;
+      return;
     }
     const char* name = reinterpret_cast<const char*>(index + pos);
     const size_t nameLength = strnlen(name, length);
     if (nameLength == length) {
-      LogPrintf("FindPackIndexEntry() アーカイブの目録の名前に終端がありません。[%s]", archivePath);
-      return kPackIndexDamaged;
+      parsed.fault = kPackIndexNoNul;
+      return;
     }
     const uint32_t storedOffset = ReadU32(index + pos + length);
     const uint32_t storedSize = ReadU32(index + pos + length + 4);
     pos += static_cast<uint64_t>(length) + 8;
-    const std::string lowered = StringToLower(std::string(name, nameLength));
-    if (lowered == wanted || lowered == wantedSlash) {
-      if (!LocatePackEntry(name, nameLength, storedOffset, storedSize, fileSize, location, archivePath)) {
-        return kPackIndexDamaged;
-      }
-      return kPackEntryFound;
-    }
+    parsed.firstByName.emplace(StringToLower(std::string(name, nameLength)),
+                               static_cast<uint32_t>(parsed.entries.size()));
+    parsed.entries.push_back(UnkeyPackEntry(name, nameLength, storedOffset, storedSize));
   }
+}
+
+PackFindResult FindPackIndexEntry(const PackIndex& index, uint64_t fileSize, const std::string& wanted,
+                                  const std::string& wantedSlash, PackEntryLocation& location,
+                                  const char* archivePath) {
+  uint32_t first = 0xFFFFFFFFu;
+  for (const std::string* name : {&wanted, &wantedSlash}) {
+    const auto it = index.firstByName.find(*name);
+    if (it != index.firstByName.end() && it->second < first) first = it->second;
+  }
+  if (first != 0xFFFFFFFFu) {
+    location = index.entries[first];
+    return CheckPackEntryRange(location, fileSize, archivePath) ? kPackEntryFound : kPackIndexDamaged;
+  }
+  switch (index.fault) {
+    case kPackIndexWhole:
+      return kPackEntryMissing;
+    case kPackIndexCut:
+      LogPrintf("FindPackIndexEntry() アーカイブの目録が途中で切れています。[%s]", archivePath);
+      break;
+    case kPackIndexBadLength:
+      LogPrintf("FindPackIndexEntry() アーカイブの目録が不正です。[%s][name length:%u]", archivePath, index.faultLength);
+      break;
+    case kPackIndexNoNul:
+      LogPrintf("FindPackIndexEntry() アーカイブの目録の名前に終端がありません。[%s]", archivePath);
+      break;
+  }
+  return kPackIndexDamaged;
+}
+
+PackFindResult FindPackIndexEntry(const uint8_t* index, uint32_t count, uint64_t fileSize,
+                                  const std::string& wanted, const std::string& wantedSlash,
+                                  PackEntryLocation& location, const char* archivePath) {
+  PackIndex parsed;
+  ParsePackIndex(index, count, parsed);
+  return FindPackIndexEntry(parsed, fileSize, wanted, wantedSlash, location, archivePath);
 }
 
 bool ParseSingleEntry(const uint8_t* bytes, uint32_t count, uint32_t nameLength, uint64_t fileSize,
@@ -99,5 +133,6 @@ bool ParseSingleEntry(const uint8_t* bytes, uint32_t count, uint32_t nameLength,
   name.assign(p, length);
   const uint32_t storedOffset = ReadU32(bytes + nameLength);
   const uint32_t storedSize = ReadU32(bytes + nameLength + 4);
-  return LocatePackEntry(p, length, storedOffset, storedSize, fileSize, location, archivePath);
+  location = UnkeyPackEntry(p, length, storedOffset, storedSize);
+  return CheckPackEntryRange(location, fileSize, archivePath);
 }

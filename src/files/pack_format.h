@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 constexpr uint32_t kPackHeaderSize = 14;
 constexpr char kPackMagic[8] = {'K', 'I', 'V', 'O', 'P', 'A', 'C', 'K'};
@@ -41,10 +43,36 @@ enum PackFindResult {
   kPackIndexDamaged = -2,
 };
 
-// Walks a directory archive's index (the count bytes after the header) for the
-// first entry whose name, lower-cased (StringToLower), equals wanted or wantedSlash. On a match the
-// entry key is removed from the stored offset and size, and the blob must lie
-// inside the file.
+enum PackIndexFault {
+  kPackIndexWhole = 0,     // the chain ends with a name length of 0
+  kPackIndexCut = 1,       // the index ends where a name length should be
+  kPackIndexBadLength = 2, // a name with its offset and size runs past the index
+  kPackIndexNoNul = 3,     // a name without its NUL
+};
+
+// A directory archive's index read once: the entries in file order up to the end
+// of the chain or to its first fault, each with the key already removed from its
+// offset and size (not yet checked against the file), and the first entry of each
+// lower-cased (StringToLower) name.
+struct PackIndex {
+  std::vector<PackEntryLocation> entries;
+  std::unordered_map<std::string, uint32_t> firstByName;
+  PackIndexFault fault = kPackIndexWhole;
+  uint32_t faultLength = 0;  // the name length of a kPackIndexBadLength
+};
+
+// Reads the index (the count bytes after the header). Logs nothing: the fault is
+// kept, and logged by each lookup that reaches it.
+void ParsePackIndex(const uint8_t* index, uint32_t count, PackIndex& parsed);
+
+// The first entry, in file order, whose lower-cased name equals wanted or
+// wantedSlash. A lookup that finds none before a fault logs the fault and answers
+// kPackIndexDamaged; an entry found whose blob does not lie inside the file is
+// logged and answers kPackIndexDamaged as well.
+PackFindResult FindPackIndexEntry(const PackIndex& index, uint64_t fileSize, const std::string& wanted,
+                                  const std::string& wantedSlash, PackEntryLocation& location,
+                                  const char* archivePath);
+// The same over the index bytes.
 PackFindResult FindPackIndexEntry(const uint8_t* index, uint32_t count, uint64_t fileSize,
                                   const std::string& wanted, const std::string& wantedSlash,
                                   PackEntryLocation& location, const char* archivePath);

@@ -8,6 +8,54 @@
 #include "files/pack_keys.h"
 #include "foundation/logger.h"
 
+namespace {
+
+// One inflate stream a thread, reset for each blob: opening many entries then
+// allocates no inflate state or window per entry.
+// Set once the thread's stream is gone (a blob unpacked by a later thread-exit or
+// static destructor goes through uncompress()).
+thread_local bool t_InflaterGone = false;
+
+struct ThreadInflater {
+  z_stream stream{};
+  bool ready = false;
+  ~ThreadInflater() {
+    if (ready) inflateEnd(&stream);
+    ready = false;
+    t_InflaterGone = true;
+  }
+};
+
+// uncompress() over the thread's stream, with uncompress()'s results: Z_OK when
+// the stream ends, Z_DATA_ERROR for a damaged one or one that needs more input,
+// Z_BUF_ERROR when it does not fit the output.
+int Inflate(uint8_t* out, uLongf* outLength, const uint8_t* in, uint32_t inLength) {
+  if (t_InflaterGone) return uncompress(out, outLength, in, inLength);
+  thread_local ThreadInflater inflater;
+  z_stream& s = inflater.stream;
+  if (!inflater.ready) {
+    const int r = inflateInit(&s);
+    if (r != Z_OK) return r;
+    inflater.ready = true;
+  } else if (inflateReset(&s) != Z_OK) {
+    return Z_STREAM_ERROR;
+  }
+  s.next_in = const_cast<Bytef*>(in);
+  s.avail_in = inLength;
+  s.next_out = out;
+  s.avail_out = static_cast<uInt>(*outLength);
+  int r;
+  do {
+    r = inflate(&s, Z_NO_FLUSH);
+  } while (r == Z_OK);
+  *outLength = s.total_out;
+  if (r == Z_STREAM_END) return Z_OK;
+  if (r == Z_NEED_DICT || (r == Z_BUF_ERROR && s.avail_out != 0)) return Z_DATA_ERROR;
+  return r;
+}
+
+}  // namespace
+
 CPackedBuffer::~CPackedBuffer() {
   FreePacked();
   std::free(m_UnpackedOut);
@@ -79,7 +127,7 @@ bool CPackedBuffer::Unpack() {
   m_UnpackedOut = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(length) + 1));
   if (m_UnpackedOut == nullptr) return false;
   uLongf produced = length;
-  const int r = uncompress(m_UnpackedOut, &produced, m_PackedIn, streamLength);
+  const int r = Inflate(m_UnpackedOut, &produced, m_PackedIn, streamLength);
   if (r != Z_OK || produced != length) {
     LogPrintf("CPackedBuffer::Unpack() uncompress()に失敗[result:%d][size:%lu/%u]", r,
               static_cast<unsigned long>(produced), length);

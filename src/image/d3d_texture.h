@@ -134,11 +134,15 @@ class CD3DTexture : public CD3DObject, public IDeviceResource, public CTexture, 
   // subtractive one), clamp addressing, MODULATE on stage 0, cull CCW, no
   // vertex shader and no texture on stage 0.
   // normal
-  virtual bool DrawTransformedRectAbout(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour, float cx, float cy);
-  virtual bool DrawTransformedRectClipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawTransformedRectAbout(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour, float cx,
+                                        float cy);
+  virtual bool DrawTransformedRectClipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip,
+                                          D3DCOLOR colour);
   virtual bool DrawTransformedRect(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour);
-  virtual bool DrawTransformedAtAbout(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour, float cx, float cy);
-  virtual bool DrawTransformedAtClipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawTransformedAtAbout(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour, float cx,
+                                      float cy);
+  virtual bool DrawTransformedAtClipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip,
+                                        D3DCOLOR colour);
   virtual bool DrawTransformedImageClipped(const D3DMATRIX* m, float x, float y, RECT clip, D3DCOLOR colour);
   virtual bool DrawTransformedAt(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour);
   virtual bool DrawTransformedImage(const D3DMATRIX* m, float x, float y, D3DCOLOR colour);
@@ -148,13 +152,18 @@ class CD3DTexture : public CD3DObject, public IDeviceResource, public CTexture, 
   virtual bool DrawImageClipped(float x, float y, RECT clip, D3DCOLOR colour);
   virtual bool DrawAt(float x, float y, CFloatRect src, D3DCOLOR colour);
   virtual bool DrawImage(float x, float y, D3DCOLOR colour);
-  virtual bool DrawVertices(const void* vertices, unsigned stride, unsigned vertexShader, D3DPRIMITIVETYPE type, unsigned primitiveCount);
+  virtual bool DrawVertices(const void* vertices, unsigned stride, unsigned vertexShader, D3DPRIMITIVETYPE type,
+                            unsigned primitiveCount);
   // additive
-  virtual bool DrawTransformedRectAddAbout(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour, float cx, float cy);
-  virtual bool DrawTransformedRectAddClipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawTransformedRectAddAbout(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour,
+                                           float cx, float cy);
+  virtual bool DrawTransformedRectAddClipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip,
+                                             D3DCOLOR colour);
   virtual bool DrawTransformedRectAdd(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour);
-  virtual bool DrawTransformedAtAddAbout(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour, float cx, float cy);
-  virtual bool DrawTransformedAtAddClipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawTransformedAtAddAbout(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour,
+                                         float cx, float cy);
+  virtual bool DrawTransformedAtAddClipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip,
+                                           D3DCOLOR colour);
   virtual bool DrawTransformedImageAddClipped(const D3DMATRIX* m, float x, float y, RECT clip, D3DCOLOR colour);
   virtual bool DrawTransformedAtAdd(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour);
   virtual bool DrawTransformedImageAdd(const D3DMATRIX* m, float x, float y, D3DCOLOR colour);
@@ -164,13 +173,18 @@ class CD3DTexture : public CD3DObject, public IDeviceResource, public CTexture, 
   virtual bool DrawImageAddClipped(float x, float y, RECT clip, D3DCOLOR colour);
   virtual bool DrawAtAdd(float x, float y, CFloatRect src, D3DCOLOR colour);
   virtual bool DrawImageAdd(float x, float y, D3DCOLOR colour);
-  virtual bool DrawVerticesAdd(const void* vertices, unsigned stride, unsigned vertexShader, D3DPRIMITIVETYPE type, unsigned primitiveCount);
+  virtual bool DrawVerticesAdd(const void* vertices, unsigned stride, unsigned vertexShader, D3DPRIMITIVETYPE type,
+                               unsigned primitiveCount);
   // subtractive
-  virtual bool DrawTransformedRectSubAbout(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour, float cx, float cy);
-  virtual bool DrawTransformedRectSubClipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawTransformedRectSubAbout(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour,
+                                           float cx, float cy);
+  virtual bool DrawTransformedRectSubClipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip,
+                                             D3DCOLOR colour);
   virtual bool DrawTransformedRectSub(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour);
-  virtual bool DrawTransformedAtSubAbout(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour, float cx, float cy);
-  virtual bool DrawTransformedAtSubClipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawTransformedAtSubAbout(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour,
+                                         float cx, float cy);
+  virtual bool DrawTransformedAtSubClipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip,
+                                           D3DCOLOR colour);
   virtual bool DrawTransformedImageSubClipped(const D3DMATRIX* m, float x, float y, RECT clip, D3DCOLOR colour);
   virtual bool DrawTransformedAtSub(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour);
   virtual bool DrawTransformedImageSub(const D3DMATRIX* m, float x, float y, D3DCOLOR colour);
@@ -180,13 +194,18 @@ class CD3DTexture : public CD3DObject, public IDeviceResource, public CTexture, 
   virtual bool DrawImageSubClipped(float x, float y, RECT clip, D3DCOLOR colour);
   virtual bool DrawAtSub(float x, float y, CFloatRect src, D3DCOLOR colour);
   virtual bool DrawImageSub(float x, float y, D3DCOLOR colour);
-  virtual bool DrawVerticesSub(const void* vertices, unsigned stride, unsigned vertexShader, D3DPRIMITIVETYPE type, unsigned primitiveCount);
+  virtual bool DrawVerticesSub(const void* vertices, unsigned stride, unsigned vertexShader, D3DPRIMITIVETYPE type,
+                               unsigned primitiveCount);
   // replacing
-  virtual bool DrawTransformedRectReplaceAbout(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour, float cx, float cy);
-  virtual bool DrawTransformedRectReplaceClipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawTransformedRectReplaceAbout(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour,
+                                               float cx, float cy);
+  virtual bool DrawTransformedRectReplaceClipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip,
+                                                 D3DCOLOR colour);
   virtual bool DrawTransformedRectReplace(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour);
-  virtual bool DrawTransformedAtReplaceAbout(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour, float cx, float cy);
-  virtual bool DrawTransformedAtReplaceClipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawTransformedAtReplaceAbout(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour,
+                                             float cx, float cy);
+  virtual bool DrawTransformedAtReplaceClipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip,
+                                               D3DCOLOR colour);
   virtual bool DrawTransformedImageReplaceClipped(const D3DMATRIX* m, float x, float y, RECT clip, D3DCOLOR colour);
   virtual bool DrawTransformedAtReplace(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour);
   virtual bool DrawTransformedImageReplace(const D3DMATRIX* m, float x, float y, D3DCOLOR colour);
@@ -196,7 +215,8 @@ class CD3DTexture : public CD3DObject, public IDeviceResource, public CTexture, 
   virtual bool DrawImageReplaceClipped(float x, float y, RECT clip, D3DCOLOR colour);
   virtual bool DrawAtReplace(float x, float y, CFloatRect src, D3DCOLOR colour);
   virtual bool DrawImageReplace(float x, float y, D3DCOLOR colour);
-  virtual bool DrawVerticesReplace(const void* vertices, unsigned stride, unsigned vertexShader, D3DPRIMITIVETYPE type, unsigned primitiveCount);
+  virtual bool DrawVerticesReplace(const void* vertices, unsigned stride, unsigned vertexShader, D3DPRIMITIVETYPE type,
+                                   unsigned primitiveCount);
 
   // Level 0 with a reference the caller owns; null when empty or on failure (logged).
   IDirect3DSurface8* GetSurface();

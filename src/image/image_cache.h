@@ -18,7 +18,9 @@
 // different pictures overlap and hits are answered meanwhile; an Acquire of
 // a key that is being loaded waits for that load and then shares its
 // result, so one key is never loaded twice. ReloadAll holds the section for
-// all its loads. Users must not keep images past the cache's life.
+// all its loads; Clear and ReleaseAll do not wait for loads still running
+// (such a picture enters the list when its load ends). Users must not keep
+// images past the cache's life, nor destroy it while an Acquire runs.
 #pragma once
 
 #include <list>

@@ -25,12 +25,12 @@ struct GroupForms {
 
 enum Group { kNormal, kAdd, kSub, kReplace };
 
-#define GROUP_FORMS(W)                                                                                \
-  GroupForms {                                                                                        \
-    &CD3DTexture::DrawVertices##W, &CD3DTexture::DrawRect##W, &CD3DTexture::DrawAt##W,                \
-        &CD3DTexture::DrawAt##W##Clipped, &CD3DTexture::DrawTransformedRect##W##About,                \
-        &CD3DTexture::DrawTransformedAt##W##About, &CD3DTexture::DrawTransformedAt##W,                \
-        &CD3DTexture::DrawTransformedAt##W##Clipped                                                   \
+#define GROUP_FORMS(W)                                                                 \
+  GroupForms {                                                                         \
+    &CD3DTexture::DrawVertices##W, &CD3DTexture::DrawRect##W, &CD3DTexture::DrawAt##W, \
+        &CD3DTexture::DrawAt##W##Clipped, &CD3DTexture::DrawTransformedRect##W##About, \
+        &CD3DTexture::DrawTransformedAt##W##About, &CD3DTexture::DrawTransformedAt##W, \
+        &CD3DTexture::DrawTransformedAt##W##Clipped                                    \
   }
 const GroupForms kForms[4] = {GROUP_FORMS(), GROUP_FORMS(Add), GROUP_FORMS(Sub), GROUP_FORMS(Replace)};
 #undef GROUP_FORMS
@@ -217,63 +217,62 @@ bool Clipped(CD3DTexture& t, RECT clip, auto inner) {
 }  // namespace
 
 // Each group's fifteen forms.
-#define TEXTURE_DRAW_GROUP(G, W)                                                                                   \
-  bool CD3DTexture::DrawTransformedRect##W##About(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR c, \
-                                                   float cx, float cy) {                                         \
-    return TransformedRectAboutIn(*this, G, m, dst, src, c, cx, cy);                                               \
-  }                                                                                                                \
-  bool CD3DTexture::DrawTransformedRect##W##Clipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip, \
-                                                     D3DCOLOR c) {                                                 \
-    return Clipped(*this, clip, [&] {                                                                              \
-      float cx, cy;                                                                                                \
-      ImageCentre(*this, &cx, &cy);                                                                                \
-      return (this->*kForms[G].rectAbout)(m, dst, src, c, cx, cy);                                                 \
-    });                                                                                                            \
-  }                                                                                                                \
-  bool CD3DTexture::DrawTransformedRect##W(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR c) {      \
-    float cx, cy;                                                                                                  \
-    ImageCentre(*this, &cx, &cy);                                                                                  \
-    return (this->*kForms[G].rectAbout)(m, dst, src, c, cx, cy);                                                   \
-  }                                                                                                                \
-  bool CD3DTexture::DrawTransformedAt##W##About(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR c, \
-                                                 float cx, float cy) {                                           \
-    return (this->*kForms[G].rectAbout)(m, AtSourceSize(x, y, src), src, c, cx, cy);                               \
-  }                                                                                                                \
-  bool CD3DTexture::DrawTransformedAt##W##Clipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip, \
-                                                   D3DCOLOR c) {                                                   \
-    return Clipped(*this, clip, [&] { return (this->*kForms[G].transformedAt)(m, x, y, src, c); });                \
-  }                                                                                                                \
-  bool CD3DTexture::DrawTransformedImage##W##Clipped(const D3DMATRIX* m, float x, float y, RECT clip,             \
-                                                      D3DCOLOR c) {                                                \
-    return (this->*kForms[G].transformedAtClipped)(m, x, y, WholeImage(*this), clip, c);                           \
-  }                                                                                                                \
-  bool CD3DTexture::DrawTransformedAt##W(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR c) {      \
-    float cx, cy;                                                                                                  \
-    ImageCentre(*this, &cx, &cy);                                                                                  \
-    return (this->*kForms[G].atAbout)(m, x, y, src, c, cx, cy);                                                    \
-  }                                                                                                                \
-  bool CD3DTexture::DrawTransformedImage##W(const D3DMATRIX* m, float x, float y, D3DCOLOR c) {                   \
-    return (this->*kForms[G].transformedAt)(m, x, y, WholeImage(*this), c);                                        \
-  }                                                                                                                \
-  bool CD3DTexture::DrawRect##W##Clipped(CFloatRect dst, CFloatRect src, RECT clip, D3DCOLOR c) {                 \
-    return Clipped(*this, clip, [&] { return (this->*kForms[G].rect)(dst, src, c); });                             \
-  }                                                                                                                \
+#define TEXTURE_DRAW_GROUP(G, W)                                                                                      \
+  bool CD3DTexture::DrawTransformedRect##W##About(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR c,     \
+                                                  float cx, float cy) {                                               \
+    return TransformedRectAboutIn(*this, G, m, dst, src, c, cx, cy);                                                  \
+  }                                                                                                                   \
+  bool CD3DTexture::DrawTransformedRect##W##Clipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip,    \
+                                                    D3DCOLOR c) {                                                     \
+    return Clipped(*this, clip, [&] {                                                                                 \
+      float cx, cy;                                                                                                   \
+      ImageCentre(*this, &cx, &cy);                                                                                   \
+      return (this->*kForms[G].rectAbout)(m, dst, src, c, cx, cy);                                                    \
+    });                                                                                                               \
+  }                                                                                                                   \
+  bool CD3DTexture::DrawTransformedRect##W(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR c) {          \
+    float cx, cy;                                                                                                     \
+    ImageCentre(*this, &cx, &cy);                                                                                     \
+    return (this->*kForms[G].rectAbout)(m, dst, src, c, cx, cy);                                                      \
+  }                                                                                                                   \
+  bool CD3DTexture::DrawTransformedAt##W##About(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR c,     \
+                                                float cx, float cy) {                                                 \
+    return (this->*kForms[G].rectAbout)(m, AtSourceSize(x, y, src), src, c, cx, cy);                                  \
+  }                                                                                                                   \
+  bool CD3DTexture::DrawTransformedAt##W##Clipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip,    \
+                                                  D3DCOLOR c) {                                                       \
+    return Clipped(*this, clip, [&] { return (this->*kForms[G].transformedAt)(m, x, y, src, c); });                   \
+  }                                                                                                                   \
+  bool CD3DTexture::DrawTransformedImage##W##Clipped(const D3DMATRIX* m, float x, float y, RECT clip, D3DCOLOR c) {   \
+    return (this->*kForms[G].transformedAtClipped)(m, x, y, WholeImage(*this), clip, c);                              \
+  }                                                                                                                   \
+  bool CD3DTexture::DrawTransformedAt##W(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR c) {          \
+    float cx, cy;                                                                                                     \
+    ImageCentre(*this, &cx, &cy);                                                                                     \
+    return (this->*kForms[G].atAbout)(m, x, y, src, c, cx, cy);                                                       \
+  }                                                                                                                   \
+  bool CD3DTexture::DrawTransformedImage##W(const D3DMATRIX* m, float x, float y, D3DCOLOR c) {                       \
+    return (this->*kForms[G].transformedAt)(m, x, y, WholeImage(*this), c);                                           \
+  }                                                                                                                   \
+  bool CD3DTexture::DrawRect##W##Clipped(CFloatRect dst, CFloatRect src, RECT clip, D3DCOLOR c) {                     \
+    return Clipped(*this, clip, [&] { return (this->*kForms[G].rect)(dst, src, c); });                                \
+  }                                                                                                                   \
   bool CD3DTexture::DrawRect##W(CFloatRect dst, CFloatRect src, D3DCOLOR c) { return RectIn(*this, G, dst, src, c); } \
-  bool CD3DTexture::DrawAt##W##Clipped(float x, float y, CFloatRect src, RECT clip, D3DCOLOR c) {                 \
-    return Clipped(*this, clip, [&] { return (this->*kForms[G].at)(x, y, src, c); });                              \
-  }                                                                                                                \
-  bool CD3DTexture::DrawImage##W##Clipped(float x, float y, RECT clip, D3DCOLOR c) {                              \
-    return (this->*kForms[G].atClipped)(x, y, WholeImage(*this), clip, c);                                         \
-  }                                                                                                                \
-  bool CD3DTexture::DrawAt##W(float x, float y, CFloatRect src, D3DCOLOR c) {                                     \
-    return (this->*kForms[G].rect)(AtSourceSize(x, y, src), src, c);                                               \
-  }                                                                                                                \
-  bool CD3DTexture::DrawImage##W(float x, float y, D3DCOLOR c) {                                                  \
-    return (this->*kForms[G].at)(x, y, WholeImage(*this), c);                                                      \
-  }                                                                                                                \
-  bool CD3DTexture::DrawVertices##W(const void* vertices, unsigned stride, unsigned vertexShader,                 \
-                                    D3DPRIMITIVETYPE type, unsigned primitiveCount) {                              \
-    return DrawVerticesIn(*this, G, vertices, stride, vertexShader, type, primitiveCount);                         \
+  bool CD3DTexture::DrawAt##W##Clipped(float x, float y, CFloatRect src, RECT clip, D3DCOLOR c) {                     \
+    return Clipped(*this, clip, [&] { return (this->*kForms[G].at)(x, y, src, c); });                                 \
+  }                                                                                                                   \
+  bool CD3DTexture::DrawImage##W##Clipped(float x, float y, RECT clip, D3DCOLOR c) {                                  \
+    return (this->*kForms[G].atClipped)(x, y, WholeImage(*this), clip, c);                                            \
+  }                                                                                                                   \
+  bool CD3DTexture::DrawAt##W(float x, float y, CFloatRect src, D3DCOLOR c) {                                         \
+    return (this->*kForms[G].rect)(AtSourceSize(x, y, src), src, c);                                                  \
+  }                                                                                                                   \
+  bool CD3DTexture::DrawImage##W(float x, float y, D3DCOLOR c) {                                                      \
+    return (this->*kForms[G].at)(x, y, WholeImage(*this), c);                                                         \
+  }                                                                                                                   \
+  bool CD3DTexture::DrawVertices##W(const void* vertices, unsigned stride, unsigned vertexShader,                     \
+                                    D3DPRIMITIVETYPE type, unsigned primitiveCount) {                                 \
+    return DrawVerticesIn(*this, G, vertices, stride, vertexShader, type, primitiveCount);                            \
   }
 
 TEXTURE_DRAW_GROUP(kNormal, )

@@ -32,11 +32,11 @@ struct ImageForms {
   bool (CTextureImage::*transformedAt)(const D3DMATRIX*, float, float, CFloatRect, D3DCOLOR);
   bool (CTextureImage::*transformedImage)(const D3DMATRIX*, float, float, D3DCOLOR);
 };
-#define IMAGE_FORMS(W)                                                                                           \
-  ImageForms {                                                                                                   \
-    &CTextureImage::DrawRect##W, &CTextureImage::DrawAt##W, &CTextureImage::DrawImage##W,                        \
-        &CTextureImage::DrawTransformedRect##W, &CTextureImage::DrawTransformedAt##W,                            \
-        &CTextureImage::DrawTransformedImage##W                                                                  \
+#define IMAGE_FORMS(W)                                                                    \
+  ImageForms {                                                                            \
+    &CTextureImage::DrawRect##W, &CTextureImage::DrawAt##W, &CTextureImage::DrawImage##W, \
+        &CTextureImage::DrawTransformedRect##W, &CTextureImage::DrawTransformedAt##W,     \
+        &CTextureImage::DrawTransformedImage##W                                           \
   }
 const ImageForms kForms[4] = {IMAGE_FORMS(), IMAGE_FORMS(Add), IMAGE_FORMS(Sub), IMAGE_FORMS(Replace)};
 #undef IMAGE_FORMS
@@ -63,8 +63,8 @@ void WalkTiles(CTextureImage& image, bool allocated, F visit) {
 }
 
 bool Intersect(RECT* out, const RECT& a, const RECT& b) {
-  *out = RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-              std::min(a.bottom, b.bottom)};
+  *out =
+      RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
   return out->left < out->right && out->top < out->bottom;
 }
 
@@ -99,8 +99,7 @@ bool RectIn(CTextureImage& image, int g, CFloatRect dst, CFloatRect src, D3DCOLO
   });
 }
 
-bool TransformedRectIn(CTextureImage& image, int g, const D3DMATRIX* m, CFloatRect dst, CFloatRect src,
-                       D3DCOLOR c) {
+bool TransformedRectIn(CTextureImage& image, int g, const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR c) {
   const SIZE size = image.GetSize();
   const float cx = float(size.cx) / 2, cy = float(size.cy) / 2;
   return WalkRectDraw(image, dst, src, [&](CD3DTexture* tile, CFloatRect d, CFloatRect s) {
@@ -126,47 +125,46 @@ bool Clipped(CTextureImage& image, RECT clip, auto inner) {
 
 }  // namespace
 
-#define TEXTURE_IMAGE_DRAW_GROUP(G, W)                                                                             \
-  bool CTextureImage::DrawTransformedRect##W##Clipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src,         \
-                                                       RECT clip, D3DCOLOR c) {                                   \
-    return Clipped(*this, clip, [&] { return (this->*kForms[G].transformedRect)(m, dst, src, c); });               \
-  }                                                                                                                \
-  bool CTextureImage::DrawTransformedRect##W(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR c) {    \
-    return TransformedRectIn(*this, G, m, dst, src, c);                                                            \
-  }                                                                                                                \
-  bool CTextureImage::DrawTransformedAt##W##Clipped(const D3DMATRIX* m, float x, float y, CFloatRect src,         \
-                                                     RECT clip, D3DCOLOR c) {                                     \
-    return Clipped(*this, clip, [&] { return (this->*kForms[G].transformedAt)(m, x, y, src, c); });                \
-  }                                                                                                                \
-  bool CTextureImage::DrawTransformedImage##W##Clipped(const D3DMATRIX* m, float x, float y, RECT clip,           \
-                                                        D3DCOLOR c) {                                              \
-    return Clipped(*this, clip, [&] { return (this->*kForms[G].transformedImage)(m, x, y, c); });                  \
-  }                                                                                                                \
-  bool CTextureImage::DrawTransformedAt##W(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR c) {    \
-    if (!IsValid()) return false;                                                                                  \
-    return (this->*kForms[G].transformedRect)(m, AtSourceSize(x, y, src), src, c);                                 \
-  }                                                                                                                \
-  bool CTextureImage::DrawTransformedImage##W(const D3DMATRIX* m, float x, float y, D3DCOLOR c) {                 \
-    return (this->*kForms[G].transformedAt)(m, x, y, WholeImage(*this), c);                                        \
-  }                                                                                                                \
-  bool CTextureImage::DrawRect##W##Clipped(CFloatRect dst, CFloatRect src, RECT clip, D3DCOLOR c) {               \
-    return Clipped(*this, clip, [&] { return (this->*kForms[G].rect)(dst, src, c); });                             \
-  }                                                                                                                \
-  bool CTextureImage::DrawRect##W(CFloatRect dst, CFloatRect src, D3DCOLOR c) {                                   \
-    return RectIn(*this, G, dst, src, c);                                                                          \
-  }                                                                                                                \
-  bool CTextureImage::DrawAt##W##Clipped(float x, float y, CFloatRect src, RECT clip, D3DCOLOR c) {               \
-    return Clipped(*this, clip, [&] { return (this->*kForms[G].at)(x, y, src, c); });                              \
-  }                                                                                                                \
-  bool CTextureImage::DrawImage##W##Clipped(float x, float y, RECT clip, D3DCOLOR c) {                            \
-    return Clipped(*this, clip, [&] { return (this->*kForms[G].image)(x, y, c); });                                \
-  }                                                                                                                \
-  bool CTextureImage::DrawAt##W(float x, float y, CFloatRect src, D3DCOLOR c) {                                   \
-    if (!IsValid()) return false;                                                                                  \
-    return (this->*kForms[G].rect)(AtSourceSize(x, y, src), src, c);                                               \
-  }                                                                                                                \
-  bool CTextureImage::DrawImage##W(float x, float y, D3DCOLOR c) {                                                \
-    return (this->*kForms[G].at)(x, y, WholeImage(*this), c);                                                      \
+#define TEXTURE_IMAGE_DRAW_GROUP(G, W)                                                                                \
+  bool CTextureImage::DrawTransformedRect##W##Clipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip,  \
+                                                      D3DCOLOR c) {                                                   \
+    return Clipped(*this, clip, [&] { return (this->*kForms[G].transformedRect)(m, dst, src, c); });                  \
+  }                                                                                                                   \
+  bool CTextureImage::DrawTransformedRect##W(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR c) {        \
+    return TransformedRectIn(*this, G, m, dst, src, c);                                                               \
+  }                                                                                                                   \
+  bool CTextureImage::DrawTransformedAt##W##Clipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip,  \
+                                                    D3DCOLOR c) {                                                     \
+    return Clipped(*this, clip, [&] { return (this->*kForms[G].transformedAt)(m, x, y, src, c); });                   \
+  }                                                                                                                   \
+  bool CTextureImage::DrawTransformedImage##W##Clipped(const D3DMATRIX* m, float x, float y, RECT clip, D3DCOLOR c) { \
+    return Clipped(*this, clip, [&] { return (this->*kForms[G].transformedImage)(m, x, y, c); });                     \
+  }                                                                                                                   \
+  bool CTextureImage::DrawTransformedAt##W(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR c) {        \
+    if (!IsValid()) return false;                                                                                     \
+    return (this->*kForms[G].transformedRect)(m, AtSourceSize(x, y, src), src, c);                                    \
+  }                                                                                                                   \
+  bool CTextureImage::DrawTransformedImage##W(const D3DMATRIX* m, float x, float y, D3DCOLOR c) {                     \
+    return (this->*kForms[G].transformedAt)(m, x, y, WholeImage(*this), c);                                           \
+  }                                                                                                                   \
+  bool CTextureImage::DrawRect##W##Clipped(CFloatRect dst, CFloatRect src, RECT clip, D3DCOLOR c) {                   \
+    return Clipped(*this, clip, [&] { return (this->*kForms[G].rect)(dst, src, c); });                                \
+  }                                                                                                                   \
+  bool CTextureImage::DrawRect##W(CFloatRect dst, CFloatRect src, D3DCOLOR c) {                                       \
+    return RectIn(*this, G, dst, src, c);                                                                             \
+  }                                                                                                                   \
+  bool CTextureImage::DrawAt##W##Clipped(float x, float y, CFloatRect src, RECT clip, D3DCOLOR c) {                   \
+    return Clipped(*this, clip, [&] { return (this->*kForms[G].at)(x, y, src, c); });                                 \
+  }                                                                                                                   \
+  bool CTextureImage::DrawImage##W##Clipped(float x, float y, RECT clip, D3DCOLOR c) {                                \
+    return Clipped(*this, clip, [&] { return (this->*kForms[G].image)(x, y, c); });                                   \
+  }                                                                                                                   \
+  bool CTextureImage::DrawAt##W(float x, float y, CFloatRect src, D3DCOLOR c) {                                       \
+    if (!IsValid()) return false;                                                                                     \
+    return (this->*kForms[G].rect)(AtSourceSize(x, y, src), src, c);                                                  \
+  }                                                                                                                   \
+  bool CTextureImage::DrawImage##W(float x, float y, D3DCOLOR c) {                                                    \
+    return (this->*kForms[G].at)(x, y, WholeImage(*this), c);                                                         \
   }
 
 TEXTURE_IMAGE_DRAW_GROUP(kNormal, )
@@ -233,11 +231,19 @@ uint32_t CTextureImage::GetColourKey() {
     return top((k >> 16) & 255, redBits) << 16 | top((k >> 8) & 255, greenBits) << 8 | top(k & 255, blueBits);
   };
   switch (int(GetFormat())) {
-    case 23: return keep(5, 6, 5);
-    case 24: case 25: return keep(5, 5, 5);
-    case 26: case 30: return keep(4, 4, 4);
-    case 27: case 29: return keep(3, 3, 2);
-    default: return k;
+    case 23:
+      return keep(5, 6, 5);
+    case 24:
+    case 25:
+      return keep(5, 5, 5);
+    case 26:
+    case 30:
+      return keep(4, 4, 4);
+    case 27:
+    case 29:
+      return keep(3, 3, 2);
+    default:
+      return k;
   }
 }
 
@@ -252,7 +258,7 @@ void CTextureImage::_UnregisterForReset() { UnregisterDeviceResource(this); }
 namespace {
 
 // Walks this image's tiles against the destination rectangle and hands each
-// piece to copy(tile, tileX, tileY, srcX, srcY, width, height).
+// part to copy(tile, tileX, tileY, srcX, srcY, width, height).
 template <typename F>
 bool CopyIntoTiles(CTextureImage& image, int dstX, int dstY, int srcX, int srcY, int width, int height, F copy) {
   bool result = true;
@@ -287,8 +293,7 @@ bool ReadOutOfTiles(CTextureImage& image, int dstX, int dstY, int srcX, int srcY
 
 }  // namespace
 
-bool CTextureImage::UploadFromSurface(CD3DSurface* src, int dstX, int dstY, int srcX, int srcY, int width,
-                                      int height) {
+bool CTextureImage::UploadFromSurface(CD3DSurface* src, int dstX, int dstY, int srcX, int srcY, int width, int height) {
   if (!IsValid() || !src) return false;
   return CopyIntoTiles(*this, dstX, dstY, srcX, srcY, width, height,
                        [&](CD3DTexture* tile, int x, int y, int sx, int sy, int w, int h) {
@@ -304,8 +309,7 @@ bool CTextureImage::UploadFromImage(CImage* src, int dstX, int dstY, int srcX, i
                        });
 }
 
-bool CTextureImage::UploadFromTexture(CD3DTexture* src, int dstX, int dstY, int srcX, int srcY, int width,
-                                      int height) {
+bool CTextureImage::UploadFromTexture(CD3DTexture* src, int dstX, int dstY, int srcX, int srcY, int width, int height) {
   if (!IsValid() || !src) return false;
   if (!src->AcquireSurface()) return false;
   const bool ok = UploadFromSurface(src->GetAcquiredSurface(), dstX, dstY, srcX, srcY, width, height);
@@ -319,16 +323,16 @@ bool CTextureImage::CopyFromTextureImage(CTextureImage* src, int dstX, int dstY,
   bool result = true;
   const RECT area{srcX, srcY, srcX + width, srcY + height};
   WalkTiles(*src, false, [&](int col, int row, const RECT& r) {
-    RECT piece;
-    if (!Intersect(&piece, r, area)) return;
+    RECT part;
+    if (!Intersect(&part, r, area)) return;
     CD3DTexture* from = src->GetTile(col, row);
     if (!from) {
       result = false;
       return;
     }
-    // The piece at its destination, against this image's tiles.
+    // The part at its destination, against this image's tiles.
     const LONG ox = dstX - srcX, oy = dstY - srcY;
-    const RECT moved{piece.left + ox, piece.top + oy, piece.right + ox, piece.bottom + oy};
+    const RECT moved{part.left + ox, part.top + oy, part.right + ox, part.bottom + oy};
     WalkTiles(*this, false, [&](int dcol, int drow, const RECT& d) {
       RECT i;
       if (!Intersect(&i, d, moved)) return;

@@ -85,9 +85,11 @@ class CTextureImage : public CD3DObject, public IDeviceResource, public ITexture
 
   // The 48 draws, four groups of twelve.
   // normal
-  virtual bool DrawTransformedRectClipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawTransformedRectClipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip,
+                                          D3DCOLOR colour);
   virtual bool DrawTransformedRect(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour);
-  virtual bool DrawTransformedAtClipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawTransformedAtClipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip,
+                                        D3DCOLOR colour);
   virtual bool DrawTransformedImageClipped(const D3DMATRIX* m, float x, float y, RECT clip, D3DCOLOR colour);
   virtual bool DrawTransformedAt(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour);
   virtual bool DrawTransformedImage(const D3DMATRIX* m, float x, float y, D3DCOLOR colour);
@@ -98,9 +100,11 @@ class CTextureImage : public CD3DObject, public IDeviceResource, public ITexture
   virtual bool DrawAt(float x, float y, CFloatRect src, D3DCOLOR colour);
   virtual bool DrawImage(float x, float y, D3DCOLOR colour);
   // additive
-  virtual bool DrawTransformedRectAddClipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawTransformedRectAddClipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip,
+                                             D3DCOLOR colour);
   virtual bool DrawTransformedRectAdd(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour);
-  virtual bool DrawTransformedAtAddClipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawTransformedAtAddClipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip,
+                                           D3DCOLOR colour);
   virtual bool DrawTransformedImageAddClipped(const D3DMATRIX* m, float x, float y, RECT clip, D3DCOLOR colour);
   virtual bool DrawTransformedAtAdd(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour);
   virtual bool DrawTransformedImageAdd(const D3DMATRIX* m, float x, float y, D3DCOLOR colour);
@@ -111,9 +115,11 @@ class CTextureImage : public CD3DObject, public IDeviceResource, public ITexture
   virtual bool DrawAtAdd(float x, float y, CFloatRect src, D3DCOLOR colour);
   virtual bool DrawImageAdd(float x, float y, D3DCOLOR colour);
   // subtractive
-  virtual bool DrawTransformedRectSubClipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawTransformedRectSubClipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip,
+                                             D3DCOLOR colour);
   virtual bool DrawTransformedRectSub(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour);
-  virtual bool DrawTransformedAtSubClipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawTransformedAtSubClipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip,
+                                           D3DCOLOR colour);
   virtual bool DrawTransformedImageSubClipped(const D3DMATRIX* m, float x, float y, RECT clip, D3DCOLOR colour);
   virtual bool DrawTransformedAtSub(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour);
   virtual bool DrawTransformedImageSub(const D3DMATRIX* m, float x, float y, D3DCOLOR colour);
@@ -124,9 +130,11 @@ class CTextureImage : public CD3DObject, public IDeviceResource, public ITexture
   virtual bool DrawAtSub(float x, float y, CFloatRect src, D3DCOLOR colour);
   virtual bool DrawImageSub(float x, float y, D3DCOLOR colour);
   // replacing
-  virtual bool DrawTransformedRectReplaceClipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawTransformedRectReplaceClipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip,
+                                                 D3DCOLOR colour);
   virtual bool DrawTransformedRectReplace(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour);
-  virtual bool DrawTransformedAtReplaceClipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip, D3DCOLOR colour);
+  virtual bool DrawTransformedAtReplaceClipped(const D3DMATRIX* m, float x, float y, CFloatRect src, RECT clip,
+                                               D3DCOLOR colour);
   virtual bool DrawTransformedImageReplaceClipped(const D3DMATRIX* m, float x, float y, RECT clip, D3DCOLOR colour);
   virtual bool DrawTransformedAtReplace(const D3DMATRIX* m, float x, float y, CFloatRect src, D3DCOLOR colour);
   virtual bool DrawTransformedImageReplace(const D3DMATRIX* m, float x, float y, D3DCOLOR colour);
@@ -140,12 +148,11 @@ class CTextureImage : public CD3DObject, public IDeviceResource, public ITexture
   // Copies (srcX, srcY, width x height) of the source to (dstX, dstY) of this
   // image, one copy per tile of this image the destination meets (for
   // CopyFromTextureImage, per overlap of a source tile and a destination
-  // tile). False when empty, for a null source, or when any piece fails.
+  // tile). False when empty, for a null source, or when any part fails.
   virtual bool UploadFromSurface(CD3DSurface* src, int dstX, int dstY, int srcX, int srcY, int width, int height);
   // Through the texture's acquired level-0 surface.
   virtual bool UploadFromTexture(CD3DTexture* src, int dstX, int dstY, int srcX, int srcY, int width, int height);
-  virtual bool CopyFromTextureImage(CTextureImage* src, int dstX, int dstY, int srcX, int srcY, int width,
-                                    int height);
+  virtual bool CopyFromTextureImage(CTextureImage* src, int dstX, int dstY, int srcX, int srcY, int width, int height);
   virtual bool UploadFromImage(CImage* src, int dstX, int dstY, int srcX, int srcY, int width, int height);
   // Stored unchanged (A8R8G8B8).
   virtual void SetColorKey(uint32_t key) { m_ColourKey = key; }
@@ -178,7 +185,7 @@ class CTextureImage : public CD3DObject, public IDeviceResource, public ITexture
 // image at (dstX, dstY), each tile alpha-blended at opacity 255
 // (CopyTextureRectToImage); tiles are laid out by their allocated sizes.
 // False when either is null, the destination is not valid or the source is
-// empty, or when a piece fails.
+// empty, or when a part fails.
 bool BlendTextureImageToImage(CImage* dst, CTextureImage* src, int dstX, int dstY, int srcX, int srcY, int width,
                               int height);
 // The same copied into one texture, one CopyFromTexture per tile.

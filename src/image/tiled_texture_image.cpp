@@ -82,8 +82,7 @@ void CTiledTextureImage::Release() {
   m_Cols = m_Rows = m_Width = m_Height = m_TextureWidth = m_TextureHeight = 0;
 }
 
-bool CTiledTextureImage::Layout(int width, int height, std::vector<int>* cols, std::vector<int>* rows,
-                                bool* square) {
+bool CTiledTextureImage::Layout(int width, int height, std::vector<int>* cols, std::vector<int>* rows, bool* square) {
   CD3DDeviceCaps* caps = GetD3DDeviceCaps();
   if (!caps) return false;
   DWORD maxWidth = 0, maxHeight = 0;

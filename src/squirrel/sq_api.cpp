@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "squirrel/sq_compiler.h"
+#include "squirrel/sq_test_hooks.h"
 #include "squirrel/squirrel.h"
 #include "squirrel/sq_vm.h"
 
@@ -18,8 +19,7 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize) {
   SQVM* v = new SQVM(ss);
   v->_uiRef++;
   v->_owner = true;
-  (void)initialstacksize;  // the stack has a fixed size that never moves
-  v->_stack.resize(kStackSize);
+  v->InitStack(initialstacksize > 0 ? size_t(initialstacksize) : kInitialStackSize);
   v->_roottable = SQObjectPtr(OT_TABLE, SQTable::Create(ss));
   ss->_registry = SQObjectPtr(OT_TABLE, SQTable::Create(ss));
   ss->_printfunc = DefaultPrint;
@@ -429,3 +429,5 @@ void sq_seterrorhandler(HSQUIRRELVM v) {
 }
 
 SQInteger sq_collectgarbage(HSQUIRRELVM v) { return v->_ss->CollectCycles(); }
+
+void sq_test_setbudget(HSQUIRRELVM v, int64_t steps) { v->_ss->_budget = steps; }

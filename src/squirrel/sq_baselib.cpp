@@ -65,7 +65,7 @@ bool StrToNum(const char* s, SQObjectPtr& res) {
 
 SQInteger base_print(HSQUIRRELVM v) {
   SQObjectPtr s;
-  v->ToString(Arg(v, 2), s);
+  if (!v->ToString(Arg(v, 2), s)) return SQ_ERROR;  // a _tostring that failed
   v->_ss->_printfunc(v, "%s", s._unVal.pString->_val);
   return 0;
 }
@@ -78,6 +78,7 @@ SQInteger base_assert(HSQUIRRELVM v) {
 SQInteger base_array(HSQUIRRELVM v) {
   SQInteger n = sq_tointeger(Arg(v, 2));
   if (n < 0) return sq_throwerror(v, "negative size");
+  if (!v->Spend(int64_t(n) / 4)) return SQ_ERROR;
   SQArray* a = new SQArray(v->_ss, n);
   SQObjectPtr hold(OT_ARRAY, a);
   if (sq_gettop(v) > 2)
@@ -117,7 +118,7 @@ SQInteger base_collectgarbage(HSQUIRRELVM v) {
 SQInteger base_newthread(HSQUIRRELVM v) {
   SQVM* t = new SQVM(v->_ss);
   SQObjectPtr hold(OT_THREAD, t);
-  t->_stack.resize(kStackSize);
+  t->InitStack(kInitialStackSize);
   t->_roottable = v->_roottable;
   t->_errorhandler = v->_errorhandler;
   t->_foreignptr = v->_foreignptr;
@@ -182,8 +183,9 @@ SQInteger number_tofloat(HSQUIRRELVM v) {
   return Return(v, SQObjectPtr(sq_tofloat(o)));
 }
 SQInteger obj_tostring(HSQUIRRELVM v) {
-  sq_tostring(v, 1);
-  return 1;
+  SQObjectPtr self = Arg(v, 1), res;
+  if (!v->ToString(self, res)) return SQ_ERROR;
+  return Return(v, res);
 }
 SQInteger number_tochar(HSQUIRRELVM v) {
   char c = char(sq_tointeger(Arg(v, 1)));
@@ -354,6 +356,7 @@ SQInteger array_resize(HSQUIRRELVM v) {
   if (n < 0) return sq_throwerror(v, "negative size");
   SQObjectPtr fill;
   if (sq_gettop(v) > 2) fill = Arg(v, 3);
+  if (!v->Spend(int64_t(n) / 4)) return SQ_ERROR;
   Values(v).resize(size_t(n), fill);
   return 0;
 }

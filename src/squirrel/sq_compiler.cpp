@@ -23,6 +23,8 @@ struct Exp {
   bool selfthis = false;  // FIELD of `base`: a call passes the current `this`
 };
 
+constexpr size_t kNoDebugRecord = ~size_t(0);  // a hidden local the debugger does not list
+
 struct LocalVar {
   SQObjectPtr name;
   int reg;
@@ -179,7 +181,8 @@ class Compiler {
   }
   void Close(FuncState& fs, SQObjectPtr& out) {
     Emit(OP_RETURN, 0, 0, 0, 0);
-    for (const LocalVar& l : fs.locals) fs.proto->_localvars[l.info].end_op = int32_t(fs.proto->_code.size());
+    for (const LocalVar& l : fs.locals)
+      if (l.info != kNoDebugRecord) fs.proto->_localvars[l.info].end_op = int32_t(fs.proto->_code.size());
     out = fs.protoobj;
     m_fs = fs.parent;
   }
@@ -235,7 +238,7 @@ class Compiler {
   size_t BeginScope() const { return m_fs->locals.size(); }
   void EndScope(size_t n) {
     while (m_fs->locals.size() > n) {
-      m_fs->proto->_localvars[m_fs->locals.back().info].end_op = Pc();
+      if (m_fs->locals.back().info != kNoDebugRecord) m_fs->proto->_localvars[m_fs->locals.back().info].end_op = Pc();
       m_fs->locals.pop_back();
     }
     m_fs->top = int(m_fs->locals.size());
@@ -329,6 +332,14 @@ class Compiler {
     if (e.k == Exp::VALUE && Pc() > 0 && m_fs->lasttarget != Pc()) {
       SQInstruction& last = At(Pc() - 1);
       if (last.op == OP_CALL && last.a == e.reg) last.d = 0;
+      // A discarded `x++` of a local needs no copy of the old value.
+      if (last.op == OP_ADDI && last.a == last.b && Pc() > 1 && m_fs->lasttarget != Pc() - 1) {
+        SQInstruction& prev = At(Pc() - 2);
+        if (prev.op == OP_MOVE && prev.a == e.reg && prev.b == last.a && IsTemp(e.reg)) {
+          prev = last;
+          m_fs->proto->_code.pop_back();
+        }
+      }
     }
     FreeExp(e);
   }
@@ -371,6 +382,11 @@ class Compiler {
         if (!IsEndOfStatement()) {
           Exp e = CommaExpr();
           int r = ToAnyReg(e);
+          // `return f(...)` in a function, outside a try: the call reuses this
+          // frame, so a tail-recursive loop runs in constant stack.
+          if (!isyield && e.k == Exp::VALUE && m_fs->parent && m_fs->traps == 0 && Pc() > 0 && At(Pc() - 1).op == OP_CALL &&
+              At(Pc() - 1).a == r)
+            At(Pc() - 1).op = OP_TAILCALL;
           Emit(isyield ? OP_YIELD : OP_RETURN, r, 0, 0, 1);
           FreeExp(e);
         } else {
@@ -430,7 +446,12 @@ class Compiler {
     Exp c = CommaExpr();
     int r = ToAnyReg(c);
     FreeExp(c);
-    if (op == OP_JZ && c.k == Exp::VALUE && CanRetarget(r)) {
+    return op == OP_JZ ? JumpIfFalse(c, r) : Emit(uint8_t(op), r);
+  }
+  // The jump taken when the value `c` (in register r) is false; a comparison
+  // just computed into r becomes a compare-and-jump.
+  int JumpIfFalse(const Exp& c, int r) {
+    if (c.k == Exp::VALUE && CanRetarget(r)) {
       SQInstruction& last = At(Pc() - 1);
       if (last.op == OP_EQ || last.op == OP_NE || last.op == OP_LT || last.op == OP_LE || last.op == OP_GT ||
           last.op == OP_GE) {
@@ -439,7 +460,7 @@ class Compiler {
         return Pc() - 1;
       }
     }
-    return Emit(uint8_t(op), r);
+    return Emit(OP_JZ, r);
   }
 
   void IfStatement() {
@@ -474,20 +495,107 @@ class Compiler {
     MarkTarget();
   }
 
+  // A loop condition compiled ahead and kept aside: its code ends with the jump
+  // taken when it is false (OP_JZ or OP_JCMP).
+  struct LoopCond {
+    std::vector<SQInstruction> code;
+    int line = -1;
+  };
+  LoopCond CompileCond() {
+    LoopCond c;
+    c.line = m_fs->lastline >= 0 ? m_fs->lastline : m_lex.m_tokenline;  // the statement's line, as before the move
+    int start = Pc();
+    size_t lines = m_fs->proto->_lineinfos.size();
+    CondJump(OP_JZ);
+    c.code.assign(m_fs->proto->_code.begin() + start, m_fs->proto->_code.end());
+    m_fs->proto->_code.resize(size_t(start));
+    m_fs->proto->_lineinfos.resize(lines);
+    m_fs->lastline = -1;
+    return c;
+  }
+  // Emits the condition; returns the pc of its final jump.
+  int EmitCond(const LoopCond& c) {
+    if (c.line != m_fs->lastline) {
+      m_fs->proto->_lineinfos.push_back({c.line, Pc()});
+      m_fs->lastline = c.line;
+    }
+    for (const SQInstruction& i : c.code) m_fs->proto->_code.push_back(i);
+    return Pc() - 1;
+  }
+  static int NegatedCmp(int op) {
+    switch (op) {
+      case OP_LT: return OP_GE;
+      case OP_GE: return OP_LT;
+      case OP_LE: return OP_GT;
+      case OP_GT: return OP_LE;
+      case OP_EQ: return OP_NE;
+      default: return OP_EQ;
+    }
+  }
+  // Emits the bottom of a loop whose body starts at `body`: the condition again,
+  // jumping back while it holds, so an iteration runs no unconditional jump.
+  // `stepstart` is the pc of a one-instruction step (-1: none): a step of
+  // i += 1 or i -= 1 and a comparison of i with a local fuse into OP_FORLOOP.
+  void EmitLoopBack(const LoopCond& c, int body, int stepstart) {
+    int j = EmitCond(c);
+    SQInstruction& jump = At(j);
+    if (jump.op == OP_JCMP)
+      jump.a = uint8_t(NegatedCmp(jump.a));
+    else
+      jump.op = OP_JNZ;
+    jump.d = body - j - 1;
+    if (stepstart >= 0 && c.code.size() == 1 && jump.op == OP_JCMP && stepstart == j - 1) {
+      const SQInstruction step = At(stepstart);
+      if (step.op == OP_ADDI && step.a == step.b && (step.d == 1 || step.d == -1) && jump.b == step.a &&
+          jump.c != step.a && !IsTemp(jump.c)) {
+        // The jump was negated above; the loop continues while the original holds.
+        uint8_t cmp = uint8_t(NegatedCmp(jump.a) | (step.d < 0 ? 0x80 : 0));
+        At(stepstart) = {OP_FORLOOP, step.a, jump.c, cmp, body - stepstart - 1};
+        m_fs->proto->_code.pop_back();
+      }
+    }
+    m_fs->lastline = -1;
+  }
+  // A hidden local (no debug record) holding a value the loop reloads no more.
+  void DeclareHidden(int reg) {
+    m_fs->locals.push_back({SQObjectPtr(), reg, kNoDebugRecord});
+    if (m_fs->top < reg + 1) m_fs->top = reg + 1;
+    if (m_fs->top > m_fs->proto->_stacksize) m_fs->proto->_stacksize = m_fs->top;
+  }
+  // A condition comparing with a constant loads it once, before the loop, into
+  // a hidden local.
+  void HoistConstantLimit(LoopCond& c) {
+    if (c.code.size() != 2) return;
+    const SQInstruction& load = c.code[0];
+    const SQInstruction& cmp = c.code[1];
+    if ((load.op != OP_LOADINT && load.op != OP_LOADK && load.op != OP_LOADFLOAT) || cmp.op != OP_JCMP ||
+        cmp.c != load.a || cmp.b == load.a || load.a != int(m_fs->locals.size()))
+      return;
+    DeclareHidden(load.a);
+    m_fs->proto->_code.push_back(load);
+    c.code.erase(c.code.begin());
+  }
+
   void WhileStatement() {
     Lex();
-    int start = Pc();
-    MarkTarget();
     Expect('(');
-    int jz = CondJump(OP_JZ);
+    LoopCond cond = CompileCond();
     Expect(')');
-    BeginLoop();
     size_t scope = BeginScope();
+    HoistConstantLimit(cond);
+    int exit = EmitCond(cond);
+    BeginLoop();
+    int body = Pc();
+    MarkTarget();
+    size_t bodyscope = BeginScope();
     Statement();
+    EndScope(bodyscope);
+    int cont = Pc();
+    MarkTarget();
+    EmitLoopBack(cond, body, -1);
+    PatchHere(exit);
+    EndLoop(cont);
     EndScope(scope);
-    JumpTo(start);
-    PatchHere(jz);
-    EndLoop(start);
   }
 
   void DoWhileStatement() {
@@ -520,11 +628,10 @@ class Compiler {
     }
     Expect(';');
     m_fs->top = int(m_fs->locals.size());
-    int start = Pc();
-    MarkTarget();
-    int jz = -1;
-    if (m_tok != ';') jz = CondJump(OP_JZ);
+    LoopCond cond;
+    if (m_tok != ';') cond = CompileCond();
     Expect(';');
+    HoistConstantLimit(cond);
     m_fs->top = int(m_fs->locals.size());
     // The step is compiled now and moved after the body.
     int stepstart = Pc();
@@ -539,15 +646,21 @@ class Compiler {
     m_fs->proto->_code.resize(size_t(stepstart));
     m_fs->proto->_lineinfos.resize(linecount);
     m_fs->lastline = -1;
+    int exit = cond.code.empty() ? -1 : EmitCond(cond);
     BeginLoop();
+    int body = Pc();
+    MarkTarget();
     size_t bodyscope = BeginScope();
     Statement();
     EndScope(bodyscope);
     int cont = Pc();
     MarkTarget();
     for (const SQInstruction& i : step) m_fs->proto->_code.push_back(i);
-    JumpTo(start);
-    if (jz >= 0) PatchHere(jz);
+    if (cond.code.empty())
+      JumpTo(body);
+    else
+      EmitLoopBack(cond, body, step.size() == 1 ? cont : -1);
+    if (exit >= 0) PatchHere(exit);
     EndLoop(cont);
     EndScope(scope);
   }
@@ -900,7 +1013,7 @@ class Compiler {
         Lex();
         int c = ToAnyReg(e);
         FreeExp(e);
-        int jz = Emit(OP_JZ, c);
+        int jz = JumpIfFalse(e, c);
         int t = Alloc();
         Exp a = Expression();
         ToReg(a, t);
@@ -1017,6 +1130,17 @@ class Compiler {
     int rr = ToAnyReg(r);
     FreeExp(r);
     FreeExp(e);
+    // x + k and x - k with a small integer literal k: one instruction with an
+    // immediate (c: 1 for +, 2 for -; d: the signed amount added).
+    if ((op == OP_ADD || op == OP_SUB) && r.k == Exp::VALUE && IsTemp(rr) && rr != l && CanRetarget(rr) &&
+        At(Pc() - 1).op == OP_LOADINT && At(Pc() - 1).d > -(1 << 30) && At(Pc() - 1).d < (1 << 30)) {
+      int32_t k = At(Pc() - 1).d;
+      m_fs->proto->_code.pop_back();
+      int t = Alloc();
+      Emit(OP_ADDI, t, l, op == OP_ADD ? 1 : 2, op == OP_ADD ? k : -k);
+      e = Exp{Exp::VALUE, t};
+      return;
+    }
     int t = Alloc();
     Emit(uint8_t(op), t, l, rr);
     e = Exp{Exp::VALUE, t};

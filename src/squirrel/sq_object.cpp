@@ -1,5 +1,7 @@
 #include "squirrel/sq_object.h"
 
+#include <sys/mman.h>
+
 #include <new>
 
 #include "squirrel/sq_vm.h"
@@ -26,6 +28,8 @@ const char* sq_typename(SQObjectType t) {
   }
   return "unknown";
 }
+
+void SQObjectPtr::ReleaseLast(SQRefCounted* r) { r->Release(); }
 
 SQCollectable::SQCollectable(SQSharedState* ss) : _ss(ss) {
   _gcnext = ss->_gcchain;
@@ -69,15 +73,60 @@ void SQString::Release() { _ss->Unintern(this); }
 
 // ---- table ----
 
+// Node arrays are raw memory whose slots are written as null pairs directly:
+// a rehash relocates live entries bit for bit (their references move with
+// them, so no count changes) and frees the old array without destructors.
+namespace {
+
+// Node arrays of this size and above are mapped on their own, asking for huge
+// pages: filling a big table then costs a few page faults instead of one per 4 KiB.
+constexpr size_t kHugeNodeBytes = size_t(4) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+size_t MappedBytes(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+
+void* RawNodes(size_t bytes) {
+  if (bytes < kHugeNodeBytes) return ::operator new(bytes);
+  void* p = mmap(nullptr, MappedBytes(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  madvise(p, MappedBytes(bytes), MADV_HUGEPAGE);  // advice only: refused, small pages do
+  return p;
+}
+
+void FreeRawNodes(void* p, size_t bytes) {
+  if (bytes < kHugeNodeBytes)
+    ::operator delete(p);
+  else
+    munmap(p, MappedBytes(bytes));
+}
+
+}  // namespace
+
+SQTable::Node* SQTable::AllocNodes(uint32_t cap) {
+  Node* n = static_cast<Node*>(RawNodes(sizeof(Node) * cap));
+  for (uint32_t i = 0; i < cap; ++i) {
+    SQObjectPtr* k = &n[i].key;
+    SQObjectPtr* v = &n[i].val;
+    new (k) SQObjectPtr();
+    new (v) SQObjectPtr();
+  }
+  return n;
+}
+
+void SQTable::FreeNodes(Node* n, uint32_t cap) {
+  for (uint32_t i = 0; i < cap; ++i) n[i].~Node();
+  FreeRawNodes(n, sizeof(Node) * cap);
+}
+
 SQTable::SQTable(SQSharedState* ss, uint32_t hint) : SQCollectable(ss) {
   uint32_t cap = 4;
   while (cap < hint + hint / 2) cap <<= 1;
   _cap = cap;
-  _nodes = new Node[cap];
+  _nodes = AllocNodes(cap);
 }
 
 SQTable::~SQTable() {
-  delete[] _nodes;
+  FreeNodes(_nodes, _cap);
   if (_delegate && --_delegate->_uiRef == 0) _delegate->Release();
 }
 
@@ -96,43 +145,59 @@ void SQTable::SetDelegate(SQTable* d) {
 void SQTable::Clear() {
   Node* old = _nodes;
   uint32_t cap = _cap;
-  _nodes = new Node[4];
+  _nodes = AllocNodes(4);
   _cap = 4;
   _count = 0;
   _tombs = 0;
-  delete[] old;  // releases the values after the table is consistent again
-  (void)cap;
+  FreeNodes(old, cap);  // releases the values after the table is consistent again
 }
 
 void SQTable::Rehash(uint32_t newcap) {
   Node* old = _nodes;
   uint32_t oldcap = _cap;
-  _nodes = new Node[newcap];
+  _nodes = AllocNodes(newcap);
   _cap = newcap;
   _tombs = 0;
   uint32_t mask = newcap - 1;
   for (uint32_t i = 0; i < oldcap; ++i) {
-    if (old[i].key._type == OT_NULL) continue;
-    uint32_t j = HashKey(old[i].key) & mask;
+    Node& o = old[i];
+    if (o.key._type == OT_NULL) continue;  // empty or tombstone: a tombstone's value is a bool
+    uint32_t j = HashKey(o.key) & mask;
     while (_nodes[j].key._type != OT_NULL) j = (j + 1) & mask;
-    _nodes[j].key = std::move(old[i].key);
-    _nodes[j].val = std::move(old[i].val);
+    std::memcpy(static_cast<void*>(&_nodes[j]), static_cast<const void*>(&o), sizeof(Node));
   }
-  delete[] old;
+  FreeRawNodes(old, sizeof(Node) * oldcap);  // every live entry moved; the rest hold no references
 }
 
 void SQTable::NewSlot(const SQObjectPtr& key, const SQObjectPtr& val) {
-  if (Node* n = Find(key)) {
-    n->val = val;
-    return;
-  }
-  if ((_count + _tombs + 1) * 4 > _cap * 3) Rehash((_count + 1) * 8 > _cap * 3 ? _cap * 2 : _cap);
+  // One probe finds the key or the slot a new key takes (the first tombstone
+  // on its chain, else the empty slot ending it).
   uint32_t mask = _cap - 1;
   uint32_t i = HashKey(key) & mask;
-  while (_nodes[i].key._type != OT_NULL) i = (i + 1) & mask;
-  if (_nodes[i].val._type != OT_NULL) _tombs--;  // reusing a tombstone
-  _nodes[i].key = key;
-  _nodes[i].val = val;
+  Node* free = nullptr;
+  while (true) {
+    Node& n = _nodes[i];
+    if (n.key._type == OT_NULL) {
+      if (!free) free = &n;
+      if (n.val._type == OT_NULL) break;  // empty: the key is not here
+    } else if (sq_rawequal(n.key, key)) {
+      n.val = val;
+      return;
+    }
+    i = (i + 1) & mask;
+  }
+  if ((_count + _tombs + 1) * 4 > _cap * 3) {
+    Rehash((_count + 1) * 8 > _cap * 3 ? _cap * 2 : _cap);
+    mask = _cap - 1;
+    i = HashKey(key) & mask;
+    while (_nodes[i].key._type != OT_NULL) i = (i + 1) & mask;
+    free = &_nodes[i];
+  } else if (free->val._type != OT_NULL) {
+    _tombs--;  // reusing a tombstone
+    free->val._type = OT_NULL;  // a bool: nothing to release
+  }
+  new (&free->key) SQObjectPtr(key);
+  new (&free->val) SQObjectPtr(val);
   _count++;
 }
 

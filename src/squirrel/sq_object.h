@@ -27,6 +27,8 @@ constexpr unsigned SQ_REFCOUNTED_MASK = OT_STRING | OT_TABLE | OT_ARRAY | OT_USE
 
 inline bool sq_isref(SQObjectType t) { return (unsigned(t) & SQ_REFCOUNTED_MASK) != 0; }
 
+#define SQ_INLINE inline __attribute__((always_inline))
+
 struct SQRefCounted {
   uint32_t _uiRef = 0;
   SQWeakRef* _weakref = nullptr;  // the object's weak reference, cleared when it dies
@@ -103,16 +105,19 @@ struct SQObjectPtr {
   }
   ~SQObjectPtr() { Unref(); }
 
-  SQObjectPtr& operator=(const SQObjectPtr& o) {
+  // Assignments are inline in the machine's loop: the common case (no
+  // reference held before, or one that stays alive) is a few stores; the old
+  // value is released after the new one is in place.
+  SQ_INLINE SQObjectPtr& operator=(const SQObjectPtr& o) {
     SQObjectType t = _type;
     SQObjectValue v = _unVal;
     _type = o._type;
     _unVal = o._unVal;
     AddRef();
-    if (sq_isref(t) && --v.pRef->_uiRef == 0) v.pRef->Release();
+    if (sq_isref(t)) Drop(v.pRef);
     return *this;
   }
-  SQObjectPtr& operator=(SQObjectPtr&& o) noexcept {
+  SQ_INLINE SQObjectPtr& operator=(SQObjectPtr&& o) noexcept {
     if (this != &o) {
       SQObjectType t = _type;
       SQObjectValue v = _unVal;
@@ -120,40 +125,45 @@ struct SQObjectPtr {
       _unVal = o._unVal;
       o._type = OT_NULL;
       o._unVal.pRef = nullptr;
-      if (sq_isref(t) && --v.pRef->_uiRef == 0) v.pRef->Release();
+      if (sq_isref(t)) Drop(v.pRef);
     }
     return *this;
   }
-  void SetInt(SQInteger i) {
-    if (sq_isref(_type)) Null();
+  SQ_INLINE void SetInt(SQInteger i) {
+    if (sq_isref(_type)) [[unlikely]] Null();
     _type = OT_INTEGER;
     _unVal.nInteger = i;
   }
-  void SetFloat(SQFloat f) {
-    if (sq_isref(_type)) Null();
+  SQ_INLINE void SetFloat(SQFloat f) {
+    if (sq_isref(_type)) [[unlikely]] Null();
     _type = OT_FLOAT;
     _unVal.fFloat = f;
   }
-  void SetBool(bool b) {
-    if (sq_isref(_type)) Null();
+  SQ_INLINE void SetBool(bool b) {
+    if (sq_isref(_type)) [[unlikely]] Null();
     _type = OT_BOOL;
     _unVal.nBool = b ? 1 : 0;
   }
-  void Null() {
+  SQ_INLINE void Null() {
     SQObjectType t = _type;
     SQObjectValue v = _unVal;
     _type = OT_NULL;
     _unVal.pRef = nullptr;
-    if (sq_isref(t) && --v.pRef->_uiRef == 0) v.pRef->Release();
+    if (sq_isref(t)) Drop(v.pRef);
   }
 
  private:
-  void AddRef() {
+  SQ_INLINE void AddRef() {
     if (sq_isref(_type)) _unVal.pRef->_uiRef++;
   }
-  void Unref() {
-    if (sq_isref(_type) && --_unVal.pRef->_uiRef == 0) _unVal.pRef->Release();
+  SQ_INLINE void Unref() {
+    if (sq_isref(_type)) Drop(_unVal.pRef);
   }
+  static SQ_INLINE void Drop(SQRefCounted* r) {
+    if (--r->_uiRef == 0) [[unlikely]] ReleaseLast(r);
+  }
+  // The last reference went: out of line, off the fast path.
+  static void ReleaseLast(SQRefCounted* r) __attribute__((noinline, cold));
 };
 
 inline SQObjectType sq_type(const SQObjectPtr& o) { return o._type; }
@@ -204,9 +214,23 @@ struct SQString : SQRefCounted {
   void Release() override;
 };
 
-inline uint32_t sq_hashbytes(const char* s, size_t len) {
+// Hash of the bytes of `a` followed by those of `b` (FNV-1a). A string of up to
+// kHashAllBytes bytes is hashed whole; a longer one by its length and a sample of
+// kHashAllBytes bytes spread over it, so interning a long string costs no more
+// than a short one (strings that differ only between samples share a bucket).
+constexpr size_t kHashAllBytes = 32;
+inline uint32_t sq_hashbytes(const char* a, size_t la, const char* b = nullptr, size_t lb = 0) {
   uint32_t h = 2166136261u;
-  for (size_t i = 0; i < len; ++i) h = (h ^ uint8_t(s[i])) * 16777619u;
+  size_t len = la + lb;
+  if (len <= kHashAllBytes) {
+    for (size_t i = 0; i < la; ++i) h = (h ^ uint8_t(a[i])) * 16777619u;
+    for (size_t i = 0; i < lb; ++i) h = (h ^ uint8_t(b[i])) * 16777619u;
+    return h;
+  }
+  h = (h ^ uint32_t(len)) * 16777619u;
+  size_t step = len / kHashAllBytes;
+  for (size_t i = len - 1, n = 0; n < kHashAllBytes; i -= step, ++n)
+    h = (h ^ uint8_t(i < la ? a[i] : b[i - la])) * 16777619u;
   return h;
 }
 
@@ -288,6 +312,8 @@ struct SQTable : SQCollectable {
 
  private:
   void Rehash(uint32_t newcap);
+  static Node* AllocNodes(uint32_t cap);
+  static void FreeNodes(Node* n, uint32_t cap);
 };
 
 struct SQArray : SQCollectable {

@@ -21,16 +21,21 @@ enum SQOpcode : uint8_t {
   OP_PREPCALL,    // R[a] = R[b][R[c]]; R[a+1] = R[b]
   OP_PREPCALLK,   // R[a] = R[b][K[d]]; R[a+1] = R[b]; c & 1: root fallback
   OP_CALL,        // R[a] = R[b](this = R[b+1], c - 1 arguments from R[b+2]); d = 0: result dropped
+  OP_TAILCALL,    // OP_CALL followed by the OP_RETURN of R[a]: the callee reuses the frame
+                  // when it is a script function (not a generator) and the frame is not a
+                  // constructor's or a generator's and has no trap; otherwise a plain call
   OP_RETURN,      // return d ? R[a] : null
   OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_MOD,   // R[a] = R[b] op R[c]
   OP_BAND, OP_BOR, OP_BXOR, OP_SHL, OP_SHR, OP_USHR,
   OP_EQ, OP_NE, OP_LT, OP_LE, OP_GT, OP_GE, OP_CMP3,
-  OP_ADDI,        // R[a] = R[b] + d (increment of a number)
+  OP_ADDI,        // R[a] = R[b] + d; c = 0: increment of a number, c = 1 / 2: R[b] + k / R[b] - k
+                  // with d = k / -k, any other operand type taking the full operator
   OP_NEG, OP_NOT, OP_BNOT,   // R[a] = op R[b]
   OP_TYPEOF, OP_CLONE,
   OP_IN,          // R[a] = R[b] in R[c]
   OP_INSTANCEOF,  // R[a] = R[b] instanceof R[c]
   OP_JCMP,        // if !(R[b] cmp R[c]) ip += d; a: the comparison opcode (OP_EQ .. OP_GE)
+  OP_FORLOOP,     // R[a] += (c & 0x80 ? -1 : 1); if (R[a] cmp R[b]) ip += d; cmp: c & 0x7f (OP_EQ .. OP_GE)
   OP_JMP,         // ip += d
   OP_JZ,          // if !R[a] ip += d
   OP_JNZ,         // if R[a] ip += d

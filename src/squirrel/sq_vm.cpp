@@ -5,31 +5,28 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace {
-
-constexpr size_t kMaxCallDepth = 20000;
-constexpr int32_t kMaxNestedExecute = 120;
-
-}  // namespace
-
 // ---- shared state ----
 
 SQSharedState::SQSharedState() : _strbuckets(256, nullptr) {}
 
 SQSharedState::~SQSharedState() = default;
 
-SQString* SQSharedState::Intern(const char* s, SQInteger len) {
-  uint32_t h = sq_hashbytes(s, size_t(len));
+SQString* SQSharedState::Intern(const char* a, size_t la, const char* bb, size_t lb) {
+  uint32_t h = sq_hashbytes(a, la, bb, lb);
+  SQInteger len = SQInteger(la + lb);
   size_t b = h & (_strbuckets.size() - 1);
   for (SQString* p = _strbuckets[b]; p; p = p->_next)
-    if (p->_hash == h && p->_len == len && std::memcmp(p->_val, s, size_t(len)) == 0) return p;
+    if (p->_hash == h && p->_len == len && (la == 0 || std::memcmp(p->_val, a, la) == 0) &&
+        (lb == 0 || std::memcmp(p->_val + la, bb, lb) == 0))
+      return p;
   void* mem = ::operator new(sizeof(SQString) + size_t(len) + 1);
   SQString* str = new (mem) SQString();
   str->_ss = this;
   str->_hash = h;
   str->_len = len;
   str->_val = reinterpret_cast<char*>(str + 1);
-  if (len) std::memcpy(str->_val, s, size_t(len));
+  if (la) std::memcpy(str->_val, a, la);
+  if (lb) std::memcpy(str->_val + la, bb, lb);
   str->_val[len] = '\0';
   str->_next = _strbuckets[b];
   _strbuckets[b] = str;
@@ -119,7 +116,7 @@ void SQVM::Finalize() {
   _callstack.clear();
   _etraps.clear();
   std::vector<SQObjectPtr>().swap(_vargsstack);
-  std::vector<SQObjectPtr>().swap(_stack);
+  _stack.Free();
   _top = _stackbase = 0;
   _roottable.Null();
   _lasterror.Null();
@@ -136,9 +133,16 @@ void SQVM::EnumChildren(Visitor fn, void* ud) {
   sq_visit(_suspendvalue, fn, ud);
 }
 
-void SQVM::GrowStack(int32_t) {
-  // The stack never moves (references into it stay valid across calls); the
-  // callers check kStackSize and raise "stack overflow" before reaching it.
+bool SQVM::GrowStackSlow(int32_t newtop) {
+  // The margin leaves room for what a native pushes without checking.
+  size_t need = size_t(newtop) + 64;
+  size_t limit = kMaxStackSlots + (_inerrorhandler ? kStackReserve : 0);
+  if (need > limit || !_stack.Ensure(need)) return Raise("stack overflow");
+  return true;
+}
+
+bool SQVM::CallDepthExceeded() const {
+  return _callstack.size() >= kMaxCallDepth + (_inerrorhandler ? kCallDepthReserve : 0);
 }
 
 bool SQVM::Raise(const char* fmt, ...) {
@@ -174,6 +178,13 @@ void SQVM::CallErrorHandler(const SQObjectPtr& error) {
   if (_errorhandler._type != OT_CLOSURE && _errorhandler._type != OT_NATIVECLOSURE) return;
   SQObjectPtr saved = _lasterror;
   SQObjectPtr handler = _errorhandler;
+  bool wasInHandler = _inerrorhandler;
+  _inerrorhandler = true;  // an overflow's handler runs in the reserve
+  if (!GrowStack(_top + 3)) {
+    _inerrorhandler = wasInHandler;
+    _lasterror = saved;
+    return;
+  }
   Push(handler);
   Push(_roottable);
   Push(error);
@@ -183,6 +194,7 @@ void SQVM::CallErrorHandler(const SQObjectPtr& error) {
   Call(handler, 2, _top - 2, dummy, false);
   Pop(3);
   _errorhandled = wasHandled;
+  _inerrorhandler = wasInHandler;
   _lasterror = saved;
 }
 
@@ -200,6 +212,7 @@ bool SQVM::GetMetaMethod(const SQObjectPtr& o, SQMetaMethod mm, SQObjectPtr& res
 bool SQVM::CallMeta(const SQObjectPtr& fn, const SQObjectPtr& self, const SQObjectPtr* args, int32_t nargs,
                     SQObjectPtr& res) {
   int32_t base = _top;
+  if (!GrowStack(base + nargs + 2)) return false;
   Push(fn);
   Push(self);
   for (int32_t i = 0; i < nargs; ++i) Push(args[i]);
@@ -247,10 +260,8 @@ bool SQVM::StringCat(const SQObjectPtr& a, const SQObjectPtr& b, SQObjectPtr& de
   if (!ToString(a, sa) || !ToString(b, sb)) return false;
   SQString* x = sa._unVal.pString;
   SQString* y = sb._unVal.pString;
-  std::string& buf = _ss->_scratch;
-  buf.assign(x->_val, size_t(x->_len));
-  buf.append(y->_val, size_t(y->_len));
-  dest = _ss->Str(buf.data(), SQInteger(buf.size()));
+  if (!Spend((int64_t(x->_len) + y->_len) / 64)) return false;
+  dest = SQObjectPtr(OT_STRING, _ss->Intern(x->_val, size_t(x->_len), y->_val, size_t(y->_len)));
   return true;
 }
 
@@ -309,6 +320,22 @@ bool SQVM::Arith(int op, SQObjectPtr& dest, const SQObjectPtr& a, const SQObject
   }
   char c = op == OP_ADD ? '+' : op == OP_SUB ? '-' : op == OP_MUL ? '*' : op == OP_DIV ? '/' : '%';
   return Raise("arith op %c on between '%s' and '%s'", c, sq_typename(a._type), sq_typename(b._type));
+}
+
+bool SQVM::Compare(int op, const SQObjectPtr& x, const SQObjectPtr& y, bool& cond) {
+  if (op == OP_EQ || op == OP_NE) {
+    cond = IsEqual(x, y) == (op == OP_EQ);
+    return true;
+  }
+  int32_t r;
+  if (!ObjCmp(x, y, r)) return false;
+  switch (op) {
+    case OP_LT: cond = r < 0; break;
+    case OP_LE: cond = r <= 0; break;
+    case OP_GT: cond = r > 0; break;
+    default: cond = r >= 0; break;
+  }
+  return true;
 }
 
 bool SQVM::IsEqual(const SQObjectPtr& a, const SQObjectPtr& b) {
@@ -681,10 +708,10 @@ bool SQVM::ResumeGenerator(SQGenerator* g, SQObjectPtr& res) {
   SQObjectPtr keep(OT_GENERATOR, g);
   SQClosure* closure = g->_closure._unVal.pClosure;
   SQFunctionProto* p = closure->Proto();
-  if (_callstack.size() >= kMaxCallDepth) return Raise("stack overflow");
+  if (CallDepthExceeded()) return Raise("stack overflow");
   int32_t base = _top;
   int32_t newtop = base + p->_stacksize;
-  if (size_t(newtop) + 64 > _stack.size()) return Raise("stack overflow");
+  if (!GrowStack(newtop)) return false;
   for (int32_t i = 0; i < p->_stacksize; ++i) _stack[size_t(base + i)] = std::move(g->_stack[size_t(i)]);
   int32_t entry = int32_t(_callstack.size());
   _callstack.emplace_back();
@@ -716,7 +743,7 @@ bool SQVM::ResumeGenerator(SQGenerator* g, SQObjectPtr& res) {
 
 // ---- calls ----
 
-bool SQVM::StartCall(SQClosure* closure, int32_t target, int32_t nargs, int32_t stackbase, bool root) {
+SQ_INLINE bool SQVM::StartCall(SQClosure* closure, int32_t target, int32_t nargs, int32_t stackbase, bool root) {
   SQFunctionProto* p = closure->Proto();
   int32_t np = p->_nparams;
   int32_t vbase = int32_t(_vargsstack.size());
@@ -731,12 +758,12 @@ bool SQVM::StartCall(SQClosure* closure, int32_t target, int32_t nargs, int32_t 
       return Raise("wrong number of parameters");
     }
   }
-  if (_callstack.size() >= kMaxCallDepth) {
-    _vargsstack.resize(size_t(vbase));
-    return Raise("stack overflow");
-  }
   int32_t newtop = stackbase + p->_stacksize;
-  if (size_t(newtop) + 64 > _stack.size()) {
+  if (!Spend(1)) {
+    _vargsstack.resize(size_t(vbase));
+    return false;
+  }
+  if (CallDepthExceeded() || !GrowStack(newtop)) {
     _vargsstack.resize(size_t(vbase));
     return Raise("stack overflow");
   }
@@ -758,19 +785,32 @@ bool SQVM::StartCall(SQClosure* closure, int32_t target, int32_t nargs, int32_t 
   return true;
 }
 
-void SQVM::PopFrame() {
+bool SQVM::TailCall(int32_t freg, int32_t nargs) {
   SQCallInfo& ci = _callstack.back();
-  if (ci._generator) ci._generator->_state = SQGenerator::eDead;
-  if (ci._ntraps) _etraps.resize(_etraps.size() - size_t(ci._ntraps));
-  if (_vargsstack.size() != size_t(ci._vargsbase)) _vargsstack.resize(size_t(ci._vargsbase));
-  if (ci._ip) {
-    int32_t end = ci._base + ci._closure._unVal.pClosure->Proto()->_stacksize;
-    for (int32_t i = ci._base; i < end; ++i) _stack[size_t(i)].Null();
-  }
-  _top = ci._prevtop;
-  _stackbase = ci._prevstackbase;
-  _callstack.pop_back();
+  SQObjectPtr* R = _stack.data() + ci._base;
+  SQObjectPtr fn = R[freg];
+  SQClosure* closure = fn._unVal.pClosure;
+  SQFunctionProto* p = closure->Proto();
+  int32_t np = p->_nparams;
+  if (nargs != np && !(p->_varparams && nargs >= np)) return Raise("wrong number of parameters");
+  int32_t oldsize = ci._closure._unVal.pClosure->Proto()->_stacksize;
+  if (!Spend(1) || !GrowStack(ci._base + p->_stacksize)) return false;
+  // The caller's frame is gone from here on: its extra arguments, its
+  // registers (the callee's arguments move down to register 0) and its closure.
+  _vargsstack.resize(size_t(ci._vargsbase));
+  for (int32_t k = 0; k < nargs; ++k) R[k] = std::move(R[freg + 1 + k]);
+  for (int32_t k = nargs; k < oldsize; ++k) R[k].Null();
+  int32_t nv = nargs > np ? nargs - np : 0;
+  for (int32_t k = 0; k < nv; ++k) _vargsstack.push_back(std::move(R[np + k]));
+  if (closure->_env._type != OT_NULL) R[0] = closure->_env;  // bindenv
+  ci._closure = std::move(fn);
+  ci._ip = p->_code.data();
+  ci._literals = p->_literals.data();
+  ci._nvargs = nv;
+  _top = ci._base + p->_stacksize;
+  return true;
 }
+
 
 bool SQVM::CallNative(SQNativeClosure* nc, int32_t nargs, int32_t stackbase, SQObjectPtr& retval, bool& suspend) {
   suspend = false;
@@ -801,10 +841,10 @@ bool SQVM::CallNative(SQNativeClosure* nc, int32_t nargs, int32_t stackbase, SQO
                    expected.c_str());
     }
   }
-  if (_callstack.size() >= kMaxCallDepth) return Raise("stack overflow");
+  if (CallDepthExceeded()) return Raise("stack overflow");
   int32_t nouters = int32_t(nc->_outervalues.size());
   int32_t newtop = stackbase + nargs + nouters;
-  if (size_t(newtop) + 64 > _stack.size()) return Raise("stack overflow");
+  if (!GrowStack(newtop)) return false;
   _callstack.emplace_back();
   SQCallInfo& ci = _callstack.back();
   ci._closure = SQObjectPtr(OT_NATIVECLOSURE, nc);
@@ -880,7 +920,7 @@ bool SQVM::Call(const SQObjectPtr& closure, int32_t nargs, int32_t stackbase, SQ
     case OT_INSTANCE: {
       SQObjectPtr mm;
       if (GetMetaMethod(closure, MT_CALL, mm)) {
-        std::vector<SQObjectPtr> args(_stack.begin() + stackbase, _stack.begin() + stackbase + nargs);
+        std::vector<SQObjectPtr> args(_stack.data() + stackbase, _stack.data() + stackbase + nargs);
         ok = CallMeta(mm, closure, args.data(), nargs, outres);
         break;
       }
@@ -905,6 +945,18 @@ bool SQVM::Resume(SQObjectPtr& outres, bool raiseerror) {
   return Execute(_suspend_entrydepth, outres, raiseerror);
 }
 
+#define CASE(op) \
+  case op:         \
+  L_##op:
+#define DISPATCH()             \
+  do {                         \
+    i = *ip++;                 \
+    goto* kDispatch[i.op];     \
+  } while (0)
+// From a scope with live objects a plain goto, which runs their destructors
+// (an indirect goto would skip them; clang refuses it, GCC does not).
+#define DISPATCH_SCOPED() goto next_instruction
+
 #define RELOAD()                                 \
   do {                                           \
     ci = &_callstack.back();                     \
@@ -921,7 +973,7 @@ bool SQVM::Resume(SQObjectPtr& outres, bool raiseerror) {
   } while (0)
 
 #define ARITH_OP(OPC, EXPR_INT, EXPR_FLT)                                                       \
-  case OPC: {                                                                                   \
+  CASE(OPC) {                                                                                   \
     const SQObjectPtr& x = R[i.b];                                                              \
     const SQObjectPtr& y = R[i.c];                                                              \
     if (x._type == OT_INTEGER && y._type == OT_INTEGER) {                                       \
@@ -933,11 +985,11 @@ bool SQVM::Resume(SQObjectPtr& outres, bool raiseerror) {
     } else {                                                                                    \
       SLOW(Arith(OPC, R[i.a], x, y));                                                           \
     }                                                                                           \
-    continue;                                                                                   \
+    DISPATCH();                                                                                   \
   }
 
 #define CMP_OP(OPC, COND)                                                      \
-  case OPC: {                                                                  \
+  CASE(OPC) {                                                                  \
     const SQObjectPtr& x = R[i.b];                                             \
     const SQObjectPtr& y = R[i.c];                                             \
     if (x._type == OT_INTEGER && y._type == OT_INTEGER) {                      \
@@ -949,11 +1001,11 @@ bool SQVM::Resume(SQObjectPtr& outres, bool raiseerror) {
       int32_t a_ = r_, b_ = 0;                                                 \
       R[i.a].SetBool(COND);                                                    \
     }                                                                          \
-    continue;                                                                  \
+    DISPATCH();                                                                  \
   }
 
 #define BIT_OP(OPC, EXPR)                                                                          \
-  case OPC: {                                                                                      \
+  CASE(OPC) {                                                                                      \
     const SQObjectPtr& x = R[i.b];                                                                 \
     const SQObjectPtr& y = R[i.c];                                                                 \
     if (x._type != OT_INTEGER || y._type != OT_INTEGER) {                                          \
@@ -962,13 +1014,16 @@ bool SQVM::Resume(SQObjectPtr& outres, bool raiseerror) {
     }                                                                                              \
     uint32_t a_ = uint32_t(x._unVal.nInteger), b_ = uint32_t(y._unVal.nInteger);                  \
     R[i.a].SetInt(SQInteger(EXPR));                                                                \
-    continue;                                                                                      \
+    DISPATCH();                                                                                      \
   }
 
 bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
   // Natives and metamethods that call back into scripts nest on the C stack:
-  // that nesting is bounded.
-  if (_nexecute >= kMaxNestedExecute) {
+  // that nesting is bounded by a count and by the bytes of C stack used since
+  // the outermost entry (the loop's frame is large in unoptimised builds).
+  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+  if (_ss->_nexecute == 0) _ss->_cstackentry = here;
+  if (_ss->_nexecute >= kMaxNestedExecute || _ss->_cstackentry - here > kMaxCStackBytes) {
     Raise("stack overflow");
     while (int32_t(_callstack.size()) > entrydepth) PopFrame();
     return false;
@@ -977,91 +1032,218 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
     int32_t& n;
     explicit NestGuard(int32_t& r) : n(r) { ++n; }
     ~NestGuard() { --n; }
-  } nest(_nexecute);
+  } nest(_ss->_nexecute);
+  return Run(entrydepth, outres, raiseerror);
+}
+
+bool SQVM::Run(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
   SQCallInfo* ci;
   const SQInstruction* ip;
   SQObjectPtr* R;
   const SQObjectPtr* K;
   RELOAD();
+  // Each handler ends in its own indirect jump to the next one (labels as
+  // values), so the branch predictor sees one jump per handler instead of a
+  // single shared switch. The table follows the order of SQOpcode.
+  static const void* const kDispatch[] = {
+      &&L_OP_LOADNULLS,
+      &&L_OP_LOADK,
+      &&L_OP_LOADINT,
+      &&L_OP_LOADFLOAT,
+      &&L_OP_LOADBOOL,
+      &&L_OP_LOADROOT,
+      &&L_OP_MOVE,
+      &&L_OP_GETFREE,
+      &&L_OP_SETFREE,
+      &&L_OP_GET,
+      &&L_OP_GETK,
+      &&L_OP_SET,
+      &&L_OP_NEWSLOT,
+      &&L_OP_DELETE,
+      &&L_OP_PREPCALL,
+      &&L_OP_PREPCALLK,
+      &&L_OP_CALL,
+      &&L_OP_TAILCALL,
+      &&L_OP_RETURN,
+      &&L_OP_ADD,
+      &&L_OP_SUB,
+      &&L_OP_MUL,
+      &&L_OP_DIV,
+      &&L_OP_MOD,
+      &&L_OP_BAND,
+      &&L_OP_BOR,
+      &&L_OP_BXOR,
+      &&L_OP_SHL,
+      &&L_OP_SHR,
+      &&L_OP_USHR,
+      &&L_OP_EQ,
+      &&L_OP_NE,
+      &&L_OP_LT,
+      &&L_OP_LE,
+      &&L_OP_GT,
+      &&L_OP_GE,
+      &&L_OP_CMP3,
+      &&L_OP_ADDI,
+      &&L_OP_NEG,
+      &&L_OP_NOT,
+      &&L_OP_BNOT,
+      &&L_OP_TYPEOF,
+      &&L_OP_CLONE,
+      &&L_OP_IN,
+      &&L_OP_INSTANCEOF,
+      &&L_OP_JCMP,
+      &&L_OP_FORLOOP,
+      &&L_OP_JMP,
+      &&L_OP_JZ,
+      &&L_OP_JNZ,
+      &&L_OP_AND,
+      &&L_OP_OR,
+      &&L_OP_NEWTABLE,
+      &&L_OP_NEWARRAY,
+      &&L_OP_APPEND,
+      &&L_OP_CLOSURE,
+      &&L_OP_VARGC,
+      &&L_OP_VARGV,
+      &&L_OP_FOREACH,
+      &&L_OP_PUSHTRAP,
+      &&L_OP_POPTRAP,
+      &&L_OP_THROW,
+      &&L_OP_DELEGATE,
+      &&L_OP_NEWCLASS,
+      &&L_OP_CLASSSLOT,
+      &&L_OP_YIELD,
+      &&L_OP_RESUME,
+      &&L_OP_GETBASE,
+      &&L_OP_GETPARENT
+};
+  static_assert(sizeof(kDispatch) / sizeof(kDispatch[0]) == OP_COUNT, "one handler per opcode");
+  SQInstruction i;
   while (true) {
-    const SQInstruction& i = *ip++;
+  next_instruction:
+    i = *ip++;
+    goto* kDispatch[i.op];
     switch (i.op) {
-      case OP_LOADNULLS:
+      CASE(OP_LOADNULLS)
         for (int32_t n = 0; n < i.d; ++n) R[i.a + n].Null();
-        continue;
-      case OP_LOADK: R[i.a] = K[i.d]; continue;
-      case OP_LOADINT: R[i.a].SetInt(i.d); continue;
-      case OP_LOADFLOAT: {
+        DISPATCH();
+      CASE(OP_LOADK) R[i.a] = K[i.d]; DISPATCH();
+      CASE(OP_LOADINT) R[i.a].SetInt(i.d); DISPATCH();
+      CASE(OP_LOADFLOAT) {
         SQFloat f;
         std::memcpy(&f, &i.d, 4);
         R[i.a].SetFloat(f);
-        continue;
+        DISPATCH();
       }
-      case OP_LOADBOOL: R[i.a].SetBool(i.d != 0); continue;
-      case OP_LOADROOT: R[i.a] = _roottable; continue;
-      case OP_MOVE: R[i.a] = R[i.b]; continue;
-      case OP_GETFREE: R[i.a] = ci->_closure._unVal.pClosure->_outervalues[size_t(i.d)]; continue;
-      case OP_SETFREE: {
+      CASE(OP_LOADBOOL) R[i.a].SetBool(i.d != 0); DISPATCH();
+      CASE(OP_LOADROOT) R[i.a] = _roottable; DISPATCH();
+      CASE(OP_MOVE) R[i.a] = R[i.b]; DISPATCH();
+      CASE(OP_GETFREE) R[i.a] = ci->_closure._unVal.pClosure->_outervalues[size_t(i.d)]; DISPATCH();
+      CASE(OP_SETFREE) {
         SQObjectPtr v = R[i.b];
         ci->_closure._unVal.pClosure->_outervalues[size_t(i.d)] = v;
         R[i.a] = std::move(v);
-        continue;
+        DISPATCH_SCOPED();
       }
-      case OP_GET: {
+      CASE(OP_GET) {
+        const SQObjectPtr& self = R[i.b];
+        const SQObjectPtr& key = R[i.c];
+        if (self._type == OT_TABLE) {  // fast paths: a raw hit, an index in range
+          if (SQTable::Node* n = self._unVal.pTable->Find(key)) {
+            R[i.a] = n->val;
+            DISPATCH();
+          }
+        } else if (self._type == OT_ARRAY && key._type == OT_INTEGER) {
+          std::vector<SQObjectPtr>& v = self._unVal.pArray->_values;
+          if (uint32_t(key._unVal.nInteger) < v.size()) {
+            R[i.a] = v[size_t(key._unVal.nInteger)];
+            DISPATCH();
+          }
+        }
         SQObjectPtr res;
         SLOW(GetOrRaise(R[i.b], R[i.c], res, i.d & 1));
         R[i.a] = std::move(res);
-        continue;
+        DISPATCH_SCOPED();
       }
-      case OP_GETK: {
+      CASE(OP_GETK) {
         const SQObjectPtr& self = R[i.b];
         if (self._type == OT_TABLE) {  // fast path: a raw hit
           if (SQTable::Node* n = self._unVal.pTable->Find(K[i.d])) {
             R[i.a] = n->val;
-            continue;
+            DISPATCH();
           }
         }
         SQObjectPtr res;
         SLOW(GetOrRaise(self, K[i.d], res, i.c & 1));
         R[i.a] = std::move(res);
-        continue;
+        DISPATCH_SCOPED();
       }
-      case OP_SET: {
+      CASE(OP_SET) {
+        const SQObjectPtr& self = R[i.b];
+        const SQObjectPtr& key = R[i.c];
+        SQObjectPtr* slot = nullptr;
+        if (self._type == OT_TABLE) {  // fast paths: a raw hit, an index in range
+          if (SQTable::Node* n = self._unVal.pTable->Find(key)) slot = &n->val;
+        } else if (self._type == OT_ARRAY && key._type == OT_INTEGER) {
+          std::vector<SQObjectPtr>& v = self._unVal.pArray->_values;
+          if (uint32_t(key._unVal.nInteger) < v.size()) slot = &v[size_t(key._unVal.nInteger)];
+        }
+        if (slot) {
+          *slot = R[i.d];
+          if (i.a != i.d) R[i.a] = R[i.d];
+          DISPATCH();
+        }
         SQObjectPtr v = R[i.d];
         SLOW(Set(R[i.b], R[i.c], v));
         R[i.a] = std::move(v);
-        continue;
+        DISPATCH_SCOPED();
       }
-      case OP_NEWSLOT: {
+      CASE(OP_NEWSLOT) {
+        const SQObjectPtr& self = R[i.b];
+        if (self._type == OT_TABLE && !self._unVal.pTable->_delegate && R[i.c]._type != OT_NULL) {
+          self._unVal.pTable->NewSlot(R[i.c], R[i.d]);  // no delegate: no _newslot to ask
+          if (i.a != i.d) R[i.a] = R[i.d];
+          DISPATCH();
+        }
         SQObjectPtr v = R[i.d];
         SLOW(NewSlot(R[i.b], R[i.c], v));
         R[i.a] = std::move(v);
-        continue;
+        DISPATCH_SCOPED();
       }
-      case OP_DELETE: {
+      CASE(OP_DELETE) {
         SQObjectPtr res;
         SLOW(DeleteSlot(R[i.b], R[i.c], res));
         R[i.a] = std::move(res);
-        continue;
+        DISPATCH_SCOPED();
       }
-      case OP_PREPCALL:
-      case OP_PREPCALLK: {
+      CASE(OP_PREPCALL)
+      CASE(OP_PREPCALLK) {
         SQObjectPtr obj = R[i.b];
         const SQObjectPtr& key = i.op == OP_PREPCALLK ? K[i.d] : R[i.c];
         if (obj._type == OT_TABLE) {  // fast path: a raw hit
           if (SQTable::Node* n = obj._unVal.pTable->Find(key)) {
             R[i.a] = n->val;
             R[i.a + 1] = std::move(obj);
-            continue;
+            DISPATCH_SCOPED();
           }
         }
         SQObjectPtr res;
         SLOW(GetOrRaise(obj, key, res, i.op == OP_PREPCALLK && (i.c & 1)));
         R[i.a] = std::move(res);
         R[i.a + 1] = std::move(obj);
-        continue;
+        DISPATCH_SCOPED();
       }
-      case OP_CALL: {
+      CASE(OP_TAILCALL) {
+        const SQObjectPtr& f = R[i.b];
+        if (f._type == OT_CLOSURE && !f._unVal.pClosure->Proto()->_generator && !ci->_ctor && !ci->_generator &&
+            ci->_ntraps == 0) {
+          ci->_ip = ip;
+          if (!TailCall(i.b, i.c)) goto error;
+          RELOAD();
+          DISPATCH();
+        }
+      }
+        [[fallthrough]];
+      CASE(OP_CALL) {
         SQObjectPtr& f = R[i.b];
         int32_t stackbase = ci->_base + i.b + 1;
         int32_t target = i.d ? ci->_base + i.a : -1;
@@ -1071,11 +1253,11 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
             SQObjectPtr gen;
             if (!CreateGenerator(f._unVal.pClosure, i.c, stackbase, gen)) goto error;
             if (target >= 0) _stack[size_t(target)] = std::move(gen);
-            continue;
+            DISPATCH_SCOPED();
           }
           if (!StartCall(f._unVal.pClosure, target, i.c, stackbase, false)) goto error;
           RELOAD();
-          continue;
+          DISPATCH();
         }
         if (f._type == OT_CLASS) {
           ci->_ip = ip;
@@ -1086,21 +1268,21 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
             if (!StartCall(ctor._unVal.pClosure, target, i.c, stackbase, false)) goto error;
             _callstack.back()._ctor = true;
             RELOAD();
-            continue;
+            DISPATCH_SCOPED();
           }
           if (ctor._type != OT_NULL) {
             SQObjectPtr dummy;
             SLOW(Call(ctor, i.c, stackbase, dummy, false));
           }
           if (target >= 0) _stack[size_t(target)] = std::move(inst);
-          continue;
+          DISPATCH_SCOPED();
         }
         if (f._type == OT_TABLE || f._type == OT_INSTANCE) {
           ci->_ip = ip;
           SQObjectPtr fn = f, ret;
           SLOW(Call(fn, i.c, stackbase, ret, false));
           if (target >= 0) _stack[size_t(target)] = std::move(ret);
-          continue;
+          DISPATCH_SCOPED();
         }
         if (f._type == OT_NATIVECLOSURE) {
           ci->_ip = ip;
@@ -1124,66 +1306,72 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
             return true;
           }
           if (target >= 0) _stack[size_t(target)] = std::move(ret);
-          continue;
+          DISPATCH_SCOPED();
         }
         Raise("attempt to call '%s'", sq_typename(f._type));
         goto error;
       }
-      case OP_RETURN: {
-        SQObjectPtr ret;
-        if (ci->_ctor)
-          ret = R[0];
-        else if (i.d)
-          ret = R[i.a];
-        bool root = ci->_root;
-        int32_t target = ci->_target;
-        PopFrame();
-        if (root) {
-          outres = std::move(ret);
-          return true;
+      CASE(OP_RETURN) {
+        {
+          // The value leaves the frame before its registers are cleared.
+          SQObjectPtr ret;
+          if (ci->_ctor)
+            ret = std::move(R[0]);
+          else if (i.d)
+            ret = std::move(R[i.a]);
+          bool root = ci->_root;
+          int32_t target = ci->_target;
+          PopFrame();
+          if (root) {
+            outres = std::move(ret);
+            return true;
+          }
+          RELOAD();
+          if (target >= 0) _stack[size_t(target)] = std::move(ret);
         }
-        RELOAD();
-        if (target >= 0) _stack[size_t(target)] = std::move(ret);
-        continue;
+        DISPATCH();
       }
       ARITH_OP(OP_ADD, a_ + b_, a_ + b_)
       ARITH_OP(OP_SUB, a_ - b_, a_ - b_)
       ARITH_OP(OP_MUL, a_ * b_, a_ * b_)
-      case OP_DIV:
-      case OP_MOD:
+      CASE(OP_DIV)
+      CASE(OP_MOD)
         SLOW(Arith(i.op, R[i.a], R[i.b], R[i.c]));
-        continue;
+        DISPATCH();
       BIT_OP(OP_BAND, a_ & b_)
       BIT_OP(OP_BOR, a_ | b_)
       BIT_OP(OP_BXOR, a_ ^ b_)
       BIT_OP(OP_SHL, a_ << (b_ & 31))
       BIT_OP(OP_SHR, uint32_t(int32_t(a_) >> (b_ & 31)))
       BIT_OP(OP_USHR, a_ >> (b_ & 31))
-      case OP_EQ: R[i.a].SetBool(IsEqual(R[i.b], R[i.c])); continue;
-      case OP_NE: R[i.a].SetBool(!IsEqual(R[i.b], R[i.c])); continue;
+      CASE(OP_EQ) R[i.a].SetBool(IsEqual(R[i.b], R[i.c])); DISPATCH();
+      CASE(OP_NE) R[i.a].SetBool(!IsEqual(R[i.b], R[i.c])); DISPATCH();
       CMP_OP(OP_LT, a_ < b_)
       CMP_OP(OP_LE, a_ <= b_)
       CMP_OP(OP_GT, a_ > b_)
       CMP_OP(OP_GE, a_ >= b_)
-      case OP_CMP3: {
+      CASE(OP_CMP3) {
         int32_t r;
         SLOW(ObjCmp(R[i.b], R[i.c], r));
         R[i.a].SetInt(r);
-        continue;
+        DISPATCH();
       }
-      case OP_ADDI: {
+      CASE(OP_ADDI) {
         const SQObjectPtr& x = R[i.b];
         if (x._type == OT_INTEGER) {
           R[i.a].SetInt(SQInteger(uint32_t(x._unVal.nInteger) + uint32_t(i.d)));
         } else if (x._type == OT_FLOAT) {
           R[i.a].SetFloat(x._unVal.fFloat + SQFloat(i.d));
+        } else if (i.c) {  // x + k or x - k of another type: the full operator
+          SQObjectPtr k(SQInteger(i.c == 2 ? -i.d : i.d));
+          SLOW(Arith(i.c == 2 ? OP_SUB : OP_ADD, R[i.a], x, k));
         } else {
           Raise("arith op %c on between '%s' and '%s'", '+', sq_typename(x._type), "integer");
           goto error;
         }
-        continue;
+        DISPATCH();
       }
-      case OP_NEG: {
+      CASE(OP_NEG) {
         const SQObjectPtr& x = R[i.b];
         if (x._type == OT_INTEGER) {
           R[i.a].SetInt(SQInteger(0u - uint32_t(x._unVal.nInteger)));
@@ -1198,100 +1386,117 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
           SLOW(CallMeta(mm, x, nullptr, 0, res));
           R[i.a] = std::move(res);
         }
-        continue;
+        DISPATCH();
       }
-      case OP_NOT: R[i.a].SetBool(sq_isfalse(R[i.b])); continue;
-      case OP_BNOT: {
+      CASE(OP_NOT) R[i.a].SetBool(sq_isfalse(R[i.b])); DISPATCH();
+      CASE(OP_BNOT) {
         const SQObjectPtr& x = R[i.b];
         if (x._type != OT_INTEGER) {
           Raise("attempt to perform a bitwise op on a %s", sq_typename(x._type));
           goto error;
         }
         R[i.a].SetInt(~x._unVal.nInteger);
-        continue;
+        DISPATCH();
       }
-      case OP_TYPEOF: {
+      CASE(OP_TYPEOF) {
         SQObjectPtr res = TypeOf(R[i.b]);
         ci = &_callstack.back();
         R[i.a] = std::move(res);
-        continue;
+        DISPATCH_SCOPED();
       }
-      case OP_CLONE: {
+      CASE(OP_CLONE) {
         SQObjectPtr res;
         SLOW(Clone(R[i.b], res));
         R[i.a] = std::move(res);
-        continue;
+        DISPATCH_SCOPED();
       }
-      case OP_IN: {
+      CASE(OP_IN) {
         SQObjectPtr tmp;
         R[i.a].SetBool(Get(R[i.c], R[i.b], tmp, true, false));
-        continue;
+        DISPATCH_SCOPED();
       }
-      case OP_INSTANCEOF:
+      CASE(OP_INSTANCEOF)
         if (R[i.c]._type != OT_CLASS || R[i.b]._type != OT_INSTANCE) {
           Raise("cannot apply instanceof between a %s and a %s", sq_typename(R[i.c]._type),
                 sq_typename(R[i.b]._type));
           goto error;
         }
         R[i.a].SetBool(InstanceOf(R[i.b], R[i.c]));
-        continue;
-      case OP_JCMP: {
+        DISPATCH();
+      CASE(OP_JCMP) {
         const SQObjectPtr& x = R[i.b];
         const SQObjectPtr& y = R[i.c];
         bool cond;
-        if (x._type == OT_INTEGER && y._type == OT_INTEGER) {
-          int32_t a_ = x._unVal.nInteger, b_ = y._unVal.nInteger;
-          switch (i.a) {
-            case OP_LT: cond = a_ < b_; break;
-            case OP_LE: cond = a_ <= b_; break;
-            case OP_GT: cond = a_ > b_; break;
-            case OP_GE: cond = a_ >= b_; break;
-            case OP_EQ: cond = a_ == b_; break;
-            default: cond = a_ != b_; break;
-          }
-        } else if (i.a == OP_EQ || i.a == OP_NE) {
-          cond = IsEqual(x, y) == (i.a == OP_EQ);
-        } else {
-          int32_t r_;
-          SLOW(ObjCmp(x, y, r_));
-          switch (i.a) {
-            case OP_LT: cond = r_ < 0; break;
-            case OP_LE: cond = r_ <= 0; break;
-            case OP_GT: cond = r_ > 0; break;
-            default: cond = r_ >= 0; break;
-          }
+        if (x._type == OT_INTEGER && y._type == OT_INTEGER)
+          cond = IntCompare(i.a, x._unVal.nInteger, y._unVal.nInteger);
+        else
+          SLOW(Compare(i.a, x, y, cond));
+        if (!cond) {
+          if (i.d < 0 && !Spend(1)) goto error;  // a rotated loop's jump back
+          ip += i.d;
         }
-        if (!cond) ip += i.d;
-        continue;
+        DISPATCH();
       }
-      case OP_JMP: ip += i.d; continue;
-      case OP_JZ:
+      CASE(OP_FORLOOP) {
+        SQObjectPtr& x = R[i.a];
+        const SQObjectPtr& lim = R[i.b];
+        int32_t delta = (i.c & 0x80) ? -1 : 1;
+        bool cond;
+        if (x._type == OT_INTEGER && lim._type == OT_INTEGER) {
+          SQInteger v = SQInteger(uint32_t(x._unVal.nInteger) + uint32_t(delta));
+          x._unVal.nInteger = v;
+          cond = i.c == OP_LT ? v < lim._unVal.nInteger : IntCompare(i.c & 0x7f, v, lim._unVal.nInteger);
+        } else {
+          if (x._type == OT_INTEGER) {
+            x._unVal.nInteger = SQInteger(uint32_t(x._unVal.nInteger) + uint32_t(delta));
+          } else if (x._type == OT_FLOAT) {
+            x._unVal.fFloat += SQFloat(delta);
+          } else {
+            Raise("arith op %c on between '%s' and '%s'", '+', sq_typename(x._type), "integer");
+            goto error;
+          }
+          SLOW(Compare(i.c & 0x7f, x, lim, cond));
+        }
+        if (cond) {
+          if (!Spend(1)) goto error;
+          ip += i.d;
+        }
+        DISPATCH();
+      }
+      CASE(OP_JMP)
+        if (i.d < 0 && !Spend(1)) goto error;  // a loop's jump back
+        ip += i.d;
+        DISPATCH();
+      CASE(OP_JZ)
         if (sq_isfalse(R[i.a])) ip += i.d;
-        continue;
-      case OP_JNZ:
-        if (!sq_isfalse(R[i.a])) ip += i.d;
-        continue;
-      case OP_AND:
+        DISPATCH();
+      CASE(OP_JNZ)
+        if (!sq_isfalse(R[i.a])) {
+          if (i.d < 0 && !Spend(1)) goto error;  // a do-while's jump back
+          ip += i.d;
+        }
+        DISPATCH();
+      CASE(OP_AND)
         if (sq_isfalse(R[i.b])) {
           R[i.a] = R[i.b];
           ip += i.d;
         }
-        continue;
-      case OP_OR:
+        DISPATCH();
+      CASE(OP_OR)
         if (!sq_isfalse(R[i.b])) {
           R[i.a] = R[i.b];
           ip += i.d;
         }
-        continue;
-      case OP_NEWTABLE: R[i.a] = SQObjectPtr(OT_TABLE, SQTable::Create(_ss)); continue;
-      case OP_NEWARRAY: {
+        DISPATCH();
+      CASE(OP_NEWTABLE) R[i.a] = SQObjectPtr(OT_TABLE, SQTable::Create(_ss)); DISPATCH();
+      CASE(OP_NEWARRAY) {
         SQArray* a = new SQArray(_ss);
         a->_values.reserve(size_t(i.d));
         R[i.a] = SQObjectPtr(OT_ARRAY, a);
-        continue;
+        DISPATCH();
       }
-      case OP_APPEND: R[i.a]._unVal.pArray->_values.push_back(R[i.b]); continue;
-      case OP_CLOSURE: {
+      CASE(OP_APPEND) R[i.a]._unVal.pArray->_values.push_back(R[i.b]); DISPATCH();
+      CASE(OP_CLOSURE) {
         SQClosure* cur = ci->_closure._unVal.pClosure;
         SQFunctionProto* fp = cur->Proto()->_functions[size_t(i.d)]._unVal.pFunctionProto;
         SQClosure* c = new SQClosure(_ss, fp);
@@ -1300,10 +1505,10 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         for (const SQOuterVarInfo& o : fp->_outers)
           c->_outervalues.push_back(o.fromOuter ? cur->_outervalues[size_t(o.src)] : R[o.src]);
         R[i.a] = std::move(hold);
-        continue;
+        DISPATCH_SCOPED();
       }
-      case OP_VARGC: R[i.a].SetInt(ci->_nvargs); continue;
-      case OP_VARGV: {
+      CASE(OP_VARGC) R[i.a].SetInt(ci->_nvargs); DISPATCH();
+      CASE(OP_VARGV) {
         const SQObjectPtr& k = R[i.b];
         if (!sq_isnumeric(k)) {
           Raise("indexing 'vargv' with %s", sq_typename(k._type));
@@ -1315,27 +1520,27 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
           goto error;
         }
         R[i.a] = _vargsstack[size_t(ci->_vargsbase + idx)];
-        continue;
+        DISPATCH();
       }
-      case OP_FOREACH: {
+      CASE(OP_FOREACH) {
         bool done;
         SLOW(ForeachStep(R[i.a], &R[i.b], R[i.c], done));
         if (done) ip += i.d;
-        continue;
+        DISPATCH();
       }
-      case OP_PUSHTRAP:
+      CASE(OP_PUSHTRAP)
         _etraps.push_back({int32_t(_callstack.size()) - 1, ci->_base + i.a, ip + i.d});
         ci->_ntraps++;
-        continue;
-      case OP_POPTRAP:
+        DISPATCH();
+      CASE(OP_POPTRAP)
         _etraps.resize(_etraps.size() - size_t(i.d));
         ci->_ntraps -= i.d;
-        continue;
-      case OP_THROW:
+        DISPATCH();
+      CASE(OP_THROW)
         _lasterror = R[i.a];
         _errorhandled = false;
         goto error;
-      case OP_DELEGATE: {
+      CASE(OP_DELEGATE) {
         SQObjectPtr& t = R[i.c];
         SQObjectPtr& d = R[i.b];
         if (t._type != OT_TABLE) {
@@ -1351,9 +1556,9 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
           goto error;
         }
         R[i.a] = t;
-        continue;
+        DISPATCH();
       }
-      case OP_YIELD: {
+      CASE(OP_YIELD) {
         SQGenerator* g = ci->_generator;
         if (!g) {
           Raise("yield outside a generator");
@@ -1375,7 +1580,7 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         outres = std::move(val);
         return true;
       }
-      case OP_RESUME: {
+      CASE(OP_RESUME) {
         if (R[i.b]._type != OT_GENERATOR) {
           Raise("trying to resume a '%s',only genenerator can be resumed", sq_typename(R[i.b]._type));
           goto error;
@@ -1384,9 +1589,9 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         ci->_ip = ip;
         SLOW(ResumeGenerator(gen._unVal.pGenerator, res));
         R[i.a] = std::move(res);
-        continue;
+        DISPATCH_SCOPED();
       }
-      case OP_NEWCLASS: {
+      CASE(OP_NEWCLASS) {
         SQObjectPtr base;
         if (i.c) {
           base = R[i.b];
@@ -1414,23 +1619,23 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
           }
         }
         R[i.a] = std::move(cls);
-        continue;
+        DISPATCH_SCOPED();
       }
-      case OP_CLASSSLOT: {
+      CASE(OP_CLASSSLOT) {
         SQObjectPtr cls = R[i.a], key = R[i.b], val = R[i.c];
         if (!ClassNewSlot(cls._unVal.pClass, key, val, (i.d & 1) != 0)) goto error;
         if (i.d & 2) cls._unVal.pClass->_memberattrs->NewSlot(key, R[i.d >> 8]);
-        continue;
+        DISPATCH_SCOPED();
       }
-      case OP_GETBASE: {
+      CASE(OP_GETBASE) {
         const SQObjectPtr& dc = ci->_closure._unVal.pClosure->_defclass;
         if (dc._type == OT_CLASS)
           R[i.a] = dc._unVal.pClass->_base;
         else
           R[i.a].Null();
-        continue;
+        DISPATCH();
       }
-      case OP_GETPARENT: {
+      CASE(OP_GETPARENT) {
         const SQObjectPtr& o = R[i.b];
         SQObjectPtr res;
         if (o._type == OT_TABLE && o._unVal.pTable->_delegate)
@@ -1438,7 +1643,7 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
         else if (o._type == OT_CLASS)
           res = o._unVal.pClass->_base;
         R[i.a] = std::move(res);
-        continue;
+        DISPATCH_SCOPED();
       }
       default:
         Raise("invalid instruction");

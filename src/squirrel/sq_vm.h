@@ -8,6 +8,7 @@
 
 #include "squirrel/sq_object.h"
 #include "squirrel/sq_opcodes.h"
+#include "squirrel/sq_stack.h"
 
 enum SQMetaMethod {
   MT_ADD, MT_SUB, MT_MUL, MT_DIV, MT_MODULO, MT_UNM, MT_TYPEOF, MT_GET, MT_SET, MT_NEWSLOT,
@@ -19,7 +20,10 @@ struct SQSharedState {
   SQSharedState();
   ~SQSharedState();
 
-  SQString* Intern(const char* s, SQInteger len);
+  SQString* Intern(const char* s, SQInteger len) { return Intern(s, size_t(len), nullptr, 0); }
+  // The interned string of the bytes of `a` followed by those of `b`, built
+  // in place when it is new.
+  SQString* Intern(const char* a, size_t la, const char* b, size_t lb);
   void Unintern(SQString* s);
   SQObjectPtr Str(const char* s, SQInteger len = -1) {
     return SQObjectPtr(OT_STRING, Intern(s, len < 0 ? SQInteger(std::strlen(s)) : len));
@@ -41,7 +45,9 @@ struct SQSharedState {
   SQPRINTFUNCTION _printfunc = nullptr;
   SQCOMPILERERROR _compilererrorhandler = nullptr;
   bool _notifyallexceptions = false;
-  std::string _scratch;
+  int32_t _nexecute = 0;  // Execute calls active on the C stack, all machines together
+  const char* _cstackentry = nullptr;  // C stack frame of the outermost of them
+  int64_t _budget = -1;   // steps left (sq_test_setbudget); negative: unlimited
 };
 
 struct SQCallInfo {
@@ -66,7 +72,18 @@ struct SQExceptionTrap {
   const SQInstruction* _ip;
 };
 
-constexpr size_t kStackSize = 1 << 16;  // slots of every machine's stack
+// Limits of one machine. A script reaches them only by runaway recursion; the
+// error handler of an overflow runs in the reserve above them.
+constexpr size_t kInitialStackSize = 1024;     // slots constructed when a machine opens
+constexpr size_t kMaxStackSlots = 1 << 22;     // slots frames and pushes may use
+constexpr size_t kStackReserve = 1 << 14;      // slots kept for the error handler
+constexpr size_t kMaxCallDepth = 250000;       // frames of one machine
+constexpr size_t kCallDepthReserve = 200;      // frames kept for the error handler
+// Execute calls nested on the C stack (natives and metamethods calling back
+// into scripts, generators, threads), counted across every machine of one
+// shared state.
+constexpr int32_t kMaxNestedExecute = 120;
+constexpr ptrdiff_t kMaxCStackBytes = ptrdiff_t(2) << 20;  // C stack those calls may take
 
 struct SQVM : SQCollectable {
   explicit SQVM(SQSharedState* ss);
@@ -88,6 +105,18 @@ struct SQVM : SQCollectable {
   bool ToString(const SQObjectPtr& o, SQObjectPtr& res);
   bool ObjCmp(const SQObjectPtr& a, const SQObjectPtr& b, int32_t& res);
   bool IsEqual(const SQObjectPtr& a, const SQObjectPtr& b);
+  // `x op y` for a comparison opcode (OP_EQ .. OP_GE); false on a raised error.
+  bool Compare(int op, const SQObjectPtr& x, const SQObjectPtr& y, bool& cond);
+  static bool IntCompare(int op, SQInteger a, SQInteger b) {
+    switch (op) {
+      case OP_LT: return a < b;
+      case OP_LE: return a <= b;
+      case OP_GT: return a > b;
+      case OP_GE: return a >= b;
+      case OP_EQ: return a == b;
+      default: return a != b;
+    }
+  }
   bool Arith(int op, SQObjectPtr& dest, const SQObjectPtr& a, const SQObjectPtr& b);
   bool StringCat(const SQObjectPtr& a, const SQObjectPtr& b, SQObjectPtr& dest);
   SQObjectPtr TypeOf(const SQObjectPtr& o);
@@ -104,13 +133,23 @@ struct SQVM : SQCollectable {
   bool ForeachStep(SQObjectPtr& container, SQObjectPtr* kv, SQObjectPtr& iter, bool& done);
   void PrintObjVal(const SQObjectPtr& o, std::string& out);
 
+  // Spends `steps` of the test budget; false, with the error raised, when it is spent.
+  bool Spend(int64_t steps) {
+    if (_ss->_budget < 0) return true;
+    if (_ss->_budget >= steps) {
+      _ss->_budget -= steps;
+      return true;
+    }
+    _ss->_budget = 0;
+    return Raise("instruction budget exhausted");
+  }
   bool Raise(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   bool RaiseIndexError(const SQObjectPtr& key);
   void CallErrorHandler(const SQObjectPtr& error);
 
   // API stack
   void Push(const SQObjectPtr& o) {
-    if (size_t(_top) >= _stack.size()) return;  // full: the fixed stack never moves
+    if (!_stack.Ensure(size_t(_top) + 1)) return;  // past the reservation: dropped
     _stack[size_t(_top++)] = o;
   }
   void Pop(int32_t n = 1) {
@@ -127,9 +166,21 @@ struct SQVM : SQCollectable {
     return _stack[size_t(abs)];
   }
   SQObjectPtr& Top() { return _stack[size_t(_top - 1)]; }
-  void GrowStack(int32_t needed);
+  // Makes the slots below `newtop` (plus a margin for natives' pushes) usable;
+  // false, with "stack overflow" raised, past the machine's limits.
+  bool GrowStack(int32_t newtop) {
+    size_t need = size_t(newtop) + 64;
+    if (need <= _stack.size() && need <= kMaxStackSlots) [[likely]] return true;
+    return GrowStackSlow(newtop);
+  }
+  // Opens the stack; false when no memory could be reserved.
+  // True when one more frame would pass the depth limit.
+  bool CallDepthExceeded() const;
+  bool InitStack(size_t initial) {
+    return _stack.Init(initial < kMaxStackSlots ? initial : kMaxStackSlots, kMaxStackSlots + kStackReserve);
+  }
 
-  std::vector<SQObjectPtr> _stack;
+  SQStack _stack;
   int32_t _top = 0;
   int32_t _stackbase = 0;
   std::vector<SQCallInfo> _callstack;
@@ -140,8 +191,8 @@ struct SQVM : SQCollectable {
   SQObjectPtr _errorhandler;
   SQUserPointer _foreignptr = nullptr;
   int32_t _nnativecalls = 0;
-  int32_t _nexecute = 0;  // Execute calls active on the C stack
   bool _errorhandled = false;
+  bool _inerrorhandler = false;  // the handler runs: the reserves above the limits are open
   bool _getraised = false;  // the last failed Get raised an error of its own
   SQObjectPtr _suspendvalue;
   SQObjectPtr _outofrange;  // what StackAt answers outside the frame  // value given to suspend() in a thread
@@ -157,10 +208,30 @@ struct SQVM : SQCollectable {
 
  private:
   bool Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror);
+  // The instruction loop of Execute (which checks the nesting first).
+  bool Run(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) __attribute__((noinline));
   bool StartCall(SQClosure* closure, int32_t target, int32_t nargs, int32_t stackbase, bool root);
   bool CallNative(SQNativeClosure* nc, int32_t nargs, int32_t stackbase, SQObjectPtr& retval,
                   bool& suspend);
-  void PopFrame();
+  // Replaces the current frame by a call of the closure in register `freg`
+  // with the `nargs` values above it.
+  bool TailCall(int32_t freg, int32_t nargs);
+  // Drops the top frame: its traps, extra arguments and registers.
+  SQ_INLINE void PopFrame() {
+    SQCallInfo& ci = _callstack.back();
+    if (ci._generator) [[unlikely]] ci._generator->_state = SQGenerator::eDead;
+    if (ci._ntraps) [[unlikely]] _etraps.resize(_etraps.size() - size_t(ci._ntraps));
+    if (_vargsstack.size() != size_t(ci._vargsbase)) [[unlikely]] _vargsstack.resize(size_t(ci._vargsbase));
+    if (ci._ip) {
+      SQObjectPtr* r = _stack.data() + ci._base;
+      SQObjectPtr* end = r + ci._closure._unVal.pClosure->Proto()->_stacksize;
+      for (; r < end; ++r) r->Null();
+    }
+    _top = ci._prevtop;
+    _stackbase = ci._prevstackbase;
+    _callstack.pop_back();
+  }
+  bool GrowStackSlow(int32_t newtop);
 };
 
 inline SQSharedState* sq_ss(HSQUIRRELVM v) { return v->_ss; }

@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr SQInteger kShownFrames = 10;  // frames printed at each end of a deep call stack
+
 SQInteger PrintErrorHandler(HSQUIRRELVM v) {
   SQPRINTFUNCTION pf = sq_getprintfunc(v);
   if (pf) {
@@ -30,7 +32,18 @@ void sqstd_printcallstack(HSQUIRRELVM v) {
   if (!pf) return;
   SQStackInfos si;
   pf(v, "\nCALLSTACK\n");
-  for (SQInteger level = 1; SQ_SUCCEEDED(sq_stackinfos(v, level, &si)); ++level) {
+  // A deep stack (runaway recursion) prints its innermost and outermost frames
+  // and how many lay between them.
+  SQInteger levels = 1;
+  while (SQ_SUCCEEDED(sq_stackinfos(v, levels, &si))) ++levels;
+  for (SQInteger level = 1; level < levels; ++level) {
+    if (levels - 1 > 2 * kShownFrames && level == kShownFrames + 1) {
+      SQInteger skipped = levels - 1 - 2 * kShownFrames;
+      pf(v, "*... %d frames left out\n", skipped);
+      level += skipped - 1;
+      continue;
+    }
+    sq_stackinfos(v, level, &si);
     pf(v, "*FUNCTION [%s()] %s line [%d]\n", si.funcname ? si.funcname : "unknown",
        si.source ? si.source : "unknown", si.line);
   }

@@ -1,6 +1,7 @@
 // Stand-ins for the script player's side of the command control: a translator
 // factory that journals every call and answers scripted result codes, and a
-// player that journals the prefetch requests of the pre-step.
+// player that journals the prefetch requests of the pre-step and its
+// voice-list stops.
 #pragma once
 
 #include <cstdint>
@@ -89,6 +90,8 @@ class FakePlayer : public IScriptPlayer, public IAdvLayerPrefetch, public IAdvSo
   CScriptCommandControl* GetCommandControl() override { return &m_Control; }
   IAdvLayerPrefetch* GetLayerPrefetch() override { return m_WithPrefetch ? this : nullptr; }
   IAdvSoundPrefetch* GetSoundPrefetch() override { return m_WithPrefetch ? this : nullptr; }
+  IAdvSoundChannels* GetSoundChannels() override { return m_pSoundChannels; }
+  void StopVoiceList() override { Record("stop voice list"); }
 
   bool PrefetchImage(int32_t layer, int32_t mode, const std::string& file) override {
     return Note("image", layer, mode, {}, file);
@@ -127,10 +130,13 @@ class FakePlayer : public IScriptPlayer, public IAdvLayerPrefetch, public IAdvSo
     j.swap(m_Journal);
     return j;
   }
+  // Adds a line to the journal (the stand-in channels journal here too).
+  void Record(const std::string& line) { m_Journal.push_back(line); }
 
   CScriptCommandControl m_Control;
   CSystemData m_SystemData;
   bool m_WithPrefetch = true;
+  IAdvSoundChannels* m_pSoundChannels = nullptr;  // not owned
 
  private:
   // "<what> <layer> <mode> <numbers...> [file]"

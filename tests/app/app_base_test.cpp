@@ -123,8 +123,11 @@ TEST(AppBase, CreationWaitTimesOutOnTheManualClock) {
   // Time moves only when told: the wait ends after 10000 ms of it, whatever
   // the real time.
   clock.WaitForTimedWaiters(1);
+  // Other threads (the timer service) wait on the clock too, so the creation
+  // wait may begin only after some advances: keep advancing until it ends, for
+  // up to about 30 s of real time under a loaded machine.
   uint32_t advanced = 0;
-  while (log.CountOf("CAppBase::Run() m_CreateWndEventがタイムアウトした") == 0 && advanced < 20000) {
+  for (int tries = 0; log.CountOf("CAppBase::Run() m_CreateWndEventがタイムアウトした") == 0 && tries < 15000; ++tries) {
     clock.AdvanceMs(500);
     advanced += 500;
     SDL_Delay(2);

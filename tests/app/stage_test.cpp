@@ -336,3 +336,31 @@ TEST_F(StageTest, MotionBlurFollowsTheStage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new object whose Start removes another object at once (as a scene that
+// clears its controller's return stack does) stays on the stage and is not
+// destroyed in its own Start; the removed one is ended and destroyed.
+TEST(StageStartRemoval, AnAddWhoseStartRemovesAnotherObjectNowKeepsTheNewObject) {
+  Journal j;
+  StandInEffects effects{&j};
+  for (bool now : {false, true}) {
+    SCOPED_TRACE(now ? "AddNow" : "Add");
+    j.Clear();
+    CStage stage;
+    ASSERT_TRUE(stage.AddNow(new Probe(&j, "old"), 1, true));
+    auto* fresh = new Probe(&j, "new");
+    fresh->onStart = [&stage] { stage.RemoveNow(1); };
+    ASSERT_TRUE(now ? stage.AddNow(fresh, 2, true) : stage.Add(fresh, 2, true));
+    EXPECT_EQ(j.Count("delete old"), 1u);
+    EXPECT_EQ(j.Count("delete new"), 0u);
+    EXPECT_EQ(stage.Find(2), fresh);
+    EXPECT_EQ(stage.Find(1), nullptr);
+    stage.StartTransition(0, 0);
+    stage.Update();
+    EXPECT_EQ(j.Count("update new"), 1u);
+  }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include "d3d/filter_shader.h"
 #include "image/image_file.h"
+#include "image/single_texture_image.h"
 #include "image/soft_image.h"
 #include "image_d3d_fixture.h"
 
@@ -439,55 +440,20 @@ TEST_F(Textures, ThePoolLendsRealTexturesAgainAndTheyComeBackAfterAReset) {
   device->ReleasePoolTexture(screen);
 }
 
-// A drawable image of one colour over a real managed texture, drawn
-// replacing the destination (the drawable images come later).
-struct TlVertex {
-  float x, y, z, rhw;
-  DWORD diffuse;
-  float u, v;
-};
-class SolidTextureImage : public ITextureImage {
+// A one-texture drawable image of one colour that counts its replacing
+// rectangle draws (the blur's only use of the image).
+class SolidTextureImage : public CSingleTextureImage {
  public:
-  SolidTextureImage(int w, int h, D3DCOLOR colour) : m_w(w), m_h(h) {
-    EXPECT_TRUE(m_texture.Create(w, h, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false));
-    EXPECT_TRUE(m_texture.Fill(colour));
+  SolidTextureImage(int w, int h, D3DCOLOR colour) {
+    EXPECT_TRUE(Create(w, h, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false));
+    EXPECT_TRUE(Fill(colour));
   }
-  D3DFORMAT GetFormat() override { return D3DFORMAT(m_texture.GetFormat()); }
-  void GetSize(UINT* w, UINT* h) override {
-    *w = UINT(m_w);
-    *h = UINT(m_h);
-  }
-  bool DrawRectReplace(const float source[4], const float destination[4], D3DCOLOR colour) override {
-    CD3DDevice* d = GetD3DDevice();
-    const SIZE ts = m_texture.GetTextureSize();
-    const float u1 = source[2] / float(ts.cx), v1 = source[3] / float(ts.cy);
-    const float x = destination[0], y = destination[1], w = destination[2], h = destination[3];
-    TlVertex v[4] = {{x, y, 0, 1, colour, 0, 0},
-                     {x + w, y, 0, 1, colour, u1, 0},
-                     {x, y + h, 0, 1, colour, 0, v1},
-                     {x + w, y + h, 0, 1, colour, u1, v1}};
-    d->SetTexture(0, &m_texture);
-    d->SetVertexShader(0x144);
-    d->EnableAlphaBlend(true);
-    d->SetRenderState(D3DCULL_NONE);
-    d->SetAlphaBlendMode(D3DBLEND_SRCALPHA, D3DBLEND_ZERO);
-    d->SetTextureColorBlendMode(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
-    d->SetTextureAlphaBlendMode(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-    const bool ok = d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex));
-    d->SetRenderState(D3DCULL_CCW);
-    d->SetVertexShader(0);
-    d->SetTexture(0, nullptr);
-    d->EnableAlphaBlend(false);
-    d->SetTextureColorBlendMode(0, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT);
-    d->SetTextureAlphaBlendMode(0, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT);
+  using CTextureImage::DrawRectReplace;
+  bool DrawRectReplace(CFloatRect dst, CFloatRect src, D3DCOLOR colour) override {
     ++draws;
-    return ok;
+    return CSingleTextureImage::DrawRectReplace(dst, src, colour);
   }
   int draws = 0;
-
- private:
-  CD3DTexture m_texture;
-  int m_w, m_h;
 };
 
 TEST_F(Textures, AnImageIsBlurredOverAScratchTextureOfThePool) {

@@ -17,8 +17,8 @@ inline std::string CallText(const char* method, std::vector<uint64_t> args) {
 
 // The recorded device-state and draw calls without their results.
 inline std::vector<std::string> DrawCalls(const std::vector<d3d8::RecordedCall>& calls) {
-  static const char* const kKept[] = {"SetTexture", "SetVertexShader", "SetRenderState", "SetTextureStageState",
-                                      "DrawPrimitiveUP", "SetViewport"};
+  static const char* const kKept[] = {"SetTexture",           "SetVertexShader", "SetRenderState",
+                                      "SetTextureStageState", "DrawPrimitiveUP", "SetViewport"};
   std::vector<std::string> out;
   for (const auto& c : calls)
     for (const char* k : kKept)

@@ -58,10 +58,10 @@ TEST_F(TextureDraws, WorkedDrawsGiveExactVerticesThroughEveryFormOfEachGroup) {
   const Case cases[] = {
       {"DrawImage", [&](CD3DTexture& x) { return x.DrawImage(10, 20, kWhite); }, whole, wholeUv},
       {"DrawImageAdd", [&](CD3DTexture& x) { return x.DrawImageAdd(10, 20, kWhite); }, whole, wholeUv},
-      {"DrawImageSubClipped", [&](CD3DTexture& x) { return x.DrawImageSubClipped(10, 20, everywhere, kWhite); },
-       whole, wholeUv},
-      {"DrawTransformedImageReplace", [&](CD3DTexture& x) { return x.DrawTransformedImageReplace(&id, 10, 20, kWhite); },
-       whole, wholeUv},
+      {"DrawImageSubClipped", [&](CD3DTexture& x) { return x.DrawImageSubClipped(10, 20, everywhere, kWhite); }, whole,
+       wholeUv},
+      {"DrawTransformedImageReplace",
+       [&](CD3DTexture& x) { return x.DrawTransformedImageReplace(&id, 10, 20, kWhite); }, whole, wholeUv},
       {"DrawAt", [&](CD3DTexture& x) { return x.DrawAt(0, 0, src, kWhite); }, at, atUv},
       {"DrawAtReplaceClipped", [&](CD3DTexture& x) { return x.DrawAtReplaceClipped(0, 0, src, everywhere, kWhite); },
        at, atUv},
@@ -171,7 +171,9 @@ TEST_F(TextureDraws, TheClipIsIntersectedWithTheRenderTargetAndTheViewportAlways
   const D3DMATRIX id = Identity();
   const Draw draws[] = {
       [&](RECT c) { return t.DrawImageClipped(0, 0, c, kWhite); },
-      [&](RECT c) { return t.DrawRectSubClipped({0, 0, 64, 64}, {0, 0, 64, 64}, c, kWhite); },
+      [&](RECT c) {
+        return t.DrawRectSubClipped({0, 0, 64, 64}, {0, 0, 64, 64}, c, kWhite);
+      },
       [&](RECT c) { return t.DrawTransformedImageAddClipped(&id, 0, 0, c, kWhite); },
   };
   for (const Case& c : cases)
@@ -322,7 +324,9 @@ TEST_F(TextureDraws, TheFourGroupsBlendAsTheirRulesSay) {
       for (auto [x, y] : {std::pair{99, 120}, {164, 120}, {120, 164}, {0, 0}, {799, 599}})
         EXPECT_EQ(at(x, y) & 0xFFFFFF, c.background & 0xFFFFFF) << x << "," << y;
     }
-    if (std::string(c.name) == "subtractive white") EXPECT_EQ(at(130, 130) & 0xFFFFFF, 0u);
+    if (std::string(c.name) == "subtractive white") {
+      EXPECT_EQ(at(130, 130) & 0xFFFFFF, 0u);
+    }
   }
 }
 
@@ -353,8 +357,7 @@ TEST_F(TextureDraws, AColouredRectDarkensAndAnInvertedOneFlips) {
   ASSERT_EQ(px.size(), size_t(800 * 600));
   auto darkened = [](int c) { return c * 127 / 255; };
   for (auto [x, y] : {std::pair{0, 0}, {400, 100}, {799, 599}, {10, 400}, {200, 500}, {255, 300}}) {
-    const uint32_t before = y >= 300 && x < 256 ? 0xFF000000u | uint32_t(x) << 16 | uint32_t(255 - x) << 8 | 0x80
-                                                 : bg;
+    const uint32_t before = y >= 300 && x < 256 ? 0xFF000000u | uint32_t(x) << 16 | uint32_t(255 - x) << 8 | 0x80 : bg;
     for (int s = 0; s < 24; s += 8)
       EXPECT_NEAR(Channel(px[size_t(y) * w + size_t(x)], s), darkened(Channel(before, s)), 1) << x << "," << y;
   }

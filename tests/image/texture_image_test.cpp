@@ -2,6 +2,8 @@
 // draws (quads per tile, scaled edges, one viewport per clipped draw, the
 // groups' tile draws and the shared perspective centre), fills, reads,
 // copies across tile edges and the colour key in the tiles' precision.
+#include "image/texture_image.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +11,6 @@
 #include "draw_support.h"
 #include "foundation/matrix.h"
 #include "image/soft_image.h"
-#include "image/texture_image.h"
 
 namespace {
 
@@ -133,20 +134,56 @@ TEST_F(TextureImages, EachTileTheSourceTouchesDrawsOneQuadMeetingItsNeighbour) {
     CFloatRect dst, src;
     std::vector<WantCall> want;
   } cases[] = {
-      {"600 x 100 in 512 + 128", {512, 128}, {128}, 600, 100, {0, 0, 600, 100}, {0, 0, 600, 100},
+      {"600 x 100 in 512 + 128",
+       {512, 128},
+       {128},
+       600,
+       100,
+       {0, 0, 600, 100},
+       {0, 0, 600, 100},
        {{0, {0, 0, 512, 100}, {0, 0, 512, 100}}, {1, {512, 0, 600, 100}, {0, 0, 88, 100}}}},
-      {"one tile, a rectangle onto a rectangle", {256}, {256}, 200, 200, {100, 100, 200, 150}, {50, 0, 150, 50},
+      {"one tile, a rectangle onto a rectangle",
+       {256},
+       {256},
+       200,
+       200,
+       {100, 100, 200, 150},
+       {50, 0, 150, 50},
        {{0, {100, 100, 200, 150}, {50, 0, 150, 50}}}},
-      {"straddling, scaled by 2", {512, 128}, {64}, 600, 64, {10, 0, 90, 100}, {500, 0, 540, 50},
+      {"straddling, scaled by 2",
+       {512, 128},
+       {64},
+       600,
+       64,
+       {10, 0, 90, 100},
+       {500, 0, 540, 50},
        {{0, {10, 0, 34, 100}, {500, 0, 512, 50}}, {1, {34, 0, 90, 100}, {0, 0, 28, 50}}}},
-      {"four tiles, mirrored", {64, 64}, {64, 64}, 128, 128, {128, 0, 0, 128}, {0, 0, 128, 128},
+      {"four tiles, mirrored",
+       {64, 64},
+       {64, 64},
+       128,
+       128,
+       {128, 0, 0, 128},
+       {0, 0, 128, 128},
        {{0, {128, 0, 64, 64}, {0, 0, 64, 64}},
         {1, {64, 0, 0, 64}, {0, 0, 64, 64}},
         {2, {128, 64, 64, 128}, {0, 0, 64, 64}},
         {3, {64, 64, 0, 128}, {0, 0, 64, 64}}}},
-      {"a source in the second row only", {64, 64}, {64, 64}, 128, 128, {0, 0, 20, 20}, {70, 70, 90, 90},
+      {"a source in the second row only",
+       {64, 64},
+       {64, 64},
+       128,
+       128,
+       {0, 0, 20, 20},
+       {70, 70, 90, 90},
        {{3, {0, 0, 20, 20}, {6, 6, 26, 26}}}},
-      {"a source reaching into the overhang", {128}, {128}, 100, 100, {0, 0, 120, 10}, {0, 0, 120, 10},
+      {"a source reaching into the overhang",
+       {128},
+       {128},
+       100,
+       100,
+       {0, 0, 120, 10},
+       {0, 0, 120, 10},
        {{0, {0, 0, 120, 10}, {0, 0, 120, 10}}}},
       {"a source beyond the grid", {128}, {128}, 100, 100, {0, 0, 10, 10}, {200, 0, 210, 10}, {}},
   };
@@ -192,8 +229,7 @@ TEST_F(TextureImages, EveryFormOfAGroupEndsInThatGroupsTileDraws) {
       {"DrawTransformedRectSubClipped", [&] { return image.DrawTransformedRectSubClipped(&m, r, r, all, kWhite); },
        "TransformedRectSubAbout"},
       {"DrawTransformedImageReplaceClipped",
-       [&] { return image.DrawTransformedImageReplaceClipped(&m, 0, 0, all, kWhite); },
-       "TransformedRectReplaceAbout"},
+       [&] { return image.DrawTransformedImageReplaceClipped(&m, 0, 0, all, kWhite); }, "TransformedRectReplaceAbout"},
       {"the device layer's replacing draw (x, y, w, h)",
        [&] {
          const float src[4] = {0, 0, 600, 100}, dst[4] = {0, 0, 600, 100};
@@ -246,8 +282,7 @@ TEST_F(TextureImages, FillsAndReadsFindTheirTilesOverhangIncluded) {
   GridImage image({64, 64}, {64, 32}, 100, 90);  // overhang: x 100..127, y 90..95
   ASSERT_TRUE(image.FillRect(0xFF102030, 32, 16, 96, 80));
   ExpectCalls(image.log, "FillRect",
-              {{0, {32, 16, 64, 64}, {}}, {1, {0, 16, 32, 64}, {}}, {2, {32, 0, 64, 16}, {}},
-               {3, {0, 0, 32, 16}, {}}});
+              {{0, {32, 16, 64, 64}, {}}, {1, {0, 16, 32, 64}, {}}, {2, {32, 0, 64, 16}, {}}, {3, {0, 0, 32, 16}, {}}});
   image.log.clear();
   EXPECT_TRUE(image.FillRect(0xFFFFFFFF, 200, 0, 300, 10));
   EXPECT_TRUE(image.log.empty());
@@ -275,7 +310,9 @@ TEST_F(TextureImages, CopiesCrossTileEdgesAndReadBack) {
   ASSERT_NE(MakeDevice(), nullptr);
   CSoftImage picture;
   ASSERT_TRUE(picture.Create(600, 40, false, false, D3DFMT_A8R8G8B8, 0));
-  auto colour = [](int x, int y) { return 0xFF000000u | uint32_t(x & 255) << 16 | uint32_t(x >> 8) << 12 | uint32_t(y); };
+  auto colour = [](int x, int y) {
+    return 0xFF000000u | uint32_t(x & 255) << 16 | uint32_t(x >> 8) << 12 | uint32_t(y);
+  };
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 600; ++x) picture.SetPixel(x, y, colour(x, y));
   GridImage image({512, 128}, {64}, 620, 64);
@@ -294,7 +331,7 @@ TEST_F(TextureImages, CopiesCrossTileEdgesAndReadBack) {
     EXPECT_EQ(other.GetPixel(x, y), colour(x, y)) << x << "," << y;
 
   // Read back into a CPU image over a grey background: opaque pixels land
-  // as they are, one piece per tile.
+  // as they are, one part per tile.
   CSoftImage back;
   ASSERT_TRUE(back.Create(600, 40, false, false, D3DFMT_A8R8G8B8, 0));
   ASSERT_TRUE(back.Fill(0xFF808080));

@@ -2,11 +2,12 @@
 // and its fall-back, loading with the picture's edge repeated into the
 // overhang, a large picture drawn seamlessly from its tiles, and the
 // rebuilds after a device reset or an owner's release.
+#include "image/tiled_texture_image.h"
+
 #include <gtest/gtest.h>
 
 #include "d3d/reset_notify_registry.h"
 #include "draw_support.h"
-#include "image/tiled_texture_image.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ std::vector<int> Sizes(CTiledTextureImage& image, bool columns) {
 }
 
 // A picture whose every pixel differs from its neighbours.
-uint32_t Pattern(int x, int y) { return uint32_t((x * 7 + y * 3) & 255) << 16 | uint32_t((x ^ y) & 255) << 8 | uint32_t((x + 5 * y) & 255); }
+uint32_t Pattern(int x, int y) {
+  return uint32_t((x * 7 + y * 3) & 255) << 16 | uint32_t((x ^ y) & 255) << 8 | uint32_t((x + 5 * y) & 255);
+}
 
 BmpFixture Picture(int w, int h) {
   BmpFixture b;
@@ -32,12 +35,6 @@ BmpFixture Picture(int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) b.pixels.push_back(Pattern(x, y));
   return b;
-}
-
-void ResetDevice(CD3DDevice* device) {
-  d3d8::ProvokeDeviceLoss(device->GetD3DDevice8());
-  d3d8::RegainDeviceFocus(device->GetD3DDevice8());
-  ASSERT_TRUE(device->Restore());
 }
 
 TEST(TileSizes, EachAxisIsCutIntoPowersOfTwo) {
@@ -155,9 +152,12 @@ TEST_F(TiledImages, ALoadFillsEachTileAndRepeatsThePicturesEdgeOnce) {
   for (int y = 0; y < 128; ++y)
     for (int x = 0; x < 128; ++x) {
       uint32_t want = 0;
-      if (x < 100 && y < 100) want = 0xFF000000 | Pattern(x, y);
-      else if (x == 100 && y < 100) want = 0xFF000000 | Pattern(99, y);
-      else if (y == 100 && x < 100) want = 0xFF000000 | Pattern(x, 99);
+      if (x < 100 && y < 100)
+        want = 0xFF000000 | Pattern(x, y);
+      else if (x == 100 && y < 100)
+        want = 0xFF000000 | Pattern(99, y);
+      else if (y == 100 && x < 100)
+        want = 0xFF000000 | Pattern(x, 99);
       ASSERT_EQ(at(x, y), want) << x << "," << y;
     }
 }
@@ -230,7 +230,7 @@ TEST_F(TiledImages, LoadedAndCreatedImagesComeBackAfterAResetAndOwnersReleaseSur
   EXPECT_EQ(created.GetFormat(), D3DFMT_A8R8G8B8);
   EXPECT_EQ(created.GetPool(), D3DPOOL_DEFAULT);
   EXPECT_FALSE(created.GetTile(0, 0)->IsRenderTarget());  // not remembered
-  EXPECT_FALSE(paused.IsValid());                          // left alone
+  EXPECT_FALSE(paused.IsValid());                         // left alone
   EXPECT_TRUE(paused.GetSavedParams().released);
   EXPECT_FALSE(paused.GetSavedParams().deviceLost);
   EXPECT_EQ(unregistered.GetPixel(2, 0), 0xFF000000 | Pattern(2, 0));  // not told, not rebuilt

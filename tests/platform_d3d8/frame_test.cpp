@@ -2,11 +2,14 @@
 // PNG for a developer to look at, and presented into an SDL window.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "d3d8_fixture.h"
 #include "platform/raster/png_writer.h"
+#include "platform/raster/rasterizer.h"
 #include "platform/raster/thread_pool.h"
 #include "platform/win32/sdl_window.h"
 #include "typical_frame.h"
@@ -23,6 +26,7 @@ class FrameTest : public D3D8Test {
   void TearDown() override {
     m_textures.Release();
     raster::SetWorkerCount(raster::DefaultWorkerCount());
+    raster::SetSpanKernels(raster::SpanKernels::kBest);
     D3D8Test::TearDown();
   }
   typical_frame::Textures m_textures;
@@ -62,6 +66,90 @@ TEST_F(FrameTest, LooksRightAndIsWrittenAsPng) {
   EXPECT_EQ(sig[1], 'P');
   EXPECT_EQ(sig[2], 'N');
   EXPECT_EQ(sig[3], 'G');
+}
+
+// The typical frame and the same pictures drawn every other way the engine
+// draws them: bilinear and point sampling, scaled and off-grid quads, a
+// per-vertex diffuse gradient, opaque draws without blending and additive
+// blending. The frame's hash stays the same whichever span kernels run, on
+// whatever processor features, with any number of workers.
+uint64_t HashPixels(const std::vector<uint32_t>& px) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint32_t v : px)
+    for (int i = 0; i < 4; ++i) h = (h ^ ((v >> (8 * i)) & 255)) * 1099511628211ull;
+  return h;
+}
+
+void DrawEveryWay(IDirect3DDevice8* d, const typical_frame::Textures& t) {
+  typical_frame::Draw(d, t);
+  d->BeginScene();
+  struct Way {
+    DWORD filter;
+    BOOL blend;
+    DWORD src, dst;
+    float l, t, r, b;
+    DWORD colour[4];
+  };
+  const Way ways[] = {
+      // Bilinear 1:1 and scaled down, point sampling scaled up.
+      {D3DTEXF_LINEAR, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 600, 10, 800, 310, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}},
+      {D3DTEXF_LINEAR, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 10.3f, 300.6f, 410.3f, 900.6f, {0xC0FFFFFF, 0xC0FFFFFF, 0xC0FFFFFF, 0xC0FFFFFF}},
+      {D3DTEXF_LINEAR, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 300, 100, 600, 550, {0xFFFF8040, 0xFFFF8040, 0xFFFF8040, 0xFFFF8040}},
+      {D3DTEXF_POINT, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 100, 50, 700, 950, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}},
+      // 1:1 point sampling: a gradient diffuse, opaque without blending,
+      // additive, half a pixel off the grid.
+      {D3DTEXF_POINT, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 250, 0, 650, 600, {0xFFFF0000, 0x8000FF00, 0xFF0000FF, 0x20FFFFFF}},
+      {D3DTEXF_POINT, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO, 500, 300, 900, 900, {0xFFC0E0FF, 0xFFC0E0FF, 0xFFC0E0FF, 0xFFC0E0FF}},
+      {D3DTEXF_POINT, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_ONE, -50, 200, 350, 800, {0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF}},
+      {D3DTEXF_POINT, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 150.5f, 20.5f, 550.5f, 620.5f, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}},
+  };
+  int i = 0;
+  for (const Way& w : ways) {
+    IDirect3DTexture8* tex = t.character[i++ % 3];
+    d->SetTexture(0, tex);
+    d->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, w.blend);
+    d->SetRenderState(D3DRS_SRCBLEND, w.src);
+    d->SetRenderState(D3DRS_DESTBLEND, w.dst);
+    d->SetTextureStageState(0, D3DTSS_MAGFILTER, w.filter);
+    d->SetTextureStageState(0, D3DTSS_MINFILTER, w.filter);
+    d->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    d->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    const float u1 = 400 / 512.0f, v1 = 600 / 1024.0f;
+    typical_frame::Vertex v[4] = {{w.l - 0.5f, w.t - 0.5f, 0, 1, w.colour[0], 0, 0},
+                                  {w.r - 0.5f, w.t - 0.5f, 0, 1, w.colour[1], u1, 0},
+                                  {w.l - 0.5f, w.b - 0.5f, 0, 1, w.colour[2], 0, v1},
+                                  {w.r - 0.5f, w.b - 0.5f, 0, 1, w.colour[3], u1, v1}};
+    d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(v[0]));
+  }
+  d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+  d->SetTexture(0, nullptr);
+  d->EndScene();
+}
+
+TEST_F(FrameTest, HashIsTheSameOnEveryKernelAndThreadSplit) {
+  const uint64_t kTypical = 0x2a5d37efb0ea7dd5ull, kEveryWay = 0x49d7e80f190ba21bull;
+  const int all = (int)std::max(1u, std::thread::hardware_concurrency());
+  for (raster::SpanKernels kernels :
+       {raster::SpanKernels::kGeneral, raster::SpanKernels::kBaseline, raster::SpanKernels::kBest}) {
+    raster::SetSpanKernels(kernels);
+    for (int workers : {1, 2, 8, all}) {
+      raster::SetWorkerCount(workers);
+      SCOPED_TRACE(::testing::Message() << "kernels " << (int)kernels << ", " << workers << " workers");
+      typical_frame::Draw(m_device, m_textures);
+      EXPECT_EQ(HashPixels(BackBuffer()), kTypical);
+      DrawEveryWay(m_device, m_textures);
+      EXPECT_EQ(HashPixels(BackBuffer()), kEveryWay);
+    }
+  }
 }
 
 TEST(PresentTest, CopiesTheBackBufferIntoTheRegisteredWindowScaled) {

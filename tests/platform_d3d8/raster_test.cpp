@@ -1,7 +1,12 @@
 // Pixel-exact drawing through the software device.
+#include <atomic>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "d3d8_fixture.h"
+#include "platform/raster/rasterizer.h"
+#include "platform/raster/thread_pool.h"
 
 namespace {
 
@@ -501,6 +506,109 @@ TEST_F(D3D8Test, EveryTextureFormatSamples) {
   back->Release();
   level->Release();
   rt->Release();
+}
+
+// The fused one-to-one spans against the general pipeline: every stage
+// setup and blending they take, both 32-bit target and texture formats, row
+// lengths around the vector width and the span width, runs wholly
+// transparent, wholly opaque and mixed, and draws they must leave to the
+// general pipeline (off the texel grid, a gradient diffuse, out of the
+// texture). Each is drawn with every kernel choice and compared byte for byte.
+TEST_F(D3D8Test, FusedSpansGiveTheGeneralPipelinesBytes) {
+  struct Setup {
+    DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+    BOOL blend;
+    DWORD src, dst;
+  };
+  const Setup setups[] = {
+      {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, TRUE,
+       D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+      {D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, FALSE,
+       D3DBLEND_ONE, D3DBLEND_ZERO},
+      {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, TRUE,
+       D3DBLEND_BOTHSRCALPHA, D3DBLEND_ZERO},
+      {D3DTOP_SELECTARG2, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE, TRUE,
+       D3DBLEND_ONE, D3DBLEND_ZERO},
+      {D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, TRUE,
+       D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+      // Not fused: additive blending and a complemented argument.
+      {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, TRUE,
+       D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+      {D3DTOP_MODULATE, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE,
+       D3DTA_DIFFUSE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+  };
+  // Rows of alpha 0, 255 and a ramp; wide enough for spans of 64 and more.
+  auto texel = [](int x, int y) {
+    unsigned a = y % 3 == 0 ? 0 : (y % 3 == 1 ? 255 : (unsigned)(x * 37 + y * 11) & 255);
+    return Argb(a, (unsigned)(x * 5 + y) & 255, (unsigned)(x * 3 + 2 * y) & 255, (unsigned)(x ^ y) & 255);
+  };
+  struct Rect {
+    float l, t, r, b, u0, v0;  // u0, v0 in texels
+    DWORD colour[4];
+  };
+  const DWORD c1 = 0xFFFFFFFF, c2 = 0xB3FFF0E0, c3 = 0x00FFFFFF;
+  const Rect quads[] = {
+      {0, 0, 1, 9, 0, 0, {c2, c2, c2, c2}},       {2, 0, 5, 9, 3, 1, {c1, c1, c1, c1}},
+      {6, 0, 10, 9, 0, 4, {c2, c2, c2, c2}},      {11, 0, 16, 9, 7, 0, {c3, c3, c3, c3}},
+      {0, 10, 63, 19, 1, 2, {c2, c2, c2, c2}},    {0, 20, 64, 29, 0, 0, {c1, c1, c1, c1}},
+      {0, 30, 130, 39, 2, 5, {c2, c2, c2, c2}},   {3, 40, 140, 52, 0, 3, {c1, c1, c1, c1}},
+      {20.4f, 53, 60.4f, 58, 0, 0, {c1, c1, c1, c1}},  // off the grid
+      {70, 53, 110, 58, 0, 0, {c1, c2, c3, c1}},        // gradient diffuse
+      {120, 53, 160, 64, 100, 60, {c1, c1, c1, c1}},    // partly out of the texture
+  };
+  for (D3DFORMAT target : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8}) {
+    ReleaseDevice();
+    CreateDevice(160, 64, target);
+    for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
+      IDirect3DTexture8* tex = MakeTexture(144, 64, texel, format);
+      for (size_t s = 0; s < std::size(setups); ++s) {
+        const Setup& st = setups[s];
+        std::vector<uint32_t> frames[3];
+        for (int k = 0; k < 3; ++k) {
+          raster::SetSpanKernels((raster::SpanKernels)k);
+          Clear(0x80406080);
+          TexturedStates(tex, (D3DBLEND)st.src, (D3DBLEND)st.dst);
+          m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, st.blend);
+          m_device->SetTextureStageState(0, D3DTSS_COLOROP, st.colorOp);
+          m_device->SetTextureStageState(0, D3DTSS_COLORARG1, st.colorArg1);
+          m_device->SetTextureStageState(0, D3DTSS_COLORARG2, st.colorArg2);
+          m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, st.alphaOp);
+          m_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, st.alphaArg1);
+          m_device->SetTextureStageState(0, D3DTSS_ALPHAARG2, st.alphaArg2);
+          for (const Rect& q : quads) {
+            TlVertex v[4];
+            const float u0 = q.u0 / 144, v0 = q.v0 / 64, u1 = u0 + (q.r - q.l) / 144, v1 = v0 + (q.b - q.t) / 64;
+            Quad(q.l, q.t, q.r, q.b, u0, v0, u1, v1, q.colour[0], v);
+            for (int i = 0; i < 4; ++i) v[i].diffuse = q.colour[i];
+            ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex)), D3D_OK);
+          }
+          frames[k] = BackBuffer();
+        }
+        for (int k = 1; k < 3; ++k)
+          for (size_t i = 0; i < frames[0].size(); ++i)
+            ASSERT_EQ(frames[k][i], frames[0][i]) << "target " << target << " texture " << format << " setup " << s
+                                                  << " kernels " << k << " at " << i % 160 << "," << i / 160;
+      }
+      m_device->SetTexture(0, nullptr);
+      tex->Release();
+    }
+  }
+  raster::SetSpanKernels(raster::SpanKernels::kBest);
+}
+
+// Parallel runs: every index exactly once, run after run, whatever the
+// worker count, including runs shorter than the pool.
+TEST(ThreadPoolTest, EveryIndexRunsOnceInEveryRun) {
+  for (int workers : {1, 2, 3, 8}) {
+    raster::SetWorkerCount(workers);
+    for (int run = 0; run < 200; ++run) {
+      const int count = 1 + (run * 7) % 40;
+      std::vector<std::atomic<int>> hits(count);
+      raster::ParallelFor(count, [&](int i) { hits[i].fetch_add(1); });
+      for (int i = 0; i < count; ++i) ASSERT_EQ(hits[i].load(), 1) << workers << " workers, run " << run << ", " << i;
+    }
+  }
+  raster::SetWorkerCount(raster::DefaultWorkerCount());
 }
 
 }  // namespace

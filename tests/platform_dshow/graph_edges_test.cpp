@@ -409,6 +409,41 @@ TEST_F(SoundSeamTest, TheToneReachesTheSinkAndThePicturesKeepItsClock) {
   EXPECT_NEAR(peak, 8000, 800);
 }
 
+TEST_F(SoundSeamTest, TheSinkGetsItsSoundHalfASecondAheadOfTheClockThoughTheFileCarriesItLater) {
+  // The program stream carries each picture well ahead of the sound played
+  // with it; the pictures read on the way are kept until their time.
+  win32::ManualClock clock(0);
+  Opened o(m_dir.Path("tone.mpg"));
+  ASSERT_TRUE(o.ok);
+  ASSERT_EQ(o.graph.control->Run(), S_OK);
+  auto soundSeconds = [&] {
+    std::lock_guard<std::mutex> lock(m_record.lock);
+    return double(m_record.pcm.size() / 2) / kToneRate;
+  };
+  const REFERENCE_TIME frameTime = 10000000 / recipe.fps;
+  for (REFERENCE_TIME t : {REFERENCE_TIME(0), frameTime * 4, frameTime * 11}) {
+    SCOPED_TRACE(t);
+    m_record.clock = t;
+    clock.AdvanceMs(40);
+    dshow::WaitForStreamingWait(o.graph.control);
+    const double ahead = soundSeconds() - t / 1e7;
+    EXPECT_GE(ahead, 0.5);
+    EXPECT_LT(ahead, 0.6);  // no more than an encoder frame past the half second
+    std::vector<Delivery> got = Deliveries(o.journal);
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].frame, int(i));
+      EXPECT_LE(got[i].start, t);
+    }
+    // Every picture whose time has come, and no other.
+    if (t == 0) {
+      EXPECT_TRUE(got.empty());
+    } else {
+      ASSERT_FALSE(got.empty());
+      EXPECT_GT(got.back().start + frameTime, t);
+    }
+  }
+}
+
 TEST_F(SoundSeamTest, VolumeGoesToTheSinkAndFailsWithoutSound) {
   struct Case {
     const char* name;

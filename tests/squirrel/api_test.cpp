@@ -399,3 +399,101 @@ TEST(SquirrelApi, HostSequenceWithoutPopsKeepsTheScriptStateAcrossFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Calls the script function `deep` from inside a native: the stack grows far
+// past its first block while the native's own indices and pointers are live.
+SQInteger GrowFromNative(HSQUIRRELVM v) {
+  const SQChar* s = nullptr;
+  if (SQ_FAILED(sq_getstring(v, 2, &s))) return sq_throwerror(v, "string expected");
+  SQInteger before = sq_gettop(v);
+  sq_pushroottable(v);
+  sq_pushstring(v, "deep", -1);
+  if (SQ_FAILED(sq_get(v, -2))) return SQ_ERROR;
+  sq_pushroottable(v);
+  sq_pushinteger(v, 100000);
+  if (SQ_FAILED(sq_call(v, 2, SQTrue, SQFalse))) return SQ_ERROR;
+  SQInteger depth = 0;
+  sq_getinteger(v, -1, &depth);
+  sq_pop(v, 3);
+  const SQChar* again = nullptr;
+  sq_getstring(v, 2, &again);
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%d %s %s %d", depth, s, again, int(sq_gettop(v) == before));
+  sq_pushstring(v, buf, -1);
+  return 1;
+}
+
+TEST(SquirrelApi, StackIndicesAndPointersStayValidWhileTheStackGrows) {
+  HSQUIRRELVM v = OpenWithHandlers();
+  Host h;
+  Register(v, "Grow", GrowFromNative, &h);
+  ASSERT_TRUE(CompileAndRun(v,
+                            "function deep(n) { if (n == 0) return 0; return 1 + deep(n - 1) }\n"
+                            "result <- Grow(\"held\")\n"));
+  sq_pushroottable(v);
+  sq_pushstring(v, "result", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+  const SQChar* s = nullptr;
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_getstring(v, -1, &s)));
+  EXPECT_STREQ(s, "100000 held held 1");
+  sq_pop(v, 2);
+
+  // The host's own pushes grow the stack too, and read back by index.
+  for (SQInteger i = 0; i < 50000; ++i) sq_pushinteger(v, i * 3);
+  ASSERT_EQ(sq_gettop(v), 50000);
+  SQInteger first = -1, middle = -1, last = -1;
+  sq_getinteger(v, 1, &first);
+  sq_getinteger(v, 25001, &middle);
+  sq_getinteger(v, -1, &last);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(middle, 75000);
+  EXPECT_EQ(last, 149997);
+  sq_settop(v, 0);
+  sq_close(v);
+}
+
+}  // namespace
+
+#include "squirrel/sq_test_hooks.h"
+
+namespace {
+
+// The step budget of the fuzz target ends every kind of endless script.
+TEST(SquirrelApi, StepBudgetEndsEndlessScripts) {
+  const struct {
+    const char* name;
+    const char* src;
+  } cases[] = {
+      {"while", "while (true) {}"},
+      {"for", "for (local i = 0; ; i++) {}"},
+      {"do-while", "local i = 0; do { i++ } while (i > 0)"},
+      {"foreach in a loop", "while (1) foreach (x in [1, 2]) {}"},
+      {"tail recursion", "function f() { return f() } f()"},
+      {"catching loop", "while (1) try { while (1) {} } catch (e) {}"},
+      {"catching recursion", "function f() { try { f() } catch (e) { f() } } f()"},
+      {"doubling string", "local s = \"x\"; while (1) s += s"},
+      {"huge array", "local a = array(1 << 30)"},
+      {"huge resize", "[].resize(1 << 30)"},
+      {"generator", "function g() { while (1) yield 1 } foreach (x in g()) {}"},
+      {"thread", "newthread(function() { while (1) {} }).call()"},
+  };
+  for (const auto& c : cases) {
+    HSQUIRRELVM v = OpenWithHandlers();
+    sq_test_setbudget(v, 100000);
+    g_printed.clear();
+    EXPECT_FALSE(CompileAndRun(v, c.src)) << c.name;
+    EXPECT_NE(g_printed.find("instruction budget exhausted"), std::string::npos) << c.name << ": " << g_printed;
+    sq_close(v);
+  }
+  // Within the budget a script runs to its end.
+  HSQUIRRELVM v = OpenWithHandlers();
+  sq_test_setbudget(v, 100000);
+  g_printed.clear();
+  EXPECT_TRUE(CompileAndRun(v, "local n = 0; for (local i = 0; i < 1000; i++) n += i; print(n)"));
+  EXPECT_EQ(g_printed, "499500");
+  sq_close(v);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 
 #include "platform/raster/pixel_format.h"
 #include "platform/win32/sdl_window.h"
+#include "platform/win32/window.h"
 
 namespace d3d8 {
 namespace {
@@ -106,6 +107,11 @@ HRESULT Device::ApplyPresentation(const D3DPRESENT_PARAMETERS& pp) {
   UINT w = pp.BackBufferWidth, h = pp.BackBufferHeight;
   HWND window = pp.hDeviceWindow ? pp.hDeviceWindow : m_focusWindow;
   if (w == 0 || h == 0) {
+    // As Direct3D does, a back buffer sized from an empty client area (a window
+    // made 0 x 0) is refused; the SDL window behind it is never below 1 x 1.
+    RECT client;
+    if (window && GetClientRect(window, &client) && (client.right <= 0 || client.bottom <= 0))
+      return D3DERR_INVALIDCALL;
     UINT cw, ch;
     WindowClientSize(window, &cw, &ch);
     if (w == 0) w = cw;

@@ -1,7 +1,9 @@
 // The graph's streaming thread: decodes in file order, hands sound to the
 // sink at once and each picture to the renderer when the movie clock reaches
-// its start time, then stops the graph at the end time.
+// its start time (decoding pictures ahead while the sink needs sound), then
+// stops the graph at the end time.
 #include <algorithm>
+#include <deque>
 
 #include "platform/dshow/dshow_internal.h"
 #include "platform/dshow/dshow_test_hooks.h"
@@ -10,6 +12,13 @@
 #include "platform/win32/waitable.h"
 
 namespace dshow {
+
+namespace {
+// How far ahead of the clock the sink is kept supplied with sound.
+constexpr REFERENCE_TIME kSoundLead = 5000000;  // 0.5 s
+// The pictures decoded ahead at most (about a second of 800 x 600 at 30 per second).
+constexpr size_t kMaxQueuedBytes = 48u << 20;
+}  // namespace
 
 unsigned FilterGraph::ThreadMain(void* self) {
   static_cast<FilterGraph*>(self)->Stream();
@@ -43,31 +52,73 @@ void FilterGraph::Stream() {
   const REFERENCE_TIME frameTime = movie.HasVideo() ? movie.Video().frameTime : 0;
   const int channels = movie.HasAudio() ? movie.Audio().channels : 1;
   const int rate = movie.HasAudio() ? movie.Audio().samplesPerSecond : 1;
+  const bool decodesSound = m_sound != nullptr;
+  // A file holds its pictures ahead of the sound that plays with them (the
+  // video's larger decoder buffer): while the sink wants sound, pictures are
+  // decoded ahead into this queue, up to kMaxQueuedBytes, and delivered at
+  // their times meanwhile.
+  struct Queued {
+    REFERENCE_TIME start;
+    std::vector<uint8_t> picture;
+  };
+  std::deque<Queued> queue;
+  size_t queuedBytes = 0;
   std::vector<uint8_t> picture;
   std::vector<int16_t> pcm;
-  REFERENCE_TIME last = 0;  // the end of what was decoded, for a file without duration
+  REFERENCE_TIME last = 0;       // the end of what was decoded, for a file without duration
+  REFERENCE_TIME soundEnd = 0;   // the end of the sound handed to the sink
+  bool decoding = true;
   for (;;) {
     if (m_stopRequested) break;
-    REFERENCE_TIME start = 0;
-    MovieSource::Unit unit = movie.Next(&picture, &pcm, &start);
-    if (unit == MovieSource::Unit::kEnd) break;
-    REFERENCE_TIME end = EndTime(REFERENCE_TIME(1) << 62);
-    if (unit == MovieSource::Unit::kAudio) {
-      size_t frames = pcm.size() / channels;
-      REFERENCE_TIME length = static_cast<REFERENCE_TIME>(frames) * 10000000 / rate;
-      if (start < 0) start = last;
-      if (start >= end) continue;
-      // Sound past the end time is cut off.
-      if (start + length > end) frames = static_cast<size_t>((end - start) * rate / 10000000);
-      last = std::max(last, start + length);
-      if (m_sound != nullptr && frames > 0) m_sound->Write(pcm.data(), frames);
+    const REFERENCE_TIME now = m_clock->Clock();
+    if (!queue.empty() && now >= queue.front().start) {
+      Queued& q = queue.front();
+      Sample sample(&q.picture, q.start, q.start + frameTime);
+      m_renderer->DoRenderSample(&sample);
+      queuedBytes -= q.picture.size();
+      queue.pop_front();
       continue;
     }
-    if (start >= end) break;
-    last = std::max(last, start + frameTime);
-    if (!WaitUntil(start)) break;
-    Sample sample(&picture, start, start + frameTime);
-    m_renderer->DoRenderSample(&sample);
+    const bool room = queuedBytes < kMaxQueuedBytes;
+    const bool wantsSound = decodesSound && soundEnd < now + kSoundLead;
+    if (decoding && room && (queue.empty() || wantsSound)) {
+      REFERENCE_TIME start = 0;
+      MovieSource::Unit unit = movie.Next(&picture, &pcm, &start);
+      if (unit == MovieSource::Unit::kEnd) {
+        decoding = false;
+        continue;
+      }
+      REFERENCE_TIME end = EndTime(REFERENCE_TIME(1) << 62);
+      if (unit == MovieSource::Unit::kAudio) {
+        size_t frames = pcm.size() / channels;
+        REFERENCE_TIME length = static_cast<REFERENCE_TIME>(frames) * 10000000 / rate;
+        if (start < 0) start = last;
+        if (start >= end) continue;
+        // Sound past the end time is cut off.
+        if (start + length > end) frames = static_cast<size_t>((end - start) * rate / 10000000);
+        last = std::max(last, start + length);
+        soundEnd = std::max(soundEnd, start + length);
+        if (m_sound != nullptr && frames > 0) m_sound->Write(pcm.data(), frames);
+        continue;
+      }
+      if (start >= end) {
+        decoding = false;  // pictures past the end time: nothing more is read
+        continue;
+      }
+      last = std::max(last, start + frameTime);
+      queuedBytes += picture.size();
+      queue.push_back({start, std::move(picture)});
+      picture.clear();
+      continue;
+    }
+    if (queue.empty()) {
+      if (!decoding) break;
+      continue;
+    }
+    // Until the next picture's time, or until the sink wants more sound.
+    REFERENCE_TIME until = queue.front().start;
+    if (decoding && room && decodesSound) until = std::min(until, soundEnd - kSoundLead);
+    if (!WaitUntil(until)) break;
   }
   if (!m_stopRequested && WaitUntil(EndTime(last))) {
     m_held = EndTime(last);

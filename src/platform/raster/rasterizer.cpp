@@ -1,10 +1,12 @@
 #include "platform/raster/rasterizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
 
+#include "platform/raster/fused_span.h"
 #include "platform/raster/pixel_format.h"
 #include "platform/raster/thread_pool.h"
 
@@ -35,6 +37,8 @@ constexpr int kVertexFloats = 4 + 8 + kMaxTexCoordSets * 4;
 constexpr int kMaxAttr = 1 + 8 + kMaxTexCoordSets * 4;
 constexpr int kBandRows = 16;
 
+std::atomic<SpanKernels> g_kernels{SpanKernels::kBest};
+
 inline uint16_t Mul8(uint32_t a, uint32_t b) {
   uint32_t t = a * b + 128;
   return (uint16_t)((t + (t >> 8)) >> 8);
@@ -64,6 +68,15 @@ struct DrawPlan {
   bool needSpecular = false;
   bool needTemp = false;
   int activeStages = 0;
+  // Fused spans: the draw qualifies when its stages and blending are one of
+  // the common setups (see FusedSetup); then fusedU and fusedV are the plane
+  // indices of stage 0's u and v, and the channel sources are per pixel byte
+  // (blue, green, red, alpha).
+  bool fused = false;
+  int fusedU = 0, fusedV = 0;
+  enum Source : uint8_t { kModulate, kTexel, kDiffuse };
+  Source fusedSource[4] = {};
+  bool fusedBlend = false;
 };
 
 struct TriSetup {
@@ -77,6 +90,12 @@ struct TriSetup {
   bool constant[kMaxAttr + 1];
   uint32_t filter[kMaxSamplers];
   bool bounded[kMaxSamplers];
+  // Set when the triangle draws stage 0's texels one to one (texel
+  // (x + texelDx, y + texelDy) at pixel (x, y), all inside the texture) with a
+  // constant diffuse colour and the draw qualifies for fused spans.
+  FusedRowFunc fusedRow;
+  int texelDx, texelDy;
+  FusedSpanParams fusedParams;
 };
 
 float* SpanRow(SpanInputs& in, int source) {
@@ -97,6 +116,109 @@ bool StageUsesArg(const StageState& s, uint32_t arg) {
   return uses(s.colorOp, s.colorArg1, s.colorArg2) || uses(s.alphaOp, s.alphaArg1, s.alphaArg2) ||
          (arg == kTaTexture && (s.colorOp == kTopBlendTextureAlpha || s.colorOp == kTopBlendTextureAlphaPm ||
                                 s.alphaOp == kTopBlendTextureAlpha || s.alphaOp == kTopBlendTextureAlphaPm));
+}
+
+// Where a stage-0 operation takes each channel from, when it is one the fused
+// spans run: the texel times the diffuse colour, the texel, or the diffuse
+// colour (the current colour at stage 0 is the diffuse colour).
+bool FusedSource(uint32_t op, uint32_t arg1, uint32_t arg2, bool alpha, DrawPlan::Source& out) {
+  auto diffuse = [](uint32_t a) { return a == kTaDiffuse || a == kTaCurrent; };
+  if (alpha && op == kTopDisable) {
+    out = DrawPlan::kDiffuse;
+    return true;
+  }
+  if (op == kTopModulate && ((arg1 == kTaTexture && diffuse(arg2)) || (arg2 == kTaTexture && diffuse(arg1)))) {
+    out = DrawPlan::kModulate;
+    return true;
+  }
+  uint32_t arg = op == kTopSelectArg1 ? arg1 : (op == kTopSelectArg2 ? arg2 : 0xFFFFFFFFu);
+  if (arg == kTaTexture) {
+    out = DrawPlan::kTexel;
+    return true;
+  }
+  if (arg != 0xFFFFFFFFu && diffuse(arg)) {
+    out = DrawPlan::kDiffuse;
+    return true;
+  }
+  return false;
+}
+
+void FusedSetup(const DrawState& st, DrawPlan& p) {
+  const StageState& s0 = st.stages[0];
+  const uint32_t target = st.target.format, texture = s0.texture.format;
+  if (p.activeStages != 1 || p.needSpecular || p.needTemp || st.alphaTest || !s0.hasTexture || !s0.texture.bits)
+    return;
+  if ((target != 21 && target != 22) || (texture != 21 && texture != 22)) return;
+  if (s0.texture.width <= 0 || s0.texture.height <= 0 || s0.texture.width > 16384 || s0.texture.height > 16384)
+    return;
+  if (st.alphaBlend) {
+    // Only this pair skips spans that are transparent throughout, as the
+    // fused spans do (the other spellings of it blend every pixel).
+    const bool normal = st.srcBlend == kBlendSrcAlpha && st.destBlend == kBlendInvSrcAlpha;
+    const bool replace = st.srcBlend == kBlendOne && st.destBlend == kBlendZero;
+    if (!normal && !replace) return;
+    p.fusedBlend = normal;
+  }
+  DrawPlan::Source color, alpha;
+  if (!FusedSource(s0.colorOp, s0.colorArg1, s0.colorArg2, false, color) ||
+      !FusedSource(s0.alphaOp, s0.alphaArg1, s0.alphaArg2, true, alpha))
+    return;
+  const int set = s0.texCoordIndex & 7;
+  for (int k = 0; k < p.attrCount; ++k) {
+    if (p.attrs[k].source == 12 + set * 4) p.fusedU = k + 1;
+    if (p.attrs[k].source == 12 + set * 4 + 1) p.fusedV = k + 1;
+  }
+  if (p.fusedU == 0 || p.fusedV == 0) return;
+  p.fusedSource[0] = p.fusedSource[1] = p.fusedSource[2] = color;
+  p.fusedSource[3] = alpha;
+  p.fused = true;
+}
+
+// Decides whether the triangle runs fused spans: stage 0's texture is drawn
+// one texel per pixel, every texel read lies inside the texture and the
+// diffuse colour is constant. Texel indices are the general sampler's
+// floor(u * width) evaluated in float; the fused spans take them as
+// x + texelDx, which is exact when the texel offset's fraction keeps well
+// away from the integers (the float rounding stays below 0.01 texel).
+void SetupFused(const DrawState& st, const DrawPlan& plan, TriSetup& t) {
+  t.fusedRow = nullptr;
+  const SpanKernels kernels = g_kernels.load(std::memory_order_relaxed);
+  if (!plan.fused || kernels == SpanKernels::kGeneral || t.perspective || t.filter[0] == kTexfLinear) return;
+  for (int ch = 0; ch < 4; ++ch)
+    if (!t.constant[1 + ch]) return;
+  const int u = plan.fusedU, v = plan.fusedV;
+  const double w = st.stages[0].texture.width, h = st.stages[0].texture.height;
+  const double eps = 1e-7;
+  if (std::fabs(t.pa[u] * w - 1.0) > eps || std::fabs(t.pb[u] * w) > eps || std::fabs(t.pa[v] * h) > eps ||
+      std::fabs(t.pb[v] * h - 1.0) > eps)
+    return;
+  const double ox = (t.pc[u] + t.pa[u] * t.minX + t.pb[u] * t.minY) * w - t.minX;
+  const double oy = (t.pc[v] + t.pa[v] * t.minX + t.pb[v] * t.minY) * h - t.minY;
+  if (!(std::fabs(ox) < 65536.0 && std::fabs(oy) < 65536.0)) return;
+  const double fx = ox - std::floor(ox), fy = oy - std::floor(oy);
+  if (fx < 0.25 || fx > 0.75 || fy < 0.25 || fy > 0.75) return;
+  const int dx = (int)std::floor(ox), dy = (int)std::floor(oy);
+  if (t.minX + dx < 0 || t.maxX + dx >= (int)w || t.minY + dy < 0 || t.maxY + dy >= (int)h) return;
+  uint16_t diffuse[4];  // blue, green, red, alpha
+  for (int ch = 0; ch < 4; ++ch) {
+    float f = std::min(std::max((float)t.pc[1 + ch], 0.0f), 1.0f);
+    diffuse[ch == kA ? 3 : 2 - ch] = (uint16_t)(f * 255.0f + 0.5f);
+  }
+  FusedSpanParams& fp = t.fusedParams;
+  fp.identity = true;
+  for (int b = 0; b < 4; ++b) {
+    const DrawPlan::Source src = plan.fusedSource[b];
+    fp.orMask[b] = src == DrawPlan::kDiffuse ? 255 : 0;
+    fp.mul[b] = src == DrawPlan::kTexel ? 255 : diffuse[b];
+    // An X8R8G8B8 texel reads alpha 255.
+    if (b == 3 && st.stages[0].texture.format == 22) fp.orMask[b] = 255;
+    if (fp.orMask[b] != 0 || fp.mul[b] != 255) fp.identity = false;
+  }
+  fp.blend = plan.fusedBlend;
+  fp.opaqueTarget = st.target.format == 22;
+  t.texelDx = dx;
+  t.texelDy = dy;
+  t.fusedRow = ChooseFusedRow(fp, kernels == SpanKernels::kBest);
 }
 
 DrawPlan MakePlan(const DrawState& st) {
@@ -126,6 +248,7 @@ DrawPlan MakePlan(const DrawState& st) {
   for (int t = 0; t < kMaxTexCoordSets; ++t)
     if (texSet[t])
       for (int c = 0; c < 2; ++c) p.attrs[p.attrCount++].source = 12 + t * 4 + c;
+  FusedSetup(st, p);
   return p;
 }
 
@@ -231,6 +354,7 @@ bool Setup(const DrawState& st, const DrawPlan& plan, const Vertex* in[3], TriSe
     double texArea = std::fabs(tu1 * tv2 - tv1 * tu2) * ss.texture.width * ss.texture.height;
     if (texArea > screenArea * 1.0001) t.filter[s] = ss.minFilter;
   }
+  SetupFused(st, plan, t);
   return true;
 }
 
@@ -270,6 +394,14 @@ class SpanRenderer {
   }
 
   void Draw(const TriSetup& t, int y, int xl, int xr) {
+    if (t.fusedRow) {
+      const TextureView& tex = m_st.stages[0].texture;
+      const uint8_t* src = tex.bits + (size_t)(y + t.texelDy) * tex.pitch + (size_t)(xl + t.texelDx) * 4;
+      uint8_t* dst = m_st.target.bits + (size_t)y * m_st.target.pitch + (size_t)xl * 4;
+      t.fusedRow(t.fusedParams, reinterpret_cast<const uint32_t*>(src), reinterpret_cast<uint32_t*>(dst),
+                 xr - xl + 1);
+      return;
+    }
     for (int x = xl; x <= xr; x += kSpanWidth) {
       int n = std::min(kSpanWidth, xr - x + 1);
       Shade(t, x, y, n);
@@ -328,7 +460,7 @@ class SpanRenderer {
     const SpanColor* src;
     switch (arg & 15) {
       case kTaDiffuse: src = &m_diffuse; break;
-      case kTaCurrent: src = &m_current; break;
+      case kTaCurrent: src = stage == 0 ? &m_diffuse : &m_current; break;
       case kTaTexture: src = Texel(stage, n); break;
       case kTaTFactor:
         for (int ch = 0; ch < 4; ++ch)
@@ -337,7 +469,7 @@ class SpanRenderer {
         break;
       case kTaSpecular: src = &m_specular; break;
       case kTaTemp: src = &m_temp; break;
-      default: src = &m_current; break;
+      default: src = stage == 0 ? &m_diffuse : &m_current; break;
     }
     if (arg & (kTaComplement | kTaAlphaReplicate)) {
       for (int ch = 0; ch < 4; ++ch) {
@@ -417,7 +549,7 @@ class SpanRenderer {
       case kTopBlendFactorAlpha:
         for (int i = 0; i < n; ++i) scratch.c[kA][i] = (uint16_t)m_tf[kA];
         return scratch.c[kA];
-      case kTopBlendCurrentAlpha: return m_current.c[kA];
+      case kTopBlendCurrentAlpha: return stage == 0 ? m_diffuse.c[kA] : m_current.c[kA];
       default: return nullptr;
     }
   }
@@ -474,7 +606,12 @@ class SpanRenderer {
       ctx.constantCount = m_st.pixelConstantCount;
       m_st.pixelShader(m_st.pixelProgram, ctx, m_in, m_current);
     } else {
-      for (int ch = 0; ch < 4; ++ch) std::memcpy(m_current.c[ch], m_diffuse.c[ch], sizeof(uint16_t) * (size_t)n);
+      // Stage 0 reads the current colour from the diffuse colour itself; the
+      // current colour starts as the diffuse only where no stage writes it.
+      if (m_plan.activeStages == 0)
+        for (int ch = 0; ch < 4; ++ch) CopyShort(m_current.c[ch], m_diffuse.c[ch], sizeof(uint16_t) * (size_t)n);
+      else if (m_st.stages[0].alphaOp == kTopDisable)
+        CopyShort(m_current.c[kA], m_diffuse.c[kA], sizeof(uint16_t) * (size_t)n);
       if (m_plan.needTemp)
         for (int ch = 0; ch < 4; ++ch)
           for (int i = 0; i < n; ++i) m_temp.c[ch][i] = 0;
@@ -526,7 +663,7 @@ class SpanRenderer {
     }
     if (blend) {
       if (fast32)
-        std::memcpy(px, dst, (size_t)n * 4);
+        CopyShort(px, dst, (size_t)n * 4);
       else
         ReadRowArgb(rt.format, dst, px, n);
       SpanColor d;
@@ -570,7 +707,7 @@ class SpanRenderer {
     if (anyMasked) {
       uint32_t old[kSpanWidth];
       if (fast32)
-        std::memcpy(old, dst, (size_t)n * 4);
+        CopyShort(old, dst, (size_t)n * 4);
       else
         ReadRowArgb(rt.format, dst, old, n);
       for (int i = 0; i < n; ++i)
@@ -579,7 +716,7 @@ class SpanRenderer {
     if (fast32) {
       if (rt.format == 22)
         for (int i = 0; i < n; ++i) px[i] |= 0xFF000000u;
-      std::memcpy(dst, px, (size_t)n * 4);
+      CopyShort(dst, px, (size_t)n * 4);
     } else {
       WriteRowArgb(rt.format, px, dst, n);
     }
@@ -604,25 +741,56 @@ class SpanRenderer {
   bool m_texelReady[kMaxSamplers] = {};
 };
 
-// Draws the rows [y0, y1] of a triangle.
+// floor(n / d) for n stepping by a constant from row to row, kept as a
+// quotient and a remainder so each step needs no division (d > 0).
+struct FloorStepper {
+  int64_t q, r, qs, rs, d;
+  void Init(int64_t n, int64_t step, int64_t divisor) {
+    d = divisor;
+    q = FloorDiv(n, d);
+    r = n - q * d;
+    qs = FloorDiv(step, d);
+    rs = step - qs * d;
+  }
+  void Next() {
+    q += qs;
+    r += rs;
+    if (r >= d) {
+      r -= d;
+      ++q;
+    }
+  }
+};
+
+// Draws the rows [y0, y1] of a triangle. Each sloped edge bounds the row's
+// pixels from the left (edges going up) or the right (edges going down) at
+// floor((K + bias) / (|dy| * kSub)), K the edge function's row term; a
+// horizontal edge keeps or rejects the whole row.
 void RasterRows(const TriSetup& t, int y0, int y1, SpanRenderer& r) {
   y0 = std::max(y0, t.minY);
   y1 = std::min(y1, t.maxY);
+  if (y0 > y1) return;
+  FloorStepper bound[3] = {};
+  for (int e = 0; e < 3; ++e) {
+    const int64_t dy = t.edy[e];
+    if (dy == 0) continue;
+    const int64_t K = t.edx[e] * ((int64_t)y0 * kSub - t.ey0[e]) + dy * t.ex0[e];
+    bound[e].Init(K + t.bias[e], t.edx[e] * kSub, (dy < 0 ? -dy : dy) * kSub);
+  }
   for (int y = y0; y <= y1; ++y) {
     int64_t lo = t.minX, hi = t.maxX;
-    int64_t py = (int64_t)y * kSub;
-    for (int e = 0; e < 3 && lo <= hi; ++e) {
-      int64_t K = t.edx[e] * (py - t.ey0[e]) + t.edy[e] * t.ex0[e];
-      int64_t dy = t.edy[e];
-      if (dy == 0) {
-        if (K + t.bias[e] < 0) hi = lo - 1;
-      } else if (dy < 0) {
-        lo = std::max(lo, CeilDiv(-t.bias[e] - K, -dy * kSub));
-      } else {
-        hi = std::min(hi, FloorDiv(K + t.bias[e], dy * kSub));
+    for (int e = 0; e < 3; ++e) {
+      if (t.edy[e] < 0) {
+        lo = std::max(lo, -bound[e].q);
+      } else if (t.edy[e] > 0) {
+        hi = std::min(hi, bound[e].q);
+      } else if (t.edx[e] * ((int64_t)y * kSub - t.ey0[e]) + t.bias[e] < 0) {
+        hi = lo - 1;  // the row lies outside a horizontal edge
       }
     }
     if (lo <= hi) r.Draw(t, y, (int)lo, (int)hi);
+    for (int e = 0; e < 3; ++e)
+      if (t.edy[e] != 0) bound[e].Next();
   }
 }
 
@@ -751,6 +919,9 @@ void DrawQueue::Flush() {
   m_minY = 0;
   m_maxY = -1;
 }
+
+void SetSpanKernels(SpanKernels kernels) { g_kernels.store(kernels); }
+SpanKernels GetSpanKernels() { return g_kernels.load(); }
 
 void DrawTriangles(const DrawState& st, const std::vector<Vertex>& vertices) {
   DrawQueue queue;

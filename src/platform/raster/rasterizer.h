@@ -118,6 +118,15 @@ class DrawQueue {
   int m_minY = 0, m_maxY = -1;
 };
 
+// Span kernels the rasterizer may choose from. kBest (the default) takes the
+// blit and fused spans where a draw allows them, with the widest vector
+// instructions the processor has; kBaseline keeps those spans to the build's
+// baseline instructions (SSE2); kGeneral runs every span through the general
+// pipeline. Every choice gives the same pixels; tests compare them.
+enum class SpanKernels { kGeneral, kBaseline, kBest };
+void SetSpanKernels(SpanKernels kernels);
+SpanKernels GetSpanKernels();
+
 // Fills the rectangle (clipped to the target) with an A8R8G8B8 colour.
 void FillRect(const RenderTarget& target, int left, int top, int right, int bottom, uint32_t argb);
 

@@ -14,11 +14,15 @@
 //      SpanInputs, the bound textures as Samplers (SampleSpan below) and the
 //      pixel shader constants, and writes the same SpanColor;
 //   3. alpha test, then blending with the render target, then the write.
+// Triangles that draw a 32-bit texture one texel per pixel with a constant
+// diffuse colour, in the common stage and blend setups, skip these steps:
+// their rows run one fused kernel (raster/fused_span.h) with the same result.
 // Vertices pass one seam too: with a vertex shader bound the backend's
 // RunVertexShader turns input registers into clip-space outputs, in place of
 // the fixed-function transform (see d3d8/d3d8_shader_backend.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace raster {
@@ -26,6 +30,23 @@ namespace raster {
 constexpr int kSpanWidth = 64;
 constexpr int kMaxTexCoordSets = 8;
 constexpr int kMaxSamplers = 8;
+
+// Copies a span's worth of bytes (at most a few hundred) in 16-byte moves.
+// A memcpy whose length the compiler knows to be short is expanded into
+// rep movsq, which costs more than the copy on spans this size.
+inline void CopyShort(void* dst, const void* src, size_t bytes) {
+  typedef uint8_t Bytes16 __attribute__((vector_size(16), aligned(1)));
+  uint8_t* d = static_cast<uint8_t*>(dst);
+  const uint8_t* s = static_cast<const uint8_t*>(src);
+  size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) *reinterpret_cast<Bytes16*>(d + i) = *reinterpret_cast<const Bytes16*>(s + i);
+  for (; i + 4 <= bytes; i += 4) {
+    uint32_t v;
+    __builtin_memcpy(&v, s + i, 4);
+    __builtin_memcpy(d + i, &v, 4);
+  }
+  for (; i < bytes; ++i) d[i] = s[i];
+}
 
 // Interpolated inputs of the pixels x .. x + count - 1 of row y.
 struct SpanInputs {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -38,28 +39,50 @@ class Pool {
       return;
     }
     EnsureThreads(helpers);
+    uint32_t generation;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       m_task = &task;
       m_taskCount = count;
-      m_next.store(0);
-      m_active = helpers;
       m_helpers = helpers;
-      ++m_generation;
+      generation = (uint32_t)++m_generation;
+      m_completed.store(0);
+      m_next.store((uint64_t)generation << 32);
     }
     m_wake.notify_all();
-    Work(task, count);
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_done.wait(lock, [&] { return m_active == 0; });
-    m_task = nullptr;
+    Work(task, count, generation);
+    // The run is over when every task has returned, whether or not every
+    // helper has woken up (on a busy machine some wake late and then find
+    // nothing left to do).
+    for (int spin = 0; spin < 2000 && m_completed.load() < count; ++spin) Pause();
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_done.wait(lock, [&] { return m_completed.load() >= count; });
+      m_task = nullptr;
+    }
   }
 
  private:
-  void Work(const std::function<void(int)>& task, int count) {
+  static void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+
+  // Claims and runs tasks of the run tagged generation until none is left.
+  // The index counter carries the generation, so a helper still looping
+  // after its run has ended never claims an index of the next run.
+  void Work(const std::function<void(int)>& task, int count, uint32_t generation) {
+    uint64_t v = m_next.load();
     for (;;) {
-      int i = m_next.fetch_add(1);
-      if (i >= count) break;
-      task(i);
+      if ((uint32_t)(v >> 32) != generation || (int)(uint32_t)v >= count) return;
+      if (!m_next.compare_exchange_weak(v, v + 1)) continue;
+      task((int)(uint32_t)v);
+      if (m_completed.fetch_add(1) + 1 == count) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_done.notify_all();
+      }
+      v = m_next.load();
     }
   }
 
@@ -77,13 +100,13 @@ class Pool {
       m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
       if (m_stop) return;
       seen = m_generation;
-      if (index >= m_helpers) continue;
+      // A run that ended before this helper woke has no task any more.
+      if (index >= m_helpers || !m_task) continue;
       const std::function<void(int)>* task = m_task;
       int count = m_taskCount;
       lock.unlock();
-      Work(*task, count);
+      Work(*task, count, (uint32_t)seen);
       lock.lock();
-      if (--m_active == 0) m_done.notify_all();
     }
   }
 
@@ -94,8 +117,8 @@ class Pool {
   std::vector<std::thread> m_threads;
   const std::function<void(int)>* m_task = nullptr;
   int m_taskCount = 0;
-  std::atomic<int> m_next{0};
-  int m_active = 0;
+  std::atomic<uint64_t> m_next{0};
+  std::atomic<int> m_completed{0};
   int m_helpers = 0;
   uint64_t m_generation = 0;
   bool m_stop = false;

@@ -46,15 +46,34 @@ class Converter {
   iconv_t m_cd;
 };
 
-Converter& ToUtf8() {
-  thread_local Converter converter("UTF-8", "CP932");
-  return converter;
+// The converters of a thread live in plain pointers, closed by a cleanup object
+// when the thread ends. Static destructors that run after the main thread's
+// cleanup (the process log writing its last line) still convert: they get a
+// new converter, left to the process exit.
+struct ConverterSlots {
+  Converter* toUtf8;
+  Converter* toCp932;
+};
+thread_local ConverterSlots t_slots = {nullptr, nullptr};
+
+struct ConverterCleanup {
+  ~ConverterCleanup() {
+    delete t_slots.toUtf8;
+    delete t_slots.toCp932;
+    t_slots = {nullptr, nullptr};
+  }
+};
+
+Converter& Slot(Converter*& slot, const char* to, const char* from) {
+  thread_local ConverterCleanup cleanup;
+  (void)cleanup;
+  if (!slot) slot = new Converter(to, from);
+  return *slot;
 }
 
-Converter& ToCp932() {
-  thread_local Converter converter("CP932", "UTF-8");
-  return converter;
-}
+Converter& ToUtf8() { return Slot(t_slots.toUtf8, "UTF-8", "CP932"); }
+
+Converter& ToCp932() { return Slot(t_slots.toCp932, "CP932", "UTF-8"); }
 
 bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 

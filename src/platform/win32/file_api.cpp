@@ -60,13 +60,10 @@ FILETIME ToFileTime(const struct timespec& ts) {
   return FILETIME{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)};
 }
 
-bool FillFindData(const std::string& host, const std::string& sjisName, WIN32_FIND_DATAA* data) {
-  struct stat st;
-  if (stat(host.c_str(), &st) != 0 && lstat(host.c_str(), &st) != 0) return false;
-  if (sjisName.size() >= MAX_PATH) return false;
+void FillFromStat(const std::string& host, const struct stat& st, WIN32_FIND_DATAA* data) {
   std::memset(data, 0, sizeof *data);
   DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-  if (access(host.c_str(), W_OK) != 0 && !S_ISDIR(st.st_mode)) attributes |= FILE_ATTRIBUTE_READONLY;
+  if (!S_ISDIR(st.st_mode) && access(host.c_str(), W_OK) != 0) attributes |= FILE_ATTRIBUTE_READONLY;
   data->dwFileAttributes = attributes;
   data->ftCreationTime = ToFileTime(st.st_ctim);
   data->ftLastAccessTime = ToFileTime(st.st_atim);
@@ -76,6 +73,13 @@ bool FillFindData(const std::string& host, const std::string& sjisName, WIN32_FI
     data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
     data->nFileSizeLow = static_cast<DWORD>(size);
   }
+}
+
+bool FillFindData(const std::string& host, const std::string& sjisName, WIN32_FIND_DATAA* data) {
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0 && lstat(host.c_str(), &st) != 0) return false;
+  if (sjisName.size() >= MAX_PATH) return false;
+  FillFromStat(host, st, data);
   std::memcpy(data->cFileName, sjisName.c_str(), sjisName.size() + 1);
   return true;
 }
@@ -339,6 +343,21 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
   return static_cast<DWORD>(size);
 }
 
+BOOL GetFileTime(HANDLE file, LPFILETIME creationTime, LPFILETIME lastAccessTime, LPFILETIME lastWriteTime) {
+  auto f = LookupFile(file);
+  if (!f) return FALSE;
+  struct stat st;
+  if (fstat(f->fd, &st) != 0) {
+    SetErrno(errno);
+    return FALSE;
+  }
+  if (creationTime) *creationTime = ToFileTime(st.st_ctim);
+  if (lastAccessTime) *lastAccessTime = ToFileTime(st.st_atim);
+  if (lastWriteTime) *lastWriteTime = ToFileTime(st.st_mtim);
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
 BOOL FlushFileBuffers(HANDLE file) {
   auto f = LookupFile(file);
   if (!f) return FALSE;
@@ -444,6 +463,43 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
 }
 
 BOOL MoveFileA(LPCSTR existing, LPCSTR target) { return MoveFileExA(existing, target, 0); }
+
+BOOL GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPVOID fileInformation) {
+  if (!fileName || !*fileName || !fileInformation || infoLevel != GetFileExInfoStandard ||
+      std::strpbrk(fileName, "*?") != nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  // A path spelled as on disk is one stat; otherwise each component is matched.
+  std::string host;
+  struct stat st;
+  if (!ExactHostPath(fileName, &host) || stat(host.c_str(), &st) != 0) {
+    bool exists = false;
+    if (!ResolveParentExists(fileName, &host, &exists)) return FALSE;
+    if (!exists || (stat(host.c_str(), &st) != 0 && lstat(host.c_str(), &st) != 0)) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return FALSE;
+    }
+  }
+  WIN32_FIND_DATAA data;
+  FillFromStat(host, st, &data);
+  auto* out = static_cast<LPWIN32_FILE_ATTRIBUTE_DATA>(fileInformation);
+  out->dwFileAttributes = data.dwFileAttributes;
+  out->ftCreationTime = data.ftCreationTime;
+  out->ftLastAccessTime = data.ftLastAccessTime;
+  out->ftLastWriteTime = data.ftLastWriteTime;
+  out->nFileSizeHigh = data.nFileSizeHigh;
+  out->nFileSizeLow = data.nFileSizeLow;
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+void GetSystemTimeAsFileTime(LPFILETIME systemTime) {
+  if (!systemTime) return;
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  *systemTime = ToFileTime(ts);
+}
 
 HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
   if (!fileName || !*fileName || !findData) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -238,6 +239,26 @@ bool ResolveHostPath(std::string_view path, std::string* host, size_t* missingFr
   *host = cur;
   if (missingFrom) *missingFrom = missing;
   if (components) *components = parts.size();
+  return true;
+}
+
+bool ExactHostPath(std::string_view path, std::string* host) {
+  if (path.empty()) return false;
+  const std::string full = FullWindowsPath(path);
+  if (full.size() < 3 || UpperDrive(full[0]) != 'Z' || full[1] != ':') return false;
+  std::string cur;
+  for (const std::string& part : SplitComponents(std::string_view(full).substr(3))) {
+    // ASCII reads the same in both (the escape introducer is 0xFF).
+    const bool ascii = std::all_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::string utf8;
+    if (!ascii && !SjisToUtf8(part, &utf8)) return false;
+    const std::string& name = ascii ? part : utf8;
+    if (name.find('/') != std::string::npos || name == "." || name == "..") return false;
+    cur += '/';
+    cur += name;
+  }
+  if (cur.empty()) cur = "/";
+  *host = cur;
   return true;
 }
 

@@ -42,6 +42,12 @@ std::string HostToWindowsPath(std::string_view host);
 bool ResolveHostPath(std::string_view path, std::string* host, size_t* missingFrom = nullptr,
                      size_t* components = nullptr);
 
+// The host path that a Windows path names when every component is spelled as on
+// disk, made without looking at the disk (one host call can then test it, where
+// ResolveHostPath makes one a component). False when the path cannot name a
+// host file.
+bool ExactHostPath(std::string_view path, std::string* host);
+
 // Resolves a path and sets the last error for a host call that needs the final
 // component to exist (ERROR_FILE_NOT_FOUND) or only its parent (ERROR_PATH_NOT_FOUND).
 // Returns false when the parent directory is missing.

@@ -6,7 +6,7 @@ function inner(a, b) {
 }
 function middle(n) {
   local arr = [1]
-  return inner({}, n)
+  local r = inner({}, n); return r
 }
 print("before\n")
 middle(3)

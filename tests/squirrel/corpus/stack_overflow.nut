@@ -1,4 +1,4 @@
-function down(n) { return down(n + 1) }
+function down(n) { return 1 + down(n + 1) }
 try { down(0) } catch (e) { print("script recursion: " + e + "\n") }
 class Loop { function _get(k) { return this[k] } }
 try { Loop().x } catch (e) { print("metamethod recursion: " + e + "\n") }

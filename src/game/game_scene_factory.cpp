@@ -1,0 +1,97 @@
+#include "game/game_scene_factory.h"
+
+#include "app/scene_controller.h"
+#include "game/game_main.h"
+#include "game/game_test_hooks.h"
+#include "game/stand_in/script_player.h"
+
+namespace {
+
+GameSceneMaker g_SceneMaker = nullptr;
+
+const int kTitleScene = 9;
+const int kFadeMs = 1000;
+const int kFadeInTransition = 1;
+
+}  // namespace
+
+void SetGameSceneMaker(GameSceneMaker maker) { g_SceneMaker = maker; }
+
+CStageObject* CGameSceneFactory::Create(int id) {
+  if (g_SceneMaker) {
+    if (CStageObject* scene = g_SceneMaker(m_pOwner, id)) return scene;
+  }
+  if (id >= CFadeJumpScene::kFirstId && id <= CFadeJumpScene::kLastId) {
+    CFadeJumpScene* scene = new CFadeJumpScene(id);
+    scene->SetOwner(m_pOwner);
+    return scene;
+  }
+  return nullptr;
+}
+
+void CFadeJumpScene::Start() {
+  switch (m_Id) {
+    case 21:
+    case 24:
+    case 25:
+      FadeAllSounds();
+      break;
+    default:
+      break;
+  }
+  m_pOwner->m_Bgm.FadeOut(kFadeMs);
+}
+
+void CFadeJumpScene::FadeAllSounds() {
+  if (m_pOwner->m_pSceneController) m_pOwner->m_pSceneController->ClearReturnStack();
+  for (CScriptPlayer* player : m_pOwner->m_pScriptPlayer) {
+    if (!player) continue;
+    for (int kind = 0; kind < 3; ++kind) player->StopAllSounds(kind, kFadeMs);
+    player->StopVoiceList();
+    player->StopMessageVoices();
+  }
+}
+
+void CFadeJumpScene::ResetPlayers() {
+  for (CScriptPlayer* player : m_pOwner->m_pScriptPlayer)
+    if (player) player->Reset();
+}
+
+void CFadeJumpScene::Update() {
+  if (m_pOwner->IsInTransition()) return;
+  CSceneController* controller = m_pOwner->m_pSceneController;
+  if (m_Id == 20) {
+    m_pOwner->Quit();
+    return;
+  }
+  if (!controller) return;
+  int target = 0;
+  int frames = 30;
+  switch (m_Id) {
+    case 21:
+      ResetPlayers();
+      target = kTitleScene;
+      frames = 60;
+      break;
+    case 22:
+      target = 16;
+      break;
+    case 23:
+      target = 17;
+      break;
+    case 24:
+      ResetPlayers();
+      target = 18;
+      break;
+    case 25:
+      ResetPlayers();
+      target = 19;
+      break;
+    default:
+      return;
+  }
+  controller->Jump(target);
+  controller->StartTransition(kFadeInTransition, frames);
+}
+
+void CFadeJumpScene::Draw() { m_pOwner->m_Renderer.Clear(0xff000000u); }

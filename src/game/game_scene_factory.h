@@ -1,0 +1,50 @@
+// The main loop's scene factory: scene ids become new scene objects, each
+// given the CGameMain pointer after construction. Ids 20-25 are the
+// fade-and-jump scenes of this file; the game's other scenes (0-19) belong to
+// layers not built yet, so those ids answer null for now, as every unknown id
+// does. Window thread only.
+#pragma once
+
+#include "app/stage_object.h"
+
+class CGameMain;
+
+class CGameSceneFactory : public ISceneFactory {
+ public:
+  explicit CGameSceneFactory(CGameMain* owner) : m_pOwner(owner) {}
+  // Null for an id without a scene.
+  CStageObject* Create(int id) override;
+  // Null allowed.
+  void Destroy(CStageObject* scene) override { delete scene; }
+
+ private:
+  CGameMain* m_pOwner;
+};
+
+// Fades the sound out, waits for the transition it was entered with to end,
+// then quits the game (id 20) or jumps to a fixed scene (21-25). It draws a
+// black frame.
+class CFadeJumpScene : public CStageObject {
+ public:
+  explicit CFadeJumpScene(int id) : m_pOwner(nullptr), m_Id(id) {}
+  void SetOwner(CGameMain* owner) { m_pOwner = owner; }
+  int GetId() const { return m_Id; }
+
+  void Start() override;
+  void Update() override;
+  void Draw() override;
+  void Restore() override {}
+  void Pause() override {}
+  void Resume() override {}
+  void End() override {}
+
+  static const int kFirstId = 20;
+  static const int kLastId = 25;
+
+ private:
+  void FadeAllSounds();
+  void ResetPlayers();
+
+  CGameMain* m_pOwner;
+  int m_Id;
+};

@@ -1,0 +1,11 @@
+// Hooks only tests use: scenes of the test's own, made by the main loop's
+// scene factory before its own table is asked.
+#pragma once
+
+class CGameMain;
+class CStageObject;
+
+// Answers a new scene for the id, or null to let the factory's table decide.
+typedef CStageObject* (*GameSceneMaker)(CGameMain* owner, int id);
+// Null removes the maker.
+void SetGameSceneMaker(GameSceneMaker maker);

@@ -1,0 +1,41 @@
+// The program `game`: the game's entry point. It hands the command line to the
+// platform layer (which splits it as the system does) and runs the game's
+// entry sequence from the program's own folder, where "cfg\init.ini" and the
+// data are looked for.
+#include <cstdio>
+#include <cstring>
+
+#include "game/game_app.h"
+#include "platform/win32/file_api.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: game [SCRIPT_TOOL_EXECUTE [tool arguments...]]\n"
+    "\n"
+    "Runs the game from the folder the program is in: the settings are read\n"
+    "from cfg\\init.ini there (loose or in cfg.pak), and a second copy started\n"
+    "from the same folder exits at once.\n"
+    "\n"
+    "  SCRIPT_TOOL_EXECUTE   as the first argument: started by the scenario\n"
+    "                        tool; the game links with the tool and starts with\n"
+    "                        the tool scene; the arguments after it are the\n"
+    "                        tool's\n"
+    "  --help                this text\n";
+
+// The instance handle the system passes to its entry point: the program's base
+// address. Nothing here dereferences it; it only has to be non-null.
+HINSTANCE ProgramInstance() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)); }
+
+const int kShowNormal = 1;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  win32::SetCommandLineFromArgs(argc, argv);
+  return GameWinMain(ProgramInstance(), nullptr, GetCommandLineA(), kShowNormal);
+}

@@ -1,0 +1,35 @@
+// Fused spans for the common draw: a point-sampled 32-bit texture drawn one
+// texel per pixel on a screen-aligned triangle, its channels modulated by (or
+// replaced with) a diffuse colour constant over the triangle, written over a
+// 32-bit target with normal alpha blending or none. The rasterizer picks
+// them per triangle; they give exactly the bytes of the general pipeline.
+#pragma once
+
+#include <cstdint>
+
+namespace raster {
+
+struct FusedSpanParams {
+  // Per byte of a pixel in memory (blue, green, red, alpha): the texel byte
+  // is ORed with orMask (255: the channel takes the diffuse alone), then
+  // multiplied by mul (255: the texel alone), rounded as the combiner does.
+  uint16_t orMask[4];
+  uint16_t mul[4];
+  bool identity;  // every channel is the texel's own
+  bool blend;     // source alpha over inverse source alpha
+  bool opaqueTarget;  // X8R8G8B8: alpha written as 255
+};
+
+// Draws n pixels of one row: texels src[0 .. n-1] onto dst[0 .. n-1], in
+// runs of the pipeline's span width starting at src[0] (a run whose source
+// alpha is zero everywhere leaves the target as it is).
+typedef void (*FusedRowFunc)(const FusedSpanParams& p, const uint32_t* src, uint32_t* dst, int n);
+
+// The row kernel for the parameters: AVX2 when allowed and the processor has
+// it, else the SSE2 baseline.
+FusedRowFunc ChooseFusedRow(const FusedSpanParams& p, bool allowAvx2);
+
+// True when the processor and the operating system support AVX2.
+bool CpuHasAvx2();
+
+}  // namespace raster

@@ -1,0 +1,173 @@
+// The main loop, run for real on a window thread in a child process: the order
+// of a frame's calls, input locked while the window is inactive, device loss
+// with the scenes told to restore, and the frame steps on the manual clock.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "d3d/d3d_device.h"
+#include "game_fixture.h"
+#include "platform/win32/clock.h"
+#include "platform/win32/input.h"
+#include "platform/win32/user_test.h"
+
+namespace {
+
+using game_test::Journal;
+using game_test::Note;
+using game_test::Script;
+using Lines = std::vector<std::string>;
+
+// The lines from the first "update" to the scene's deletion.
+Lines FromFirstUpdate(const Lines& all) {
+  auto begin = std::find(all.begin(), all.end(), "update");
+  auto end = std::find(begin, all.end(), "delete 8");
+  return Lines(begin, end == all.end() ? end : end + 1);
+}
+
+CHILD_ROLE(loop_order) {
+  Script().onUpdate = [](CGameMain* game, int n) {
+    if (n == 3) game->Quit();
+  };
+  return game_test::RunLoopAndReport();
+}
+
+TEST(GameLoop, EachFrameUpdatesThenDrawsBetweenBeginAndEndSceneThenPresents) {
+  ChildProcess child("loop_order", {});
+  ASSERT_TRUE(child.Started());
+  Lines all = game_test::ReadAll(child);
+  EXPECT_EQ(child.Wait(), 0);
+  // The start scene is made and started before its first update, with no
+  // frame drawn before the queue was applied.
+  auto start = std::find(all.begin(), all.end(), "start 8");
+  ASSERT_NE(start, all.end());
+  EXPECT_EQ(*(start + 1), "update");
+  Lines frame = {"update", "BeginScene", "draw", "Clear", "EndScene", "Present"};
+  Lines expected;
+  for (int i = 0; i < 3; ++i) expected.insert(expected.end(), frame.begin(), frame.end());
+  // The forced quit of the third update still finishes that frame; then the
+  // controller ends and destroys the scene.
+  expected.insert(expected.end(), {"end 8", "delete 8"});
+  EXPECT_EQ(FromFirstUpdate(all), expected);
+}
+
+// Inactive frames draw but neither update nor read input; when the window comes
+// back, the first two frames see no key even though Space is held.
+CHILD_ROLE(inactive) {
+  static std::atomic<int> inactiveDraws{0};
+  static bool inactive = false;
+  Script().onUpdate = [](CGameMain* game, int n) {
+    if (n == 2) {
+      inactive = true;
+      win32::test::InjectFocus(game->GetHWnd(), false);
+    }
+    if (n > 2) {
+      Note(std::string("space ") + (game->m_Keyboard.IsDown(VK_SPACE) ? "down" : "up") + " ok " +
+           (game->m_ActionMap.IsDown(0) ? "down" : "up"));
+    }
+    if (n == 6) game->Quit();
+  };
+  Script().onDraw = [](CGameMain* game, int) {
+    if (!inactive) return;
+    Note("inactive draw");
+    if (++inactiveDraws == 3) {
+      inactive = false;
+      win32::test::InjectKey(game->GetHWnd(), VK_SPACE, true);
+      win32::test::InjectFocus(game->GetHWnd(), true);
+    }
+  };
+  return game_test::RunLoopAndReport();
+}
+
+TEST(GameLoop, AnInactiveWindowIsDrawnWithoutUpdatesAndLocksInputForTwoFrames) {
+  ChildProcess child("inactive", {});
+  ASSERT_TRUE(child.Started());
+  Lines all = game_test::ReadAll(child);
+  EXPECT_EQ(child.Wait(), 0);
+  // Between the second update and the third only frames without update ran.
+  auto second = std::find(all.begin(), all.end(), "update");
+  ASSERT_NE(second, all.end());
+  second = std::find(second + 1, all.end(), "update");
+  ASSERT_NE(second, all.end());
+  auto third = std::find(second + 1, all.end(), "update");
+  ASSERT_NE(third, all.end());
+  Lines between(second + 1, third);
+  EXPECT_GE(std::count(between.begin(), between.end(), "inactive draw"), 3);
+  EXPECT_EQ(std::count(between.begin(), between.end(), "Present"),
+            std::count(between.begin(), between.end(), "draw"));
+  Lines input;
+  for (const std::string& l : all)
+    if (l.rfind("space ", 0) == 0) input.push_back(l);
+  EXPECT_EQ(input, (Lines{"space up ok up", "space up ok up", "space down ok down", "space down ok down"}));
+}
+
+// The device is lost at the second update and may be reset after the fourth:
+// the scene keeps updating, nothing is drawn or presented while lost, and the
+// scene is told to restore once the reset succeeded.
+CHILD_ROLE(device_loss) {
+  Script().onUpdate = [](CGameMain* game, int n) {
+    IDirect3DDevice8* device = game->m_Renderer.GetDevice()->GetD3DDevice8();
+    if (n == 2) d3d8::ProvokeDeviceLoss(device);
+    if (n == 4) d3d8::RegainDeviceFocus(device);
+    if (n == 6) game->Quit();
+  };
+  return game_test::RunLoopAndReport();
+}
+
+TEST(GameLoop, DeviceLossKeepsUpdatingWithoutDrawingAndRestoresTheScenes) {
+  ChildProcess child("device_loss", {});
+  ASSERT_TRUE(child.Started());
+  Lines all = FromFirstUpdate(game_test::ReadAll(child));
+  EXPECT_EQ(child.Wait(), 0);
+  Lines frame = {"update", "BeginScene", "draw", "Clear", "EndScene", "Present"};
+  Lines expected = frame;                        // 1
+  expected.push_back("update");                  // 2: lost during its update
+  expected.push_back("update");                  // 3: the reset fails, nothing drawn
+  expected.push_back("update");                  // 4: focus comes back at its end
+  // Frame 5: the reset (the device clears the new back buffer), then restore.
+  expected.insert(expected.end(), {"Reset", "Clear", "restore"});
+  expected.insert(expected.end(), frame.begin(), frame.end());
+  expected.insert(expected.end(), frame.begin(), frame.end());  // 6
+  expected.insert(expected.end(), {"end 8", "delete 8"});
+  EXPECT_EQ(all, expected);
+}
+
+// The loop's updates come at the frame timer's schedule:
+// 60 per second in whole milliseconds with the fraction carried.
+CHILD_ROLE(frame_steps) {
+  Script().onUpdate = [](CGameMain* game, int n) {
+    Note("t " + std::to_string(timeGetTime()));
+    if (n == 10) game->Quit();
+  };
+    return game_test::RunLoopAndReport();
+}
+
+TEST(GameLoop, UpdatesFollowTheFrameScheduleOnTheManualClock) {
+  ChildProcess child("frame_steps", {});
+  ASSERT_TRUE(child.Started());
+  std::vector<long> times;
+  for (const std::string& l : game_test::ReadAll(child))
+    if (l.rfind("t ", 0) == 0) times.push_back(std::stol(l.substr(2)));
+  EXPECT_EQ(child.Wait(), 0);
+  ASSERT_EQ(times.size(), 10u);
+  // Each step is the next whole-millisecond part of the 16.16 period
+  // 1092266 / 65536 ms (16 or 17, the fraction carried), at the phase of the
+  // schedule the first active frame met (the window may become active a few
+  // frames after the loop started).
+  std::vector<long> steps;
+  for (size_t i = 1; i < times.size(); ++i) steps.push_back(times[i] - times[i - 1]);
+  auto modelStep = [](long k) { return (long)(((k + 1) * 1092266ll) >> 16) - (long)((k * 1092266ll) >> 16); };
+  bool found = false;
+  for (long k0 = 0; k0 < 60 && !found; ++k0) {
+    std::vector<long> model;
+    for (size_t i = 0; i < steps.size(); ++i) model.push_back(modelStep(k0 + (long)i));
+    found = model == steps;
+  }
+  EXPECT_TRUE(found) << ::testing::PrintToString(steps);
+  // 60 frames of the schedule take 999 ms: the period is truncated.
+  EXPECT_EQ(((60 * 1092266ll) >> 16), 999);
+}
+
+}  // namespace

@@ -1,0 +1,305 @@
+// The scene factory, the fade-and-jump scenes, the game's action bindings and
+// the developer overlay's figures, on a main object built without a window
+// (no device: the renderer answers false and draws nothing).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/scene_controller.h"
+#include "app/stage_fixtures.h"
+#include "game/debug_info_overlay.h"
+#include "game/game_actions.h"
+#include "game/game_main.h"
+#include "game/game_scene_factory.h"
+#include "game/game_test_hooks.h"
+#include "game/stand_in/script_player.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Journal* g_Journal = nullptr;
+
+// Scenes 0-19 belong to other layers: probes stand in for them here.
+CStageObject* MakeProbe(CGameMain*, int id) {
+  if (!g_Journal || id < 0 || id > 19) return nullptr;
+  g_Journal->Add("create " + std::to_string(id));
+  return new Probe(g_Journal, std::to_string(id));
+}
+
+class FadeJumpTest : public ::testing::Test {
+ protected:
+  FadeJumpTest() {
+    std::string dir = "/tmp/game_scene_XXXXXX";
+    if (mkdtemp(dir.data())) m_Data = dir;
+    setenv("XDG_DATA_HOME", m_Data.c_str(), 1);
+    g_Journal = &j;
+    SetGameSceneMaker(&MakeProbe);
+    game = new CGameMain;
+    factory = new CGameSceneFactory(game);
+    controller.SetSceneFactory(factory);
+    game->m_pSceneController = &controller;
+  }
+  ~FadeJumpTest() override {
+    game->m_pSceneController = nullptr;
+    controller.Clear();
+    controller.Update();
+    delete factory;
+    delete game;
+    SetGameSceneMaker(nullptr);
+    g_Journal = nullptr;
+    unsetenv("XDG_DATA_HOME");
+    std::error_code ec;
+    std::filesystem::remove_all(m_Data, ec);
+  }
+  // Updates until the controller's current scene is id (at most 200).
+  int UpdateUntilCurrent(int id) {
+    int n = 0;
+    while (controller.GetCurrentSceneId() != id && n < 200) {
+      controller.Update();
+      ++n;
+    }
+    return n;
+  }
+
+  std::string m_Data;
+  Journal j;
+  StandInEffects effects{&j};
+  CSceneController controller;
+  CGameMain* game = nullptr;
+  CGameSceneFactory* factory = nullptr;
+};
+
+TEST_F(FadeJumpTest, TheFactoryMakesTheFadeScenesAndNothingForUnknownIds) {
+  SetGameSceneMaker(nullptr);
+  for (int id : {-1, 0, 8, 19, 26, 1000}) {
+    CStageObject* scene = factory->Create(id);
+    EXPECT_EQ(scene, nullptr) << id;
+    factory->Destroy(scene);
+  }
+  for (int id = 20; id <= 25; ++id) {
+    CStageObject* scene = factory->Create(id);
+    auto* fade = dynamic_cast<CFadeJumpScene*>(scene);
+    ASSERT_NE(fade, nullptr) << id;
+    EXPECT_EQ(fade->GetId(), id);
+    factory->Destroy(scene);
+  }
+  // A jump to an id without a scene leaves no current scene.
+  game->Jump(26, 0, 0);
+  controller.Update();
+  EXPECT_EQ(controller.GetStage().Find(26), nullptr);
+}
+
+TEST_F(FadeJumpTest, EachFadeSceneFadesItsSoundsWaitsForItsTransitionThenJumpsOnce) {
+  struct Case {
+    int id;
+    bool allSounds;  // also the players' sounds, the return stack cleared, the players reset
+    int target;
+    int frames;
+  };
+  const Case cases[] = {{21, true, 9, 60}, {22, false, 16, 30}, {23, false, 17, 30},
+                        {24, true, 18, 30}, {25, true, 19, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    controller.Clear();
+    controller.Update();
+    for (CScriptPlayer* p : game->m_pScriptPlayer) const_cast<std::vector<std::string>&>(p->GetJournal()).clear();
+    game->m_Bgm.Open("bgm\\title.ogg");
+    game->m_Bgm.SetVolume(800);
+    game->m_Bgm.PlayRaw(1, 0);
+    // Scene 5 runs and calls 7 keeping itself (paused, on the return stack).
+    game->Jump(5, 0, 0);
+    UpdateUntilCurrent(5);
+    game->Call(7, 0, 0);
+    UpdateUntilCurrent(7);
+    j.Clear();
+    game->Jump(c.id, 2, 4);
+    controller.Update();  // the fade scene starts with the 4-frame transition
+    EXPECT_EQ(game->m_Bgm.GetLastFadeOut(), 1000u);
+    EXPECT_FALSE(game->m_Bgm.IsPlaying());
+    Lines stops = {"StopAllSounds 0 1000", "StopAllSounds 1 1000", "StopAllSounds 2 1000", "StopVoiceList",
+                   "StopMessageVoices"};
+    for (CScriptPlayer* p : game->m_pScriptPlayer)
+      EXPECT_EQ(p->GetJournal(), c.allSounds ? stops : Lines{});
+    // The kept caller is removed at once when the return stack is cleared.
+    EXPECT_EQ(j.Count("end 5"), c.allSounds ? 1u : 0u);
+    EXPECT_EQ(j.Count("create " + std::to_string(c.target)), 0u);
+    int updates = UpdateUntilCurrent(c.target);
+    // Nothing happens until the entering transition is over: it ends in the
+    // 4th update, where the scene asks for its jump, applied by the 5th.
+    EXPECT_EQ(updates, 5);
+    EXPECT_EQ(j.Count("create " + std::to_string(c.target)), 1u);
+    EXPECT_EQ(j.Count("fx create 1"), 1u);
+    Lines resets = c.allSounds ? Lines{"Reset"} : Lines{};
+    for (CScriptPlayer* p : game->m_pScriptPlayer) {
+      Lines after(p->GetJournal().begin() + (c.allSounds ? (long)stops.size() : 0), p->GetJournal().end());
+      EXPECT_EQ(after, resets);
+    }
+    // The jump's own transition runs for its frames; the fade scene ends with it
+    // and asks nothing more.
+    j.Clear();
+    for (int i = 0; i < c.frames + 2; ++i) controller.Update();
+    EXPECT_EQ(j.Count("end " + std::to_string(c.id)), 0u);  // fade scenes are not probes
+    EXPECT_EQ(j.Count("create " + std::to_string(c.target)), 0u);
+    EXPECT_EQ(controller.GetStage().Find(c.id), nullptr);
+    EXPECT_FALSE(controller.IsInTransition());
+    // Return from the target: with the stack cleared there is nowhere to go.
+    if (c.allSounds) {
+      game->Return(0, 0);
+      controller.Update();
+      EXPECT_TRUE(controller.IsEmpty());
+    }
+  }
+}
+
+TEST_F(FadeJumpTest, SystemSoundsPlayAtTheConfiguredVolumeAndSettingsSetTheMusicVolume) {
+  struct Case {
+    int configPercent;
+    int volume;
+  };
+  for (const Case& c : {Case{100, 500}, Case{50, 250}, Case{0, 0}, Case{33, 165}}) {
+    game->m_SystemData.ConfigData[CGameMain::kConfigSystemSoundVolume] = c.configPercent;
+    for (CSoundObject& s : game->m_SystemSounds) s.Open("sys\\any.ogg");
+    game->PlayDecideSound();
+    game->PlayCancelSound();
+    game->PlayCursorSound();
+    for (CSoundObject& s : game->m_SystemSounds) {
+      EXPECT_EQ(s.GetVolume(), c.volume) << c.configPercent;
+      EXPECT_TRUE(s.IsPlaying());
+    }
+  }
+  game->m_BgmVolumeShare = 500;
+  game->m_SystemData.ConfigData[CGameMain::kConfigBgmVolume] = 70;
+  game->ApplySettings();
+  EXPECT_EQ(game->m_Bgm.GetVolume(), 350);
+}
+
+// A keyboard and a mouse that answer IsDown from a set and log what was asked.
+class FakeKeyboard : public IKeyboard {
+ public:
+  std::vector<int> down;
+  Lines* asked = nullptr;
+  bool Update() override { return true; }
+  bool IsDown(int key) override {
+    asked->push_back("key " + std::to_string(key));
+    return std::find(down.begin(), down.end(), key) != down.end();
+  }
+  bool IsPushed(int) override { return false; }
+  bool IsReleased(int) override { return false; }
+  int GetState(int) override { return 0; }
+  void LockForTime(uint32_t) override {}
+  void LockForFrames(uint32_t) override {}
+  bool IsLocked() override { return false; }
+  bool IsAvailable() override { return true; }
+};
+
+class FakeMouse : public IMouse {
+ public:
+  std::vector<int> down;
+  Lines* asked = nullptr;
+  bool Update() override { return true; }
+  bool IsDown(int b) override {
+    asked->push_back("button " + std::to_string(b));
+    return std::find(down.begin(), down.end(), b) != down.end();
+  }
+  bool IsPushed(int) override { return false; }
+  bool IsReleased(int) override { return false; }
+  bool SetPosition(const POINT&) override { return false; }
+  bool SetPosition(int, int) override { return false; }
+  bool GetPosition(POINT*) override { return false; }
+  bool GetPosition(int*, int*) override { return false; }
+  bool IsLeftDown() override { return false; }
+  bool IsRightDown() override { return false; }
+  bool IsMiddleDown() override { return false; }
+  bool IsLeftPushed() override { return false; }
+  bool IsRightPushed() override { return false; }
+  bool IsMiddlePushed() override { return false; }
+  bool IsLeftReleased() override { return false; }
+  bool IsRightReleased() override { return false; }
+  bool IsMiddleReleased() override { return false; }
+  int GetWheel() override { return 0; }
+  void LockForTime(uint32_t) override {}
+  void LockForFrames(uint32_t) override {}
+  bool IsLocked() override { return false; }
+  bool IsAvailable() override { return true; }
+  void SetGuard(int) override {}
+  bool IsGuard() override { return false; }
+};
+
+TEST(GameActions, EachActionAsksItsBindingsInOrderUntilOneAnswers) {
+  Lines asked;
+  FakeKeyboard keyboard;
+  FakeMouse mouse;
+  keyboard.asked = &asked;
+  mouse.asked = &asked;
+  CInputActionMap map;
+  BindGameActions(map, &keyboard, &mouse);
+  BindGameActions(map, &keyboard, &mouse);  // binding again adds nothing
+  struct Case {
+    int action;
+    Lines bindings;
+  };
+  const Case cases[] = {
+      {kActionOk, {"button 1", "key 32"}},
+      {kActionNo, {"button 2", "key 13", "key 27"}},
+      {kActionPageUp, {"key 33"}},
+      {kActionPageDown, {"key 34"}},
+      {kActionSkip, {"key 17"}},
+      {5, {}},
+  };
+  for (const Case& c : cases) {
+    asked.clear();
+    EXPECT_FALSE(map.IsDown(c.action));
+    EXPECT_EQ(asked, c.bindings) << c.action;
+  }
+  // Esc alone triggers NO; the search stops at the first binding that answers.
+  keyboard.down = {27};
+  asked.clear();
+  EXPECT_TRUE(map.IsDown(kActionNo));
+  EXPECT_EQ(asked, (Lines{"button 2", "key 13", "key 27"}));
+  mouse.down = {2};
+  asked.clear();
+  EXPECT_TRUE(map.IsDown(kActionNo));
+  EXPECT_EQ(asked, Lines{"button 2"});
+
+  Lines names;
+  for (const GameActionName& n : kGameActionNames) names.push_back(std::string(n.name) + "=" + std::to_string(n.action));
+  EXPECT_EQ(names, (Lines{"GK_OK=0", "GK_NO=1", "GK_SKIP=4", "GK_PAGEUP=2", "GK_PAGEDOWN=3"}));
+}
+
+TEST(DebugOverlay, NumbersAreLaidOutFromTheirStartAndNegativeOnesShowZero) {
+  struct Case {
+    int32_t value;
+    std::vector<std::pair<int, int>> digits;  // (digit, x)
+  };
+  const Case cases[] = {
+      {0, {{0, 186}}},
+      {7, {{7, 186}}},
+      {1000, {{1, 186}, {0, 196}, {0, 206}, {0, 216}}},
+      {-1, {{0, 186}}},
+      {INT32_MIN, {{0, 186}}},
+      {2147483647, {{2, 186}, {1, 196}, {4, 206}, {7, 216}, {4, 226}, {8, 236}, {3, 246}, {6, 256}, {4, 266},
+                    {7, 276}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<int, int>> got;
+    for (const auto& d : CDebugInfoOverlay::LayoutNumber(c.value, 186)) got.emplace_back(d.digit, d.x);
+    EXPECT_EQ(got, c.digits) << c.value;
+  }
+}
+
+TEST(DebugOverlay, StartsInvisibleAndShowsTheRateOfAnEmptyRingFirst) {
+  ResetDebugOverlayRefreshCounter();
+  CDebugInfoOverlay overlay;
+  EXPECT_EQ(overlay.GetAlpha(), 0);
+  EXPECT_TRUE(overlay.Draw());
+  // The average of fifteen empty frame times is 0: the rate row shows 1000.
+  EXPECT_EQ(overlay.GetValue(0), 1000);
+  EXPECT_STREQ(CDebugInfoOverlay::GetLabel(0), "FPS                        :");
+  EXPECT_STREQ(CDebugInfoOverlay::GetLabel(13), "D3DTexture Total Size[MB]  :");
+  EXPECT_EQ(CDebugInfoOverlay::GetLabel(14), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// The program `game` itself: its help text, a second copy started from the same
+// folder, and the C runtime generator seeded before the entry runs.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs argv, the environment extended by XDG_DATA_HOME=data; answers the pid.
+pid_t Start(const std::vector<std::string>& args, const fs::path& data, const std::string& out) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0) env.push_back(*e);
+  env.push_back("XDG_DATA_HOME=" + data.string());
+  std::vector<char*> envp, argv;
+  for (auto& v : env) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> a = args;
+  for (auto& v : a) argv.push_back(v.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Exit status, or -1 when it did not exit by itself within ms.
+int WaitExit(pid_t pid, int ms) {
+  for (int i = 0; i < ms; ++i) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    usleep(1000);
+  }
+  return -1;
+}
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class ProgramFolder : public ::testing::Test {
+ protected:
+  ProgramFolder() {
+    std::string pattern = "/tmp/game_program_XXXXXX";
+    if (mkdtemp(pattern.data())) dir = pattern;
+    fs::copy_file(GAME_PROGRAM, dir / "game");
+    fs::permissions(dir / "game", fs::perms::owner_all);
+    fs::create_directories(dir / "cfg");
+    std::ofstream(dir / "cfg" / "init.ini", std::ios::binary)
+        << "AppName " << dir.filename().string()
+        << "\r\nWindowWidth 320\r\nWindowHeight 240\r\nUserDataDirectory Program\r\n";
+  }
+  ~ProgramFolder() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  fs::path dir;
+};
+
+TEST_F(ProgramFolder, HelpListsTheCommandLineAndStartsNothing) {
+  pid_t pid = Start({(dir / "game").string(), "--help"}, dir / "data", (dir / "out.txt").string());
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, 10000), 0);
+  std::string out = Read(dir / "out.txt");
+  EXPECT_NE(out.find("usage: game"), std::string::npos);
+  EXPECT_NE(out.find("SCRIPT_TOOL_EXECUTE"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "data" / "Program" / "log.txt"));
+}
+
+TEST_F(ProgramFolder, ASecondCopyFromTheSameFolderExitsAtOnceAndTheFirstKeepsRunning) {
+  pid_t first = Start({(dir / "game").string()}, dir / "data", (dir / "first.txt").string());
+  ASSERT_GT(first, 0);
+  // The first copy has made its window and device once its system report is written.
+  const fs::path report = dir / "data" / "Program" / "info.txt";
+  for (int i = 0; i < 10000 && !fs::exists(report); ++i) usleep(1000);
+  ASSERT_TRUE(fs::exists(report));
+  std::string log = Read(dir / "data" / "Program" / "log.txt");
+  pid_t second = Start({(dir / "game").string()}, dir / "data", (dir / "second.txt").string());
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(WaitExit(second, 10000), 0);
+  EXPECT_EQ(WaitExit(first, 100), -1);  // still running
+  // The second copy wrote nothing into the first one's log.
+  EXPECT_EQ(Read(dir / "data" / "Program" / "log.txt").rfind("###"), log.rfind("###"));
+  kill(first, SIGKILL);
+  waitpid(first, nullptr, 0);
+}
+
+// No size in the settings: no fall-back, the device cannot be created and the
+// program ends by itself, cleanly, its log closed with the end-of-process line
+// (written by a static destructor after the main thread's converters are gone).
+TEST_F(ProgramFolder, WithoutAWindowSizeTheProgramEndsByItselfWithStatusZero) {
+  std::ofstream(dir / "cfg" / "init.ini", std::ios::binary)
+      << "AppName " << dir.filename().string() << "\r\nUserDataDirectory Program\r\n";
+  pid_t pid = Start({(dir / "game").string()}, dir / "data", (dir / "out.txt").string());
+  ASSERT_GT(pid, 0);
+  int status = WaitExit(pid, 20000);
+  if (status == -1) kill(pid, SIGKILL);
+  EXPECT_EQ(status, 0);
+  std::string log = Read(dir / "data" / "Program" / "log.txt");
+  EXPECT_NE(log.find("CD3DDevice::CreateDevice() 以降Direct3Dを使用することができません"), std::string::npos);
+  EXPECT_NE(log.find("end of process"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "data" / "Program" / "save" / "cfg.sav"));
+}
+
+// The generator is seeded with 58931 before the entry point runs.
+CHILD_ROLE(first_rand) {
+  int a = rand(), b = rand(), c = rand();
+  srand(58931);
+  return a == rand() && b == rand() && c == rand() ? 0 : 1;
+}
+
+TEST(ProgramStart, TheRuntimeGeneratorStartsFromTheSameSeedEveryRun) {
+  ChildProcess child("first_rand", {});
+  ASSERT_TRUE(child.Started());
+  EXPECT_EQ(child.Wait(), 0);
+}
+
+}  // namespace
