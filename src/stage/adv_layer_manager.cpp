@@ -10,20 +10,9 @@
 #include "platform/win32/thread.h"
 #include "stage/frame_anim_object.h"
 #include "stage/image_object.h"
+#include "stage/layer_lock.h"
 
 namespace {
-
-// Holds the recursive lock for a scope.
-class CLockScope {
- public:
-  explicit CLockScope(CCriticalSection& lock) : m_Lock(lock) { m_Lock.Enter(); }
-  ~CLockScope() { m_Lock.Leave(); }
-  CLockScope(const CLockScope&) = delete;
-  CLockScope& operator=(const CLockScope&) = delete;
-
- private:
-  CCriticalSection& m_Lock;
-};
 
 constexpr int32_t kLowestPriority = -2;
 constexpr DWORD kPassPause = 5;
@@ -51,9 +40,11 @@ CAdvLayerManager::CAdvLayerManager(CSystemData* systemData, CImageCache* imageCa
   DWORD total = 0, free = 0;
   if (GetAvailableVideoMemory(&total, &free) && total > kThreadVideoMemory)
     m_ThreadStarted = m_Thread.Start(kLowestPriority);
+  if (m_pSystemData) m_pSystemData->AddListener(this);
 }
 
 CAdvLayerManager::~CAdvLayerManager() {
+  if (m_pSystemData) m_pSystemData->RemoveListener(this);
   m_Lock.Enter();
   m_Thread.RequestStop();
   m_WakeUp.Set();
@@ -289,6 +280,8 @@ void CAdvLayerManager::ClearRequests() {
 void CAdvLayerManager::Reset() {
   CLockScope lock(m_Lock);
   m_Stage.EndTransition();
+  StopMotionBlur(0);
+  StopQuake(false);
   RemoveAllLayers(true);
   ClearRequests();
 }
@@ -322,7 +315,10 @@ size_t CAdvLayerManager::GetCreatedRequestCount() {
   return n;
 }
 
-void CAdvLayerManager::Update() { m_Stage.Update(); }
+void CAdvLayerManager::Update() {
+  Quake();
+  m_Stage.Update();
+}
 void CAdvLayerManager::Draw() { m_Stage.Draw(); }
 
 void CAdvLayerManager::Restore() {

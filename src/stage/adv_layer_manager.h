@@ -30,13 +30,15 @@
 #include "files/script_player_save_state.h"
 #include "foundation/critical_section.h"
 #include "foundation/event.h"
+#include "foundation/random.h"
 #include "foundation/thread.h"
+#include "files/system_data.h"
 #include "stage/script_object.h"
 
 class CSystemData;
 class CImageCache;
 
-class CAdvLayerManager : public CStageObject, public IScriptObjectOwner {
+class CAdvLayerManager : public CStageObject, public IScriptObjectOwner, public ISystemDataListener {
  public:
   // The request kinds (also the saved record's kind field).
   enum RequestKind {
@@ -108,6 +110,76 @@ class CAdvLayerManager : public CStageObject, public IScriptObjectOwner {
   // Every layer's DrawSmall, ascending.
   void DrawSmallAll();
 
+  // ---- per-layer operations (adv_layer_properties.cpp) ----
+  // Each calls the layer's object when there is one and writes the value
+  // into the layer's first record when there is one. The direct setters
+  // then finish the object's motion (which may apply its end values over
+  // the value just set) before the record is written; bright and blur are
+  // clamped to 0..255 first. Getters of an empty layer answer 0, false,
+  // (0, 0) or the identity; GetScale / GetRotate leave their outputs.
+  void SetPos(int layer, int x, int y);
+  void SetScale(int layer, float sx, float sy, int cx, int cy);
+  void SetRotate(int layer, int angle, int cx, int cy);
+  void SetMatrix(int layer, const D3DMATRIX& m);
+  void SetBright(int layer, int v);
+  void SetBlur(int layer, int v);
+  void SetBlendMode(int layer, int mode);
+  POINT GetPos(int layer);
+  void GetScale(int layer, float* sx, float* sy, POINT* centre);
+  void GetRotate(int layer, int* angle, POINT* centre);
+  D3DMATRIX GetMatrix(int layer);
+  int GetBright(int layer);
+  int GetBlur(int layer);
+  int GetBlendMode(int layer);
+  SIZE GetSize(int layer);
+  void SetWave(int layer, bool on);
+  void SetWaveSpeed(int layer, int v);
+  void SetWavePitch(int layer, int v);
+  void SetWaveAmplitude(int layer, int v);
+  bool IsWave(int layer);
+  int GetWaveSpeed(int layer);
+  int GetWavePitch(int layer);
+  int GetWaveAmplitude(int layer);
+  void SetAppearEffect(int layer, int kind, int frames);
+  void SetDisappearEffect(int layer, int kind, int frames);
+  void StartAppear(int layer);
+  void ShowNow(int layer);
+  void StartDisappear(int layer);
+  void HideNow(int layer);
+  void ClearMotions(int layer);
+  void SetMotion(int layer, const std::string& text, MotionResult* out);
+  void SetMotionText(int layer, const std::string& text) { SetMotion(layer, text, nullptr); }
+  void StartMotion(int layer, bool loop);
+  void FinishMotion(int layer);
+  bool IsMotionPlaying(int layer);
+  void SetMotionTime(int layer, int t);
+  int GetMotionTime(int layer);
+
+  // ---- the whole stage ----
+  // With the effects setting off: transition 0 over no frames.
+  bool StartTransition(int id, int frames);
+  void EndTransition();
+  bool IsInTransition() { return m_Stage.IsInTransition(); }
+  // Recorded; started only with the effects setting on (true otherwise).
+  bool StartMotionBlur(int strength);
+  // Recorded off; the stage fades it over frames (at once for <= 0).
+  void StopMotionBlur(int frames);
+  void StopMotionBlurNow();
+  bool IsMotionBlur() { return m_Stage.IsMotionBlurActive(); }
+  // Modes 0..8; true.
+  bool StartQuake(int mode);
+  // Gradual: ends at the next frame whose counter is 0.
+  void StopQuake(bool gradual);
+  bool IsQuaking() { return m_QuakeRunning; }
+  // One frame of the screen shake, given to every object.
+  void Quake();
+  void ApplyQuakeOffset(int dx, int dy);
+  // The records (motion times brought up to date) and the four values.
+  CLayerSaveState CaptureState();
+  // Reset, then every record in use shown again at once with its properties.
+  void RestoreState(const CLayerSaveState& state);
+  void OnSystemDataChanged(CSystemData& systemData) override;
+
   CStage& GetStage() { return m_Stage; }
   CLayerSaveState& GetLayerState() { return m_LayerState; }
   bool HasCreationThread() const { return m_ThreadStarted; }
@@ -144,6 +216,11 @@ class CAdvLayerManager : public CStageObject, public IScriptObjectOwner {
   bool Prefetch(int kind, const CLayerRecord& params);
   bool Show(int layer, bool now, int kind, const CLayerRecord& params);
   void DropRecord(int layer);
+  // The first record of the layer, or null.
+  CLayerRecord* FindRecord(int layer);
+  bool IsEffectsOn();
+  void BeginQuake(int mode);
+  void EndQuake(bool gradual);
   // False (logged) when 2 x layer does not fit.
   static bool StageId(int layer, int* id, const char* caller);
 
@@ -156,5 +233,10 @@ class CAdvLayerManager : public CStageObject, public IScriptObjectOwner {
   CManualResetEvent m_WakeUp;
   uint32_t m_OwnerThreadId;
   bool m_ThreadStarted = false;
+  bool m_QuakeRunning = false;
+  bool m_QuakeStopping = false;
+  int32_t m_QuakeMode = 0;
+  int32_t m_QuakeCounter = 0;
+  CRandom m_Random;
   CCreationThread m_Thread{this};  // last: stops before the rest goes
 };
