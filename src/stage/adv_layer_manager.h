@@ -86,6 +86,9 @@ class CAdvLayerManager : public CStageObject, public IScriptObjectOwner, public 
   // layer is refused.
   bool ShowImage(int layer, bool now, const std::string& file);
   bool ShowFrameAnim(int layer, bool now, const std::string& file, int frameCount, int speed, bool crossFade);
+  // The show of any request kind, its creation parameters in the record's
+  // fields of that kind (restore shows the saved records through it).
+  bool Show(int layer, bool now, int kind, const CLayerRecord& params);
 
   // Always true. The layer and show mode are not used; kinds other than 0
   // and 1 queue a request the thread drops with a log line.
@@ -214,7 +217,6 @@ class CAdvLayerManager : public CStageObject, public IScriptObjectOwner, public 
   CScriptObject* CreateByKind(int kind, const CLayerRecord& params);
   static bool SameParams(int kind, const CLayerRecord& a, const CLayerRecord& b);
   bool Prefetch(int kind, const CLayerRecord& params);
-  bool Show(int layer, bool now, int kind, const CLayerRecord& params);
   void DropRecord(int layer);
   // The first record of the layer, or null.
   CLayerRecord* FindRecord(int layer);

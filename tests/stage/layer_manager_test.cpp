@@ -177,6 +177,14 @@ TEST_F(LayerManager, KindsNotBuiltMakeNothingAndLogOneLine) {
   ASSERT_TRUE(WaitFor([&] { return m.GetRequestCount() == 0; }));
   EXPECT_EQ(log.CountOf("CAdvLayerManager::Create() kind not built[kind:4]"), 1u);
   EXPECT_EQ(log.CountOf("CAdvLayerManager::Create() kind not built[kind:9]"), 1u);
+  // A show of such a kind leaves the layer empty and keeps no record.
+  CLayerRecord rect;
+  rect.m_Size = POINT{800, 600};
+  rect.m_Color = 0xFF000000u;
+  EXPECT_FALSE(m.Show(100, true, CAdvLayerManager::kRequestColorRect, rect));
+  EXPECT_EQ(log.CountOf("CAdvLayerManager::Create() kind not built[kind:3]"), 1u);
+  EXPECT_EQ(m.FindObject(100), nullptr);
+  EXPECT_TRUE(m.GetLayerState().m_Records.empty());
 }
 
 TEST_F(LayerManager, TheThreadLoadsWithoutHoldingTheLock) {
