@@ -1,0 +1,384 @@
+#include "stage/adv_layer_manager.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "d3d/direct3d8.h"
+#include "foundation/logger.h"
+#include "foundation/thread_registry.h"
+#include "platform/win32/clock.h"
+#include "platform/win32/thread.h"
+#include "stage/frame_anim_object.h"
+#include "stage/image_object.h"
+#include "stage/layer_lock.h"
+
+namespace {
+
+constexpr int32_t kLowestPriority = -2;
+constexpr DWORD kPassPause = 5;
+
+CLayerRecord ImageParams(const std::string& file) {
+  CLayerRecord r;
+  r.m_Name = file;
+  return r;
+}
+
+CLayerRecord FrameAnimParams(const std::string& file, int frameCount, int speed, bool crossFade) {
+  CLayerRecord r;
+  r.m_Name = file;
+  r.m_AnimParam1 = frameCount;
+  r.m_AnimParam2 = speed;
+  r.m_AnimFlag = crossFade;
+  return r;
+}
+
+}  // namespace
+
+CAdvLayerManager::CAdvLayerManager(CSystemData* systemData, CImageCache* imageCache)
+    : m_pSystemData(systemData), m_pImageCache(imageCache), m_OwnerThreadId(GetCurrentThreadId()) {
+  m_WakeUp.Create();
+  DWORD total = 0, free = 0;
+  if (GetAvailableVideoMemory(&total, &free) && total > kThreadVideoMemory)
+    m_ThreadStarted = m_Thread.Start(kLowestPriority);
+  if (m_pSystemData) m_pSystemData->AddListener(this);
+}
+
+CAdvLayerManager::~CAdvLayerManager() {
+  if (m_pSystemData) m_pSystemData->RemoveListener(this);
+  m_Lock.Enter();
+  m_Thread.RequestStop();
+  m_WakeUp.Set();
+  m_Lock.Leave();
+  Reset();
+  m_Thread.Stop();
+  ClearRequests();
+}
+
+bool CAdvLayerManager::StageId(int layer, int* id, const char* caller) {
+  const int64_t wide = int64_t(layer) * 2;
+  if (wide > INT32_MAX || wide < INT32_MIN) {
+    LogPrintf("CAdvLayerManager::%s() layer out of range[layer:%d]", caller, layer);
+    return false;
+  }
+  *id = int(wide);
+  return true;
+}
+
+CScriptObject* CAdvLayerManager::CreateByKind(int kind, const CLayerRecord& p) {
+  switch (kind) {
+    case kRequestImage: {
+      auto* o = new CImageObject;
+      o->SetConfig(m_pSystemData);
+      o->SetOwner(this);
+      if (o->Load(p.m_Name)) return o;
+      delete o;
+      return nullptr;
+    }
+    case kRequestFrameAnim: {
+      auto* o = new CFrameAnimObject;
+      o->SetConfig(m_pSystemData);
+      o->SetOwner(this);
+      if (o->Load(p.m_Name, p.m_AnimParam1, p.m_AnimFlag)) {
+        o->SetSpeed(p.m_AnimParam2);
+        return o;
+      }
+      delete o;
+      return nullptr;
+    }
+    default:
+      LogPrintf("CAdvLayerManager::Create() kind not built[kind:%d]", kind);
+      return nullptr;
+  }
+}
+
+CScriptObject* CAdvLayerManager::CreateImage(const std::string& file) {
+  CLockScope lock(m_Lock);
+  return CreateByKind(kRequestImage, ImageParams(file));
+}
+
+CScriptObject* CAdvLayerManager::CreateFrameAnim(const std::string& file, int frameCount, int speed,
+                                                 bool crossFade) {
+  CLockScope lock(m_Lock);
+  return CreateByKind(kRequestFrameAnim, FrameAnimParams(file, frameCount, speed, crossFade));
+}
+
+bool CAdvLayerManager::SameParams(int kind, const CLayerRecord& a, const CLayerRecord& b) {
+  switch (kind) {
+    case kRequestImage:
+      return a.m_Name == b.m_Name;
+    case kRequestFrameAnim:
+      return a.m_Name == b.m_Name && a.m_AnimParam1 == b.m_AnimParam1 && a.m_AnimParam2 == b.m_AnimParam2 &&
+             a.m_AnimFlag == b.m_AnimFlag;
+    case kRequestNoise:
+      return a.m_Size.x == b.m_Size.x && a.m_Size.y == b.m_Size.y;
+    case kRequestParts:
+      return std::equal(a.m_PartsParams, a.m_PartsParams + 3, b.m_PartsParams);
+    case kRequestRain:
+      return std::equal(a.m_RainParams, a.m_RainParams + 3, b.m_RainParams);
+    case kRequestRainEx:
+      return std::equal(a.m_RainExParams, a.m_RainExParams + 3, b.m_RainExParams) &&
+             a.m_RainExPair.x == b.m_RainExPair.x && a.m_RainExPair.y == b.m_RainExPair.y;
+    case kRequestAura:
+      return a.m_Name == b.m_Name && a.m_AuraParam == b.m_AuraParam;
+    case kRequestEffect:
+      return std::equal(a.m_EffectParams, a.m_EffectParams + 3, b.m_EffectParams);
+    default:
+      return false;
+  }
+}
+
+bool CAdvLayerManager::Prefetch(int kind, const CLayerRecord& params) {
+  CLockScope lock(m_Lock);
+  for (Request* r : m_Requests)
+    if (r->kind == kind && SameParams(kind, r->params, params)) return true;
+  auto* r = new Request;
+  r->kind = kind;
+  r->params = params;
+  m_Requests.push_back(r);
+  m_WakeUp.Set();
+  return true;
+}
+
+bool CAdvLayerManager::PrefetchImage(int, int, const std::string& file) {
+  return Prefetch(kRequestImage, ImageParams(file));
+}
+
+bool CAdvLayerManager::PrefetchFrameAnim(int, int, const std::string& file, int frameCount, int speed,
+                                         bool crossFade) {
+  return Prefetch(kRequestFrameAnim, FrameAnimParams(file, frameCount, speed, crossFade));
+}
+
+bool CAdvLayerManager::PrefetchNoise(int, int, int width, int height) {
+  CLayerRecord r;
+  r.m_Size = POINT{width, height};
+  return Prefetch(kRequestNoise, r);
+}
+
+bool CAdvLayerManager::PrefetchParts(int, int, int speed, int rotation, int maximum, bool) {
+  CLayerRecord r;
+  r.m_PartsParams[0] = speed;
+  r.m_PartsParams[1] = rotation;
+  r.m_PartsParams[2] = maximum;
+  return Prefetch(kRequestParts, r);
+}
+
+bool CAdvLayerManager::PrefetchRain(int, int, int speed, int rotation, int maximum, bool) {
+  CLayerRecord r;
+  r.m_RainParams[0] = speed;
+  r.m_RainParams[1] = rotation;
+  r.m_RainParams[2] = maximum;
+  return Prefetch(kRequestRain, r);
+}
+
+bool CAdvLayerManager::PrefetchRainEx(int, int, int speed, int second, int maximum, int x, int y, bool) {
+  CLayerRecord r;
+  r.m_RainExParams[0] = speed;
+  r.m_RainExParams[1] = second;
+  r.m_RainExParams[2] = maximum;
+  r.m_RainExPair = POINT{x, y};
+  return Prefetch(kRequestRainEx, r);
+}
+
+bool CAdvLayerManager::PrefetchAura(int, int, const std::string& file, int colourMode) {
+  CLayerRecord r;
+  r.m_Name = file;
+  r.m_AuraParam = colourMode;
+  return Prefetch(kRequestAura, r);
+}
+
+bool CAdvLayerManager::PrefetchEffect(int, int, int sequence, int a, int b) {
+  CLayerRecord r;
+  r.m_EffectParams[0] = sequence;
+  r.m_EffectParams[1] = a;
+  r.m_EffectParams[2] = b;
+  return Prefetch(kRequestEffect, r);
+}
+
+bool CAdvLayerManager::Show(int layer, bool now, int kind, const CLayerRecord& params) {
+  int id = 0;
+  if (!StageId(layer, &id, "Show")) return false;
+  CLockScope lock(m_Lock);
+  if (!now && m_Stage.IsInTransition()) m_Stage.EndTransition();
+  RemoveLayer(layer, now);
+  CScriptObject* object = nullptr;
+  for (auto it = m_Requests.begin(); it != m_Requests.end(); ++it) {
+    Request* r = *it;
+    if (r->kind != kind || !SameParams(kind, r->params, params)) continue;
+    object = r->object;
+    m_Requests.erase(it);
+    // A request the thread is loading is deleted by the thread.
+    if (!r->creating) delete r;
+    break;
+  }
+  if (!object) object = CreateByKind(kind, params);
+  if (!object) return false;
+  CLayerRecord record = params;
+  record.m_InUse = true;
+  record.m_Kind = kind;
+  record.m_Layer = layer;
+  DropRecord(layer);
+  m_LayerState.m_Records.push_back(record);
+  return now ? m_Stage.AddNow(object, id, true) : m_Stage.Add(object, id, true);
+}
+
+bool CAdvLayerManager::ShowImage(int layer, bool now, const std::string& file) {
+  return Show(layer, now, kRequestImage, ImageParams(file));
+}
+
+bool CAdvLayerManager::ShowFrameAnim(int layer, bool now, const std::string& file, int frameCount, int speed,
+                                     bool crossFade) {
+  return Show(layer, now, kRequestFrameAnim, FrameAnimParams(file, frameCount, speed, crossFade));
+}
+
+void CAdvLayerManager::DropRecord(int layer) {
+  auto& records = m_LayerState.m_Records;
+  for (auto it = records.begin(); it != records.end(); ++it)
+    if (it->m_Layer == layer) {
+      records.erase(it);
+      return;
+    }
+}
+
+void CAdvLayerManager::RemoveLayer(int layer, bool now) {
+  int id = 0;
+  if (!StageId(layer, &id, "RemoveLayer")) return;
+  CLockScope lock(m_Lock);
+  if (!now) {
+    if (m_Stage.IsInTransition()) m_Stage.EndTransition();
+    m_Stage.Remove(id);
+  } else {
+    m_Stage.RemoveNow(id);
+  }
+  DropRecord(layer);
+}
+
+void CAdvLayerManager::RemoveAllLayers(bool now) {
+  CLockScope lock(m_Lock);
+  if (!now && m_Stage.IsInTransition()) m_Stage.EndTransition();
+  std::vector<int> ids;
+  for (int i = 0; i < m_Stage.Count(); ++i) ids.push_back(m_Stage.IdAt(i));
+  for (int id : ids)
+    if (id % 2 == 0) {
+      if (now)
+        m_Stage.RemoveNow(id);
+      else
+        m_Stage.Remove(id);
+    }
+  m_LayerState.m_Records.clear();
+}
+
+void CAdvLayerManager::ClearRequests() {
+  CLockScope lock(m_Lock);
+  for (Request* r : m_Requests) {
+    if (r->creating) continue;  // the thread deletes it when its load ends
+    delete r->object;
+    delete r;
+  }
+  m_Requests.clear();
+}
+
+void CAdvLayerManager::Reset() {
+  CLockScope lock(m_Lock);
+  m_Stage.EndTransition();
+  StopMotionBlur(0);
+  StopQuake(false);
+  RemoveAllLayers(true);
+  ClearRequests();
+}
+
+CScriptObject* CAdvLayerManager::FindObject(int layer) {
+  int id = 0;
+  if (!StageId(layer, &id, "FindObject")) return nullptr;
+  CLockScope lock(m_Lock);
+  return dynamic_cast<CScriptObject*>(m_Stage.Find(id));
+}
+
+void CAdvLayerManager::DrawSmallAll() {
+  CLockScope lock(m_Lock);
+  std::vector<int> ids;
+  for (int i = 0; i < m_Stage.Count(); ++i) ids.push_back(m_Stage.IdAt(i));
+  std::sort(ids.begin(), ids.end());
+  for (int id : ids)
+    if (id % 2 == 0)
+      if (auto* o = dynamic_cast<CScriptObject*>(m_Stage.Find(id))) o->DrawSmall();
+}
+
+size_t CAdvLayerManager::GetRequestCount() {
+  CLockScope lock(m_Lock);
+  return m_Requests.size();
+}
+
+size_t CAdvLayerManager::GetCreatedRequestCount() {
+  CLockScope lock(m_Lock);
+  size_t n = 0;
+  for (Request* r : m_Requests) n += r->object != nullptr;
+  return n;
+}
+
+void CAdvLayerManager::Update() {
+  Quake();
+  m_Stage.Update();
+}
+void CAdvLayerManager::Draw() { m_Stage.Draw(); }
+
+void CAdvLayerManager::Restore() {
+  CLockScope lock(m_Lock);
+  m_Stage.Restore();
+  for (Request* r : m_Requests)
+    if (r->object) r->object->Restore();
+}
+
+void CAdvLayerManager::Pause() {
+  CLockScope lock(m_Lock);
+  m_Stage.Pause();
+}
+
+void CAdvLayerManager::Resume() {
+  CLockScope lock(m_Lock);
+  m_Stage.Resume();
+}
+
+void CAdvLayerManager::CreationLoop() {
+  AttachWorkerThread(m_OwnerThreadId);
+  while (m_Thread.IsRunning()) {
+    m_Lock.Enter();
+    bool created = false;
+    for (auto it = m_Requests.begin(); it != m_Requests.end() && !created && m_Thread.IsRunning();) {
+      Request* r = *it;
+      if (r->object) {
+        ++it;
+        continue;
+      }
+      // The load runs without the lock: the request stays listed, marked,
+      // and whoever takes it out meanwhile leaves it to this thread.
+      r->creating = true;
+      const int kind = r->kind;
+      const CLayerRecord params = r->params;
+      m_Lock.Leave();
+      CScriptObject* object = CreateByKind(kind, params);
+      m_Lock.Enter();
+      r->creating = false;
+      auto still = std::find(m_Requests.begin(), m_Requests.end(), r);
+      if (still == m_Requests.end()) {
+        delete object;
+        delete r;
+        it = m_Requests.begin();
+        continue;
+      }
+      if (object) {
+        r->object = object;
+        created = true;
+      } else {
+        it = m_Requests.erase(still);
+        delete r;
+        continue;
+      }
+    }
+    bool waiting = false;
+    for (Request* r : m_Requests) waiting |= r->object == nullptr;
+    if (m_Thread.IsRunning() && !waiting) m_WakeUp.Reset();
+    m_Lock.Leave();
+    m_WakeUp.Wait(INFINITE);
+    Sleep(kPassPause);
+  }
+}
