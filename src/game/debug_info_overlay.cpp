@@ -4,6 +4,8 @@
 #include "d3d/d3d_device_caps.h"
 #include "d3d/direct3d8.h"
 #include "foundation/logger.h"
+#include "foundation/sjis_string.h"
+#include "image/text_image.h"
 #include "platform/win32/input.h"
 
 namespace {
@@ -28,6 +30,21 @@ const int kDigitWidth = 10;
 // Process-wide, as the figures refresh on every 16th frame drawn by any overlay.
 int g_RefreshCounter = 0;
 
+// A 12-pixel white text picture in A8R8G8B8 textures of the managed pool.
+CTextImage* MakeText(const std::string& text) {
+  CTextImage* image = new CTextImage;
+  image->GetFontDesc().SetSize(12, 0);
+  image->Render(text, 2, 2, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+  return image;
+}
+
+void DeleteText(CTextImage*& image) {
+  if (!image) return;
+  image->Release();
+  delete image;
+  image = nullptr;
+}
+
 bool KeyDown(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 
 int32_t Kilobytes(uint64_t bytes) { return (int32_t)(bytes / 1024); }
@@ -38,11 +55,17 @@ void ResetDebugOverlayRefreshCounter() { g_RefreshCounter = 0; }
 
 const char* CDebugInfoOverlay::GetLabel(int row) { return row >= 0 && row < kRows ? kLabels[row] : nullptr; }
 
-CDebugInfoOverlay::CDebugInfoOverlay() : m_Alpha(0), m_Values{}, m_LastRate(0), m_FrameTimes{}, m_RingIndex(0) {
+CDebugInfoOverlay::CDebugInfoOverlay()
+    : m_Labels{}, m_Digits{}, m_Alpha(0), m_Values{}, m_LastRate(0), m_FrameTimes{}, m_RingIndex(0) {
+  for (int d = 0; d < 10; ++d) m_Digits[d] = MakeText(IntToString(d));
+  for (int row = 0; row < kRows; ++row) m_Labels[row] = MakeText(kLabels[row]);
   PrintLog("DebugLayer : [F6]Disable [F7]HalfVisible [F8]Visible");
 }
 
-CDebugInfoOverlay::~CDebugInfoOverlay() = default;
+CDebugInfoOverlay::~CDebugInfoOverlay() {
+  for (CTextImage*& image : m_Digits) DeleteText(image);
+  for (CTextImage*& image : m_Labels) DeleteText(image);
+}
 
 void CDebugInfoOverlay::BeginFrame() { m_Stopwatch.Start(); }
 
@@ -82,15 +105,16 @@ bool CDebugInfoOverlay::Draw() {
   if (KeyDown(kF7)) m_Alpha = 128;
   if (KeyDown(kF8)) m_Alpha = 255;
   uint32_t colour = ((uint32_t)m_Alpha << 24) | 0x00ffffffu;
-  for (int row = 0; row < kRows; ++row) DrawRow(row, kTopY + kRowHeight * row, colour);
+  for (int row = 0; row < kLabelSlots; ++row) DrawRow(row, kTopY + kRowHeight * row, colour);
   return true;
 }
 
-void CDebugInfoOverlay::DrawRow(int row, int /*y*/, uint32_t /*colour*/) {
-  // The label picture goes at (kLabelX, y), each digit picture of the layout
-  // below at (x, y), with colour: the image layer's text images draw them.
-  (void)kLabelX;
-  (void)LayoutNumber(m_Values[row], kNumberX);
+void CDebugInfoOverlay::DrawRow(int row, int y, uint32_t colour) {
+  CTextImage* label = m_Labels[row];
+  if (!label) return;
+  label->DrawImage((float)kLabelX, (float)y, colour);
+  for (const PlacedDigit& d : LayoutNumber(m_Values[row], kNumberX))
+    if (m_Digits[d.digit]) m_Digits[d.digit]->DrawImage((float)d.x, (float)y, colour);
 }
 
 std::vector<CDebugInfoOverlay::PlacedDigit> CDebugInfoOverlay::LayoutNumber(int32_t v, int x) {

@@ -3,11 +3,11 @@
 // their labels, and reads F6 / F7 / F8 (off, half, full visibility; it starts
 // off). Window thread only; the main loop owns it for the loop's lifetime.
 //
-// Drawing: the rows sit at (10, 10 + 20 x row), their numbers at x 186. The
-// label and digit pictures are text images of the image layer, which does not
-// exist yet: Draw computes the layout (LayoutNumber) and stops there, so
-// nothing is drawn. The image layer supplies the pictures and their draw call
-// at DrawRow.
+// Drawing: the rows sit at (10, 10 + 20 x row), their numbers at x 186, in
+// white with the visibility as alpha. The label and digit pictures are text
+// images (12 pixels high) made once by the constructor; they register for
+// device resets themselves and render again after one, so no text is
+// rendered per frame. Without a device they stay empty and draw nothing.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +16,13 @@
 
 #include "foundation/stopwatch.h"
 
+class CTextImage;
+
 class CDebugInfoOverlay {
  public:
   static const int kRows = 14;
+  // Label slots drawn (rows beyond kRows have no label).
+  static const int kLabelSlots = 20;
   static const int kRingSize = 15;
   static const int kRefreshEvery = 16;
 
@@ -39,6 +43,9 @@ class CDebugInfoOverlay {
   int32_t GetValue(int row) const { return m_Values[row]; }
   uint32_t GetLastRate() const { return m_LastRate; }
   static const char* GetLabel(int row);
+  // The row's label picture (null beyond kRows) and digit d's picture.
+  CTextImage* GetLabelImage(int row) const { return row >= 0 && row < kLabelSlots ? m_Labels[row] : nullptr; }
+  CTextImage* GetDigitImage(int d) const { return d >= 0 && d < 10 ? m_Digits[d] : nullptr; }
 
   // One digit of a number as the overlay draws it: which digit picture (0-9)
   // at which x.
@@ -54,6 +61,8 @@ class CDebugInfoOverlay {
   void Refresh();
   void DrawRow(int row, int y, uint32_t colour);
 
+  CTextImage* m_Labels[kLabelSlots];
+  CTextImage* m_Digits[10];
   int32_t m_Alpha;
   int32_t m_Values[kRows];
   uint32_t m_LastRate;
