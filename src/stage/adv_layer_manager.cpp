@@ -11,6 +11,7 @@
 #include "stage/frame_anim_object.h"
 #include "stage/image_object.h"
 #include "stage/layer_lock.h"
+#include "stage/movie_object.h"
 
 namespace {
 
@@ -85,6 +86,14 @@ CScriptObject* CAdvLayerManager::CreateByKind(int kind, const CLayerRecord& p) {
       delete o;
       return nullptr;
     }
+    case kRequestMovie: {
+      auto* o = new CMovieObject;
+      o->SetConfig(m_pSystemData);
+      o->SetOwner(this);
+      if (o->Create(p.m_Name.c_str())) return o;
+      delete o;
+      return nullptr;
+    }
     default:
       LogPrintf("CAdvLayerManager::Create() kind not built[kind:%d]", kind);
       return nullptr;
@@ -105,6 +114,7 @@ CScriptObject* CAdvLayerManager::CreateFrameAnim(const std::string& file, int fr
 bool CAdvLayerManager::SameParams(int kind, const CLayerRecord& a, const CLayerRecord& b) {
   switch (kind) {
     case kRequestImage:
+    case kRequestMovie:
       return a.m_Name == b.m_Name;
     case kRequestFrameAnim:
       return a.m_Name == b.m_Name && a.m_AnimParam1 == b.m_AnimParam1 && a.m_AnimParam2 == b.m_AnimParam2 &&

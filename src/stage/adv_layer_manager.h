@@ -2,8 +2,8 @@
 // display objects, the object of layer L at stage id 2 x L (lower layers
 // behind), creates the objects by request kind (not the GetKind numbers):
 // 0 image (file), 1 frame animation (file, frame count, speed, cross-fade),
-// the other kinds not built yet (a request for one makes nothing and logs
-// one line). A show puts the object on the stage at once (now) or with the
+// 13 movie (file; shown by restore through Show), the other kinds not built
+// yet (a request for one makes nothing and logs one line). A show puts the object on the stage at once (now) or with the
 // next transition, replacing the layer's object, and keeps a CLayerRecord of
 // every shown layer.
 //
