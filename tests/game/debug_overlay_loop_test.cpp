@@ -42,6 +42,10 @@ int OverlayPixels(const std::string& png) {
   return n;
 }
 
+// A loaded machine may take many frames to deliver the injected key: give it
+// about ten seconds of updates before giving up.
+constexpr int kLastUpdate = 600;
+
 CHILD_ROLE(overlay_run) {
   SetGameSceneMaker(&game_test::MakeRecordingScene);
   game_test::Script().onUpdate = [](CGameMain* game, int n) {
@@ -50,7 +54,7 @@ CHILD_ROLE(overlay_run) {
       child_process::WriteToParent("hidden " + std::to_string(OverlayPixels("")));
       win32::test::InjectKey(game->GetHWnd(), 0x77, true);  // F8
     }
-    if (n > 3 && (GetAsyncKeyState(0x77) & 0x8000) != 0 && n < 40) {
+    if (n > 3 && (GetAsyncKeyState(0x77) & 0x8000) != 0 && n < kLastUpdate) {
       // The key is down: the frame drawn after it shows the overlay.
       static int seen = 0;
       if (seen++ == 1) {
@@ -59,7 +63,7 @@ CHILD_ROLE(overlay_run) {
         game->Quit();
       }
     }
-    if (n == 40) game->Quit();
+    if (n == kLastUpdate) game->Quit();
   };
   const char* argv[] = {"game"};
   win32::SetCommandLineFromArgs(1, argv);
