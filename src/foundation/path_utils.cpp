@@ -153,3 +153,15 @@ std::string ShowOpenFileDialog(HWND owner, const std::string& filter, const std:
   if (n > 0 && n < MAX_PATH) SetCurrentDirectoryA(current);
   return chosen ? std::string(file) : std::string();
 }
+
+bool IsInsideProgramDirectory(const std::string& path) {
+  if (path.empty()) return false;
+  char buffer[MAX_PATH];
+  const DWORD n = GetFullPathNameA(path.c_str(), MAX_PATH, buffer, nullptr);
+  if (n == 0 || n >= MAX_PATH) return false;
+  const std::string resolved(buffer, n);
+  const std::string root = GetModuleDirectory();
+  if (root.empty() || resolved.size() <= root.size() + 1) return false;
+  if (StringToLower(resolved.substr(0, root.size())) != StringToLower(root)) return false;
+  return resolved[root.size()] == '\\';
+}

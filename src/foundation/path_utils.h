@@ -22,6 +22,11 @@ void SplitFileName(const std::string& p, std::string& name, std::string& extensi
 
 std::string GetModulePath();
 std::string GetModuleDirectory();
+// True when path, with its "." and ".." components resolved against the current
+// directory, lies strictly inside the program directory (compared without regard
+// to ASCII case): the rule for every file a script or a save names. False for an
+// empty path or one that cannot be resolved.
+bool IsInsideProgramDirectory(const std::string& path);
 bool SetCurrentDir(const std::string& p);
 // True when the folder was made or already exists.
 bool CreateDir(const std::string& p);

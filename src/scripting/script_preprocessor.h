@@ -51,7 +51,5 @@ class CScriptPreprocessor {
   std::vector<std::string> m_IncludedFiles;
 };
 
-// True when path, with its "." and ".." components resolved, lies strictly inside
-// the program directory (compared without regard to ASCII case). Files of the pack
-// archives are named by such paths too.
-bool IsInsideProgramDirectory(const std::string& path);
+// Included files must lie inside the program directory: IsInsideProgramDirectory
+// (foundation/path_utils.h).

@@ -21,17 +21,6 @@ void ReleaseInterface(T*& p) {
 
 }  // namespace
 
-bool IsInsideGameData(const std::string& path) {
-  if (path.empty()) return false;
-  char buffer[MAX_PATH];
-  const DWORD n = GetFullPathNameA(path.c_str(), MAX_PATH, buffer, nullptr);
-  if (n == 0 || n >= MAX_PATH) return false;
-  const std::string resolved(buffer, n);
-  const std::string root = GetModuleDirectory();
-  if (root.empty() || resolved.size() <= root.size() + 1) return false;
-  if (StringToLower(resolved.substr(0, root.size())) != StringToLower(root)) return false;
-  return resolved[root.size()] == '\\';
-}
 
 CMoviePlayer::CMoviePlayer() { CDirectShowUserRegistry::GetInstance()->Add(GetCurrentThreadHWnd()); }
 
@@ -40,7 +29,7 @@ CMoviePlayer::~CMoviePlayer() { Close(); }
 bool CMoviePlayer::Open(const char* path) {
   Close();
   // A path may come from a save file: the graph opens only the game's own files.
-  if (!path || !IsInsideGameData(path)) {
+  if (!path || !IsInsideProgramDirectory(path)) {
     LogPrintf("CMoviePlayer::Open() ゲームのフォルダの外にあるファイルは開けません。[path:%s]", path ? path : "");
     return false;
   }

@@ -10,7 +10,7 @@
 //
 // Files: only a file inside the game's data opens: the path, made absolute
 // against the current directory, must lie below the program's directory
-// (IsInsideGameData). Movies are played from loose files there.
+// (IsInsideProgramDirectory, foundation/path_utils.h). Movies are played from loose files there.
 //
 // Failures: Open answers false with everything released (nothing is logged
 // but a refused path); the queries answer their "closed" values below. The
@@ -29,10 +29,6 @@
 #include "platform/dshow/dshow.h"
 #include "sound/texture_renderer.h"
 
-// True when the path names a place below the program's directory (after
-// resolving "." and ".." against the current directory, compared without
-// case); false for an empty path or one that cannot be resolved.
-bool IsInsideGameData(const std::string& path);
 
 class CMoviePlayer {
  public:

@@ -2,6 +2,7 @@
 // order at their times on the manual clock, the pixels of a frame, the end and
 // the stop time, volume, the files it refuses, the texture held against the
 // next frame, COM per window, and one frame drawn through the device.
+#include "foundation/path_utils.h"
 #include "movie_fixture.h"
 
 namespace {
@@ -211,16 +212,16 @@ TEST_F(MoviePlayerTest, TheGameDataIsThePathsBelowTheProgramFolder) {
       {"elsewhere", "Z:\\tmp\\op.mpg", false},
       {"empty", "", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsInsideGameData(c.path), c.inside) << c.name << ": " << c.path;
+  for (const Case& c : cases) EXPECT_EQ(IsInsideProgramDirectory(c.path), c.inside) << c.name << ": " << c.path;
   // A relative path is taken from the current folder.
   const fs::path before = fs::current_path();
   fs::current_path(Movies::Get().dir);
-  EXPECT_TRUE(IsInsideGameData("tone.mpg"));
+  EXPECT_TRUE(IsInsideProgramDirectory("tone.mpg"));
   CMoviePlayer player;
   EXPECT_TRUE(player.Open("tone.mpg"));
   player.Close();
   fs::current_path(m_Data.Path());
-  EXPECT_FALSE(IsInsideGameData("tone.mpg"));
+  EXPECT_FALSE(IsInsideProgramDirectory("tone.mpg"));
   fs::current_path(before);
 }
 
