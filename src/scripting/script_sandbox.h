@@ -28,7 +28,9 @@
 // makes the native push nothing and write one log line.
 //
 // Window thread only; nothing is locked. The devices are borrowed and must
-// outlive the sandbox's machine (CloseVM or destruction).
+// outlive the sandbox's machine (CloseVM or destruction); the image cache and
+// the system data must outlive the sandbox (sprites give their pictures back
+// when they die).
 #pragma once
 
 #include <memory>
