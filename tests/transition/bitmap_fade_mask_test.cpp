@@ -67,6 +67,18 @@ TEST_F(MaskTest, TheMaskIsTheBlueChannelWidenedInEveryFormat) {
   EXPECT_EQ(MaskAt(0, 0), 128);
   EXPECT_EQ(MaskAt(1, 0), 0);
   EXPECT_EQ(MaskAt(2, 0), 255);
+  // An 8-bit grey file, as transition masks are made.
+  BmpFixture grey;
+  grey.width = 3;
+  grey.height = 1;
+  grey.bits = 8;
+  grey.pixels = {0, 7, 255};
+  for (uint32_t i = 0; i < 256; ++i) grey.palette.push_back(i * 0x010101u);
+  WriteFileBytes("grey8.bmp", grey.Bytes());
+  ASSERT_TRUE(LoadBitmapFadeMask("grey8.bmp", 0, 0));
+  EXPECT_EQ(MaskAt(0, 0), 0);
+  EXPECT_EQ(MaskAt(1, 0), 7);
+  EXPECT_EQ(MaskAt(2, 0), 255);
   // Pictures in memory: each format's blue widened with zero low bits (the
   // 5-bit blue times 8, the 4-bit blue times 16 ...).
   for (int format : {20, 21, 22, 23, 24, 25, 26, 27, 29, 30}) {
