@@ -9,11 +9,12 @@
 #include "pixel/mask/mask_alpha.h"
 #include "transition/bitmap_fade_mask.h"
 
-const char CBitmapFadeShader::kVertexProgram[63] =
+const char CBitmapFadeShader::kVertexProgram[] =
     "vs.1.0\t\t\t\nmov\toPos, v0\t\t\t\t\nmov\toT0 , v1\t\t\t\t\nmov\toT1 , v1\t\t\t\t\n\n";
-const char CBitmapFadeShader::kPixelProgram[131] =
+const char CBitmapFadeShader::kPixelProgram[] =
     "ps.1.0\t\t\t\t\t\ntex\t\tt0\t\t\t\t\ntex\t\tt1\t\t\t\t\nsub\t\tr1.a , c0 , t1\t\t\t\n"
     "add_sat\tr1.a , r1 , c0\t\t\t\nmov\t\tr0.rgb , t0\t\t\t\t\n+ mov\t\tr0.a , 1-r1\t\t\t\t\n\n";
+static_assert(sizeof CBitmapFadeShader::kVertexProgram == 62 + 1 && sizeof CBitmapFadeShader::kPixelProgram == 130 + 1);
 // Stream 0; v0 three floats (position), v1 two floats (texture coordinate); end.
 const DWORD CBitmapFadeShader::kDeclaration[4] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3),
                                                   D3DVSD_REG(1, D3DVSDT_FLOAT2), D3DVSD_END()};

@@ -51,8 +51,10 @@ BitmapFadePath ChooseBitmapFadePath(CD3DDevice* device, CTextureImage* outgoing)
 // The program pair of the shader path.
 class CBitmapFadeShader {
  public:
-  static const char kVertexProgram[63];
-  static const char kPixelProgram[131];
+  // The program texts: 62 and 130 characters, each line ending in tabs and
+  // a line feed, an empty line last.
+  static const char kVertexProgram[];
+  static const char kPixelProgram[];
   static const DWORD kDeclaration[4];
 
   // Assembles both programs (their results are ignored).
