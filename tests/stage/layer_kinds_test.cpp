@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "files/archive.h"
+#include "platform/d3d8/d3d8_test_hooks.h"
 #include "stage/adv_layer_manager.h"
 #include "stage/color_rect_object.h"
 #include "stage/noise_object.h"
@@ -137,6 +138,21 @@ TEST_F(LayerKinds, ATextLayersMotionPlaysThroughTheManager) {
   EXPECT_EQ(ys, (std::vector<int>{10, 20, 30, 40, 50}));
   m.Update();  // the step that finds every line done
   EXPECT_FALSE(m.IsMotionPlaying(50));
+}
+
+TEST_F(LayerKinds, AfterADeviceResetTheManagersRestoreRendersTheTextAgain) {
+  WriteFixtures();
+  CAdvLayerManager m(&m_Config, &m_Owner.cache);
+  ASSERT_TRUE(m.ShowText(50, true, "台詞", 0xFFFFFFFFu, 0xFF000000u, 2, 0, 0, 20));
+  m.SetPos(50, 300, 200);
+  m.ShowNow(50);
+  const std::vector<uint32_t> before = DrawFrame([&] { m.Draw(); });
+  d3d8::ProvokeDeviceLoss(m_pDevice->GetD3DDevice8());
+  d3d8::RegainDeviceFocus(m_pDevice->GetD3DDevice8());
+  ASSERT_TRUE(m_pDevice->Restore());
+  m.Restore();
+  EXPECT_EQ(m.GetPos(50).x, 300);
+  EXPECT_EQ(DrawFrame([&] { m.Draw(); }), before);
 }
 
 TEST_F(LayerKinds, TheLayersComeBackFromTheSavedBytes) {
