@@ -39,8 +39,8 @@ void WriteSpark(const std::filesystem::path& folder) {
       plane.push_back(char(255 * f));
     }
   const std::vector<uint8_t> bytes = b.Bytes();
-  std::ofstream(folder / "spark.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                               std::streamsize(bytes.size()));
+  std::ofstream(folder / "spark.bmp", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   std::ofstream(folder / "spark.alp", std::ios::binary) << plane;
 }
 

@@ -51,6 +51,5 @@ void CNoiseObject::Draw() {
   D3DMATRIX twice;
   MatrixScaling(&twice, 2.0f, 2.0f, 0.0f);
   const float ox = float(m_OffsetX), oy = float(m_OffsetY);
-  m_pPicture->DrawTransformedRect(&twice, CFloatRect{0, 0, hw, hh}, CFloatRect{ox, oy, ox + hw, oy + hh},
-                                  0xFFFFFFFFu);
+  m_pPicture->DrawTransformedRect(&twice, CFloatRect{0, 0, hw, hh}, CFloatRect{ox, oy, ox + hw, oy + hh}, 0xFFFFFFFFu);
 }

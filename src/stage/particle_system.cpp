@@ -73,9 +73,10 @@ void AppendTileQuad(std::vector<CTexturedVertex>& out, CD3DTexture& tile, const 
   const float f = 7.0f * std::max(cx, cy);
   CVector3 centre(cx, cy, 0);
   centre.Vec3TransformCoord(nullptr, &m);
-  const float corners[4][4] = {
-      {dst.left, dst.top, uL, vT}, {dst.right, dst.top, uR, vT}, {dst.left, dst.bottom, uL, vB},
-      {dst.right, dst.bottom, uR, vB}};
+  const float corners[4][4] = {{dst.left, dst.top, uL, vT},
+                               {dst.right, dst.top, uR, vT},
+                               {dst.left, dst.bottom, uL, vB},
+                               {dst.right, dst.bottom, uR, vB}};
   CTexturedVertex q[4];
   for (int i = 0; i < 4; ++i) {
     CVector3 p(corners[i][0], corners[i][1], 0);

@@ -60,7 +60,7 @@
 struct CParticle {
   int32_t image = 0;
   float x = 0, y = 0;
-  float life = 0;  // 0..255, the drawn brightness
+  float life = 0;    // 0..255, the drawn brightness
   D3DMATRIX matrix;  // about the picture's centre; the identity at spawn
   float vx = 0, vy = 0;
   float lifeStep = 0;

@@ -46,8 +46,7 @@ void CTextObject::Restore() {
   const D3DMATRIX matrix = m_Inner.GetMatrix();
   const int bright = m_Inner.GetBright(), blur = m_Inner.GetBlur();
   const std::string text = m_Text;
-  if (!Create(text, m_TextColour, m_DecorationColour, m_DecorationKind, m_FaceIndex, m_FontWidth, m_FontHeight))
-    return;
+  if (!Create(text, m_TextColour, m_DecorationColour, m_DecorationKind, m_FaceIndex, m_FontWidth, m_FontHeight)) return;
   m_Inner.SetPos(pos.x, pos.y);
   m_Inner.SetScale(sx, sy, scaleCentre.x, scaleCentre.y);
   m_Inner.SetRotate(angle, rotateCentre.x, rotateCentre.y);

@@ -3,7 +3,6 @@
 // parameters, recorded, prefetched where the kind is, and rebuilt from the
 // saved state's bytes.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <fstream>
@@ -57,8 +56,8 @@ TEST_F(LayerKinds, EachKindIsMadeFromItsParametersAndRecorded) {
   ASSERT_TRUE(ShowAll(m));
   struct Case {
     int layer, kind, request;
-  } const cases[] = {{10, 2, 2},  {5, 3, 3}, {10000, 5, 4}, {20, 6, 5},
-                     {30, 9, 6},  {40, 10, 7}, {50, 14, 14},  {60, 15, 15}};
+  } const cases[] = {{10, 2, 2}, {5, 3, 3},   {10000, 5, 4}, {20, 6, 5},
+                     {30, 9, 6}, {40, 10, 7}, {50, 14, 14},  {60, 15, 15}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.layer);
     CScriptObject* o = m.FindObject(c.layer);

@@ -15,8 +15,9 @@ class Overlays : public StageOnDevice {
   // A noise picture whose every pixel tells its own coordinates: red = x,
   // green = y (both below 256).
   void WriteNoise(const std::string& name, int w, int h) {
-    WritePicture(name, w, h, [](int x, int y) { return uint32_t(x) << 16 | uint32_t(y) << 8 | 0x40u; },
-                 [](int, int) { return 255; });
+    WritePicture(
+        name, w, h, [](int x, int y) { return uint32_t(x) << 16 | uint32_t(y) << 8 | 0x40u; },
+        [](int, int) { return 255; });
   }
 };
 
@@ -146,8 +147,8 @@ TEST_F(Overlays, NoisePicturesThatDoNotLoadOrHaveOneColumn) {
 }
 
 TEST_F(Overlays, ScrollsWrapAroundThePictureSize) {
-  WritePicture("band", 64, 16, [](int x, int) { return uint32_t(x * 4) << 16 | 0x2000u; },
-               [](int, int) { return 255; });
+  WritePicture(
+      "band", 64, 16, [](int x, int) { return uint32_t(x * 4) << 16 | 0x2000u; }, [](int, int) { return 255; });
   struct Case {
     const char* name;
     float speed;
@@ -196,8 +197,8 @@ TEST_F(Overlays, ScrollsWrapAroundThePictureSize) {
 }
 
 TEST_F(Overlays, AScrollShowsASeamlessBand) {
-  WritePicture("band", 64, 16, [](int x, int) { return uint32_t(x * 4) << 16 | 0x2000u; },
-               [](int, int) { return 255; });
+  WritePicture(
+      "band", 64, 16, [](int x, int) { return uint32_t(x * 4) << 16 | 0x2000u; }, [](int, int) { return 255; });
   CHScrollObject s;
   Link(s);
   ASSERT_TRUE(s.Create("band.bmp", 3.0f));

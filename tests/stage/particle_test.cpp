@@ -25,12 +25,13 @@ class Particles : public StageOnDevice {
       const float d = std::hypot(float(x) - 7.5f, float(y) - 7.5f);
       return d >= 8.0f ? 0.0f : 1.0f - d / 8.0f;
     };
-    WritePicture("spark", 16, 16,
-                 [&](int x, int y) {
-                   const float f = falloff(x, y);
-                   return uint32_t(255 * f) << 16 | uint32_t(200 * f) << 8 | uint32_t(120 * f);
-                 },
-                 [&](int x, int y) { return int(255.0f * falloff(x, y)); });
+    WritePicture(
+        "spark", 16, 16,
+        [&](int x, int y) {
+          const float f = falloff(x, y);
+          return uint32_t(255 * f) << 16 | uint32_t(200 * f) << 8 | uint32_t(120 * f);
+        },
+        [&](int x, int y) { return int(255.0f * falloff(x, y)); });
     WriteSolid("dot", 4, 4, 0x6080FF);
   }
   void TearDown() override {
@@ -71,8 +72,8 @@ TEST_F(Particles, SmallAmountsSpawnNothing) {
   struct Case {
     int pattern, amount;
     bool some;
-  } const cases[] = {{0, 33, false}, {0, 34, true},  {1, 33, false}, {1, 34, true}, {2, 333, false},
-                     {2, 400, true}, {3, 333, false}, {3, 400, true}, {4, 33, false}, {4, 1000, true},
+  } const cases[] = {{0, 33, false}, {0, 34, true},   {1, 33, false},    {1, 34, true},      {2, 333, false},
+                     {2, 400, true}, {3, 333, false}, {3, 400, true},    {4, 33, false},     {4, 1000, true},
                      {5, 33, false}, {5, 1000, true}, {2, -5000, false}, {4, INT_MIN, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.pattern) + " amount " + std::to_string(c.amount));
@@ -233,7 +234,7 @@ TEST_F(Particles, SeededFramesRepeatAndMatchParticleByParticleDrawing) {
     float speed;
     int amount, angle, width, updates;
   } const cases[] = {{0, 1.5f, 2000, 0, 0, 20}, {1, 2.0f, 3000, 128, 256, 10}, {2, 1.0f, 3000, 384, 96, 40},
-                     {3, 1.0f, 3000, 0, 0, 25},  {4, 0.5f, 5000, 64, 0, 60},    {5, 0.8f, 3000, 448, 0, 1}};
+                     {3, 1.0f, 3000, 0, 0, 25}, {4, 0.5f, 5000, 64, 0, 60},    {5, 0.8f, 3000, 448, 0, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE("pattern " + std::to_string(c.pattern));
     std::vector<uint32_t> frames[2];

@@ -15,8 +15,8 @@ constexpr uint32_t kCell[8] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF,
 class TextAnim : public StageOnDevice {
  protected:
   void WriteSheet(const std::string& name = "sheet") {
-    WritePicture(name, 40, 20, [](int x, int y) { return kCell[(y / 10) * 4 + x / 10]; },
-                 [](int, int) { return 255; });
+    WritePicture(
+        name, 40, 20, [](int x, int y) { return kCell[(y / 10) * 4 + x / 10]; }, [](int, int) { return 255; });
   }
   static void WriteText(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
   // Loads the text (written as anim.txt).
@@ -105,11 +105,21 @@ TEST_F(TextAnim, TheClockAdvancesTheFrames) {
     bool playingAfter;
   } const cases[] = {
       // Speed 500, durations 2: four updates a frame.
-      {"FourUpdatesAFrame", "#frame 0 0 0 0 0 255 2\n#frame 0 1 0 0 0 255 2\n#frame 0 2 0 0 0 255 2\n", 500, true,
-       12, {0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 0}, true},
+      {"FourUpdatesAFrame",
+       "#frame 0 0 0 0 0 255 2\n#frame 0 1 0 0 0 255 2\n#frame 0 2 0 0 0 255 2\n",
+       500,
+       true,
+       12,
+       {0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 0},
+       true},
       // A frame of duration 0 goes in the update that ends the one before.
-      {"ZeroDurationSkipped", "#frame 0 0 0 0 0 255 2\n#frame 0 1 0 0 0 255 0\n#frame 0 2 0 0 0 255 2\n", 1000,
-       true, 4, {0, 2, 2, 0}, true},
+      {"ZeroDurationSkipped",
+       "#frame 0 0 0 0 0 255 2\n#frame 0 1 0 0 0 255 0\n#frame 0 2 0 0 0 255 2\n",
+       1000,
+       true,
+       4,
+       {0, 2, 2, 0},
+       true},
       // Without the loop flag it stops on the last frame.
       {"StopsOnTheLast", "#frame 0 0 0 0 0 255 1\n#frame 0 1 0 0 0 255 1\n", 1000, false, 4, {1, 1, 1, 1}, false},
       // With it, the surplus clock carries over: 1.5 units an update over
@@ -190,8 +200,8 @@ TEST_F(TextAnim, BadFrameListsAreGuarded) {
 TEST_F(TextAnim, EachFrameDrawsItsCellAtItsOffsetWithItsAlpha) {
   WriteSheet();
   CTextAnimObject a;
-  ASSERT_TRUE(Load(a, "#anime_text\n#init sheet.bmp 4 2\n#frame 0 2 1 30 -10 255 1\n#frame 0 1 0 0 0 128 1\n", 1000,
-                   false));
+  ASSERT_TRUE(
+      Load(a, "#anime_text\n#init sheet.bmp 4 2\n#frame 0 2 1 30 -10 255 1\n#frame 0 1 0 0 0 128 1\n", 1000, false));
   a.SetPos(100, 50);
   a.SetBright(10);  // kept, but the frame's alpha draws
   EXPECT_EQ(a.GetBright(), 10);

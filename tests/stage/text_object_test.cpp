@@ -1,10 +1,11 @@
 // The text object: a string rendered into an image object's picture, its
 // forwarded properties and motions, and its rebuild after a device reset.
+#include "stage/text_object.h"
+
 #include <gtest/gtest.h>
 
 #include "image/text_image.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
-#include "stage/text_object.h"
 #include "stage_fixture.h"
 
 namespace {
@@ -79,7 +80,7 @@ TEST_F(TextObject, AFaceOutsideTheFourKeepsTheDefault) {
 TEST_F(TextObject, AFailedRenderFails) {
   CTextObject t;
   Link(t);
-  EXPECT_FALSE(t.Create("", 0xFFFFFFFFu, 0, 0, 0, 0, 24));  // nothing to render
+  EXPECT_FALSE(t.Create("", 0xFFFFFFFFu, 0, 0, 0, 0, 24));     // nothing to render
   EXPECT_FALSE(t.Create(kText, 0xFFFFFFFFu, 0, 9, 0, 0, 24));  // no such decoration
   EXPECT_FALSE(t.IsLoaded());
 }
