@@ -113,8 +113,8 @@ class CAdvLayerManager : public CStageObject, public IScriptObjectOwner, public 
   // fields of that kind (restore shows the saved records through it).
   bool Show(int layer, bool now, int kind, const CLayerRecord& params);
 
-  // Always true. The layer and show mode are not used; kinds other than 0
-  // and 1 queue a request the thread drops with a log line.
+  // Always true. The layer and show mode are not used; kinds not built yet
+  // queue a request the thread drops with a log line.
   bool PrefetchImage(int layer, int showMode, const std::string& file);
   bool PrefetchFrameAnim(int layer, int showMode, const std::string& file, int frameCount, int speed,
                          bool crossFade);
