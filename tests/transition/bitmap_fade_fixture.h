@@ -87,9 +87,7 @@ class BitmapFadeTest : public TransitionTest {
   // One frame at full size, written where the strips go.
   void WriteFrame(const std::string& name, std::vector<uint32_t> frame) {
     for (uint32_t& p : frame) p |= 0xFF000000u;
-    std::string dir = ::testing::TempDir();
-    if (const char* want = std::getenv("TRANSITION_STRIP_DIR")) dir = std::string(want) + "/";
-    EXPECT_TRUE(raster::WritePng(dir + name + ".png", frame.data(), W, H, W * 4, false));
+    EXPECT_TRUE(raster::WritePng(StripDir() + name + ".png", frame.data(), W, H, W * 4, false));
   }
 
   std::vector<std::unique_ptr<CSingleTextureImage>> m_Singles;
