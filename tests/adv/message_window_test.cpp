@@ -206,6 +206,7 @@ TEST_F(Window, TheWaitMarkShowsWhenTheTextIsComplete) {
   CMessageWindow& w = Make();
   EXPECT_EQ(w.GetWaitMark()->GetPattern(), 2);
   w.SetTextWait(1);
+  w.GetMessageText()->SetTextDisappear(1, 6);  // a slow erase, taken by the layout
   w.ShowMessage(Record("", "あいう"));
   w.RequestShowText();
   UntilShown();
@@ -217,9 +218,14 @@ TEST_F(Window, TheWaitMarkShowsWhenTheTextIsComplete) {
   EXPECT_FALSE(w.GetWaitMark()->IsVisible());
   w.Update();
   EXPECT_TRUE(w.GetWaitMark()->IsVisible());
+  // A slow erase: the mark does not come back beside the disappearing text
+  // (it would then stand beside the next message while that types).
   w.RequestEraseText();
-  w.Update();
-  EXPECT_FALSE(w.GetWaitMark()->IsVisible());
+  for (int i = 0; i < 10; ++i) {
+    w.Update();
+    EXPECT_FALSE(w.GetWaitMark()->IsVisible()) << i;
+  }
+  EXPECT_FALSE(Text().IsVisible());
 }
 
 // Typing speed: the wait is the number of updates between two characters.
