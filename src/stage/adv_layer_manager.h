@@ -86,6 +86,10 @@ class CAdvLayerManager : public CStageObject, public IScriptObjectOwner, public 
   // layer is refused.
   bool ShowImage(int layer, bool now, const std::string& file);
   bool ShowFrameAnim(int layer, bool now, const std::string& file, int frameCount, int speed, bool crossFade);
+  // The parts emitter and the two rain kinds (created with the flag 1).
+  bool ShowParts(int layer, bool now, int speed, int rotation, int maximum);
+  bool ShowRain(int layer, bool now, int speed, int rotation, int maximum);
+  bool ShowRainEx(int layer, bool now, int speed, int second, int maximum, int x, int y);
   // The effect host (layer 100001) running sequence 0..4 started with (a, b).
   bool ShowEffect(int layer, bool now, int sequence, int a, int b);
   // The show of any request kind, its creation parameters in the record's
