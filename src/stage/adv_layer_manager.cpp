@@ -10,6 +10,7 @@
 #include "platform/win32/thread.h"
 #include "stage/frame_anim_object.h"
 #include "stage/image_object.h"
+#include "stage/aura_object.h"
 #include "stage/effect_object.h"
 #include "stage/layer_lock.h"
 #include "stage/parts_object.h"
@@ -58,6 +59,13 @@ CLayerRecord RainExParams(int speed, int second, int maximum, int x, int y) {
   r.m_RainExParams[1] = second;
   r.m_RainExParams[2] = maximum;
   r.m_RainExPair = POINT{x, y};
+  return r;
+}
+
+CLayerRecord AuraParams(const std::string& file, int colourMode) {
+  CLayerRecord r;
+  r.m_Name = file;
+  r.m_AuraParam = colourMode;
   return r;
 }
 
@@ -143,6 +151,14 @@ CScriptObject* CAdvLayerManager::CreateByKind(int kind, const CLayerRecord& p) {
       o->Create(p.m_RainExParams[0], p.m_RainExParams[1], p.m_RainExParams[2], p.m_RainExPair.x, p.m_RainExPair.y,
                 true);
       return o;
+    }
+    case kRequestAura: {
+      auto* o = new CAuraObject;
+      o->SetConfig(m_pSystemData);
+      o->SetOwner(this);
+      if (o->Create(p.m_Name, p.m_AuraParam)) return o;
+      delete o;
+      return nullptr;
     }
     case kRequestEffect: {
       auto* o = new CEffectObject;
@@ -243,10 +259,7 @@ bool CAdvLayerManager::PrefetchRainEx(int, int, int speed, int second, int maxim
 }
 
 bool CAdvLayerManager::PrefetchAura(int, int, const std::string& file, int colourMode) {
-  CLayerRecord r;
-  r.m_Name = file;
-  r.m_AuraParam = colourMode;
-  return Prefetch(kRequestAura, r);
+  return Prefetch(kRequestAura, AuraParams(file, colourMode));
 }
 
 bool CAdvLayerManager::PrefetchEffect(int, int, int sequence, int a, int b) {
@@ -294,6 +307,10 @@ bool CAdvLayerManager::ShowRain(int layer, bool now, int speed, int rotation, in
 
 bool CAdvLayerManager::ShowRainEx(int layer, bool now, int speed, int second, int maximum, int x, int y) {
   return Show(layer, now, kRequestRainEx, RainExParams(speed, second, maximum, x, y));
+}
+
+bool CAdvLayerManager::ShowAura(int layer, bool now, const std::string& file, int colourMode) {
+  return Show(layer, now, kRequestAura, AuraParams(file, colourMode));
 }
 
 bool CAdvLayerManager::ShowEffect(int layer, bool now, int sequence, int a, int b) {

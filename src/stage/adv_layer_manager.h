@@ -90,6 +90,8 @@ class CAdvLayerManager : public CStageObject, public IScriptObjectOwner, public 
   bool ShowParts(int layer, bool now, int speed, int rotation, int maximum);
   bool ShowRain(int layer, bool now, int speed, int rotation, int maximum);
   bool ShowRainEx(int layer, bool now, int speed, int second, int maximum, int x, int y);
+  // The aura picture with its flames in colour mode 0 yellow, 1 blue, 2 cyan.
+  bool ShowAura(int layer, bool now, const std::string& file, int colourMode);
   // The effect host (layer 100001) running sequence 0..4 started with (a, b).
   bool ShowEffect(int layer, bool now, int sequence, int a, int b);
   // The show of any request kind, its creation parameters in the record's

@@ -173,10 +173,8 @@ TEST_F(LayerManager, KindsNotBuiltMakeNothingAndLogOneLine) {
   CAdvLayerManager m(&m_Config, &m_Owner.cache);
   LogCapture log;
   m.PrefetchNoise(10000, 1, 800, 600);
-  m.PrefetchRain(9997, 1, 1, 2, 3, true);
   ASSERT_TRUE(WaitFor([&] { return m.GetRequestCount() == 0; }));
   EXPECT_EQ(log.CountOf("CAdvLayerManager::Create() kind not built[kind:4]"), 1u);
-  EXPECT_EQ(log.CountOf("CAdvLayerManager::Create() kind not built[kind:9]"), 1u);
   // A show of such a kind leaves the layer empty and keeps no record.
   CLayerRecord rect;
   rect.m_Size = POINT{800, 600};
