@@ -3,7 +3,7 @@
 #include "app/scene_controller.h"
 #include "game/game_main.h"
 #include "game/game_test_hooks.h"
-#include "game/stand_in/script_player.h"
+#include "adv/script_player.h"
 
 namespace {
 
