@@ -130,7 +130,7 @@ class CScriptPlayer : public CStageObject, public ISystemDataListener, public IS
   // skipping).
   bool StartScreenEffect(int32_t mode);
   bool IsReplay() const { return m_Replay; }
-  bool IsSkipping();
+  bool IsSkipping() override;
   bool CanAutoAdvance();
 
   // Layer forwarders (the layer manager's operations, unchanged). The shows

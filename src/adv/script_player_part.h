@@ -30,6 +30,8 @@ class IScriptPlayer {
   virtual IAdvSoundChannels* GetSoundChannels() = 0;
   // Stops the voice-list sound and clears its playing flag and position.
   virtual void StopVoiceList() = 0;
+  // Whether commands complete at once this frame (skip mode, the skip key).
+  virtual bool IsSkipping() = 0;
 };
 
 class CScriptPlayerPart {

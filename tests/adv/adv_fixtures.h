@@ -92,6 +92,7 @@ class FakePlayer : public IScriptPlayer, public IAdvLayerPrefetch, public IAdvSo
   IAdvSoundPrefetch* GetSoundPrefetch() override { return m_WithPrefetch ? this : nullptr; }
   IAdvSoundChannels* GetSoundChannels() override { return m_pSoundChannels; }
   void StopVoiceList() override { Record("stop voice list"); }
+  bool IsSkipping() override { return m_Skipping; }
 
   bool PrefetchImage(int32_t layer, int32_t mode, const std::string& file) override {
     return Note("image", layer, mode, {}, file);
@@ -136,6 +137,7 @@ class FakePlayer : public IScriptPlayer, public IAdvLayerPrefetch, public IAdvSo
   CScriptCommandControl m_Control;
   CSystemData m_SystemData;
   bool m_WithPrefetch = true;
+  bool m_Skipping = false;
   IAdvSoundChannels* m_pSoundChannels = nullptr;  // not owned
 
  private:
