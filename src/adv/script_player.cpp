@@ -3,6 +3,7 @@
 #include "adv/script_player.h"
 
 #include "adv/adv_sound_channels.h"
+#include "adv/message_window.h"
 #include "adv/script_command_control.h"
 #include "adv/select_window.h"
 #include "app/script_tool_link.h"
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr uint32_t kBlack = 0xFF000000;
+// The per-character appear effect of typed text.
+constexpr int32_t kTextAppearFade = 1;
 
 }  // namespace
 
@@ -31,6 +34,8 @@ CScriptPlayer::CScriptPlayer(CSystemData& systemData, CImageCache& imageCache, C
   m_pSystemData->AddListener(this);
   m_pCommandControl = new CScriptCommandControl(&m_Factory);
   m_pLayerManager = new CAdvLayerManager(m_pSystemData, m_pImageCache);
+  m_pMessageWindow = new CMessageWindow(m_pSystemData, m_Replay);
+  m_pMessageWindow->SetOwner(this);
   m_pSoundChannels = new CAdvSoundChannels(m_pSystemData);
   m_pSelectWindow = new CSelectWindow(m_pSystemData);
   ShowBackdrop();
@@ -42,6 +47,7 @@ CScriptPlayer::~CScriptPlayer() {
   m_pSystemData->RemoveListener(this);
   delete m_pSelectWindow;
   delete m_pSoundChannels;
+  delete m_pMessageWindow;
   delete m_pLayerManager;
   delete m_pCommandControl;
 }
@@ -86,13 +92,17 @@ IAdvSoundChannels* CScriptPlayer::GetSoundChannels() { return m_pSoundChannels; 
 // ---- frame ----
 
 void CScriptPlayer::Update() {
-  // TODO(message window): Update, extra typing steps, backlog state.
+  m_pMessageWindow->Update();
   if (m_VoiceListPlaying && !m_pVoiceListSound->IsPlay()) {
     ++m_VoicePosition;
     if (m_VoicePosition < m_VoiceList.size())
       PlayVoiceListAt(m_VoicePosition);
     else
       m_VoiceListPlaying = false;
+  }
+  const int32_t textSpeed = ConfigValue(4);
+  if (textSpeed > 50 && textSpeed != 100) {
+    for (int32_t i = 0; i < (textSpeed - 50) / 5; ++i) m_pMessageWindow->UpdateText();
   }
   const bool backlogOpen = IsBacklogOpen();
   if (!backlogOpen) {
@@ -103,7 +113,7 @@ void CScriptPlayer::Update() {
     if (IsSkipping() || (ConfigValue(2) == 0 && !m_State.m_WaitForced)) EndWait();
     if (m_State.m_WaitFrames > 0) --m_State.m_WaitFrames;
   }
-  if (!backlogOpen && m_Shown && !IsWaiting()) {
+  if (!backlogOpen && m_Shown && !IsWaiting() && !m_pMessageWindow->IsTextVisible()) {
     CReadRangeTable& read = m_pSystemData->GetReadRangeTable();
     const std::string& name = m_State.m_ScriptName;
     if (!m_pCommandControl->Execute()) {
@@ -134,6 +144,7 @@ void CScriptPlayer::DrawDefault() {
 void CScriptPlayer::Restore() {
   m_pLayerManager->Restore();
   m_pSelectWindow->Restore();
+  m_pMessageWindow->Restore();
 }
 
 // ---- scripts ----
@@ -160,19 +171,27 @@ void CScriptPlayer::Reset() {
   m_pCommandControl->Unload();
   DropPrefetches();
   m_pLayerManager->Reset();
+  m_pMessageWindow->Reset();
   m_pSoundChannels->Reset();
   m_State.Reset();
   ShowBackdrop();
   m_pSelectWindow->Reset();
   DropPrefetches();
   m_pLayerManager->Update();
+  for (int i = 0; i < 3; ++i) m_pMessageWindow->Update();
 }
 
 CScriptPlayerSaveState CScriptPlayer::CaptureState() {
   m_State.m_Layers = m_pLayerManager->CaptureState();
+  m_State.m_MessageWindow = m_pMessageWindow->CaptureState();
   m_State.m_SoundChannels = m_pSoundChannels->CaptureState();
   m_State.m_SelectWindow = m_pSelectWindow->CaptureState();
-  m_State.m_Ints[0] = 0;
+  if (m_pMessageWindow->IsLogOpen()) {
+    m_State.m_Ints[0] = 1;
+    m_State.m_Ints[1] = m_pMessageWindow->GetLogIndex();
+  } else {
+    m_State.m_Ints[0] = 0;
+  }
   return m_State;
 }
 
@@ -180,13 +199,26 @@ void CScriptPlayer::RestoreState(const CScriptPlayerSaveState& state) {
   Reset();
   if (!state.m_ScriptName.empty()) PlayScriptAt(state.m_ScriptName, state.m_CommandId);
   m_pLayerManager->RestoreState(state.m_Layers);
+  m_pMessageWindow->RestoreState(state.m_MessageWindow);
   m_pSoundChannels->RestoreState(state.m_SoundChannels);
   m_pSelectWindow->RestoreState(state.m_SelectWindow);
   m_State.m_SkipMode = state.m_SkipMode;
   OnSystemDataChanged(*m_pSystemData);
+  if (state.m_Ints[0] != 0) m_pMessageWindow->OpenLogAt(state.m_Ints[1]);
 }
 
-void CScriptPlayer::OnSystemDataChanged(CSystemData&) {}
+void CScriptPlayer::OnSystemDataChanged(CSystemData&) {
+  // Text speed S: above 50 one frame a character, fading in over
+  // ((S - 50) / 5 x 5) / 2 frames; else (50 - S) / 5 + 1 frames a character.
+  const int32_t speed = ConfigValue(4);
+  if (speed > 50) {
+    m_pMessageWindow->SetTextWait(1);
+    m_pMessageWindow->SetTextAppear(kTextAppearFade, ((speed - 50) / 5 * 5) / 2);
+  } else {
+    m_pMessageWindow->SetTextWait((50 - speed) / 5 + 1);
+    m_pMessageWindow->SetTextAppear(kTextAppearFade, 10);
+  }
+}
 
 // ---- waits ----
 
@@ -217,19 +249,39 @@ bool CScriptPlayer::IsWaiting() {
 // ---- messages ----
 
 void CScriptPlayer::ShowMessage(const CMessageRecord& record) {
+  m_pMessageWindow->ShowMessage(record);
   const int32_t speed = ConfigValue(5);
   m_AutoCountdown = speed == 100 ? 0 : (100 - speed) * static_cast<int32_t>(record.m_Text.size()) / 16 + 25;
 }
 
-void CScriptPlayer::ShowWindow() { m_Shown = true; }
+void CScriptPlayer::ShowWindow() {
+  if (!IsSkipping() && IsEffectsOn())
+    m_pMessageWindow->RequestShowWindow();
+  else
+    m_pMessageWindow->RequestShowWindowAtOnce();
+  m_Shown = true;
+}
 
-void CScriptPlayer::HideWindow() {}
+void CScriptPlayer::HideWindow() {
+  m_pMessageWindow->CloseLog();
+  if (!IsSkipping() && IsEffectsOn())
+    m_pMessageWindow->RequestHideWindow();
+  else
+    m_pMessageWindow->RequestHideWindowAtOnce();
+}
 
-void CScriptPlayer::ShowMessageText() { m_Shown = true; }
+void CScriptPlayer::ShowMessageText() {
+  if (IsSkipping() || !IsEffectsOn()) m_pMessageWindow->RequestShowWindowAtOnce();
+  m_pMessageWindow->RequestShowText();
+  m_Shown = true;
+}
 
-void CScriptPlayer::ShowMessageTextAtOnce() { m_Shown = true; }
+void CScriptPlayer::ShowMessageTextAtOnce() {
+  m_pMessageWindow->RequestShowTextAtOnce();
+  m_Shown = true;
+}
 
-void CScriptPlayer::AddLogEntry(const CMessageRecord&) {}
+void CScriptPlayer::AddLogEntry(const CMessageRecord& record) { m_pMessageWindow->AddLogEntry(record); }
 
 // ---- voice list ----
 

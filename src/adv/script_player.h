@@ -62,10 +62,10 @@ class CScriptPlayer : public CStageObject, public ISystemDataListener, public IS
   static constexpr int32_t kBackdropLayer = 100;
   static constexpr int32_t kEffectLayer = 100001;
   // Game actions read from the action map.
+  static constexpr int kActionNo = 1;
   static constexpr int kActionPageUp = 2;
   static constexpr int kActionPageDown = 3;
   static constexpr int kActionSkip = 4;
-  static constexpr int kActionCancel = 1;
 
   CScriptPlayer(CSystemData& systemData, CImageCache& imageCache, CInputActionMap& actionMap, CMouse& mouse,
                 bool replay);
@@ -279,13 +279,22 @@ class CScriptPlayer : public CStageObject, public ISystemDataListener, public IS
   void DropPrefetches();
   bool ShowKind(int32_t layer, bool now, int32_t kind, const CLayerRecord& params);
   void PlayVoiceListAt(size_t position);
-  // The steps of HandleInput; each answers whether the input is now consumed.
-  bool RouteToWindows(int& x, int& y, bool& click, bool& cancel);
-  bool ToggleWindowsByInput(bool click, bool cancel);
-  bool CancelWaitByInput(bool click, bool cancel);
-  bool AdvanceByInput(bool click, bool cancel);
+  // The frame's input as HandleInput's steps pass it on; Consume leaves the
+  // later steps the position (-1, -1) and neither click nor cancel.
+  struct FrameInput {
+    int x;
+    int y;
+    bool click;
+    bool cancel;
+    void Consume() { *this = FrameInput{-1, -1, false, false}; }
+    bool IsConsumed() const { return x == -1 && y == -1 && !click && !cancel; }
+  };
+  void RouteToWindows(FrameInput& in);
+  void ToggleWindowsByInput(FrameInput& in);
+  void CancelWaitByInput(FrameInput& in);
+  void AdvanceByInput(FrameInput& in);
   void TickAutoCountdown();
-  bool IsBacklogOpen();
+  bool IsBacklogOpen() const;
 
   std::vector<std::string> m_VoiceList;
   size_t m_VoicePosition = 0;

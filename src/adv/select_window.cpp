@@ -19,16 +19,16 @@ constexpr int kChoiceCells[10] = {0, 0, 0, 1, 0, 2, 0, 2, 0, 2};
 
 }  // namespace
 
-CSelectWindow::CSelectWindow(CSystemData* systemData)
-    : m_pSystemData(systemData), m_pPlate(new CTiledTextureImage) {
-  const CSettingMap& settings = GetSettings();
-  m_PlateFile = settings.GetString("SelectPlateFilename");
-  m_PlateX = settings.GetInt("SelectPlatePosX");
-  m_PlateY = settings.GetInt("SelectPlatePosY");
+CSelectWindow::CSelectWindow(CSystemData* systemData, const CSettingMap* settings)
+    : m_pSystemData(systemData), m_pSettings(settings), m_pPlate(new CTiledTextureImage) {
+  const CSettingMap& s = Settings();
+  m_PlateFile = s.GetString("SelectPlateFilename");
+  m_PlateX = s.GetInt("SelectPlatePosX");
+  m_PlateY = s.GetInt("SelectPlatePosY");
   for (int i = 0; i < kPositions; ++i) {
     const std::string n = std::to_string(i + 1);
-    m_ButtonX[i] = settings.GetInt(("SelectButton" + n + "PosX").c_str());
-    m_ButtonY[i] = settings.GetInt(("SelectButton" + n + "PosY").c_str());
+    m_ButtonX[i] = s.GetInt(("SelectButton" + n + "PosX").c_str());
+    m_ButtonY[i] = s.GetInt(("SelectButton" + n + "PosY").c_str());
   }
 }
 
@@ -36,6 +36,8 @@ CSelectWindow::~CSelectWindow() {
   Clear();
   delete m_pPlate;
 }
+
+const CSettingMap& CSelectWindow::Settings() const { return m_pSettings ? *m_pSettings : GetSettings(); }
 
 void CSelectWindow::SetChoices(int32_t count, const std::string* names) {
   m_State = kStateHidden;
@@ -55,7 +57,7 @@ void CSelectWindow::SetChoices(int32_t count, const std::string* names) {
 
 void CSelectWindow::Build() {
   Clear();
-  int rows = GetSettings().GetInt("SelectPlateDivideNum");
+  int rows = Settings().GetInt("SelectPlateDivideNum");
   if (rows <= 0) rows = kDefaultDivide;
   if (!m_pPlate->LoadFromFile(m_PlateFile, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false))
     LogPrintf("CSelectWindow::Build() 画像を読み込めません。[%s]", m_PlateFile.c_str());

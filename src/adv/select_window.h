@@ -5,7 +5,8 @@
 // window only shows itself through RestoreState of a saved state whose shown
 // flag is set, and nothing reads which choice was pressed.
 //
-// Settings read at construction (0 when absent): "SelectPlateFilename",
+// Settings, from the process's settings map unless a map is given (0 when
+// absent), read at construction: "SelectPlateFilename",
 // "SelectPlatePosX", "SelectPlatePosY", "SelectButton1PosX" ..
 // "SelectButton9PosY"; "SelectPlateDivideNum" (rows of a choice picture; 0 or
 // less means 3) is read at every Build.
@@ -26,6 +27,7 @@
 #include "image/image_cache.h"
 #include "ui/button.h"
 
+class CSettingMap;
 class CSystemData;
 class CTiledTextureImage;
 
@@ -39,9 +41,9 @@ class CSelectWindow : public CStageObject {
   // The darkening over the whole screen while shown.
   static constexpr uint32_t kShadeColour = 0xA0000000;
 
-  // Reads the settings; hidden, no choices. The system data is not owned and
-  // must outlive the window.
-  explicit CSelectWindow(CSystemData* systemData);
+  // Reads the settings; hidden, no choices. The system data and a given
+  // settings map are not owned and must outlive the window.
+  explicit CSelectWindow(CSystemData* systemData, const CSettingMap* settings = nullptr);
   ~CSelectWindow() override;
   CSelectWindow(const CSelectWindow&) = delete;
   CSelectWindow& operator=(const CSelectWindow&) = delete;
@@ -81,7 +83,10 @@ class CSelectWindow : public CStageObject {
   CTiledTextureImage* GetPlate() { return m_pPlate; }
 
  private:
+  const CSettingMap& Settings() const;
+
   CSystemData* m_pSystemData;
+  const CSettingMap* m_pSettings;
   std::string m_PlateFile;
   int32_t m_PlateX = 0;
   int32_t m_PlateY = 0;
