@@ -38,6 +38,7 @@
 class CMessageLogView;
 class CMessageText;
 class CMessageWindowPanel;
+class CSettingMap;
 class CSystemData;
 class CWaitMark;
 
@@ -68,7 +69,8 @@ class CMessageWindow : public CStageObject, public CScriptPlayerPart {
   static constexpr int32_t kRoleTableSize = 100;
   static constexpr int32_t kDefaultBacklogLimit = CMessageWindowSaveState::kDefaultBacklogLimit;
 
-  CMessageWindow(CSystemData* systemData, bool replay);
+  // Settings come from the process's settings map unless a map is given.
+  CMessageWindow(CSystemData* systemData, bool replay, const CSettingMap* settings = nullptr);
   ~CMessageWindow() override;
   CMessageWindow(const CMessageWindow&) = delete;
   CMessageWindow& operator=(const CMessageWindow&) = delete;
@@ -180,9 +182,10 @@ class CMessageWindow : public CStageObject, public CScriptPlayerPart {
   int32_t GetTextRequest() const { return m_TextRequest; }
 
  private:
-  void _ReadSettings();
+  void _ReadSettings(const CSettingMap& settings);
   void _LoadButtonLayout();
   void _StopAllVoices();
+  void _AddToStateBacklog(const CMessageRecord& record);
 
   CSystemData* m_pSystemData;
   bool m_Replay;

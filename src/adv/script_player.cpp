@@ -22,7 +22,7 @@ constexpr int32_t kTextAppearFade = 1;
 }  // namespace
 
 CScriptPlayer::CScriptPlayer(CSystemData& systemData, CImageCache& imageCache, CInputActionMap& actionMap,
-                             CMouse& mouse, bool replay)
+                             IMouse& mouse, bool replay, const CSettingMap* settings)
     : m_pVoiceListSound(std::make_unique<CSoundObject>()),
       m_Replay(replay),
       m_pImageCache(&imageCache),
@@ -37,7 +37,7 @@ CScriptPlayer::CScriptPlayer(CSystemData& systemData, CImageCache& imageCache, C
   m_pMessageWindow = new CMessageWindow(m_pSystemData, m_Replay);
   m_pMessageWindow->SetOwner(this);
   m_pSoundChannels = new CAdvSoundChannels(m_pSystemData);
-  m_pSelectWindow = new CSelectWindow(m_pSystemData);
+  m_pSelectWindow = new CSelectWindow(m_pSystemData, settings);
   ShowBackdrop();
   OnSystemDataChanged(*m_pSystemData);
 }

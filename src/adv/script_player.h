@@ -50,8 +50,9 @@ class CAdvSoundChannels;
 class CImageCache;
 class CInputActionMap;
 class CMessageWindow;
-class CMouse;
+class IMouse;
 class CScriptCommandControl;
+class CSettingMap;
 class CSelectWindow;
 class CSoundObject;
 struct D3DMATRIX;
@@ -67,8 +68,10 @@ class CScriptPlayer : public CStageObject, public ISystemDataListener, public IS
   static constexpr int kActionPageDown = 3;
   static constexpr int kActionSkip = 4;
 
-  CScriptPlayer(CSystemData& systemData, CImageCache& imageCache, CInputActionMap& actionMap, CMouse& mouse,
-                bool replay);
+  // The windows read their settings from the process's settings map unless a
+  // map is given (not owned; it must outlive the player).
+  CScriptPlayer(CSystemData& systemData, CImageCache& imageCache, CInputActionMap& actionMap, IMouse& mouse,
+                bool replay, const CSettingMap* settings = nullptr);
   ~CScriptPlayer() override;
   CScriptPlayer(const CScriptPlayer&) = delete;
   CScriptPlayer& operator=(const CScriptPlayer&) = delete;
@@ -310,7 +313,7 @@ class CScriptPlayer : public CStageObject, public ISystemDataListener, public IS
   CImageCache* m_pImageCache;
   CSystemData* m_pSystemData;
   CInputActionMap* m_pActionMap;
-  CMouse* m_pMouse;
+  IMouse* m_pMouse;
   CScriptCommandControl* m_pCommandControl = nullptr;  // owned
   CScriptTranslatorFactory m_Factory;
   bool m_ScriptEnded = false;

@@ -10,6 +10,7 @@
 #include "platform/win32/thread.h"
 #include "stage/frame_anim_object.h"
 #include "stage/image_object.h"
+#include "stage/effect_object.h"
 #include "stage/layer_lock.h"
 #include "stage/movie_object.h"
 
@@ -30,6 +31,14 @@ CLayerRecord FrameAnimParams(const std::string& file, int frameCount, int speed,
   r.m_AnimParam1 = frameCount;
   r.m_AnimParam2 = speed;
   r.m_AnimFlag = crossFade;
+  return r;
+}
+
+CLayerRecord EffectParams(int sequence, int a, int b) {
+  CLayerRecord r;
+  r.m_EffectParams[0] = sequence;
+  r.m_EffectParams[1] = a;
+  r.m_EffectParams[2] = b;
   return r;
 }
 
@@ -83,6 +92,14 @@ CScriptObject* CAdvLayerManager::CreateByKind(int kind, const CLayerRecord& p) {
         o->SetSpeed(p.m_AnimParam2);
         return o;
       }
+      delete o;
+      return nullptr;
+    }
+    case kRequestEffect: {
+      auto* o = new CEffectObject;
+      o->SetConfig(m_pSystemData);
+      o->SetOwner(this);
+      if (o->StartSequence(p.m_EffectParams[0], p.m_EffectParams[1], p.m_EffectParams[2])) return o;
       delete o;
       return nullptr;
     }
@@ -197,11 +214,7 @@ bool CAdvLayerManager::PrefetchAura(int, int, const std::string& file, int colou
 }
 
 bool CAdvLayerManager::PrefetchEffect(int, int, int sequence, int a, int b) {
-  CLayerRecord r;
-  r.m_EffectParams[0] = sequence;
-  r.m_EffectParams[1] = a;
-  r.m_EffectParams[2] = b;
-  return Prefetch(kRequestEffect, r);
+  return Prefetch(kRequestEffect, EffectParams(sequence, a, b));
 }
 
 bool CAdvLayerManager::Show(int layer, bool now, int kind, const CLayerRecord& params) {
@@ -233,6 +246,10 @@ bool CAdvLayerManager::Show(int layer, bool now, int kind, const CLayerRecord& p
 
 bool CAdvLayerManager::ShowImage(int layer, bool now, const std::string& file) {
   return Show(layer, now, kRequestImage, ImageParams(file));
+}
+
+bool CAdvLayerManager::ShowEffect(int layer, bool now, int sequence, int a, int b) {
+  return Show(layer, now, kRequestEffect, EffectParams(sequence, a, b));
 }
 
 bool CAdvLayerManager::ShowFrameAnim(int layer, bool now, const std::string& file, int frameCount, int speed,

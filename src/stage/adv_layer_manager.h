@@ -86,6 +86,8 @@ class CAdvLayerManager : public CStageObject, public IScriptObjectOwner, public 
   // layer is refused.
   bool ShowImage(int layer, bool now, const std::string& file);
   bool ShowFrameAnim(int layer, bool now, const std::string& file, int frameCount, int speed, bool crossFade);
+  // The effect host (layer 100001) running sequence 0..4 started with (a, b).
+  bool ShowEffect(int layer, bool now, int sequence, int a, int b);
   // The show of any request kind, its creation parameters in the record's
   // fields of that kind (restore shows the saved records through it).
   bool Show(int layer, bool now, int kind, const CLayerRecord& params);
