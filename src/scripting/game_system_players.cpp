@@ -2,6 +2,7 @@
 // phase window's plate, the fade before a reset and the scripts of the Talk
 // scenes.
 #include "adv/script_player.h"
+#include "app/mouse.h"
 #include "scripting/game_system.h"
 
 namespace {

@@ -3,7 +3,8 @@
 // not built here (each journals its life; kind 0 runs the game system's
 // current script in a sandbox with the scene-script functions, as the
 // Normal scene does), and saved data in a folder of the test's own. Time is a
-// manual clock. Frames are driven on the test's thread.
+// manual clock unless a test turns it off. Frames are driven on the test's
+// thread.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -171,6 +172,7 @@ const char* const kSettings =
 class GameSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (useManualClock) clock = std::make_unique<win32::ManualClock>(1000);
     setenv("XDG_DATA_HOME", game.Root().c_str(), 1);
     SetSettingStringReader(
         [](const char* key) { return std::string(key == std::string("UserDataDirectory") ? "user" : ""); });
@@ -186,6 +188,7 @@ class GameSystemTest : public ::testing::Test {
     SetSceneControllerMaker(nullptr);
     SetSettingStringReader(nullptr);
     unsetenv("XDG_DATA_HOME");
+    clock.reset();
   }
   void Make(const char* settings = kSettings) {
     if (settings) {
@@ -208,7 +211,10 @@ class GameSystemTest : public ::testing::Test {
   }
   CSceneController& Controller() { return *system->GetSceneController(); }
 
-  win32::ManualClock clock{1000};
+  // Off for game systems with script players: their loader threads pause
+  // between passes in real time.
+  bool useManualClock = true;
+  std::unique_ptr<win32::ManualClock> clock;
   GameFolder game;
   std::unique_ptr<CGameSystem> system;
 };

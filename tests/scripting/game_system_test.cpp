@@ -8,6 +8,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "adv/script_player.h"
+#include "app/input_action_map.h"
+#include "app/mouse.h"
 #include "files/script_player_save_state.h"
 #include "game_system_fixtures.h"
 #include "sandbox_fixtures.h"
@@ -506,6 +509,71 @@ TEST_F(GameSystemTest, DamagedHistoriesAreRefusedAndResetTheRecord) {
   EXPECT_FALSE(system->LoadGame("save\\missing.sav"));
   EXPECT_TRUE(History().empty());
   EXPECT_TRUE(With("ctl ").empty());
+}
+
+// ---- the script players ------------------------------------------------------------------
+
+// A game system with its two script players, made once the mouse and the
+// action map are known.
+class PlayerTest : public GameSystemTest {
+ protected:
+  PlayerTest() { useManualClock = false; }
+  void MakeWithPlayers() {
+    Make();
+    system->SetMouse(&mouse);
+    EXPECT_EQ(system->GetScriptPlayer(), nullptr) << "made before the action map";
+    system->SetActionMap(&map);
+    ASSERT_NE(system->GetScriptPlayer(), nullptr);
+    ASSERT_NE(system->GetReplayScriptPlayer(), nullptr);
+  }
+  CScriptPlayer& Player(int i) { return i ? *system->GetReplayScriptPlayer() : *system->GetScriptPlayer(); }
+  CMouse mouse;
+  CInputActionMap map;
+};
+
+TEST_F(PlayerTest, PlayersAreMadeWithTheirReplayFlagsAndTheFirstPhaseWindow) {
+  MakeWithPlayers();
+  EXPECT_FALSE(Player(0).IsReplay());
+  EXPECT_TRUE(Player(1).IsReplay());
+  EXPECT_EQ(Player(0).GetDecorationFile(), "sys\\phase0.bmp");
+  EXPECT_EQ(Player(1).GetDecorationFile(), "sys\\phase0.bmp");
+  // A script (or a save) chooses the phase; the next Talk scene applies it.
+  system->GetGameStateRecord().LocalSystemData[6] = 2;
+  system->ApplyPhaseWindow();
+  EXPECT_EQ(Player(0).GetDecorationFile(), "sys\\phase2.bmp");
+  EXPECT_EQ(Player(1).GetDecorationFile(), "sys\\phase2.bmp");
+  for (int phase : {200, -1, INT_MAX}) {
+    system->GetGameStateRecord().LocalSystemData[6] = phase;
+    system->ApplyPhaseWindow();
+    EXPECT_EQ(Player(0).GetDecorationFile(), "") << phase;
+  }
+}
+
+TEST_F(PlayerTest, TalkScenesGiveTheirScriptToTheirPlayer) {
+  MakeWithPlayers();
+  system->CallTalkScene("scr\\replayed.txt", true, 1, 20);
+  EXPECT_EQ(Player(1).GetScriptName(), "scr\\replayed.txt");
+  EXPECT_EQ(Player(0).GetScriptName(), "");
+  system->CallFastTalkScene("scr\\story.txt", false, 0, 0);
+  EXPECT_EQ(Player(0).GetScriptName(), "scr\\story.txt");
+  EXPECT_EQ(History(), (Lines{"2::", "1::"}));
+}
+
+TEST_F(PlayerTest, SaveAndLoadCarryPlayerZerosStateAndTheClearJumpResetsBoth) {
+  MakeWithPlayers();
+  system->JumpScriptScene("pg\\main.txt", "scene", 0, 0);
+  system->CallTalkScene("scr\\story.txt", false, 0, 0);
+  ASSERT_TRUE(system->SaveGame("save\\slot.sav"));
+  system->CallTalkScene("scr\\other.txt", false, 0, 0);
+  EXPECT_TRUE(system->LoadGame("save\\slot.sav"));
+  EXPECT_EQ(Player(0).GetScriptName(), "scr\\story.txt");
+  EXPECT_EQ(system->GetGameStateRecord().GetScriptPlayerState().m_ScriptName, "scr\\story.txt");
+  system->CallTalkScene("scr\\replayed.txt", true, 0, 0);
+  system->JumpTitle();
+  for (int i = 0; i < CClearJumpScene::kJumpUpdate + 1; ++i) Frame();
+  EXPECT_EQ(Player(0).GetScriptName(), "");
+  EXPECT_EQ(Player(1).GetScriptName(), "");
+  EXPECT_EQ(History(), Lines{"0:pg\\title.txt:scene"});
 }
 
 // ---- host scenes ---------------------------------------------------------------------------
