@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "adv/script_player.h"
+#include "app/app_base.h"
 #include "app/input_action_map.h"
 #include "app/mouse.h"
 #include "files/script_player_save_state.h"
@@ -112,6 +113,71 @@ TEST_F(GameSystemTest, DestructionSavesTheLoadedSystemData) {
   ASSERT_TRUE(std::filesystem::exists(game.Root() + "/user/save/cfg.sav"));
   system = std::make_unique<CGameSystem>();
   EXPECT_EQ(system->GetSystemData().GlobalData[42], 4242);
+}
+
+// ---- display mode and system sounds ---------------------------------------------------
+
+// A window whose full-screen depth the test sets; switches are recorded.
+class CStandInWindow : public CWindowBase {
+ public:
+  bool SetDisplayMode(int depth) override {
+    Note("switch " + std::to_string(depth));
+    m_DisplayDepth = depth;
+    return true;
+  }
+  void SwitchFromOutside(int depth) { m_DisplayDepth = depth; }
+};
+
+class CStandInApp : public IApp {
+ public:
+  void Main() override {}
+  bool Run() override { return true; }
+  void Close() override {}
+  void Quit() override { Note("quit"); }
+  bool IsAlive() override { return true; }
+  void RequestStop() override {}
+  CWindowBase* GetWindow() override { return &window; }
+  HWND GetHWnd() override { return nullptr; }
+  CTimerThread* GetTimerThread() override { return nullptr; }
+  CStandInWindow window;
+};
+
+class CountingListener : public ISystemDataListener {
+ public:
+  void OnSystemDataChanged(CSystemData& data) override { Note("changed " + std::to_string(data.ConfigData[0])); }
+};
+
+TEST_F(GameSystemTest, AWindowSwitchFromOutsideReachesTheSettingsInTheSameUpdate) {
+  Make();
+  CStandInApp app;
+  CountingListener listener;
+  system->SetApp(&app);
+  system->AddSystemDataListener(&listener);
+  system->AddSystemDataListener(&listener);  // registered once
+  system->GetSystemData().ConfigData[0] = 0;
+  EXPECT_EQ(Frame(), Lines{});
+  app.window.SwitchFromOutside(32);
+  EXPECT_EQ(Frame(), Lines{"changed 32"});
+  EXPECT_EQ(system->GetSystemData().ConfigData[0], 32);
+  EXPECT_EQ(Frame(), Lines{});
+  // The settings' own change switches the window, then tells the listeners.
+  system->GetSystemData().ConfigData[0] = 0;
+  SceneJournal().clear();
+  system->ApplyDisplayMode();
+  EXPECT_EQ(SceneJournal(), (Lines{"switch 0", "changed 0"}));
+  SceneJournal().clear();
+  system->ApplyDisplayMode();
+  EXPECT_EQ(SceneJournal(), Lines{"changed 0"});
+  system->RemoveSystemDataListener(&listener);
+}
+
+TEST_F(GameSystemTest, WithoutInitIniTheStartAsksTheApplicationToQuit) {
+  Make(nullptr);
+  CStandInApp app;
+  system->SetApp(&app);
+  SceneJournal().clear();
+  system->StartGame();
+  EXPECT_EQ(SceneJournal(), Lines{"quit"});
 }
 
 // ---- the stack operations ----------------------------------------------------------
