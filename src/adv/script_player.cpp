@@ -196,7 +196,9 @@ CScriptPlayerSaveState CScriptPlayer::CaptureState() {
   return m_State;
 }
 
-void CScriptPlayer::RestoreState(const CScriptPlayerSaveState& state) {
+void CScriptPlayer::RestoreState(const CScriptPlayerSaveState& saved) {
+  // A copy: Reset clears the player's own record, which the caller may pass.
+  const CScriptPlayerSaveState state = saved;
   Reset();
   if (!state.m_ScriptName.empty()) PlayScriptAt(state.m_ScriptName, state.m_CommandId);
   m_pLayerManager->RestoreState(state.m_Layers);
