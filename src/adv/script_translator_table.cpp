@@ -1,9 +1,12 @@
 #include "adv/script_translator_table.h"
 
 #include "adv/nop_command.h"
+#include "adv/script_translator_test_hooks.h"
 #include "adv/sound_commands.h"
 
 namespace {
+
+CScriptTranslator* g_TestTranslators[CScriptTranslatorTable::kSlotCount] = {};
 
 template <class T>
 CScriptTranslator* Make() {
@@ -46,7 +49,13 @@ CScriptTranslatorTable::~CScriptTranslatorTable() {
 
 CScriptTranslator* CScriptTranslatorTable::GetAt(int32_t type) const {
   if (type < 0 || type >= kSlotCount) return nullptr;
-  return m_Slots[type];
+  return g_TestTranslators[type] ? g_TestTranslators[type] : m_Slots[type];
+}
+
+bool SetTestTranslator(int32_t code, CScriptTranslator* translator) {
+  if (code < 0 || code >= CScriptTranslatorTable::kSlotCount) return false;
+  g_TestTranslators[code] = translator;
+  return true;
 }
 
 CScriptTranslator* CScriptTranslatorFactory::Create(int32_t type) {

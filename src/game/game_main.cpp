@@ -9,7 +9,7 @@
 #include "game/debug_info_overlay.h"
 #include "game/game_actions.h"
 #include "game/game_scene_factory.h"
-#include "game/stand_in/script_player.h"
+#include "adv/script_player.h"
 #include "platform/win32/window.h"
 #include "transition/stage_effect_provider.h"
 #include "transition/transition_factory.h"
@@ -38,7 +38,7 @@ CGameMain::CGameMain()
   m_SystemData.Load();
   AddWindowListener(this, nullptr);
   for (int i = 0; i < 2; ++i)
-    m_pScriptPlayer[i] = new CScriptPlayer(m_SystemData, m_ImageCache, m_ActionMap, m_Mouse, i);
+    m_pScriptPlayer[i] = new CScriptPlayer(m_SystemData, m_ImageCache, m_ActionMap, m_Mouse, i == 1);
 }
 
 CGameMain::~CGameMain() {

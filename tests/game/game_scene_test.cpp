@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "adv/adv_sound_channels.h"
+#include "adv/script_player.h"
 #include "app/scene_controller.h"
 #include "app/stage_fixtures.h"
 #include "game/debug_info_overlay.h"
@@ -17,10 +19,11 @@
 #include "game/game_main.h"
 #include "game/game_scene_factory.h"
 #include "game/game_test_hooks.h"
-#include "game/stand_in/script_player.h"
 #include "game_sound_fixture.h"
 #include "platform/dsound/dsound_test_hooks.h"
+#include "scripting/game_system_scene.h"
 #include "sound/direct_sound.h"
+#include "sound/sound_object.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -93,6 +96,34 @@ class FadeJumpTest : public ::testing::Test {
     return left;
   }
 
+  // Silent looping sounds on slot 1 of each channel kind and a silent voice
+  // list, so only the music is heard.
+  static void StartPlayerSounds(CScriptPlayer* p) {
+    const std::string name = "bgm\\silent.wav";
+    for (int kind = 0; kind < 3; ++kind) {
+      ASSERT_TRUE(p->Load(kind, 1, name));
+      p->SetVolume(kind, 1, 0);
+      ASSERT_TRUE(p->Play(kind, 1, 0, 0, 0.0));
+    }
+    p->SetVoiceList(1, &name);
+    p->PlayVoiceList();
+    ASSERT_TRUE(p->GetVoiceListSound()->IsPlay());
+  }
+  // Channel sounds (slot 1 of each kind) still playing, plus the voice list.
+  static int PlayerSoundsPlaying(CScriptPlayer* p) {
+    int n = p->GetVoiceListSound()->IsPlay() ? 1 : 0;
+    for (int kind = 0; kind < 3; ++kind) {
+      CSoundObject* s = p->GetChannels()->GetSound(kind, 1);
+      if (s && s->IsPlay()) ++n;
+    }
+    return n;
+  }
+  static int PlayerChannelsHeld(CScriptPlayer* p) {
+    int n = 0;
+    for (int kind = 0; kind < 3; ++kind) n += p->GetChannels()->GetSound(kind, 1) ? 1 : 0;
+    return n;
+  }
+
   TempCurrentDir m_Folder;  // the sound files the tests write
   std::string m_Data;
   Journal j;
@@ -104,7 +135,7 @@ class FadeJumpTest : public ::testing::Test {
 
 TEST_F(FadeJumpTest, TheFactoryMakesTheFadeScenesAndNothingForUnknownIds) {
   SetGameSceneMaker(nullptr);
-  for (int id : {-1, 0, 8, 19, 26, 1000}) {
+  for (int id : {-1, 2, 5, 8, 19, 26, 1000}) {
     CStageObject* scene = factory->Create(id);
     EXPECT_EQ(scene, nullptr) << id;
     factory->Destroy(scene);
@@ -114,6 +145,24 @@ TEST_F(FadeJumpTest, TheFactoryMakesTheFadeScenesAndNothingForUnknownIds) {
     auto* fade = dynamic_cast<CFadeJumpScene*>(scene);
     ASSERT_NE(fade, nullptr) << id;
     EXPECT_EQ(fade->GetId(), id);
+    factory->Destroy(scene);
+  }
+  // Ids 0, 1, 3 and 4 carry a game system, which gets the main object's
+  // devices when it starts.
+  for (int id : {0, 1, 3, 4}) {
+    CStageObject* scene = factory->Create(id);
+    auto* host = dynamic_cast<CGameSystemHostScene*>(scene);
+    ASSERT_NE(host, nullptr) << id;
+    EXPECT_EQ(host->GetId(), id);
+    EXPECT_EQ(dynamic_cast<CGameSystemScene*>(scene) != nullptr, id == 0 || id == 3) << id;
+    host->Start();
+    CGameSystem& system = host->GetGameSystem();
+    EXPECT_EQ(system.GetRenderer(), &game->m_Renderer);
+    EXPECT_EQ(system.GetKeyboard(), &game->m_Keyboard);
+    EXPECT_EQ(system.GetMouse(), &game->m_Mouse);
+    EXPECT_EQ(system.GetActionMap(), &game->m_ActionMap);
+    EXPECT_NE(system.GetScriptPlayer(), nullptr);
+    host->End();
     factory->Destroy(scene);
   }
   // A jump to an id without a scene leaves no current scene.
@@ -132,11 +181,12 @@ TEST_F(FadeJumpTest, EachFadeSceneFadesItsSoundsWaitsForItsTransitionThenJumpsOn
   const Case cases[] = {{21, true, 9, 60}, {22, false, 16, 30}, {23, false, 17, 30},
                         {24, true, 18, 30}, {25, true, 19, 30}};
   WriteFile("bgm/title.wav", game_test::LevelWav(9000, 44100));
+  WriteFile("bgm/silent.wav", game_test::LevelWav(0, 44100));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     controller.Clear();
     controller.Update();
-    for (CScriptPlayer* p : game->m_pScriptPlayer) const_cast<std::vector<std::string>&>(p->GetJournal()).clear();
+    for (CScriptPlayer* p : game->m_pScriptPlayer) StartPlayerSounds(p);
     ASSERT_TRUE(game->m_Bgm.Open("bgm\\title.wav"));
     game->m_Bgm.SetVolume(800);
     ASSERT_TRUE(game->m_Bgm.Play(0, 0.0));  // looping
@@ -153,10 +203,12 @@ TEST_F(FadeJumpTest, EachFadeSceneFadesItsSoundsWaitsForItsTransitionThenJumpsOn
     EXPECT_FALSE(game->m_Bgm.IsPlay());
     EXPECT_EQ(game->m_Bgm.GetVolume(), 0);
     EXPECT_EQ(Pull(64), std::vector<int>(64, 0));
-    Lines stops = {"StopAllSounds 0 1000", "StopAllSounds 1 1000", "StopAllSounds 2 1000", "StopVoiceList",
-                   "StopMessageVoices"};
-    for (CScriptPlayer* p : game->m_pScriptPlayer)
-      EXPECT_EQ(p->GetJournal(), c.allSounds ? stops : Lines{});
+    // Every player sound stopped (their fades end at once without a timer
+    // service), the voice list too.
+    for (CScriptPlayer* p : game->m_pScriptPlayer) {
+      EXPECT_EQ(PlayerSoundsPlaying(p), c.allSounds ? 0 : 4);
+      EXPECT_EQ(p->GetVoiceListSound()->IsPlay(), !c.allSounds);
+    }
     // The kept caller is removed at once when the return stack is cleared.
     EXPECT_EQ(j.Count("end 5"), c.allSounds ? 1u : 0u);
     EXPECT_EQ(j.Count("create " + std::to_string(c.target)), 0u);
@@ -166,11 +218,9 @@ TEST_F(FadeJumpTest, EachFadeSceneFadesItsSoundsWaitsForItsTransitionThenJumpsOn
     EXPECT_EQ(updates, 5);
     EXPECT_EQ(j.Count("create " + std::to_string(c.target)), 1u);
     EXPECT_EQ(j.Count("fx create 1"), 1u);
-    Lines resets = c.allSounds ? Lines{"Reset"} : Lines{};
-    for (CScriptPlayer* p : game->m_pScriptPlayer) {
-      Lines after(p->GetJournal().begin() + (c.allSounds ? (long)stops.size() : 0), p->GetJournal().end());
-      EXPECT_EQ(after, resets);
-    }
+    // The players are reset: their channels hold no sound any more.
+    for (CScriptPlayer* p : game->m_pScriptPlayer)
+      EXPECT_EQ(PlayerChannelsHeld(p), c.allSounds ? 0 : 3);
     // The jump's own transition runs for its frames; the fade scene ends with it
     // and asks nothing more.
     j.Clear();
