@@ -5,6 +5,7 @@
 
 #include "d3d/d3d_device_caps.h"
 #include "d3d/direct3d8.h"
+#include "transition/bitmap_fade_transition.h"
 #include "transition/blur_transitions.h"
 #include "transition/blind_transitions.h"
 #include "transition/dissolve_transitions.h"
@@ -113,7 +114,7 @@ CTransitionEffect* CTransitionFactory::Create(int id) {
   switch (id) {
     case -1: return Make<CTransitionFlush>();
     case 1: return Make<CTransitionFade>();
-    case 2: return MakeIf(HasRichVideoMemory(), &Make<CTransitionFade>);
+    case 2: return MakeIf(HasRichVideoMemory(), &Make<CTransitionBitmapFade>);
     case 3: return Make<CTransitionBit1>();
     case 4: return Make<CTransitionBit2>();
     case 5: return Make<CTransitionBit3>();
