@@ -2,7 +2,7 @@
 // scalings and turns in 512 steps a turn from the fixed sine table
 // (c = FixedSin(a + 128) / 65536, s = FixedSin(a) / 65536, rows (c, s),
 // (-s, c): a positive angle turns +x toward +y, down the screen), chained in
-// row-vector order (Then(a, b) applies a first).
+// row-vector order (MatrixThen(a, b) applies a first).
 #pragma once
 
 #include "foundation/matrix.h"
@@ -32,7 +32,7 @@ inline D3DMATRIX FixedRotation(int angle) {
   return m;
 }
 
-inline D3DMATRIX Then(const D3DMATRIX& a, const D3DMATRIX& b) {
+inline D3DMATRIX MatrixThen(const D3DMATRIX& a, const D3DMATRIX& b) {
   D3DMATRIX m;
   MultiplyMatrix(&m, &a, &b);
   return m;

@@ -125,9 +125,9 @@ void CPartsObject::Update() {
 
 D3DMATRIX CPartsObject::PartMatrix(const PartRecord& p) const {
   D3DMATRIX m = FixedTranslation(-kCentre, -kCentre);
-  m = Then(m, FixedScaling(p.scale, p.scale, 0));
-  m = Then(m, FixedTranslation(float(p.drawX) + kCentre, float(p.drawY) + kCentre));
-  return Then(m, FixedRotation(2 * m_Rotation));
+  m = MatrixThen(m, FixedScaling(p.scale, p.scale, 0));
+  m = MatrixThen(m, FixedTranslation(float(p.drawX) + kCentre, float(p.drawY) + kCentre));
+  return MatrixThen(m, FixedRotation(2 * m_Rotation));
 }
 
 void CPartsObject::Draw() {

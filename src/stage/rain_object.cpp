@@ -79,12 +79,12 @@ void CRainBase::BuildDropPictures() {
 
 D3DMATRIX CRainBase::StreakMatrix(int drawX, int drawY, int direction, int fieldRotation) {
   D3DMATRIX m = FixedTranslation(-kHalfLength, -kHalfHeight);
-  m = Then(m, FixedScaling(0.5f, 0.3f, 0));
-  m = Then(m, FixedRotation(-direction));
-  m = Then(m, FixedTranslation(float(drawX) + kHalfLength, float(drawY) + kHalfHeight));
-  m = Then(m, FixedTranslation(-kScreenCentreX, -kScreenCentreY));
-  m = Then(m, FixedRotation(2 * fieldRotation));
-  return Then(m, FixedTranslation(kScreenCentreX, kScreenCentreY));
+  m = MatrixThen(m, FixedScaling(0.5f, 0.3f, 0));
+  m = MatrixThen(m, FixedRotation(-direction));
+  m = MatrixThen(m, FixedTranslation(float(drawX) + kHalfLength, float(drawY) + kHalfHeight));
+  m = MatrixThen(m, FixedTranslation(-kScreenCentreX, -kScreenCentreY));
+  m = MatrixThen(m, FixedRotation(2 * fieldRotation));
+  return MatrixThen(m, FixedTranslation(kScreenCentreX, kScreenCentreY));
 }
 
 // ---- rain ----

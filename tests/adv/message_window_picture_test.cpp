@@ -126,3 +126,39 @@ TEST_F(WindowPicture, ALineLengthOfZeroStillLaysOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pause gives the pictures' textures back (also of parts that never loaded
+// one); Resume rebuilds them from their files.
+TEST_F(WindowPicture, PauseReleasesThePicturesAndResumeRebuildsThem) {
+  WritePlain("win", 200, 100, 0xC08040);
+  WritePlain("mark", 20, 20, 0xFFFFFF);
+  WritePlain("button", 40, 20, 0x4080C0);
+  WriteText("cfg/msg_button.ini", "#inner Save\nbutton.bmp\n0\n300,450\n1 1\n0 0\n0 0\n0 0\n0 0\n0 0\n##\n");
+  WriteSettings({{"MsgWinFilename", "win.bmp"}, {"MsgWinPosX", "0"}, {"MsgWinPosY", "400"},
+                 {"MsgWaitMarkFilename", "mark.bmp"}, {"MsgWaitMarkPattern", "1"}, {"MsgWaitMarkPosX", "500"},
+                 {"MsgWaitMarkPosY", "500"}, {"MsgFontSize", "20"}, {"MsgMaxCharNum", "40"}, {"MsgMaxLineNum", "3"}});
+  CMessageWindow& w = MakeWindow();
+  w.ShowMessage(Record("", "あ"));
+  w.RequestShowTextAtOnce();
+  for (int i = 0; i < 3; ++i) w.Update();
+  ASSERT_TRUE(w.GetWaitMark()->IsVisible());
+  const uint32_t background = 0x406080;
+  for (int step = 0; step < 3; ++step) {
+    if (step == 1) w.Pause();
+    if (step == 2) w.Resume();
+    UINT fw = 0, fh = 0;
+    std::vector<uint32_t> px = DrawFrame(&fw, &fh);
+    const bool drawn = step != 1;
+    EXPECT_EQ(At(px, fw, 100, 480), drawn ? 0xC08040u : background) << step;
+    EXPECT_EQ(At(px, fw, 510, 510), drawn ? 0xFFFFFFu : background) << step;
+    EXPECT_EQ(At(px, fw, 310, 460), drawn ? 0x4080C0u : background) << step;
+  }
+  w.Restore();
+  UINT fw = 0, fh = 0;
+  std::vector<uint32_t> px = DrawFrame(&fw, &fh);
+  EXPECT_EQ(At(px, fw, 310, 460), 0x4080C0u);
+}
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include "sound/sound_object.h"
 #include "stage/adv_layer_manager.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 namespace player_test {
 namespace {
@@ -518,6 +519,47 @@ TEST_F(PlayerTest, AnEffectWaitLastsWhileTheEffectHostRunsItsSequence) {
   p.Reset();
   p.Wait(5, true, false, false, false);
   EXPECT_TRUE(p.IsWaiting());
+}
+
+}  // namespace
+}  // namespace player_test
+
+namespace player_test {
+namespace {
+
+// Without a window, a device or a sound device (as the game's main object
+// may build its players), a script still plays to its end.
+TEST(HeadlessPlayer, PlaysAScriptToItsEnd) {
+  TempCurrentDir folder;
+  advscript::Bytes bytes;
+  std::string error;
+  ASSERT_TRUE(advscript::CompileScript("1 nop\n10 190\n11 191 a0=2\n12 30 s0=\"bgm\\\\none.ogg\"\n13 190\n", bytes,
+                                       error))
+      << error;
+  std::ofstream("h.txt", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::vector<std::string> journal;
+  TestTranslator translator(&journal);
+  for (int32_t code : {kMark, kWait}) SetTestTranslator(code, &translator);
+  {
+    CSystemData data;
+    data.ResetSettings();
+    CImageCache cache;
+    CInputActionMap actions;
+    FakeMouse mouse;
+    CScriptPlayer p(data, cache, actions, mouse, false);
+    ASSERT_TRUE(p.PlayScript("h.txt"));
+    int frames = 0;
+    while (!p.IsScriptEnded() && frames < 20) {
+      p.HandleInput(-1, -1, false, false);
+      p.Update();
+      p.Draw();
+      ++frames;
+    }
+    EXPECT_TRUE(p.IsScriptEnded());
+    EXPECT_EQ(journal, (std::vector<std::string>{"run 10", "wait 11", "run 13"}));
+    EXPECT_TRUE(data.GetReadRangeTable().IsFinished("h.txt"));
+  }
+  for (int32_t code : {kMark, kWait}) SetTestTranslator(code, nullptr);
 }
 
 }  // namespace

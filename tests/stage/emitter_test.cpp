@@ -11,6 +11,8 @@
 #include "d3d/d3d_device.h"
 #include "platform/win32/clock.h"
 #include "stage/adv_layer_manager.h"
+#include "stage/effect_object.h"
+#include "stage/effect_sequence.h"
 #include "stage/fixed_matrix.h"
 #include "stage/parts_object.h"
 #include "stage/rain_object.h"
@@ -401,6 +403,38 @@ TEST_F(EmitterOnDevice, TheLayerManagerShowsPartsAndRainOnTheirLayers) {
   EXPECT_EQ(manager.GetRequestCount(), 0u);
   DrawFrame([&] { manager.Draw(); });
   Save("weather_layers");
+}
+
+TEST_F(EmitterOnDevice, SavedWeatherAuraAndEffectLayersAreShownAgainByARestore) {
+  WriteParts();
+  WriteRain();
+  std::filesystem::create_directories("chr");
+  WriteSolid("chr/hero", 32, 32, 0x808080u);
+  CImageCache cache;
+  CLayerSaveState saved;
+  {
+    CAdvLayerManager m(&m_Config, &cache);
+    ASSERT_TRUE(m.ShowParts(9998, true, 40, 3, 200));
+    ASSERT_TRUE(m.ShowRain(9997, true, 400, 64, 300));
+    ASSERT_TRUE(m.ShowRainEx(9996, true, 30, 7, 300, 410, 290));
+    ASSERT_TRUE(m.ShowAura(200, true, "chr\\hero.bmp", 2));
+    ASSERT_TRUE(m.ShowEffect(100001, true, 1, 1, 4));
+    saved = m.CaptureState();
+  }
+  CAdvLayerManager m(&m_Config, &cache);
+  m.RestoreState(saved);
+  struct Expect {
+    int layer, kind;
+  } const expected[] = {{9998, 11}, {9997, 7}, {9996, 8}, {200, 4}, {100001, 12}};
+  for (const Expect& e : expected) {
+    CScriptObject* o = m.FindObject(e.layer);
+    ASSERT_NE(o, nullptr) << e.layer;
+    EXPECT_EQ(o->GetKind(), e.kind) << e.layer;
+  }
+  auto* host = dynamic_cast<CEffectObject*>(m.FindObject(100001));
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(host->GetSequence()->GetPhase(), 1);
+  EXPECT_EQ(m.CaptureState().m_Records.size(), saved.m_Records.size());
 }
 
 }  // namespace
