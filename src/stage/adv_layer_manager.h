@@ -125,6 +125,13 @@ class CAdvLayerManager : public CStageObject, public IScriptObjectOwner, public 
   bool PrefetchAura(int layer, int showMode, const std::string& file, int colourMode);
   bool PrefetchEffect(int layer, int showMode, int sequence, int a, int b);
 
+  // The weather, aura and effect objects, made as their shows make them;
+  // null when the object cannot be made.
+  CScriptObject* CreateParts(int speed, int rotation, int maximum);
+  CScriptObject* CreateRain(int speed, int rotation, int maximum);
+  CScriptObject* CreateRainEx(int speed, int second, int maximum, int x, int y);
+  CScriptObject* CreateAura(const std::string& file, int colourMode);
+  CScriptObject* CreateEffect(int sequence, int a, int b);
   // Shows of the weather, aura and effect kinds; false as the shows above.
   // The parts emitter and the two rain kinds are created with the flag 1.
   bool ShowParts(int layer, bool now, int speed, int rotation, int maximum);
