@@ -107,7 +107,9 @@ TEST_F(RotateZoom, TumblesTurnCullingOffAroundTheDrawAndEveryVariantEndsAtPointS
     EXPECT_TRUE(drawn);
     EXPECT_TRUE(linearAtDraw) << isTumble;
     EXPECT_EQ(minFilter, DWORD(D3DTEXF_POINT)) << isTumble;
-    if (isTumble) EXPECT_TRUE(cullNoneBeforeDraw);
+    if (isTumble) {
+      EXPECT_TRUE(cullNoneBeforeDraw);
+    }
     EXPECT_EQ(m_Device->GetCullMode(), DWORD(D3DCULL_CCW));
     EXPECT_FALSE(m_Device->IsZBufferEnabled());
   }

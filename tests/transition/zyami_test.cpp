@@ -82,7 +82,9 @@ class ZyamiBase : public TransitionTest {
                         << std::hex << " (" << At(f, x, y) << ")";
         moved += along != 0;
       }
-    if (Shader()) EXPECT_LT(double(edge), double(W) * H / 1000.0) << what;
+    if (Shader()) {
+      EXPECT_LT(double(edge), double(W) * H / 1000.0) << what;
+    }
     return double(moved) / (double(W) * H);
   }
 
@@ -329,7 +331,9 @@ TEST(ZyamiDisplacement, RowsAreChainsOfFallingSawTeethBelowTheAmplitude) {
         }
       }
       EXPECT_EQ(tooShort, 0) << "m " << m;
-      if (m >= 2) EXPECT_GT(starts, 50) << "m " << m;
+      if (m >= 2) {
+        EXPECT_GT(starts, 50) << "m " << m;
+      }
     }
 }
 
