@@ -400,3 +400,29 @@ TEST_F(VoiceListTest, AListWithoutNamesStopsTheRunningOneAndPlaysNothing) {
 
 }  // namespace
 }  // namespace player_test
+
+namespace player_test {
+namespace {
+
+TEST_F(VoiceListTest, StopAllSoundsLeavesItPlayingTheVoiceStopsEndIt) {
+  Voice("a01");
+  struct Case {
+    const char* line;
+    bool stops;
+  } const cases[] = {{"sound_stop_all", false},
+                     {"voice_volume a1=50", false},
+                     {"voice_stop a0=0", true},
+                     {"voice_stop_all", true},
+                     {"voice_play a0=0 s0=\"voice\\\\a01.ogg\"", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Play(std::string("10 voice_list s0=\"a01\"\n11 yield\n12 ") + c.line + "\n13 wait a0=5000\n");
+    Step();
+    ASSERT_TRUE(m_pPlayer->GetVoiceListSound()->IsPlay());
+    Step();
+    EXPECT_EQ(m_pPlayer->GetVoiceListSound()->IsPlay(), !c.stops);
+  }
+}
+
+}  // namespace
+}  // namespace player_test
