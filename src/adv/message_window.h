@@ -6,12 +6,21 @@
 // The player puts messages in, makes requests (show, hide, erase, show at once)
 // and polls the state every frame; the window never advances a script. A
 // request is only recorded by the Request* calls and carried out by Update, in
-// this order each frame: wait mark shown once the text stands complete; window
-// show requests; text erase and clear requests (the voice stops); window hide
-// requests, only once the text sprite is no longer visible; text show requests,
-// only once the panel reports the window shown or disappearing (the voice starts
-// in the frame in which the text starts); then the panel, the wait mark and the
-// text (both not while the backlog view is open) and the backlog view.
+// this order each frame:
+//   1. the wait mark is shown once the text stands complete (shown, neither
+//      appearing nor disappearing);
+//   2. window show requests;
+//   3. text erase and clear requests (the wait mark hides, the voice stops);
+//   4. window hide requests, only once the text sprite is no longer visible;
+//   5. text show requests, only once the panel reports the window shown or
+//      disappearing and no hide is pending; the voice starts in this frame;
+//   6. the panel; the wait mark and the text unless the backlog view is open
+//      (so a typing text waits there); the backlog view.
+// The text's own update in step 6 runs in the frame that starts the typing,
+// so the second character comes one update before the text wait has passed.
+// Draw: the panel, the wait mark and the text (not while the backlog view is
+// open), the backlog view, then the button plate with its buttons and the
+// captions on top.
 //
 // Requests: window 0 none, 1 show, 2 show at once, 3 hide, 4 hide at once;
 // text 0 none, 1 show typed, 2 show at once, 3 erase, 4 clear at once.

@@ -21,9 +21,10 @@ std::vector<MessageButtonSection> Read(const std::string& text) {
   return sections;
 }
 
-// Lines 2 to 10 of a section.
+// Lines 2 to 10 of a section (a comma next to a blank would make an empty
+// field).
 std::string Body(const std::string& image, int type, int x, int y) {
-  return image + "\n" + std::to_string(type) + "\n" + std::to_string(x) + ", " + std::to_string(y) +
+  return image + "\n" + std::to_string(type) + "\n" + std::to_string(x) + "," + std::to_string(y) +
          "\n5 2\n0 0\n1 0\n2 0\n3 0\n4 1\n";
 }
 

@@ -12,7 +12,7 @@ class LogView : public MessageWindowTest {
   void SetUp() override {
     MessageWindowTest::SetUp();
     WriteVoice("voice/a.wav");
-    WriteSettings({});
+    WriteSettings({{"MsgFontSize", "20"}, {"MsgMaxCharNum", "40"}, {"MsgMaxLineNum", "3"}});
     CMessageWindow& w = MakeWindow();
     w.SetOwner(&m_Player);
     m_pView = w.GetLogView();

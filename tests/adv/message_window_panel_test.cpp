@@ -18,7 +18,7 @@ class Panel : public MessageWindowTest {
     WritePlain("win", 400, 100, 0xFFFFFF);
     WritePlain("plate", 200, 40, 0x0000FF);
     // Two cells: the normal look red, the others green.
-    WritePicture("button", 80, 30, [](int x, int) { return x < 40 ? 0xFF0000u : 0x00FF00u; },
+    WritePicture("button", 80, 30, [](int x, int) { return x < 40 ? 0xFF0000u : 0x20C020u; },
                  [](int, int) { return 255; });
     WritePlain("caption", 60, 20, 0xFFFF00);
     WritePlain("caption2", 60, 20, 0x00FFFF);
@@ -83,7 +83,9 @@ TEST_F(Panel, ACaptionKindOutsideTheTableGetsThePlainEffect) {
   m_Panel.AddButton(Button(2, 0, 100, 0, "caption.bmp", 9, 9, 3));
   EXPECT_NE(dynamic_cast<CPlainAppearEffect*>(m_Panel.GetCaptionEffect(0)), nullptr);
   EXPECT_NE(dynamic_cast<CPlainAppearEffect*>(m_Panel.GetCaptionEffect(1)), nullptr);
-  EXPECT_NE(dynamic_cast<CAppearEffect19*>(m_Panel.GetCaptionEffect(2)), nullptr);
+  auto* tween = dynamic_cast<CTweenKindAppearEffect*>(m_Panel.GetCaptionEffect(2));
+  ASSERT_NE(tween, nullptr);
+  EXPECT_EQ(tween->GetKind(), 19);
   EXPECT_EQ(log.CountOf("CMessageWindowPanel::AddButton() キャプション効果の種類が範囲外です[Kind:6]"), 1u);
   EXPECT_EQ(log.CountOf("CMessageWindowPanel::AddButton() キャプション効果の種類が範囲外です[Kind:-1]"), 1u);
 }
@@ -161,9 +163,11 @@ TEST_F(Panel, ButtonShowTypeThreeRestsAtTheBottomAndSlidesInOnHover) {
   EXPECT_EQ(m_Panel.GetButtonPlateState(), CMessageWindowPanel::kHidden);
   m_Panel.HandleInput(610, 565, false);
   EXPECT_EQ(m_Panel.GetButtonPlateState(), CMessageWindowPanel::kAppearing);
-  Frames(14);
+  Frames(1);
+  EXPECT_GT(m_Panel.GetButtonPlateOffset().y, 100);  // fast first
+  EXPECT_LT(m_Panel.GetButtonPlateOffset().y, 160);
+  Frames(13);
   EXPECT_EQ(m_Panel.GetButtonPlateState(), CMessageWindowPanel::kAppearing);
-  EXPECT_GT(m_Panel.GetButtonPlateOffset().y, 0);
   Frames(1);
   EXPECT_EQ(m_Panel.GetButtonPlateState(), CMessageWindowPanel::kShown);
   EXPECT_EQ(m_Panel.GetButtonPlateOffset().y, 0);

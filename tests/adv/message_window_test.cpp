@@ -18,7 +18,7 @@ class Window : public MessageWindowTest {
     MessageWindowTest::SetUp();
     WritePlain("win", 600, 150, 0x203040);
     WritePlain("plate", 300, 40, 0x404040);
-    WritePicture("button", 80, 30, [](int x, int) { return x < 40 ? 0xFF0000u : 0x00FF00u; },
+    WritePicture("button", 80, 30, [](int x, int) { return x < 40 ? 0xFF0000u : 0x20C020u; },
                  [](int, int) { return 255; });
     WriteVoice("voice/v001_0001.wav");
     WriteText("cfg/voice_type.ini", "#type 3\nv001\n##\n");
@@ -111,7 +111,9 @@ TEST_F(Window, TheTextWaitsForTheWindowAndTheVoiceStartsWithIt) {
     const int before = w.GetPanel()->GetWindowState();
     w.Update();
     ++frame;
-    if (before != CMessageWindowPanel::kShown) EXPECT_FALSE(Voice().IsPlay()) << frame;
+    if (before != CMessageWindowPanel::kShown) {
+      EXPECT_FALSE(Voice().IsPlay()) << frame;
+    }
     if (Text().IsVisible()) {
       started = true;
       // The panel turned shown in the update before: the text follows in the next.
@@ -149,7 +151,9 @@ TEST_F(Window, HidingWaitsForTheTextToDisappear) {
   while (Text().IsVisible() && frames < 100) {
     w.Update();
     ++frames;
-    if (Text().IsVisible()) EXPECT_EQ(w.GetPanel()->GetWindowState(), CMessageWindowPanel::kShown) << frames;
+    if (Text().IsVisible()) {
+      EXPECT_EQ(w.GetPanel()->GetWindowState(), CMessageWindowPanel::kShown) << frames;
+    }
   }
   EXPECT_GT(frames, 4);
   EXPECT_EQ(w.GetWindowRequest(), 3);  // the text went in this update: the hide waits one more
@@ -202,6 +206,7 @@ TEST_F(Window, TheWaitMarkShowsWhenTheTextIsComplete) {
   CMessageWindow& w = Make();
   EXPECT_EQ(w.GetWaitMark()->GetPattern(), 2);
   w.SetTextWait(1);
+  w.GetMessageText()->SetTextDisappear(1, 6);  // a slow erase, taken by the layout
   w.ShowMessage(Record("", "あいう"));
   w.RequestShowText();
   UntilShown();
@@ -213,9 +218,14 @@ TEST_F(Window, TheWaitMarkShowsWhenTheTextIsComplete) {
   EXPECT_FALSE(w.GetWaitMark()->IsVisible());
   w.Update();
   EXPECT_TRUE(w.GetWaitMark()->IsVisible());
+  // A slow erase: the mark does not come back beside the disappearing text
+  // (it would then stand beside the next message while that types).
   w.RequestEraseText();
-  w.Update();
-  EXPECT_FALSE(w.GetWaitMark()->IsVisible());
+  for (int i = 0; i < 10; ++i) {
+    w.Update();
+    EXPECT_FALSE(w.GetWaitMark()->IsVisible()) << i;
+  }
+  EXPECT_FALSE(Text().IsVisible());
 }
 
 // Typing speed: the wait is the number of updates between two characters.
@@ -246,7 +256,10 @@ TEST_F(Window, TypingWaitsTheTextWaitBetweenCharacters) {
       }
     }
     ASSERT_EQ(revealed.size(), 4u);
-    for (int i = 1; i < 4; ++i) EXPECT_EQ(revealed[i] - revealed[i - 1], wait) << i;
+    // The update that starts the typing also runs the text's own update, so
+    // the second character comes one update sooner.
+    EXPECT_EQ(revealed[1] - revealed[0], wait - 1);
+    for (int i = 2; i < 4; ++i) EXPECT_EQ(revealed[i] - revealed[i - 1], wait) << i;
     EXPECT_EQ(w.CaptureState().m_TextWait, wait);
   }
 }

@@ -12,8 +12,8 @@ namespace {
 class WaitMark : public MessageWindowTest {};
 
 TEST_F(WaitMark, FramesAdvanceBySpeedAndWrap) {
-  // Four frames of 16 x 16, each its own colour.
-  const uint32_t colours[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  // Four frames of 16 x 16, each its own colour (none the default colour key).
+  const uint32_t colours[4] = {0xFF0000, 0x2080FF, 0xFFFF00, 0xFFFFFF};
   WritePicture("mark", 64, 16, [&](int x, int) { return colours[x / 16]; }, [](int, int) { return 255; });
   CWaitMark mark;
   ASSERT_TRUE(mark.Load("mark.bmp", 4, 0.5f));
@@ -36,7 +36,7 @@ TEST_F(WaitMark, FramesAdvanceBySpeedAndWrap) {
   m_pDevice->EndScene();
   UINT w = 0, h = 0;
   std::vector<uint32_t> px = Frame(&w, &h);
-  EXPECT_EQ(px[size_t(555) * w + 705] & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(px[size_t(555) * w + 705] & 0xFFFFFF, 0x2080FFu);
   EXPECT_EQ(px[size_t(555) * w + 725] & 0xFFFFFF, 0u);  // one frame wide
 
   // Show starts again at frame 0; hidden, it neither moves nor draws.

@@ -169,20 +169,20 @@ TEST_F(LayerManager, LayersWhoseStageIdWouldOverflowAreRefused) {
   EXPECT_TRUE(m.GetLayerState().m_Records.empty());
 }
 
-TEST_F(LayerManager, KindsNotBuiltMakeNothingAndLogOneLine) {
+TEST_F(LayerManager, RequestsThatCannotBeMadeLeaveNothing) {
   CAdvLayerManager m(&m_Config, &m_Owner.cache);
   LogCapture log;
-  m.PrefetchNoise(10000, 1, 800, 600);
-  m.PrefetchRain(9997, 1, 1, 2, 3, true);
+  // The thread drops a request whose creation fails.
+  m.PrefetchImage(200, 1, "missing.bmp");
   ASSERT_TRUE(WaitFor([&] { return m.GetRequestCount() == 0; }));
-  EXPECT_EQ(log.CountOf("CAdvLayerManager::Create() kind not built[kind:4]"), 1u);
-  EXPECT_EQ(log.CountOf("CAdvLayerManager::Create() kind not built[kind:9]"), 1u);
-  // A show of such a kind leaves the layer empty and keeps no record.
+  EXPECT_EQ(m.GetCreatedRequestCount(), 0u);
+  // A show of a kind the manager does not know leaves the layer empty and
+  // keeps no record.
   CLayerRecord rect;
   rect.m_Size = POINT{800, 600};
   rect.m_Color = 0xFF000000u;
-  EXPECT_FALSE(m.Show(100, true, CAdvLayerManager::kRequestColorRect, rect));
-  EXPECT_EQ(log.CountOf("CAdvLayerManager::Create() kind not built[kind:3]"), 1u);
+  EXPECT_FALSE(m.Show(100, true, 99, rect));
+  EXPECT_EQ(log.CountOf("CAdvLayerManager::Create() kind not built[kind:99]"), 1u);
   EXPECT_EQ(m.FindObject(100), nullptr);
   EXPECT_TRUE(m.GetLayerState().m_Records.empty());
 }
