@@ -100,8 +100,6 @@ class CAdvLayerManager : public CStageObject, public IScriptObjectOwner, public 
   // layer is refused.
   bool ShowImage(int layer, bool now, const std::string& file);
   bool ShowFrameAnim(int layer, bool now, const std::string& file, int frameCount, int speed, bool crossFade);
-  // The effect host (layer 100001) running sequence 0..4 started with (a, b).
-  bool ShowEffect(int layer, bool now, int sequence, int a, int b);
   bool ShowTextAnim(int layer, bool now, const std::string& file, int speed, bool loop);
   bool ShowColorRect(int layer, bool now, int width, int height, uint32_t colour);
   bool ShowNoise(int layer, bool now, int width, int height);
