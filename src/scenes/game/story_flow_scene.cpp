@@ -188,12 +188,18 @@ void CStoryFlowScene::TakeSnapshot() {
   snapshot.LocalSystemData[kSlotSnapshotValid] = 1;
 }
 
+void CStoryFlowScene::ReopenSubScene(int kind) {
+  // A kind that makes no sub-scene must leave the controller empty, so that
+  // the next Update runs the stored step.
+  if (kind >= CFlowSubSceneFactory::kAdvStory && kind <= CFlowSubSceneFactory::kChoice) m_pController->Jump(kind);
+  m_pController->StartTransition(0, 0);
+}
+
 void CStoryFlowScene::ResumeCurrent() {
   SetChapter(Data(kSlotChapter));
   if (CScriptPlayer* player = m_pOwner->m_pScriptPlayer[0])
     player->RestoreState(GetRecord().GetScriptPlayerState());
-  m_pController->Jump(Data(kSlotSubScene));
-  m_pController->StartTransition(0, 0);
+  ReopenSubScene(Data(kSlotSubScene));
 }
 
 void CStoryFlowScene::ResumeSnapshot() {
@@ -203,8 +209,7 @@ void CStoryFlowScene::ResumeSnapshot() {
     player->RestoreState(snapshot.GetScriptPlayerState());
   const int kind = snapshot.LocalSystemData[kSlotSubScene];
   Data(kSlotSubScene) = kind;
-  m_pController->Jump(kind);
-  m_pController->StartTransition(0, 0);
+  ReopenSubScene(kind);
   GetRecord().CopyFrom(snapshot);
   snapshot.m_Used = false;
   snapshot.LocalSystemData[kSlotSnapshotValid] = 0;
