@@ -9,7 +9,7 @@
 // free codes:
 //   191 wait     a0 frames, forced; answers 1
 //   192 message  speaker s0, text s1, shown at once; answers 1
-//   194 bg       picture s0 on layer 100 at once; answers 2
+//   194 bg       picture s0 on layer 100, shown at once; answers 2
 #pragma once
 
 #include <gtest/gtest.h>
@@ -71,6 +71,7 @@ class TestCommands : public CScriptTranslator {
     }
     if (r->type == kBackground) {
       player->ShowImage(CScriptPlayer::kBackdropLayer, true, r->sargs[0]);
+      player->ShowNow(CScriptPlayer::kBackdropLayer);
       return kCommandContinue;
     }
     return kCommandContinue;
