@@ -235,9 +235,9 @@ class FlowTest : public D3DWindowTest {
   static uint32_t At(const std::vector<uint32_t>& px, UINT w, int x, int y) {
     return px[size_t(y) * w + size_t(x)] & 0xFFFFFFu;
   }
-  // Writes the frame where FLOW_FRAME_PNG says (a folder), if it is set.
+  // Writes the frame where SCENES_GAME_PNG says (a folder), if it is set.
   void SaveFrame(const std::string& name) {
-    const char* folder = std::getenv("FLOW_FRAME_PNG");
+    const char* folder = std::getenv("SCENES_GAME_PNG");
     if (!folder) return;
     UINT w = 0, h = 0;
     std::vector<uint32_t> px = ReadFrame(&w, &h);
