@@ -108,9 +108,9 @@ TEST_F(SubScenes, TheChapterPictureFadesInHoldsUntilAClickAndFadesOut) {
 }
 
 TEST_F(SubScenes, TheRouteSelectionFollowsTheRecordAndStoresThePick) {
-  // Background, faces and front; the 6 x 4 button sheet of 100 x 40 cells,
+  // Background, faces and front (small, translucent); the 6 x 4 button sheet of 100 x 40 cells,
   // opaque; badges of 1 x 3 cells.
-  for (int i = 0; i <= 8; ++i) WritePlain("obj/g_000_00" + std::to_string(i), 800, 580, 0x101010u * uint32_t(i + 1), 40);
+  for (int i = 0; i <= 8; ++i) WritePlain("obj/g_000_00" + std::to_string(i), 200, 150, 0x101010u * uint32_t(i + 1), 40);
   WritePlain("obj/g_000_009", 600, 160, 0x2080E0u);
   WritePlain("obj/g_000_011", 40, 90, 0xF0F000u);
   WriteStoryScript(false, "001a");
