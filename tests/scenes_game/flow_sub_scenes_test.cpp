@@ -41,16 +41,17 @@ TEST_F(SubScenes, AClickEndsTheMovieAtOnceWithAFadeAndTheNextStepRuns) {
   CFlowMovieScene* movie = SubScene<CFlowMovieScene>();
   ASSERT_NE(movie, nullptr);
   EXPECT_TRUE(movie->GetMovie().IsOpen());
-  // Wait for a frame, then look at it: 640 x 480 scaled to the screen.
-  for (int i = 0; i < 200 && !movie->GetMovie().GetTexture(); ++i) {
-    Sleep(5);
-    Frame();
-  }
-  Sleep(50);
-  Frame();
-  EXPECT_FALSE(movie->IsEnded());
+  // Wait for the first picture (the decoder runs on its own thread, slowly
+  // under the sanitizers), then look at it: 640 x 480 scaled to the screen.
   UINT w = 0, h = 0;
-  std::vector<uint32_t> px = ReadFrame(&w, &h);
+  std::vector<uint32_t> px;
+  for (int i = 0; i < 500; ++i) {
+    Sleep(10);
+    Frame();
+    px = ReadFrame(&w, &h);
+    if (((At(px, w, 20, 580) >> 8) & 0xFF) > 0x80) break;
+  }
+  EXPECT_FALSE(movie->IsEnded());
   SaveFrame("flow_movie");
   // The lower left quarter of the picture is green, the lower right blue,
   // reaching the screen's corners.
