@@ -4,6 +4,7 @@
 #include "game/game_main.h"
 #include "game/game_test_hooks.h"
 #include "adv/script_player.h"
+#include "scripting/game_system_scene.h"
 
 namespace {
 
@@ -20,6 +21,15 @@ void SetGameSceneMaker(GameSceneMaker maker) { g_SceneMaker = maker; }
 CStageObject* CGameSceneFactory::Create(int id) {
   if (g_SceneMaker) {
     if (CStageObject* scene = g_SceneMaker(m_pOwner, id)) return scene;
+  }
+  if (CGameSystemHostScene::IsHostSceneId(id)) {
+    GameSystemDevices devices;
+    devices.app = m_pOwner ? m_pOwner->GetApp() : nullptr;
+    devices.renderer = m_pOwner ? &m_pOwner->m_Renderer : nullptr;
+    devices.keyboard = m_pOwner ? &m_pOwner->m_Keyboard : nullptr;
+    devices.mouse = m_pOwner ? &m_pOwner->m_Mouse : nullptr;
+    devices.actionMap = m_pOwner ? &m_pOwner->m_ActionMap : nullptr;
+    return CGameSystemHostScene::Create(id, devices);
   }
   if (id >= CFadeJumpScene::kFirstId && id <= CFadeJumpScene::kLastId) {
     CFadeJumpScene* scene = new CFadeJumpScene(id);

@@ -2,13 +2,18 @@
 
 #include <cstdint>
 
+#include "app/input_action_map.h"
+#include "app/mouse.h"
+#include "foundation/sjis_string.h"
+#include "image/image_cache.h"
+
 int CScriptSandbox::SoundKey(int id) {
   // Scripts choose any id: the sum wraps in 32 bits instead of overflowing.
   return int32_t(uint32_t(id) + uint32_t(kSoundKeyOffset));
 }
 
 CScriptSandbox::CScriptSandbox() {
-  m_Maps.push_back(&m_SoundMap);
+  m_Maps = {&m_SpriteMap, &m_DivideSpriteMap, &m_ButtonSpriteMap, &m_ParticleSpriteMap, &m_SoundMap};
 }
 
 CScriptSandbox::~CScriptSandbox() {
@@ -36,8 +41,37 @@ void CScriptSandbox::RegisterNatives() {
     if (table[i].native) m_VM.RegisterNativeFunction(table[i].name, table[i].native, this);
 }
 
+void CScriptSandbox::Pause() {
+  if (m_pImageCache) m_pImageCache->ReleaseAll();
+  m_ObjectList.PauseAll();
+}
+
+void CScriptSandbox::Resume() {
+  if (m_pImageCache) m_pImageCache->ReloadAll();
+  m_ObjectList.ResumeAll();
+}
+
+void CScriptSandbox::UpdateButtonHover() {
+  constexpr int kFar = -9999;
+  bool hit = false;
+  m_ButtonSpriteMap.ForEach([&](CSandboxHandleMap<CButtonSprite>::Entry& e) {
+    // A released button is gone for the script; it must not take the hover.
+    if (e.removed) return;
+    CButtonSprite* button = e.object.get();
+    POINT mouse{kFar, kFar};
+    if (!m_pMouse || hit) {
+      button->UpdateInput(kFar, kFar, false);
+    } else {
+      m_pMouse->GetPosition(&mouse);
+      button->UpdateInput(mouse.x, mouse.y, m_pActionMap && m_pActionMap->IsPushed(0));
+      m_pMouse->GetPosition(&mouse);
+    }
+    if (m_pMouse && !hit && PointInRect(button->GetHitRect(), mouse)) hit = true;
+  });
+}
+
 void CScriptSandbox::Update() {
-  // The button sprites' hover pass goes here, before the script runs.
+  UpdateButtonHover();
   if (m_VM.IsSuspended()) m_VM.WakeUp();
   m_ObjectList.Update();
   for (CSandboxHandleMapBase* map : m_Maps) map->Flush();

@@ -1,7 +1,8 @@
 // The world one scene script lives in. The host binds the game's input
-// devices, opens the machine (OpenVM registers the natives), compiles the
-// script and calls its entry function; the script creates sounds and counters
-// (and, with the sprite families, pictures) by integer ids of its choosing.
+// devices, system data and image cache, opens the machine (OpenVM registers
+// the natives), compiles the script and calls its entry function; the script
+// creates sprites, divided, button and particle sprites, sounds and counters
+// by integer ids of its choosing.
 // The sandbox owns every object the script makes, lists them in its object
 // list for updating and drawing (a higher id is drawn above a lower one), and
 // wakes a suspended script once per Update.
@@ -10,6 +11,16 @@
 // script's id for the picture families, which share one key space, and
 // id + 100000 for sounds (SoundKey). A release ends the object and takes it off
 // the object list at once; it is destroyed at the end of the frame's Update.
+// Pictures come from the image cache; without one every picture load fails.
+// Particle sprites take the system data's screen size as their area (0 x 0
+// without system data).
+//
+// Update first feeds the live button sprites the mouse in load order: the
+// first one whose hit rectangle holds the mouse takes it (position and the
+// press of action 0), every later one sees (-9999, -9999) without a press.
+// Released buttons are skipped, so a button released this frame cannot take
+// the hover from the one under it. Without a mouse every button sees the
+// far point.
 // Natives read their arguments with fixed types (another type reads as 0, 0.0,
 // false or ""), push one value when they have a result, never raise script
 // errors, and answer an id without an object with false, 0 or 0.0 (setters do
@@ -17,7 +28,9 @@
 // makes the native push nothing and write one log line.
 //
 // Window thread only; nothing is locked. The devices are borrowed and must
-// outlive the sandbox's machine (CloseVM or destruction).
+// outlive the sandbox's machine (CloseVM or destruction); the image cache and
+// the system data must outlive the sandbox (sprites give their pictures back
+// when they die).
 #pragma once
 
 #include <memory>
@@ -29,9 +42,13 @@
 #include "scripting/sandbox_handle_map.h"
 #include "scripting/sandbox_object_list.h"
 #include "scripting/sandbox_sound.h"
+#include "scripting/sandbox_sprite.h"
 #include "scripting/squirrel_vm.h"
+#include "ui/button_sprite.h"
 
+class CImageCache;
 class CInputActionMap;
+class CSystemData;
 class IKeyboard;
 class IMouse;
 
@@ -39,8 +56,7 @@ class CScriptSandbox : public CStageObject {
  public:
   typedef int (CScriptSandbox::*Native)(CSquirrelVM& vm);
   // One registration: the name in the root table, the number of arguments the
-  // native reads, and the native (null for a family not built into this
-  // sandbox: the row is not registered).
+  // native reads, and the native.
   struct NativeRow {
     const char* name;
     int argumentCount;
@@ -67,13 +83,19 @@ class CScriptSandbox : public CStageObject {
   void Update() override;
   void Draw() override { m_ObjectList.Draw(); }
   void Restore() override { m_ObjectList.Restore(); }
-  void Pause() override { m_ObjectList.PauseAll(); }
-  void Resume() override { m_ObjectList.ResumeAll(); }
+  // The image cache gives up every picture's textures (entries kept), then
+  // every listed object pauses.
+  void Pause() override;
+  // The image cache loads every picture again, then every listed object
+  // resumes.
+  void Resume() override;
   void End() override {}
 
   void SetKeyboard(IKeyboard* keyboard) { m_pKeyboard = keyboard; }
   void SetMouse(IMouse* mouse) { m_pMouse = mouse; }
   void SetActionMap(CInputActionMap* map) { m_pActionMap = map; }
+  void SetSystemData(CSystemData* data) { m_pSystemData = data; }
+  void SetImageCache(CImageCache* cache) { m_pImageCache = cache; }
 
   // Opens the machine (closing an open one) and registers the natives; false
   // only when the machine cannot be opened (nothing is registered then).
@@ -93,6 +115,11 @@ class CScriptSandbox : public CStageObject {
   CSandboxObjectList& GetObjectList() { return m_ObjectList; }
   // The live sound of a script id, or null.
   CSandboxSound* FindSound(int id) { return m_SoundMap.Find(SoundKey(id)); }
+  // The live object of a script id in its family, or null.
+  CSandboxSprite* FindSprite(int id) { return m_SpriteMap.Find(id); }
+  CDivideSprite* FindDivideSprite(int id) { return m_DivideSpriteMap.Find(id); }
+  CButtonSprite* FindButtonSprite(int id) { return m_ButtonSpriteMap.Find(id); }
+  CSandboxParticleSprite* FindParticleSprite(int id) { return m_ParticleSpriteMap.Find(id); }
 
  protected:
   // The sound object of a new sound (a test records instead of playing).
@@ -104,7 +131,22 @@ class CScriptSandbox : public CStageObject {
     std::unique_ptr<IInterpolator> tween;
   };
 
+  // The picture families as template arguments of the shared natives.
+  enum Family { kSprite, kDivideSprite, kButtonSprite, kParticleSprite };
+  template <int F>
+  auto& FamilyMap() {
+    if constexpr (F == kSprite)
+      return m_SpriteMap;
+    else if constexpr (F == kDivideSprite)
+      return m_DivideSpriteMap;
+    else if constexpr (F == kButtonSprite)
+      return m_ButtonSpriteMap;
+    else
+      return m_ParticleSpriteMap;
+  }
+
   void RegisterNatives();
+  void UpdateButtonHover();
   void SetMasterVolume(int type, int master);
   // Takes the key off the object list and marks it removed in every map.
   void ReleaseKey(int key);
@@ -119,6 +161,69 @@ class CScriptSandbox : public CStageObject {
   int NativeSuspend(CSquirrelVM& vm);
   int NativeMessageBox(CSquirrelVM& vm);
   int NativeRelease(CSquirrelVM& vm);
+  // Pictures (sandbox_sprite_natives.cpp). The members every transformable
+  // family has are templates over the family.
+  int NativeLoadSprite(CSquirrelVM& vm);
+  int NativeLoadDivideSprite(CSquirrelVM& vm);
+  int NativeLoadButtonSprite(CSquirrelVM& vm);
+  int NativeLoadParticleSprite(CSquirrelVM& vm);
+  template <int F>
+  int NativeIsEnable(CSquirrelVM& vm);
+  template <int F>
+  int NativeSetPos(CSquirrelVM& vm);
+  template <int F>
+  int NativeSetBright(CSquirrelVM& vm);
+  template <int F>
+  int NativeSetScale(CSquirrelVM& vm);
+  template <int F>
+  int NativeSetRotate(CSquirrelVM& vm);
+  template <int F>
+  int NativeSetLinear(CSquirrelVM& vm);
+  template <int F>
+  int NativeIsLinear(CSquirrelVM& vm);
+  template <int F>
+  int NativeGetWidth(CSquirrelVM& vm);
+  template <int F>
+  int NativeGetHeight(CSquirrelVM& vm);
+  template <int F>
+  int NativeGetPosX(CSquirrelVM& vm);
+  template <int F>
+  int NativeGetPosY(CSquirrelVM& vm);
+  template <int F>
+  int NativeGetBright(CSquirrelVM& vm);
+  template <int F>
+  int NativeGetScaleX(CSquirrelVM& vm);
+  template <int F>
+  int NativeGetScaleY(CSquirrelVM& vm);
+  template <int F>
+  int NativeGetScaleCenterX(CSquirrelVM& vm);
+  template <int F>
+  int NativeGetScaleCenterY(CSquirrelVM& vm);
+  template <int F>
+  int NativeGetRotateX(CSquirrelVM& vm);
+  template <int F>
+  int NativeGetRotateY(CSquirrelVM& vm);
+  template <int F>
+  int NativeGetRotateZ(CSquirrelVM& vm);
+  template <int F>
+  int NativeGetRotateCenterX(CSquirrelVM& vm);
+  template <int F>
+  int NativeGetRotateCenterY(CSquirrelVM& vm);
+  int NativeSetDivideSpriteNum(CSquirrelVM& vm);
+  int NativeGetDivideSpriteNumX(CSquirrelVM& vm);
+  int NativeGetDivideSpriteNumY(CSquirrelVM& vm);
+  int NativeSetButtonSpriteEnableIntersect(CSquirrelVM& vm);
+  int NativeGetButtonSpriteEnableIntersect(CSquirrelVM& vm);
+  int NativePushDownButtonSprite(CSquirrelVM& vm);
+  int NativePushUpButtonSprite(CSquirrelVM& vm);
+  int NativeDisableButtonSprite(CSquirrelVM& vm);
+  int NativeIsIntersectButtonSprite(CSquirrelVM& vm);
+  int NativeIsIntersectMouseButtonSprite(CSquirrelVM& vm);
+  int NativeIsIntersectMouseButtonSpriteFirst(CSquirrelVM& vm);
+  int NativeIsPushButtonSprite(CSquirrelVM& vm);
+  int NativeIsPushDownButtonSprite(CSquirrelVM& vm);
+  int NativeIsPushUpButtonSprite(CSquirrelVM& vm);
+  int NativeIsDisableButtonSprite(CSquirrelVM& vm);
   // Sounds.
   int NativeLoadSound(CSquirrelVM& vm);
   int NativeReleaseSound(CSquirrelVM& vm);
@@ -166,6 +271,12 @@ class CScriptSandbox : public CStageObject {
   IKeyboard* m_pKeyboard = nullptr;
   IMouse* m_pMouse = nullptr;
   CInputActionMap* m_pActionMap = nullptr;
+  CSystemData* m_pSystemData = nullptr;
+  CImageCache* m_pImageCache = nullptr;
+  CSandboxHandleMap<CSandboxSprite> m_SpriteMap;
+  CSandboxHandleMap<CDivideSprite> m_DivideSpriteMap;
+  CSandboxHandleMap<CButtonSprite> m_ButtonSpriteMap;
+  CSandboxHandleMap<CSandboxParticleSprite> m_ParticleSpriteMap;
   CSandboxHandleMap<CSandboxSound> m_SoundMap;
   // Every family's map, in the order Update flushes them (the picture families
   // come before the sounds).

@@ -16,6 +16,12 @@
 #include "stage/parts_object.h"
 #include "stage/rain_object.h"
 #include "stage/movie_object.h"
+#include "stage/color_rect_object.h"
+#include "stage/noise_object.h"
+#include "stage/particle_object.h"
+#include "stage/scroll_object.h"
+#include "stage/text_anim_object.h"
+#include "stage/text_object.h"
 
 namespace {
 
@@ -176,6 +182,24 @@ CScriptObject* CAdvLayerManager::CreateByKind(int kind, const CLayerRecord& p) {
       delete o;
       return nullptr;
     }
+    case kRequestTextAnim:
+      return Made(new CTextAnimObject, [&](auto* o) { return o->Load(p.m_Name, p.m_AnimParam2, p.m_AnimFlag); });
+    case kRequestColorRect:
+      return Made(new CColorRectObject, [&](auto* o) { return o->Create(p.m_Size.x, p.m_Size.y, p.m_Color); });
+    case kRequestNoise:
+      return Made(new CNoiseObject, [&](auto* o) { return o->Create(p.m_Size.x, p.m_Size.y); });
+    case kRequestTextureNoise:
+      return Made(new CTextureNoiseObject, [&](auto* o) { return o->Create(p.m_Name, p.m_Size.x, p.m_Size.y); });
+    case kRequestHScroll:
+      return Made(new CHScrollObject, [&](auto* o) { return o->Create(p.m_Name, p.m_ScrollSpeedX); });
+    case kRequestVScroll:
+      return Made(new CVScrollObject, [&](auto* o) { return o->Create(p.m_Name, p.m_ScrollSpeedY); });
+    case kRequestText:
+      return Made(new CTextObject, [&](auto* o) {
+        return o->Create(p.m_Name, p.m_Color, p.m_Color2, p.m_TextParam1, p.m_TextParam2, p.m_Size.x, p.m_Size.y);
+      });
+    case kRequestParticles:
+      return Made(new CParticleObject, [&](auto* o) { return o->Create(p.m_ParticlePattern, p.m_Particle); });
     default:
       LogPrintf("CAdvLayerManager::Create() kind not built[kind:%d]", kind);
       return nullptr;
@@ -203,6 +227,22 @@ bool CAdvLayerManager::SameParams(int kind, const CLayerRecord& a, const CLayerR
              a.m_AnimFlag == b.m_AnimFlag;
     case kRequestNoise:
       return a.m_Size.x == b.m_Size.x && a.m_Size.y == b.m_Size.y;
+    case kRequestTextAnim:
+      return a.m_Name == b.m_Name && a.m_AnimParam2 == b.m_AnimParam2 && a.m_AnimFlag == b.m_AnimFlag;
+    case kRequestColorRect:
+      return a.m_Size.x == b.m_Size.x && a.m_Size.y == b.m_Size.y && a.m_Color == b.m_Color;
+    case kRequestTextureNoise:
+      return a.m_Name == b.m_Name && a.m_Size.x == b.m_Size.x && a.m_Size.y == b.m_Size.y;
+    case kRequestHScroll:
+      return a.m_Name == b.m_Name && a.m_ScrollSpeedX == b.m_ScrollSpeedX;
+    case kRequestVScroll:
+      return a.m_Name == b.m_Name && a.m_ScrollSpeedY == b.m_ScrollSpeedY;
+    case kRequestText:
+      return a.m_Name == b.m_Name && a.m_Color == b.m_Color && a.m_Color2 == b.m_Color2 &&
+             a.m_TextParam1 == b.m_TextParam1 && a.m_TextParam2 == b.m_TextParam2 && a.m_Size.x == b.m_Size.x &&
+             a.m_Size.y == b.m_Size.y;
+    case kRequestParticles:
+      return a.m_ParticlePattern == b.m_ParticlePattern && SameParticleParams(a.m_Particle, b.m_Particle);
     case kRequestParts:
       return std::equal(a.m_PartsParams, a.m_PartsParams + 3, b.m_PartsParams);
     case kRequestRain:
@@ -295,6 +335,31 @@ bool CAdvLayerManager::Show(int layer, bool now, int kind, const CLayerRecord& p
 
 bool CAdvLayerManager::ShowImage(int layer, bool now, const std::string& file) {
   return Show(layer, now, kRequestImage, ImageParams(file));
+}
+
+CScriptObject* CAdvLayerManager::CreateParts(int speed, int rotation, int maximum) {
+  CLockScope lock(m_Lock);
+  return CreateByKind(kRequestParts, PartsParams(speed, rotation, maximum));
+}
+
+CScriptObject* CAdvLayerManager::CreateRain(int speed, int rotation, int maximum) {
+  CLockScope lock(m_Lock);
+  return CreateByKind(kRequestRain, RainParams(speed, rotation, maximum));
+}
+
+CScriptObject* CAdvLayerManager::CreateRainEx(int speed, int second, int maximum, int x, int y) {
+  CLockScope lock(m_Lock);
+  return CreateByKind(kRequestRainEx, RainExParams(speed, second, maximum, x, y));
+}
+
+CScriptObject* CAdvLayerManager::CreateAura(const std::string& file, int colourMode) {
+  CLockScope lock(m_Lock);
+  return CreateByKind(kRequestAura, AuraParams(file, colourMode));
+}
+
+CScriptObject* CAdvLayerManager::CreateEffect(int sequence, int a, int b) {
+  CLockScope lock(m_Lock);
+  return CreateByKind(kRequestEffect, EffectParams(sequence, a, b));
 }
 
 bool CAdvLayerManager::ShowParts(int layer, bool now, int speed, int rotation, int maximum) {

@@ -2,10 +2,17 @@
 // display objects, the object of layer L at stage id 2 x L (lower layers
 // behind), creates the objects by request kind (not the GetKind numbers):
 // 0 image (file), 1 frame animation (file, frame count, speed, cross-fade),
-// 13 movie (file; shown by restore through Show), the other kinds not built
-// yet (a request for one makes nothing and logs one line). A show puts the object on the stage at once (now) or with the
-// next transition, replacing the layer's object, and keeps a CLayerRecord of
-// every shown layer.
+// 2 text animation (file, speed, loop), 3 colour rectangle (width, height,
+// colour), 4 noise (width, height), 5 texture noise (file, width, height),
+// 6 and 7 horizontal and vertical scroll (file, speed), 14 text (text, text
+// colour, decoration colour, decoration kind, face, font width and height),
+// 8 parts (speed, rotation, maximum), 9 rain (speed, rotation, maximum), 10
+// rain with an emitter point (speed, second value, maximum, x, y), 11 aura
+// (file, colour mode), 12 effect host (sequence, a, b), 15 particles
+// (pattern, CParticleParams), 13 movie (file; shown by restore through Show);
+// an unknown kind makes nothing and logs one line. A show puts the object on
+// the stage at once (now) or with the next transition, replacing the layer's
+// object, and keeps a CLayerRecord of every shown layer.
 //
 // Prefetch queues a request (an equal one is queued once); the creation
 // thread, started only when the device reports more than 40 MiB of video
@@ -81,17 +88,35 @@ class CAdvLayerManager : public CStageObject, public IScriptObjectOwner, public 
   // Null when the object cannot be made.
   CScriptObject* CreateImage(const std::string& file);
   CScriptObject* CreateFrameAnim(const std::string& file, int frameCount, int speed, bool crossFade);
+  CScriptObject* CreateTextAnim(const std::string& file, int speed, bool loop);
+  CScriptObject* CreateColorRect(int width, int height, uint32_t colour);
+  CScriptObject* CreateNoise(int width, int height);
+  CScriptObject* CreateTextureNoise(const std::string& file, int width, int height);
+  CScriptObject* CreateHScroll(const std::string& file, float speed);
+  CScriptObject* CreateVScroll(const std::string& file, float speed);
+  CScriptObject* CreateText(const std::string& text, uint32_t textColour, uint32_t decorationColour,
+                            int decorationKind, int faceIndex, int fontWidth, int fontHeight);
+  CScriptObject* CreateParticles(int pattern, const CParticleParams& params);
 
   // False when the object cannot be made (the layer is then empty) or the
   // layer is refused.
   bool ShowImage(int layer, bool now, const std::string& file);
   bool ShowFrameAnim(int layer, bool now, const std::string& file, int frameCount, int speed, bool crossFade);
+  bool ShowTextAnim(int layer, bool now, const std::string& file, int speed, bool loop);
+  bool ShowColorRect(int layer, bool now, int width, int height, uint32_t colour);
+  bool ShowNoise(int layer, bool now, int width, int height);
+  bool ShowTextureNoise(int layer, bool now, const std::string& file, int width, int height);
+  bool ShowHScroll(int layer, bool now, const std::string& file, float speed);
+  bool ShowVScroll(int layer, bool now, const std::string& file, float speed);
+  bool ShowText(int layer, bool now, const std::string& text, uint32_t textColour, uint32_t decorationColour,
+                int decorationKind, int faceIndex, int fontWidth, int fontHeight);
+  bool ShowParticles(int layer, bool now, int pattern, const CParticleParams& params);
   // The show of any request kind, its creation parameters in the record's
   // fields of that kind (restore shows the saved records through it).
   bool Show(int layer, bool now, int kind, const CLayerRecord& params);
 
-  // Always true. The layer and show mode are not used; kinds other than 0
-  // and 1 queue a request the thread drops with a log line.
+  // Always true. The layer and show mode are not used; kinds not built yet
+  // queue a request the thread drops with a log line.
   bool PrefetchImage(int layer, int showMode, const std::string& file);
   bool PrefetchFrameAnim(int layer, int showMode, const std::string& file, int frameCount, int speed,
                          bool crossFade);
@@ -102,6 +127,13 @@ class CAdvLayerManager : public CStageObject, public IScriptObjectOwner, public 
   bool PrefetchAura(int layer, int showMode, const std::string& file, int colourMode);
   bool PrefetchEffect(int layer, int showMode, int sequence, int a, int b);
 
+  // The weather, aura and effect objects, made as their shows make them;
+  // null when the object cannot be made.
+  CScriptObject* CreateParts(int speed, int rotation, int maximum);
+  CScriptObject* CreateRain(int speed, int rotation, int maximum);
+  CScriptObject* CreateRainEx(int speed, int second, int maximum, int x, int y);
+  CScriptObject* CreateAura(const std::string& file, int colourMode);
+  CScriptObject* CreateEffect(int sequence, int a, int b);
   // Shows of the weather, aura and effect kinds; false as the shows above.
   // The parts emitter and the two rain kinds are created with the flag 1.
   bool ShowParts(int layer, bool now, int speed, int rotation, int maximum);
@@ -225,6 +257,16 @@ class CAdvLayerManager : public CStageObject, public IScriptObjectOwner, public 
   // The object of a request kind from its parameters; null on failure or
   // for a kind not built.
   CScriptObject* CreateByKind(int kind, const CLayerRecord& params);
+  // The object linked to the manager and made by create, or deleted (null)
+  // when create answers false.
+  template <class T, class F>
+  CScriptObject* Made(T* object, F create) {
+    object->SetConfig(m_pSystemData);
+    object->SetOwner(this);
+    if (create(object)) return object;
+    delete object;
+    return nullptr;
+  }
   static bool SameParams(int kind, const CLayerRecord& a, const CLayerRecord& b);
   bool Prefetch(int kind, const CLayerRecord& params);
   void DropRecord(int layer);

@@ -5,11 +5,16 @@
 
 #include "d3d/d3d_device_caps.h"
 #include "d3d/direct3d8.h"
+#include "transition/bitmap_fade_transition.h"
 #include "transition/blur_transitions.h"
+#include "transition/blind_transitions.h"
 #include "transition/dissolve_transitions.h"
 #include "transition/mosaic_transitions.h"
+#include "transition/rotate_zoom_transitions.h"
+#include "transition/triangle_break_transitions.h"
 #include "transition/wave_transitions.h"
 #include "transition/zoom_transitions.h"
+#include "transition/zyami_transitions.h"
 
 const TransitionName TransitionNameTable[58] = {
     {0, "Trans_None"},
@@ -109,7 +114,7 @@ CTransitionEffect* CTransitionFactory::Create(int id) {
   switch (id) {
     case -1: return Make<CTransitionFlush>();
     case 1: return Make<CTransitionFade>();
-    case 2: return MakeIf(HasRichVideoMemory(), &Make<CTransitionFade>);
+    case 2: return MakeIf(HasRichVideoMemory(), &Make<CTransitionBitmapFade>);
     case 3: return Make<CTransitionBit1>();
     case 4: return Make<CTransitionBit2>();
     case 5: return Make<CTransitionBit3>();
@@ -129,15 +134,41 @@ CTransitionEffect* CTransitionFactory::Create(int id) {
     case 19: return Make<CTransitionZoomFade1>();
     case 20: return Make<CTransitionZoom2>();
     case 21: return Make<CTransitionZoomFade2>();
+    case 22: return Make<CTransitionRotateZoom1>();
+    case 23: return Make<CTransitionRotateZoomFade1>();
+    case 24: return Make<CTransitionRotateZoom2>();
+    case 25: return Make<CTransitionRotateZoomFade2>();
+    case 26: return Make<CTransitionRotateZoom3>();
+    case 27: return Make<CTransitionRotateZoomFade3>();
+    case 28: return Make<CTransitionRotateZoom4>();
+    case 29: return Make<CTransitionRotateZoomFade4>();
+    case 30: return Make<CTransitionTriangleBreak1>();
+    case 31: return Make<CTransitionTriangleBreakFade1>();
+    case 32: return Make<CTransitionTriangleBreak2>();
+    case 33: return Make<CTransitionTriangleBreakFade2>();
+    case 34: return Make<CTransitionTriangleBreak3>();
+    case 35: return Make<CTransitionTriangleBreakFade3>();
+    case 36: return Make<CTransitionTriangleBreak4>();
+    case 37: return Make<CTransitionTriangleBreakFade4>();
     case 38: return MakeIf(HasRichVideoMemoryOrTnL(), &Make<CTransitionBlur1>);
     case 39: return MakeIf(HasRichVideoMemoryOrTnL(), &Make<CTransitionBlur2>);
     case 40: return MakeIf(HasRichVideoMemoryOrTnL(), &Make<CTransitionBlur3>);
+    case 41: return Make<CTransitionBlind1>();
+    case 42: return Make<CTransitionBlindFade1>();
+    case 43: return Make<CTransitionBlind2>();
+    case 44: return Make<CTransitionBlindFade2>();
+    case 45: return Make<CTransitionBlind3>();
+    case 46: return Make<CTransitionBlindFade3>();
+    case 47: return Make<CTransitionBlind4>();
+    case 48: return Make<CTransitionBlindFade4>();
+    case 49: return Make<CTransitionBlind5>();
+    case 50: return Make<CTransitionBlindFade5>();
+    case 51: return Make<CTransitionBlind6>();
+    case 52: return Make<CTransitionBlindFade6>();
     case 53: return Make<CTransitionZoom3>();
-    case 54:
-    case 55: return MakeIf(HasRichVideoMemory(), &Make<CTransitionFade>);
-    default:
-      if ((id >= 22 && id <= 37) || (id >= 41 && id <= 52)) return Make<CTransitionFade>();
-      return Make<CTransitionNone>();
+    case 54: return MakeIf(HasRichVideoMemory(), &Make<CTransitionZyamiZyami1>);
+    case 55: return MakeIf(HasRichVideoMemory(), &Make<CTransitionZyamiZyami2>);
+    default: return Make<CTransitionNone>();
   }
 }
 

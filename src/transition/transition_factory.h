@@ -10,9 +10,6 @@
 // memory tested first). An effect whose condition fails is silently made as
 // Trans_Fade; without a device every condition fails.
 //
-// Ids whose effect families are not built in this library yet (2, 22 to 37,
-// 41 to 52, 54 and 55) make Trans_Fade, after their own condition.
-//
 // The factory holds no data; several stages may share one. Window thread.
 #pragma once
 

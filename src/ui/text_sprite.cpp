@@ -294,8 +294,14 @@ void CTextSprite::FetchImage(CTextPiece* piece, int kind) {
   }
   piece->size = piece->image->GetSize();
   piece->margin = piece->image->GetMargin();
-  if (piece->appearEffect) piece->appearEffect->SetSource(piece->image);
-  if (piece->disappearEffect) piece->disappearEffect->SetSource(piece->image);
+  // A new source hides an effect; one that showed its piece (a dash run that
+  // AppendText extends on shown text) goes on showing it.
+  for (CAppearEffect* effect : {piece->appearEffect, piece->disappearEffect}) {
+    if (!effect) continue;
+    const bool visible = effect->IsVisible();
+    effect->SetSource(piece->image);
+    if (visible) effect->SetShown();
+  }
 }
 
 void CTextSprite::DropEffects(CTextPiece* piece) {

@@ -25,7 +25,8 @@
 // - Dash runs: adjacent "―" or "─" pieces on one line of decoration kind 2
 //   take kinds 4 (first), 7 (middle) and 3 (last), so their edges read as
 //   one stroke. A piece keeps the kind it was laid out with, so a run that
-//   AppendText extends is joined again.
+//   AppendText extends is joined again; a dash that was showing goes on
+//   showing with its new image.
 // - Character styles (SetChar*) address (line, index within the line) and act
 //   on the next SetText or AppendText only.
 // The line-height table holds every line of the existing pieces and the lines

@@ -45,25 +45,37 @@ int OverlayPixels(const std::string& png) {
 // A loaded machine may take many frames to deliver the injected key: give it
 // about ten seconds of updates before giving up.
 constexpr int kLastUpdate = 600;
+// The overlay's rows cover far more of the label column than this.
+constexpr int kShownPixels = 1000;
 
 CHILD_ROLE(overlay_run) {
   SetGameSceneMaker(&game_test::MakeRecordingScene);
   game_test::Script().onUpdate = [](CGameMain* game, int n) {
-    // Each update follows the previous frame's Present.
+    // Each update follows the previous frame's Present; after the report the
+    // loop may still run until it sees the quit.
+    static bool reported = false;
+    if (reported) return;
     if (n == 3) {
       child_process::WriteToParent("hidden " + std::to_string(OverlayPixels("")));
       win32::test::InjectKey(game->GetHWnd(), 0x77, true);  // F8
     }
     if (n > 3 && (GetAsyncKeyState(0x77) & 0x8000) != 0 && n < kLastUpdate) {
-      // The key is down: the frame drawn after it shows the overlay.
-      static int seen = 0;
-      if (seen++ == 1) {
+      // The key is down. A loaded machine may skip the draw of a late frame,
+      // so look at each presented frame until one shows the overlay.
+      const int pixels = OverlayPixels("");
+      if (pixels > kShownPixels) {
         const char* want = getenv("DEBUG_OVERLAY_LOOP_PNG");
-        child_process::WriteToParent("shown " + std::to_string(OverlayPixels(want ? want : "")));
+        if (want) OverlayPixels(want);
+        child_process::WriteToParent("shown " + std::to_string(pixels));
+        reported = true;
         game->Quit();
+        return;
       }
     }
-    if (n == kLastUpdate) game->Quit();
+    if (n == kLastUpdate) {
+      child_process::WriteToParent("shown " + std::to_string(OverlayPixels("")));
+      game->Quit();
+    }
   };
   const char* argv[] = {"game"};
   win32::SetCommandLineFromArgs(1, argv);
@@ -98,7 +110,7 @@ TEST(DebugOverlayLoop, TheGameShowsTheOverlayOnlyOnceF8IsPressed) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "hidden 0");
   ASSERT_EQ(lines[1].rfind("shown ", 0), 0u) << lines[1];
-  EXPECT_GT(std::stoi(lines[1].substr(6)), 1000) << lines[1];
+  EXPECT_GT(std::stoi(lines[1].substr(6)), kShownPixels) << lines[1];
 }
 
 }  // namespace

@@ -19,7 +19,8 @@
 namespace {
 
 // The native set as documented, in registration order: name and the number of
-// arguments each reads. Rows marked * belong to the picture families.
+// arguments each reads. Rows marked * belong to the picture families; every
+// row is registered.
 const char* const kDocumentedNatives = R"(
 Suspend 0  MessageBox 4
 *LoadSprite 3  ReleaseSprite 1  *IsEnableSprite 1  *SetSpriteLinear 2  *SetSpritePos 3  *SetSpriteBright 2
@@ -103,16 +104,30 @@ TEST_F(NativesTest, EveryDocumentedNameIsInTheTableWithItsArgumentCount) {
   ASSERT_EQ(documented.size(), size_t(CScriptSandbox::kNativeRowCount));
   const CScriptSandbox::NativeRow* table = CScriptSandbox::GetNativeTable();
   std::set<std::string> distinct;
+  int pictures = 0;
   for (size_t i = 0; i < documented.size(); ++i) {
     const Documented& d = documented[i];
     EXPECT_EQ(table[i].name, d.name) << i;
     EXPECT_EQ(table[i].argumentCount, d.arguments) << d.name;
-    // Built: every row but the picture families' own natives.
-    EXPECT_EQ(table[i].native == nullptr, d.picture) << d.name;
-    EXPECT_EQ(RootSlotType(sandbox, d.name.c_str()), d.picture ? OT_NULL : OT_NATIVECLOSURE) << d.name;
+    EXPECT_NE(table[i].native, nullptr) << d.name;
+    EXPECT_EQ(RootSlotType(sandbox, d.name.c_str()), OT_NATIVECLOSURE) << d.name;
     distinct.insert(d.name);
+    pictures += d.picture;
   }
   EXPECT_EQ(distinct.size(), 126u);
+  EXPECT_EQ(pictures, 84);
+  // Second names: the alpha-mode intersect switch is the intersect switch, and
+  // the particle bright setter's two rows are one native.
+  auto nativeOf = [&](const std::string& name, int nth) {
+    for (int i = 0; i < CScriptSandbox::kNativeRowCount; ++i)
+      if (table[i].name == name && nth-- == 0) return table[i].native;
+    return CScriptSandbox::Native(nullptr);
+  };
+  EXPECT_TRUE(nativeOf("SetButtonSpriteEnableIntersectModeAlpha", 0) == nativeOf("SetButtonSpriteEnableIntersect", 0));
+  EXPECT_TRUE(nativeOf("SetParticleSpriteBright", 1) == nativeOf("SetParticleSpriteBright", 0));
+  // Families differ in their members, so no row names another family's.
+  EXPECT_FALSE(nativeOf("SetSpritePos", 0) == nativeOf("SetDivideSpritePos", 0));
+  EXPECT_FALSE(nativeOf("GetDivideSpriteWidth", 0) == nativeOf("GetButtonSpriteWidth", 0));
   // The four release names are one native, the shared release.
   for (int i = 0; i < CScriptSandbox::kNativeRowCount; ++i) {
     const std::string name = table[i].name;
@@ -141,6 +156,19 @@ TEST_F(NativesTest, IdsWithoutObjectsAnswerDefaults) {
       {"IsPushKey(\"VK_SPACE\", 0)", "bool:false"}, {"IsPushGameKey(\"GK_OK\", 1)", "bool:false"},
       {"IsPushLButton(0)", "bool:false"},          {"GetMousePosX()", "int:0"},
       {"SetGuardMouse(3)", "null"},                {"IsGuardMouse()", "bool:false"},
+      // Pictures: without an image cache nothing loads, and no id has an object.
+      {"LoadSprite(7, \"a.bmp\", false)", "bool:false"}, {"IsEnableSprite(7)", "bool:false"},
+      {"SetSpritePos(7, 1, 2)", "null"},           {"GetSpritePosX(7)", "int:0"},
+      {"GetSpriteScaleX(7)", "float:0"},           {"IsSpriteLinear(7)", "bool:false"},
+      {"GetSpriteWidth(7)", "int:0"},              {"GetSpriteRotateCenterY(7)", "int:0"},
+      {"LoadDivideSprite(7, \"a.bmp\", false, 2, 2)", "bool:false"},
+      {"SetDivideSpriteNum(7, 1, 1)", "null"},     {"GetDivideSpriteNumX(7)", "int:0"},
+      {"GetDivideSpriteScaleY(7)", "float:0"},     {"IsDivideSpriteLinear(7)", "bool:false"},
+      {"LoadButtonSprite(7, 0, \"a.bmp\", false, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)", "bool:false"},
+      {"IsPushButtonSprite(7)", "bool:false"},     {"IsIntersectButtonSprite(7, 0, 0)", "bool:false"},
+      {"GetButtonSpriteEnableIntersect(7)", "bool:false"}, {"PushDownButtonSprite(7)", "null"},
+      {"GetButtonSpriteBright(7)", "int:0"},       {"IsEnableParticleSprite(7)", "bool:false"},
+      {"SetParticleSpriteBright(7, 9)", "null"},
       // Arguments of another type read as 0, "" or 0.0: no sound, no file.
       {"LoadSound(\"1\", 2, 3)", "bool:false"},    {"GetRandom(\"6\")", "int:0"},
   };

@@ -16,7 +16,9 @@
 
 namespace {
 
-const int kPictureIds[] = {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 38, 39, 40, 53};
+const int kPictureIds[] = {1,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                           21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
+                           40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55};
 
 class Effects : public TransitionTest {
  protected:
@@ -429,7 +431,8 @@ TEST_F(Effects, EffectsLeaveStageZeroFilteringAsTheirFamilySetsIt) {
       {6, false, D3DTEXF_POINT},  {7, false, D3DTEXF_POINT},  {10, false, D3DTEXF_POINT},
       {18, false, D3DTEXF_POINT}, {21, false, D3DTEXF_POINT}, {53, false, D3DTEXF_POINT},
       {38, false, D3DTEXF_POINT}, {40, false, D3DTEXF_POINT}, {38, true, D3DTEXF_LINEAR},
-      {39, true, D3DTEXF_LINEAR}, {40, true, D3DTEXF_LINEAR},
+      {39, true, D3DTEXF_LINEAR}, {40, true, D3DTEXF_LINEAR}, {22, false, D3DTEXF_POINT},
+      {25, false, D3DTEXF_POINT}, {26, false, D3DTEXF_POINT}, {29, false, D3DTEXF_POINT},
   };
   for (const Case& c : cases) {
     CTransitionEffect* e = m_Factory.Create(c.id);

@@ -3,11 +3,15 @@
 #include <typeindex>
 
 #include "transition/blur_transitions.h"
+#include "transition/blind_transitions.h"
 #include "transition/dissolve_transitions.h"
 #include "transition/mosaic_transitions.h"
+#include "transition/rotate_zoom_transitions.h"
+#include "transition/triangle_break_transitions.h"
 #include "transition/transition_factory.h"
 #include "transition/wave_transitions.h"
 #include "transition/zoom_transitions.h"
+#include "transition/zyami_transitions.h"
 #include "transition_fixture.h"
 
 namespace {
@@ -42,10 +46,40 @@ const Row kTable[] = {
     {19, T(CTransitionZoomFade1), T(CTransitionZoomFade1), 2},
     {20, T(CTransitionZoom2), T(CTransitionZoom2), 1},
     {21, T(CTransitionZoomFade2), T(CTransitionZoomFade2), 1},
+    {22, T(CTransitionRotateZoom1), T(CTransitionRotateZoom1), 2},
+    {23, T(CTransitionRotateZoomFade1), T(CTransitionRotateZoomFade1), 2},
+    {24, T(CTransitionRotateZoom2), T(CTransitionRotateZoom2), 1},
+    {25, T(CTransitionRotateZoomFade2), T(CTransitionRotateZoomFade2), 1},
+    {26, T(CTransitionRotateZoom3), T(CTransitionRotateZoom3), 2},
+    {27, T(CTransitionRotateZoomFade3), T(CTransitionRotateZoomFade3), 2},
+    {28, T(CTransitionRotateZoom4), T(CTransitionRotateZoom4), 1},
+    {29, T(CTransitionRotateZoomFade4), T(CTransitionRotateZoomFade4), 1},
+    {30, T(CTransitionTriangleBreak1), T(CTransitionTriangleBreak1), 1},
+    {31, T(CTransitionTriangleBreakFade1), T(CTransitionTriangleBreakFade1), 1},
+    {32, T(CTransitionTriangleBreak2), T(CTransitionTriangleBreak2), 2},
+    {33, T(CTransitionTriangleBreakFade2), T(CTransitionTriangleBreakFade2), 2},
+    {34, T(CTransitionTriangleBreak3), T(CTransitionTriangleBreak3), 1},
+    {35, T(CTransitionTriangleBreakFade3), T(CTransitionTriangleBreakFade3), 1},
+    {36, T(CTransitionTriangleBreak4), T(CTransitionTriangleBreak4), 2},
+    {37, T(CTransitionTriangleBreakFade4), T(CTransitionTriangleBreakFade4), 2},
     {38, T(CTransitionBlur1), T(CTransitionFade), 3},
     {39, T(CTransitionBlur2), T(CTransitionFade), 3},
     {40, T(CTransitionBlur3), T(CTransitionFade), 3},
+    {41, T(CTransitionBlind1), T(CTransitionBlind1), 2},
+    {42, T(CTransitionBlindFade1), T(CTransitionBlindFade1), 2},
+    {43, T(CTransitionBlind2), T(CTransitionBlind2), 2},
+    {44, T(CTransitionBlindFade2), T(CTransitionBlindFade2), 2},
+    {45, T(CTransitionBlind3), T(CTransitionBlind3), 2},
+    {46, T(CTransitionBlindFade3), T(CTransitionBlindFade3), 2},
+    {47, T(CTransitionBlind4), T(CTransitionBlind4), 2},
+    {48, T(CTransitionBlindFade4), T(CTransitionBlindFade4), 2},
+    {49, T(CTransitionBlind5), T(CTransitionBlind5), 2},
+    {50, T(CTransitionBlindFade5), T(CTransitionBlindFade5), 2},
+    {51, T(CTransitionBlind6), T(CTransitionBlind6), 2},
+    {52, T(CTransitionBlindFade6), T(CTransitionBlindFade6), 2},
     {53, T(CTransitionZoom3), T(CTransitionZoom3), 3},
+    {54, T(CTransitionZyamiZyami1), T(CTransitionFade), 3},
+    {55, T(CTransitionZyamiZyami2), T(CTransitionFade), 3},
     {-1, T(CTransitionFlush), T(CTransitionFlush), 0},
     {56, T(CTransitionNone), T(CTransitionNone), 0},
     {-2, T(CTransitionNone), T(CTransitionNone), 0},
@@ -117,6 +151,28 @@ TEST_F(Factory, WithoutADeviceEveryConditionalEffectIsTheFade) {
   for (int id : {6, 7, 11, 38, 40}) EXPECT_EQ(Made(m_Factory, id), T(CTransitionFade)) << id;
   EXPECT_EQ(Made(m_Factory, 12), T(CTransitionWave1));
   m_Factory.Destroy(nullptr);  // ignored
+}
+
+TEST_F(Factory, TheNoiseTransitionsNeedMoreThanFortyMebibytesWhateverTheTnL) {
+  struct Case {
+    d3d8::Profile profile;  // full: T&L on; basic: off
+    UINT memory;
+    std::type_index id54, id55;
+  } cases[] = {
+      {d3d8::Profile::kFull, 0x2800000, T(CTransitionFade), T(CTransitionFade)},
+      {d3d8::Profile::kFull, 0x2800001, T(CTransitionZyamiZyami1), T(CTransitionZyamiZyami2)},
+      {d3d8::Profile::kBasic, 0x2800000, T(CTransitionFade), T(CTransitionFade)},
+      {d3d8::Profile::kBasic, 0x2800001, T(CTransitionZyamiZyami1), T(CTransitionZyamiZyami2)},
+  };
+  for (const Case& c : cases) {
+    Start(c.profile, c.memory);
+    EXPECT_EQ(Made(m_Factory, 54), c.id54) << c.memory;
+    EXPECT_EQ(Made(m_Factory, 55), c.id55) << c.memory;
+    TearDown();
+  }
+  TransitionTest::SetUp();
+  CDirect3D8Manager::Destroy(Hwnd());
+  for (int id : {54, 55}) EXPECT_EQ(Made(m_Factory, id), T(CTransitionFade)) << "no device, id " << id;
 }
 
 TEST(TransitionNames, LookupIsExactAndCaseSensitiveWithTheNoneFallBack) {

@@ -3,6 +3,7 @@
 // developer to look at; the first frame is the outgoing picture, the last the
 // incoming one, and the middle ones neither.
 #include <cmath>
+#include <set>
 
 #include "app/stage.h"
 #include "transition/stage_effect_provider.h"
@@ -47,6 +48,11 @@ double Distance(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) 
   return d / double(a.size() / 97);
 }
 
+// A quarter away from one end these show little of the other picture: the
+// scattered triangles have flown off (34 to 37, 31 faded as well), the
+// faded tumble is small and faint (27). Their middle frame still differs.
+const std::set<int> kNearAnEndAtAQuarter = {27, 31, 34, 35, 36, 37};
+
 TEST_F(TransitionTest, EveryFamilyMovesFromTheOutgoingToTheIncomingPicture) {
   CTransitionEffectProvider provider;
   SetStageEffectProvider(&provider);
@@ -60,7 +66,9 @@ TEST_F(TransitionTest, EveryFamilyMovesFromTheOutgoingToTheIncomingPicture) {
   m_Device->ClearTarget(0xFF000000u);
   room->DrawImage(0, 0, 0xFFFFFFFFu);
   const std::vector<uint32_t> last = Frame();
-  for (int id : {1, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 38, 39, 40, 53}) {
+  for (int id : {1,  3,  4,  5,  6,  7,  8,  11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
+                 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52,
+                 53, 54, 55}) {
     CStage stage;
     stage.SetTransitionFactory(&factory);
     stage.AddNow(&from, 1, false);
@@ -77,6 +85,7 @@ TEST_F(TransitionTest, EveryFamilyMovesFromTheOutgoingToTheIncomingPicture) {
     EXPECT_LT(Distance(frames[0], first), 1.0) << id;
     EXPECT_LT(Distance(frames[4], last), 1.0) << id;
     for (int step = 1; step < 4; ++step) {
+      if (step != 2 && kNearAnEndAtAQuarter.count(id)) continue;
       EXPECT_GT(Distance(frames[step], first), 2.0) << id << " step " << step;
       EXPECT_GT(Distance(frames[step], last), 2.0) << id << " step " << step;
     }

@@ -3,6 +3,7 @@
 // frame back.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -87,6 +88,16 @@ class TransitionTest : public ImageOnDevice {
 
   // Frames stacked top to bottom, each shrunk by 4 (4 x 4 averages, so a
   // dissolve shows its share), written as one PNG.
+  // The folder PNGs go to: TRANSITION_STRIP_DIR (made when missing), else the
+  // test's temporary folder; ends with a slash.
+  static std::string StripDir() {
+    const char* want = std::getenv("TRANSITION_STRIP_DIR");
+    if (!want) return ::testing::TempDir();
+    std::error_code ec;
+    std::filesystem::create_directories(want, ec);
+    return std::string(want) + "/";
+  }
+
   void WriteStrip(const std::string& name, const std::vector<std::vector<uint32_t>>& frames) {
     const int sw = W / 4, sh = H / 4;
     std::vector<uint32_t> strip(size_t(sw) * sh * frames.size());
@@ -99,9 +110,7 @@ class TransitionTest : public ImageOnDevice {
               for (int c = 0; c < 3; ++c) sum[c] += (frames[i][size_t(y * 4 + dy) * W + size_t(x * 4 + dx)] >> (8 * c)) & 255;
           strip[(i * sh + y) * sw + x] = 0xFF000000u | (sum[2] / 16) << 16 | (sum[1] / 16) << 8 | (sum[0] / 16);
         }
-    std::string dir = ::testing::TempDir();
-    if (const char* want = std::getenv("TRANSITION_STRIP_DIR")) dir = std::string(want) + "/";
-    EXPECT_TRUE(raster::WritePng(dir + name + ".png", strip.data(), sw, int(sh * frames.size()), sw * 4, false));
+    EXPECT_TRUE(raster::WritePng(StripDir() + name + ".png", strip.data(), sw, int(sh * frames.size()), sw * 4, false));
   }
 
   CD3DDevice* m_Device = nullptr;

@@ -236,6 +236,21 @@ TEST_F(TextSprites, JoinsDashRunsOnOneLine) {
   EXPECT_EQ(a.GetPiece(0, 0)->image->GetKind(), 4);
   EXPECT_EQ(a.GetPiece(0, 1)->image->GetKind(), 7);
   EXPECT_EQ(a.GetPiece(0, 2)->image->GetKind(), 3);
+
+  // On shown text the dashes fetched again stay shown; the new one waits for
+  // the next reveal.
+  CTextSprite b;
+  b.SetText("a" + bar + bar);
+  b.ShowAll();
+  b.AppendText(bar);
+  EXPECT_EQ(b.GetPiece(0, 2)->image->GetKind(), 7);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(b.GetPiece(0, i)->appearEffect->GetState(), CAppearEffect::kShown) << i;
+  EXPECT_EQ(b.GetPiece(0, 3)->appearEffect->GetState(), CAppearEffect::kHidden);
+  EXPECT_EQ(b.GetPiece(0, 1)->disappearEffect->GetState(), CAppearEffect::kHidden);
+  b.StartAppear();
+  b.Update();
+  EXPECT_EQ(b.GetState(), CTextSprite::kShown);
+  EXPECT_EQ(b.GetActiveEffectCount(), 4u);
 }
 
 TEST_F(TextSprites, StylesAndWaitsActOnTheNextLayoutOnly) {

@@ -208,6 +208,15 @@ void SetProfile(Profile profile) {
 
 Profile GetProfile() { return CurrentSettings().profile; }
 
+void SetMaxTextureBlendStages(int stages) {
+  std::lock_guard<std::mutex> lock(SettingsMutex());
+  Settings().maxStages = stages;
+}
+void SetPixelShaderVersion(DWORD version) {
+  std::lock_guard<std::mutex> lock(SettingsMutex());
+  Settings().pixelShaderVersion = version;
+}
+
 void RefuseFormat(D3DFORMAT format, DWORD usage) {
   std::lock_guard<std::mutex> lock(SettingsMutex());
   Settings().refusedFormats.insert({(DWORD)format, usage});

@@ -21,6 +21,10 @@ void ResetTestHooks();
 // creation calls).
 void SetProfile(Profile profile);
 Profile GetProfile();
+// The texture blend stages and the pixel shader version (D3DPS_VERSION, 0 for
+// none) that devices created from now on report, until the next SetProfile.
+void SetMaxTextureBlendStages(int stages);
+void SetPixelShaderVersion(DWORD version);
 
 // Refuse a format (CheckDeviceFormat fails with D3DERR_NOTAVAILABLE and
 // CreateTexture / CreateImageSurface fail with D3DERR_INVALIDCALL) or a pool
