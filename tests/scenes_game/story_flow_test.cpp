@@ -217,6 +217,7 @@ TEST_F(StoryFlow, ANewGamePlaysAScriptTheMovieAndAChoiceThenResumesTheChoice) {
   // Back to the last choice (scene 19): the same card again, the snapshot
   // used up; a new pick plays its route.
   FrameUntil([&] { return Data(CStoryFlowScene::kSlotStep) >= 5; });
+  Data(120) = 9;  // the play went on and gathered points since the choice
   Enter(19);
   ASSERT_NE(Flow(), nullptr);
   EXPECT_EQ(m_pGame->m_FlowSceneCount, 1);
@@ -225,6 +226,8 @@ TEST_F(StoryFlow, ANewGamePlaysAScriptTheMovieAndAChoiceThenResumesTheChoice) {
   EXPECT_EQ(String(CStoryFlowScene::kStringChoiceImages + 2), "obj\\s_002_005.bmp");
   EXPECT_FALSE(snapshot.m_Used);
   EXPECT_EQ(snapshot.LocalSystemData[CStoryFlowScene::kSlotSnapshotValid], 0);
+  EXPECT_EQ(Data(120), 0);
+  EXPECT_EQ(Flow()->GetMenuLayer()->GetGauge(0), 0);
   FrameUntil([&] {
     auto* c = SubScene<CFlowChoiceScene>();
     return c && c->GetState() == CFlowChoiceScene::kChoosing;

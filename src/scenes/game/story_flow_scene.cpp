@@ -205,13 +205,14 @@ void CStoryFlowScene::ResumeCurrent() {
 
 void CStoryFlowScene::ResumeSnapshot() {
   CGameStateRecord& snapshot = GetSnapshot();
-  SetChapter(snapshot.LocalSystemData[kSlotChapter]);
   if (CScriptPlayer* player = m_pOwner->m_pScriptPlayer[0])
     player->RestoreState(snapshot.GetScriptPlayerState());
   const int kind = snapshot.LocalSystemData[kSlotSubScene];
-  Data(kSlotSubScene) = kind;
   ReopenSubScene(kind);
   GetRecord().CopyFrom(snapshot);
+  // The chapter is set once the current record is the snapshot, so the gauge
+  // panel shows the snapshot's totals, not those the play reached since.
+  SetChapter(Data(kSlotChapter));
   snapshot.m_Used = false;
   snapshot.LocalSystemData[kSlotSnapshotValid] = 0;
 }
