@@ -4,6 +4,7 @@
 #include "game/game_main.h"
 #include "game/game_test_hooks.h"
 #include "adv/script_player.h"
+#include "scenes/game/story_flow_scene.h"
 #include "scenes/system/system_scenes.h"
 #include "scripting/game_system_scene.h"
 
@@ -22,6 +23,13 @@ void SetGameSceneMaker(GameSceneMaker maker) { g_SceneMaker = maker; }
 CStageObject* CGameSceneFactory::Create(int id) {
   if (g_SceneMaker) {
     if (CStageObject* scene = g_SceneMaker(m_pOwner, id)) return scene;
+  }
+  if (id >= 16 && id <= 19) {
+    // 16 new game, 17 new game of part two, 18 resume the current record,
+    // 19 resume the snapshot.
+    CStoryFlowScene* scene = new CStoryFlowScene(id == 18, id == 19, id == 17);
+    scene->SetOwner(m_pOwner);
+    return scene;
   }
   if (CGameSystemHostScene::IsHostSceneId(id)) {
     // The game system's factory makes the menu scenes through this maker.

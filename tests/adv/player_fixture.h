@@ -1,5 +1,8 @@
 // The script player on a device: a window with its Direct3D and DirectSound
-// devices (mixed only when a test pulls frames), a temporary current folder
+// devices (mixed only when a test pulls frames), on request the manual clock
+// (UseManualClock: a frame moves it 16 ms, so every time-out of the player's
+// threads is in step with the frames; not for tests that stop a playing
+// sound, since a stop ramps the volume down with Sleep), a temporary folder
 // holding the scripts (compiled from their text form), pictures and sounds,
 // the system data at its defaults, a keyboard and a mouse the test sets, and
 // translators the test scripts use in the free codes 190 to 193:
@@ -32,7 +35,9 @@
 #include "app/mouse.h"
 #include "files/system_data.h"
 #include "image/image_cache.h"
+#include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/dsound/dsound_test_hooks.h"
+#include "platform/win32/clock.h"
 #include "sound/direct_sound.h"
 #include "ui/ui_fixture.h"
 
@@ -154,9 +159,17 @@ class PlayerTest : public UiOnDevice {
     for (int32_t code : {kMark, kWait, kMessage, kYield}) SetTestTranslator(code, nullptr);
     CDirectSoundManager::GetInstance()->Finalize(Hwnd());
     dsound::ResetTestHooks();
+    m_pClock.reset();
     UiOnDevice::TearDown();
   }
 
+  // Before the first player is made. Video memory below the layer manager's
+  // threshold too: no creation thread, whose pause between passes is a Sleep
+  // the manual clock would hold (its stop would then wait for the clock).
+  void UseManualClock() {
+    d3d8::SetVideoMemory(16u << 20);
+    m_pClock = std::make_unique<win32::ManualClock>(1000);
+  }
   // Writes cfg\init.ini with the lines; the next player reads it.
   void Settings(const std::string& lines) {
     std::filesystem::create_directories("cfg");
@@ -186,6 +199,7 @@ class PlayerTest : public UiOnDevice {
     m_pDevice->EndScene();
     m_Keyboard.pushed.clear();
     m_Mouse.wheel = 0;
+    if (m_pClock) m_pClock->AdvanceMs(kFrameMs);
     return consumed;
   }
   // The journal since the last call, emptied.
@@ -202,6 +216,9 @@ class PlayerTest : public UiOnDevice {
       m_Keyboard.down.erase(kKeyOf[action]);
   }
 
+  static constexpr uint64_t kFrameMs = 16;
+
+  std::unique_ptr<win32::ManualClock> m_pClock;
   CSystemData m_SystemData;
   CImageCache m_Cache;
   FakeKeyboard m_Keyboard;
