@@ -54,16 +54,18 @@ class MenuSceneTest : public ImageOnDevice {
     SetGameSceneMaker(&RememberMenuScene);
     m_pGame = new CGameMain;
     m_pFactory = new CGameSceneFactory(m_pGame);
-    m_Controller.SetSceneFactory(m_pFactory);
-    m_Controller.SetTransitionFactory(&m_Transitions);
-    m_pGame->m_pSceneController = &m_Controller;
+    m_pController = new CSceneController;
+    m_pController->SetSceneFactory(m_pFactory);
+    m_pController->SetTransitionFactory(&m_Transitions);
+    m_pGame->m_pSceneController = m_pController;
     // The system data's defaults (no saved settings in the fresh folder).
     m_pGame->m_SystemData.ResetSettings();
   }
   void TearDown() override {
     m_pGame->m_pSceneController = nullptr;
-    m_Controller.Clear();
-    m_Controller.Update();
+    m_pController->Clear();
+    m_pController->Update();
+    delete m_pController;  // its stage gives the last scenes back to the factory
     delete m_pFactory;
     delete m_pGame;
     SetStageEffectProvider(nullptr);
@@ -76,14 +78,14 @@ class MenuSceneTest : public ImageOnDevice {
   // The scene of the current id as T (null when it is not one).
   template <class T>
   T* CurrentAs() {
-    auto it = MadeScenes().find(m_Controller.GetCurrentSceneId());
+    auto it = MadeScenes().find(m_pController->GetCurrentSceneId());
     return it == MadeScenes().end() ? nullptr : dynamic_cast<T*>(it->second);
   }
 
   // Starts the scene of the id at once (no transition).
   void Enter(int id) {
-    m_Controller.Jump(id);
-    m_Controller.StartTransition(0, 0);
+    m_pController->Jump(id);
+    m_pController->StartTransition(0, 0);
     Frame();
   }
 
@@ -97,11 +99,11 @@ class MenuSceneTest : public ImageOnDevice {
     Pump();
     m_pGame->m_Keyboard.Update();
     m_pGame->m_Mouse.Update();
-    m_Controller.Update();
+    m_pController->Update();
     CRendererFacade& r = m_pGame->m_Renderer;
     if (r.BeginScene()) {
       r.Clear(0xFF000000u);
-      m_Controller.Draw();
+      m_pController->Draw();
       r.EndScene();
     }
   }
@@ -112,7 +114,7 @@ class MenuSceneTest : public ImageOnDevice {
   // runs (at most limit); false when it never came.
   bool FramesUntilScene(int id, int limit = 400) {
     for (int i = 0; i < limit; ++i) {
-      if (m_Controller.GetCurrentSceneId() == id && !m_pGame->IsInTransition()) return true;
+      if (m_pController->GetCurrentSceneId() == id && !m_pGame->IsInTransition()) return true;
       Frame();
     }
     return false;
@@ -199,7 +201,7 @@ class MenuSceneTest : public ImageOnDevice {
 
   CTransitionEffectProvider m_Effects;
   CTransitionFactory m_Transitions;
-  CSceneController m_Controller;
+  CSceneController* m_pController = nullptr;
   CGameMain* m_pGame = nullptr;
   CGameSceneFactory* m_pFactory = nullptr;
 };

@@ -36,11 +36,11 @@ class CGameMain;
 
 class CConfigMenuScene : public CStageObject, public ISystemDataListener {
  public:
-  static const int kSideItemCount = 11;
-  static const int kSettingsItemCount = 49;
-  static const int kSettingsHoverCount = 16;
-  static const int kSliderCount = 7;
-  static const int kSheetCount = 6;
+  static constexpr int kSideItemCount = 11;
+  static constexpr int kSettingsItemCount = 49;
+  static constexpr int kSettingsHoverCount = 16;
+  static constexpr int kSliderCount = 7;
+  static constexpr int kSheetCount = 6;
 
   explicit CConfigMenuScene(CGameMain* owner);
   ~CConfigMenuScene() override;

@@ -62,7 +62,7 @@ class CMovieSampleScene : public CStageObject {
   int GetSample() const { return m_Sample; }
   CMoviePlayer& GetPlayer() { return m_Player; }
 
-  static const int kSampleCount = 4;
+  static constexpr int kSampleCount = 4;
   // The file of sample i (0..3).
   static const char* SampleFile(int i);
 

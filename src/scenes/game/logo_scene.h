@@ -49,7 +49,7 @@ class CLogoScene : public CStageObject {
 
   int GetStep() const { return m_Step; }
 
-  static const int kTitleScene = 9;
+  static constexpr int kTitleScene = 9;
 
  private:
   // Sets up a wait of frames and moves on.

@@ -38,11 +38,11 @@ class CGameMain;
 
 class CSaveLoadScene : public CStageObject {
  public:
-  static const int kPageCount = 7;
-  static const int kSlotCount = 20;
-  static const int kSideItemCount = 9;
-  static const int kChapterPictureCount = 25;
-  static const int kEmptySlotAlpha = 80;
+  static constexpr int kPageCount = 7;
+  static constexpr int kSlotCount = 20;
+  static constexpr int kSideItemCount = 9;
+  static constexpr int kChapterPictureCount = 25;
+  static constexpr int kEmptySlotAlpha = 80;
 
   CSaveLoadScene(CGameMain* owner, bool loadMode);
   ~CSaveLoadScene() override;

@@ -60,9 +60,9 @@ class CTitleScene : public CStageObject {
   // One sparkle update (spawn tries, then moves).
   void UpdateParticles();
 
-  static const int kItemCount = 12;
-  static const int kParticleCount = 1500;
-  static const int kPictureCount = 9;
+  static constexpr int kItemCount = 12;
+  static constexpr int kParticleCount = 1500;
+  static constexpr int kPictureCount = 9;
 
  private:
   void OnItemPushed(int item);
