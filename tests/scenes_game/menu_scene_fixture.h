@@ -175,7 +175,8 @@ class MenuSceneTest : public ImageOnDevice {
     b.height = rows * h;
     for (int y = 0; y < b.height; ++y)
       for (int x = 0; x < b.width; ++x) b.pixels.push_back(colour(x / w, y / h));
-    std::filesystem::create_directories(std::filesystem::path(name).parent_path());
+    const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder);
     WriteFileBytes(name, b.Bytes());
   }
   void WritePlain(const std::string& name, int w, int h, uint32_t rgb) {
