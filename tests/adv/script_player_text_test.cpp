@@ -346,3 +346,72 @@ TEST_F(PlayerTextTest, TheRoleButtonsFollowSkipAutoBacklogAndVoice) {
 
 }  // namespace
 }  // namespace player_test
+
+namespace player_test {
+namespace {
+
+TEST_F(PlayerTextTest, AFrameDrawsLayersThenTheChoiceWindowThenTheMessageWindow) {
+  WritePicture("room", 800, 600, [](int x, int y) { return ((x / 100 + y / 100) % 2) ? 0x6080C0u : 0xD0D0E0u; },
+               [](int, int) { return 255; });
+  WritePicture("plate", 400, 200, [](int, int) { return 0x404060u; }, [](int, int) { return 255; });
+  WritePicture("choice", 300, 150, [](int, int y) { return y < 50 ? 0xE0A040u : (y < 100 ? 0xF0E080u : 0x806020u); },
+               [](int, int) { return 255; });
+  Settings(std::string(kWindowSettings) +
+           "SelectPlateFilename plate.bmp\nSelectPlatePosX 200\nSelectPlatePosY 100\n"
+           "SelectButton1PosX 250\nSelectButton1PosY 150\nSelectButton2PosX 250\nSelectButton2PosY 230\n");
+  Script("p.txt", "1 nop\n10 192 s0=\"ユイ\" s1=\"どちらにしますか。\"\n11 190\n");
+  m_SystemData.ConfigData[4] = 100;
+  CScriptPlayer& p = MakePlayer();
+  CScriptPlayerSaveState state = p.CaptureState();
+  state.m_SelectWindow.m_Shown = true;
+  state.m_SelectWindow.m_ChoiceCount = 2;
+  state.m_SelectWindow.m_Choices[0] = "choice.bmp";
+  state.m_SelectWindow.m_Choices[1] = "choice.bmp";
+  state.m_ScriptName = "p.txt";
+  state.m_CommandId = 10;
+  p.RestoreState(state);
+  ASSERT_TRUE(p.ShowImage(100, true, "room.bmp"));
+  p.ShowNow(100);
+  StepUntil([&] { return TextStands(); });
+  for (int i = 0; i < 40; ++i) Step();
+  ASSERT_TRUE(TextStands());
+  m_pDevice->ClearTarget(0xFF000000u);
+  m_pDevice->BeginScene();
+  p.Draw();
+  m_pDevice->EndScene();
+  SaveFrame("script_player_message_and_choice");
+  UINT w = 0, h = 0;
+  std::vector<uint32_t> px = Frame(&w, &h);
+  auto at = [&](int x, int y) { return px[size_t(y) * w + size_t(x)] & 0xFFFFFFu; };
+  const uint32_t shadedLight = 0x4D4D52u;  // 0xD0D0E0 under black at alpha 160
+  auto near = [](uint32_t a, uint32_t b) {
+    for (int s : {0, 8, 16})
+      if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > 2) return false;
+    return true;
+  };
+  EXPECT_TRUE(near(at(20, 20), shadedLight)) << std::hex << at(20, 20);
+  EXPECT_EQ(at(210, 110), 0x404060u);
+  EXPECT_EQ(at(260, 160), 0xE0A040u);
+  // The message window lies over the shade: its plate is not darkened.
+  const uint32_t plate = at(700, 560);
+  EXPECT_FALSE(near(plate, shadedLight)) << std::hex << plate;
+  EXPECT_NEAR(int(plate & 0xFF), (0x40 * 220 + 0x52 * 35) / 255, 3) << std::hex << plate;
+  // Some text pixels are white.
+  int white = 0;
+  for (int y = 470; y < 500; ++y)
+    for (int x = 70; x < 300; ++x) white += at(x, y) == 0xFFFFFFu;
+  EXPECT_GT(white, 20);
+  // Hidden windows: the layers only.
+  p.SetWindowShown(false);
+  ASSERT_FALSE(p.IsWindowShown());
+  m_pDevice->ClearTarget(0xFF000000u);
+  m_pDevice->BeginScene();
+  p.Draw();
+  m_pDevice->EndScene();
+  px = Frame(&w, &h);
+  EXPECT_EQ(at(20, 20), 0xD0D0E0u);
+  EXPECT_EQ(at(700, 560), 0xD0D0E0u);
+}
+
+}  // namespace
+}  // namespace player_test

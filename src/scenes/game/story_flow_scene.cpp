@@ -4,11 +4,18 @@
 
 #include "adv/script_player.h"
 #include "app/scene_controller.h"
+#include "d3d/d3d_device.h"
+#include "image/d3d_surface.h"
+#include "image/d3d_texture.h"
+#include "image/texture_draw.h"
 #include "files/game_state_record.h"
 #include "files/script_player_save_state.h"
 #include "foundation/logger.h"
 #include "game/game_main.h"
+#include "scenes/game/flow_adv_scene.h"
 #include "scenes/game/flow_menu_layer.h"
+#include "scenes/game/flow_movie_scene.h"
+#include "scenes/game/flow_select_scene.h"
 
 namespace {
 
@@ -16,14 +23,36 @@ namespace {
 const int kBackToTitleScene = 21;
 const int kFadeTransition = 1;
 
+const int kThumbnailWidth = 100;
+const int kThumbnailHeight = 75;
+// The device layer's code for the back buffer's own format.
+const D3DFORMAT kBackBufferFormatCode = D3DFORMAT(103);
+const DWORD kPointFilter = 1;
+
 const char kPartOnePath[] = "scr\\少女編\\sc1_000\\sc1_000_";
 const char kPartTwoPath[] = "scr\\大人編\\sc2_000\\sc2_000_";
 
 }  // namespace
 
 CStageObject* CFlowSubSceneFactory::Create(int kind) {
-  (void)kind;
-  return nullptr;
+  switch (kind) {
+    case kAdvStory:
+      return new CFlowAdvScene(m_pOwner, 0);
+    case kAdvReplay:
+      return new CFlowAdvScene(m_pOwner, 1);
+    case kMovie:
+      return new CFlowMovieScene(m_pOwner);
+    case kImage0:
+      return new CFlowImageScene(m_pOwner, 0);
+    case kImage1:
+      return new CFlowImageScene(m_pOwner, 1);
+    case kSelect:
+      return new CFlowSelectScene(m_pOwner);
+    case kChoice:
+      return new CFlowChoiceScene(m_pOwner);
+    default:
+      return nullptr;
+  }
 }
 
 CStoryFlowScene::CStoryFlowScene(bool resumeCurrent, bool resumeSnapshot, bool partTwo)
@@ -159,12 +188,18 @@ void CStoryFlowScene::TakeSnapshot() {
   snapshot.LocalSystemData[kSlotSnapshotValid] = 1;
 }
 
+void CStoryFlowScene::ReopenSubScene(int kind) {
+  // A kind that makes no sub-scene must leave the controller empty, so that
+  // the next Update runs the stored step.
+  if (kind >= CFlowSubSceneFactory::kAdvStory && kind <= CFlowSubSceneFactory::kChoice) m_pController->Jump(kind);
+  m_pController->StartTransition(0, 0);
+}
+
 void CStoryFlowScene::ResumeCurrent() {
   SetChapter(Data(kSlotChapter));
   if (CScriptPlayer* player = m_pOwner->m_pScriptPlayer[0])
     player->RestoreState(GetRecord().GetScriptPlayerState());
-  m_pController->Jump(Data(kSlotSubScene));
-  m_pController->StartTransition(0, 0);
+  ReopenSubScene(Data(kSlotSubScene));
 }
 
 void CStoryFlowScene::ResumeSnapshot() {
@@ -174,8 +209,7 @@ void CStoryFlowScene::ResumeSnapshot() {
     player->RestoreState(snapshot.GetScriptPlayerState());
   const int kind = snapshot.LocalSystemData[kSlotSubScene];
   Data(kSlotSubScene) = kind;
-  m_pController->Jump(kind);
-  m_pController->StartTransition(0, 0);
+  ReopenSubScene(kind);
   GetRecord().CopyFrom(snapshot);
   snapshot.m_Used = false;
   snapshot.LocalSystemData[kSlotSnapshotValid] = 0;
@@ -187,8 +221,39 @@ void CStoryFlowScene::CaptureStoryState() {
 }
 
 bool CStoryFlowScene::SaveThumbnail(const std::string& path) {
-  (void)path;
-  return false;
+  CD3DDevice* device = m_pOwner->m_Renderer.GetDevice();
+  if (!device) {
+    LogPrintf("CStoryFlowScene::SaveThumbnail() デバイスがありません[file:%s]", path.c_str());
+    return false;
+  }
+  const bool began = !device->IsInScene() && device->BeginScene();
+  CD3DSurface target;
+  IDirect3DSurface8* surface = device->GetRenderTargetSurface();
+  if (!surface) surface = device->GetBackBuffer();
+  target.Attach(surface);
+  UINT width = 0, height = 0;
+  device->GetBackBufferSize(&width, &height);
+  ID3DTexture* lent = device->CreatePoolTexture(width, height, kBackBufferFormatCode, true);
+  CD3DTexture* texture = dynamic_cast<CD3DTexture*>(lent);
+  bool saved = false;
+  if (target.IsValid() && texture) {
+    m_pOwner->m_Renderer.Clear(0xff000000u);
+    m_pController->DrawDefault();
+    texture->UploadFromSurface(&target, 0, 0, 0, 0, int(width), int(height));
+    device->SetTextureFilter(0, kPointFilter, kPointFilter);
+    const CFloatRect src{0.0f, 0.0f, float(width), float(height)};
+    const CFloatRect dst{0.0f, 0.0f, float(kThumbnailWidth), float(kThumbnailHeight)};
+    texture->DrawRect(dst, src, 0xffffffffu);
+    CD3DSurface small;
+    if (small.Create(kThumbnailWidth, kThumbnailHeight, D3DFORMAT(target.GetFormat())) &&
+        small.CopyRects(&target, 0, 0, 0, 0, kThumbnailWidth, kThumbnailHeight)) {
+      saved = small.SaveBitmapFile(path);
+    }
+  }
+  if (lent) device->ReleasePoolTexture(lent);
+  if (began) device->EndScene();
+  if (!saved) LogPrintf("CStoryFlowScene::SaveThumbnail() サムネイルの保存に失敗[file:%s]", path.c_str());
+  return saved;
 }
 
 void CStoryFlowScene::ChoiceCard(const char* a, const char* b, const char* c) {

@@ -142,6 +142,8 @@ class CStoryFlowScene : public CStageObject {
   static std::string ScriptPath(bool partTwo, const char* x);
 
  private:
+  // Nested Jump(kind) for a kind the factory makes; a cut either way.
+  void ReopenSubScene(int kind);
   void ChoiceCard(const char* a, const char* b, const char* c);
   void RouteScript(const char* r0, const char* r1, const char* r2);
   int32_t& Data(int slot);
