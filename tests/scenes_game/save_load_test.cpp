@@ -95,6 +95,12 @@ TEST_F(SaveLoadTest, TheLastSlotSavesAsNumber140AsksBeforeOverwritingAndLoadsBac
   const std::vector<uint8_t> written = ReadFileBytes(folder + "save140.sav");
   ASSERT_FALSE(written.empty());
   EXPECT_FALSE(ReadFileBytes(folder + "save140s.sav").empty());
+  // The flow scene's thumbnail: a 100 x 75 picture of the story.
+  const std::vector<uint8_t> thumbnail = ReadFileBytes(folder + "save140.bmp");
+  ASSERT_GT(thumbnail.size(), 54u);
+  EXPECT_EQ(thumbnail[0], 'B');
+  EXPECT_EQ(thumbnail[18] | thumbnail[19] << 8, 100);
+  EXPECT_EQ(thumbnail[22] | thumbnail[23] << 8, 75);
   ASSERT_TRUE(save->GetPlayRecord(19).m_Used);  // read back from disk
   EXPECT_EQ(save->GetPlayRecord(19).LocalSystemData[101], 7);
   EXPECT_EQ(save->GetPlayRecord(19).GetScriptPlayerState().m_ScriptName, "s.txt");
