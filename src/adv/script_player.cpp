@@ -13,12 +13,16 @@
 #include "sound/sound_object.h"
 #include "stage/adv_layer_manager.h"
 #include "stage/effect_object.h"
+#include "transition/transition_factory.h"
 
 namespace {
 
 constexpr uint32_t kBlack = 0xFF000000;
 // The per-character appear effect of typed text.
 constexpr int32_t kTextAppearFade = 1;
+// The effects of the layers' transitions. It holds no data, so every
+// player's layer stage shares it; without it the stage cuts every transition.
+CTransitionFactory g_LayerTransitions;
 
 }  // namespace
 
@@ -35,6 +39,7 @@ CScriptPlayer::CScriptPlayer(CSystemData& systemData, CImageCache& imageCache, C
   m_pSystemData->AddListener(this);
   m_pCommandControl = new CScriptCommandControl(&m_Factory);
   m_pLayerManager = new CAdvLayerManager(m_pSystemData, m_pImageCache);
+  m_pLayerManager->GetStage().SetTransitionFactory(&g_LayerTransitions);
   m_pMessageWindow = new CMessageWindow(m_pSystemData, m_Replay, settings);
   m_pMessageWindow->SetOwner(this);
   m_pSoundChannels = new CAdvSoundChannels(m_pSystemData);

@@ -128,6 +128,7 @@ class CScriptPlayer : public CStageObject, public ISystemDataListener, public IS
   IAdvSoundChannels* GetSoundChannels() override;
   // Stops the voice-list sound; the list is not playing, its position 0.
   void StopVoiceList() override;
+  CScriptPlayer* GetScriptPlayer() override { return this; }
 
   // ---- used by the commands ----
   // Frames are speed-scaled unless forced; the flags are kept in the state.

@@ -1,13 +1,14 @@
 // The script player as its parts see it, and the small base that ties a part
 // (the translator factory, every translator, the message window) to its owning
-// player. IScriptPlayer holds only what the command pre-step needs; the script
-// player implements it and the commands' own needs join it as they are built.
+// player. IScriptPlayer holds what the command pre-step and the sound commands
+// need, and hands the other commands the whole player (GetScriptPlayer).
 // Everything here is used on the window thread only.
 #pragma once
 
 #include <string>
 
 class CScriptCommandControl;
+class CScriptPlayer;
 class CSystemData;
 class IAdvLayerPrefetch;
 class IAdvSoundChannels;
@@ -32,6 +33,10 @@ class IScriptPlayer {
   virtual void StopVoiceList() = 0;
   // Whether commands complete at once this frame (skip mode, the skip key).
   virtual bool IsSkipping() = 0;
+  // The script player itself, whose operations the text, flow and picture
+  // commands call; null for a stand-in (those commands then only run the
+  // pre-step).
+  virtual CScriptPlayer* GetScriptPlayer() { return nullptr; }
 };
 
 class CScriptPlayerPart {

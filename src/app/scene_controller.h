@@ -31,21 +31,23 @@ class CSceneController : public CStageObject {
 
   void SetSceneFactory(ISceneFactory* factory) { m_pSceneFactory = factory; }
   void SetTransitionFactory(ITransitionFactory* factory) { m_Stage.SetTransitionFactory(factory); }
-  void Jump(int sceneId);
-  void Call(int sceneId);
-  void CallKeep(int sceneId);
-  void Return();
-  void Clear();
+  // The commands are virtual so an owner's tests can record them (and pass
+  // them on).
+  virtual void Jump(int sceneId);
+  virtual void Call(int sceneId);
+  virtual void CallKeep(int sceneId);
+  virtual void Return();
+  virtual void Clear();
   // Queues a call of the listed scenes (oldest first): the last runs now and
   // returns lead back through the others. A count below 1 is ignored.
-  void CallSequence(int count, const int* sceneIds);
-  void StartTransition(int transitionId, int frames);
-  void ClearCommands();
-  void ClearReturnStack();
+  virtual void CallSequence(int count, const int* sceneIds);
+  virtual void StartTransition(int transitionId, int frames);
+  virtual void ClearCommands();
+  virtual void ClearReturnStack();
   bool IsEmpty() const { return !m_HasCurrent; }
-  bool IsInTransition() { return m_Stage.IsInTransition() || m_TransitionRequested; }
+  virtual bool IsInTransition() { return m_Stage.IsInTransition() || m_TransitionRequested; }
   // The id of the scene made current by the last applied command (0 before any).
-  int GetCurrentSceneId() const { return m_CurrentId; }
+  virtual int GetCurrentSceneId() const { return m_CurrentId; }
 
   CStage& GetStage() { return m_Stage; }
 

@@ -25,7 +25,7 @@
 #include "app/mouse.h"
 #include "files/game_state_record.h"
 #include "files/system_data.h"
-#include "game/renderer_facade.h"
+#include "d3d/renderer_facade.h"
 #include "image/image_cache.h"
 #include "sound/sound_object.h"
 

@@ -6,6 +6,7 @@
 #include "adv/script_player.h"
 #include "scenes/game/menu_scene_factory.h"
 #include "scenes/game/story_flow_scene.h"
+#include "scripting/game_system_scene.h"
 
 namespace {
 
@@ -30,6 +31,15 @@ CStageObject* CGameSceneFactory::Create(int id) {
     CStoryFlowScene* scene = new CStoryFlowScene(id == 18, id == 19, id == 17);
     scene->SetOwner(m_pOwner);
     return scene;
+  }
+  if (CGameSystemHostScene::IsHostSceneId(id)) {
+    GameSystemDevices devices;
+    devices.app = m_pOwner ? m_pOwner->GetApp() : nullptr;
+    devices.renderer = m_pOwner ? &m_pOwner->m_Renderer : nullptr;
+    devices.keyboard = m_pOwner ? &m_pOwner->m_Keyboard : nullptr;
+    devices.mouse = m_pOwner ? &m_pOwner->m_Mouse : nullptr;
+    devices.actionMap = m_pOwner ? &m_pOwner->m_ActionMap : nullptr;
+    return CGameSystemHostScene::Create(id, devices);
   }
   if (id >= CFadeJumpScene::kFirstId && id <= CFadeJumpScene::kLastId) {
     CFadeJumpScene* scene = new CFadeJumpScene(id);

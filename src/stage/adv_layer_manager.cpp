@@ -337,6 +337,31 @@ bool CAdvLayerManager::ShowImage(int layer, bool now, const std::string& file) {
   return Show(layer, now, kRequestImage, ImageParams(file));
 }
 
+CScriptObject* CAdvLayerManager::CreateParts(int speed, int rotation, int maximum) {
+  CLockScope lock(m_Lock);
+  return CreateByKind(kRequestParts, PartsParams(speed, rotation, maximum));
+}
+
+CScriptObject* CAdvLayerManager::CreateRain(int speed, int rotation, int maximum) {
+  CLockScope lock(m_Lock);
+  return CreateByKind(kRequestRain, RainParams(speed, rotation, maximum));
+}
+
+CScriptObject* CAdvLayerManager::CreateRainEx(int speed, int second, int maximum, int x, int y) {
+  CLockScope lock(m_Lock);
+  return CreateByKind(kRequestRainEx, RainExParams(speed, second, maximum, x, y));
+}
+
+CScriptObject* CAdvLayerManager::CreateAura(const std::string& file, int colourMode) {
+  CLockScope lock(m_Lock);
+  return CreateByKind(kRequestAura, AuraParams(file, colourMode));
+}
+
+CScriptObject* CAdvLayerManager::CreateEffect(int sequence, int a, int b) {
+  CLockScope lock(m_Lock);
+  return CreateByKind(kRequestEffect, EffectParams(sequence, a, b));
+}
+
 bool CAdvLayerManager::ShowParts(int layer, bool now, int speed, int rotation, int maximum) {
   return Show(layer, now, kRequestParts, PartsParams(speed, rotation, maximum));
 }

@@ -6,11 +6,13 @@
 // colour), 4 noise (width, height), 5 texture noise (file, width, height),
 // 6 and 7 horizontal and vertical scroll (file, speed), 14 text (text, text
 // colour, decoration colour, decoration kind, face, font width and height),
-// 15 particles (pattern, CParticleParams),
-// 13 movie (file; shown by restore through Show), the other kinds not built
-// yet (a request for one makes nothing and logs one line). A show puts the object on the stage at once (now) or with the
-// next transition, replacing the layer's object, and keeps a CLayerRecord of
-// every shown layer.
+// 8 parts (speed, rotation, maximum), 9 rain (speed, rotation, maximum), 10
+// rain with an emitter point (speed, second value, maximum, x, y), 11 aura
+// (file, colour mode), 12 effect host (sequence, a, b), 15 particles
+// (pattern, CParticleParams), 13 movie (file; shown by restore through Show);
+// an unknown kind makes nothing and logs one line. A show puts the object on
+// the stage at once (now) or with the next transition, replacing the layer's
+// object, and keeps a CLayerRecord of every shown layer.
 //
 // Prefetch queues a request (an equal one is queued once); the creation
 // thread, started only when the device reports more than 40 MiB of video
@@ -125,6 +127,13 @@ class CAdvLayerManager : public CStageObject, public IScriptObjectOwner, public 
   bool PrefetchAura(int layer, int showMode, const std::string& file, int colourMode);
   bool PrefetchEffect(int layer, int showMode, int sequence, int a, int b);
 
+  // The weather, aura and effect objects, made as their shows make them;
+  // null when the object cannot be made.
+  CScriptObject* CreateParts(int speed, int rotation, int maximum);
+  CScriptObject* CreateRain(int speed, int rotation, int maximum);
+  CScriptObject* CreateRainEx(int speed, int second, int maximum, int x, int y);
+  CScriptObject* CreateAura(const std::string& file, int colourMode);
+  CScriptObject* CreateEffect(int sequence, int a, int b);
   // Shows of the weather, aura and effect kinds; false as the shows above.
   // The parts emitter and the two rain kinds are created with the flag 1.
   bool ShowParts(int layer, bool now, int speed, int rotation, int maximum);

@@ -1,5 +1,8 @@
 // The script player on a device: a window with its Direct3D and DirectSound
-// devices (mixed only when a test pulls frames), a temporary current folder
+// devices (mixed only when a test pulls frames), the manual clock (a frame
+// moves it 16 ms, so every time-out the player's threads use is in step with
+// the frames; a test that stops a playing sound takes the system clock, as a
+// stop ramps the volume down with Sleep), a temporary current folder
 // holding the scripts (compiled from their text form), pictures and sounds,
 // the system data at its defaults, a keyboard and a mouse the test sets, and
 // translators the test scripts use in the free codes 190 to 193:
@@ -32,7 +35,9 @@
 #include "app/mouse.h"
 #include "files/system_data.h"
 #include "image/image_cache.h"
+#include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/dsound/dsound_test_hooks.h"
+#include "platform/win32/clock.h"
 #include "sound/direct_sound.h"
 #include "ui/ui_fixture.h"
 
@@ -138,6 +143,11 @@ class PlayerTest : public UiOnDevice {
  protected:
   void SetUp() override {
     UiOnDevice::SetUp();
+    // Video memory below the layer manager's threshold: no creation thread,
+    // whose pause between passes is a Sleep the manual clock would hold (its
+    // stop would then wait for the clock).
+    d3d8::SetVideoMemory(16u << 20);
+    m_pClock = std::make_unique<win32::ManualClock>(1000);
     dsound::ResetTestHooks();
     dsound::SetManualMixing(true);
     ASSERT_TRUE(CDirectSoundManager::GetInstance()->Initialize(Hwnd(), nullptr));
@@ -154,9 +164,11 @@ class PlayerTest : public UiOnDevice {
     for (int32_t code : {kMark, kWait, kMessage, kYield}) SetTestTranslator(code, nullptr);
     CDirectSoundManager::GetInstance()->Finalize(Hwnd());
     dsound::ResetTestHooks();
+    m_pClock.reset();
     UiOnDevice::TearDown();
   }
 
+  void UseSystemClock() { m_pClock.reset(); }
   // Writes cfg\init.ini with the lines; the next player reads it.
   void Settings(const std::string& lines) {
     std::filesystem::create_directories("cfg");
@@ -186,6 +198,7 @@ class PlayerTest : public UiOnDevice {
     m_pDevice->EndScene();
     m_Keyboard.pushed.clear();
     m_Mouse.wheel = 0;
+    if (m_pClock) m_pClock->AdvanceMs(kFrameMs);
     return consumed;
   }
   // The journal since the last call, emptied.
@@ -202,6 +215,9 @@ class PlayerTest : public UiOnDevice {
       m_Keyboard.down.erase(kKeyOf[action]);
   }
 
+  static constexpr uint64_t kFrameMs = 16;
+
+  std::unique_ptr<win32::ManualClock> m_pClock;
   CSystemData m_SystemData;
   CImageCache m_Cache;
   FakeKeyboard m_Keyboard;

@@ -240,6 +240,7 @@ TEST_F(PlayerTest, ClickAndCancelEndTheWaitsThatAskForThem) {
 }
 
 TEST_F(PlayerTest, TheSavedStateBringsBackScriptLayersSoundsChoicesAndSkipModeButNotTheWait) {
+  UseSystemClock();  // sounds are stopped
   WritePicture("pic", 40, 30, [](int, int) { return 0x30C060u; }, [](int, int) { return 255; });
   WriteBytes("loop.wav", ToneWav(1.0, 2000));
   WritePicture("choice", 60, 90, [](int, int) { return 0xC04040u; }, [](int, int) { return 255; });
@@ -312,6 +313,7 @@ TEST_F(PlayerTest, ASavedCommandThatNoLongerExistsEndsTheScriptOnTheFirstFrame) 
 }
 
 TEST_F(PlayerTest, TheNextScriptGoesOnOnTheStageAndWithTheMusicTheFirstLeft) {
+  UseSystemClock();  // sounds are stopped
   WritePicture("pic", 40, 30, [](int, int) { return 0x30C060u; }, [](int, int) { return 255; });
   WriteBytes("loop.wav", ToneWav(1.0, 2000));
   Script("one.txt", "1 nop\n10 190\n");
@@ -336,6 +338,7 @@ TEST_F(PlayerTest, TheNextScriptGoesOnOnTheStageAndWithTheMusicTheFirstLeft) {
 }
 
 TEST_F(PlayerTest, TheVoiceListPlaysItsNamesOneAfterTheOther) {
+  UseSystemClock();  // sounds are stopped
   WriteBytes("v1.wav", ToneWav(0.05, 1000));
   WriteBytes("v2.wav", ToneWav(0.05, 1000));
   CScriptPlayer& p = MakePlayer();

@@ -21,6 +21,7 @@
 #include "game/game_test_hooks.h"
 #include "game_sound_fixture.h"
 #include "platform/dsound/dsound_test_hooks.h"
+#include "scripting/game_system_scene.h"
 #include "sound/direct_sound.h"
 #include "sound/sound_object.h"
 #include "support/log_capture.h"
@@ -134,7 +135,7 @@ class FadeJumpTest : public ::testing::Test {
 
 TEST_F(FadeJumpTest, TheFactoryMakesTheFadeScenesAndNothingForUnknownIds) {
   SetGameSceneMaker(nullptr);
-  for (int id : {-1, 0, 8, 19, 26, 1000}) {
+  for (int id : {-1, 2, 5, 8, 19, 26, 1000}) {
     CStageObject* scene = factory->Create(id);
     EXPECT_EQ(scene, nullptr) << id;
     factory->Destroy(scene);
@@ -144,6 +145,24 @@ TEST_F(FadeJumpTest, TheFactoryMakesTheFadeScenesAndNothingForUnknownIds) {
     auto* fade = dynamic_cast<CFadeJumpScene*>(scene);
     ASSERT_NE(fade, nullptr) << id;
     EXPECT_EQ(fade->GetId(), id);
+    factory->Destroy(scene);
+  }
+  // Ids 0, 1, 3 and 4 carry a game system, which gets the main object's
+  // devices when it starts.
+  for (int id : {0, 1, 3, 4}) {
+    CStageObject* scene = factory->Create(id);
+    auto* host = dynamic_cast<CGameSystemHostScene*>(scene);
+    ASSERT_NE(host, nullptr) << id;
+    EXPECT_EQ(host->GetId(), id);
+    EXPECT_EQ(dynamic_cast<CGameSystemScene*>(scene) != nullptr, id == 0 || id == 3) << id;
+    host->Start();
+    CGameSystem& system = host->GetGameSystem();
+    EXPECT_EQ(system.GetRenderer(), &game->m_Renderer);
+    EXPECT_EQ(system.GetKeyboard(), &game->m_Keyboard);
+    EXPECT_EQ(system.GetMouse(), &game->m_Mouse);
+    EXPECT_EQ(system.GetActionMap(), &game->m_ActionMap);
+    EXPECT_NE(system.GetScriptPlayer(), nullptr);
+    host->End();
     factory->Destroy(scene);
   }
   // A jump to an id without a scene leaves no current scene.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -468,6 +469,11 @@ TEST_F(EffectOnDevice, TheLayerManagerShowsTheHostOnTheEffectLayer) {
   // A kind outside the table is refused and leaves the layer empty.
   EXPECT_FALSE(manager.ShowEffect(100001, true, 5, 0, 0));
   EXPECT_EQ(manager.FindObject(100001), nullptr);
+  // The create operation makes a host linked to the manager, or nothing.
+  std::unique_ptr<CScriptObject> made(manager.CreateEffect(4, 0, 2));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetConfig(), &m_Config);
+  EXPECT_EQ(manager.CreateEffect(-1, 0, 0), nullptr);
   // Prefetched hosts are taken by the show.
   manager.PrefetchEffect(100001, 0, 3, 0, 0);
   EXPECT_TRUE(manager.ShowEffect(100001, true, 3, 0, 0));

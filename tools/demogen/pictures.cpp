@@ -393,7 +393,8 @@ bool PaintEvent(const Recipe& r, Canvas& c, const PaintedPictures& earlier, std:
 }
 
 // A sheet of buttons: one column per label, rows normal, over, held, disabled
-// (or the first `rows` of them).
+// (or the first `rows` of them); five rows are normal, over, held, held and
+// over (drawn as held), disabled.
 void PaintButtons(const Recipe& r, Canvas& c, TextPainter& text) {
   const std::vector<std::string> labels = [&] {
     std::vector<std::string> out;
@@ -415,8 +416,9 @@ void PaintButtons(const Recipe& r, Canvas& c, TextPainter& text) {
   const int size = int(r.Number("text_size", ch * 0.5f));
   const float radius = float(r.Number("radius", ch * 0.45f));
   for (size_t i = 0; i < labels.size(); ++i)
-    for (int row = 0; row < rows; ++row) {
-      const float x0 = float(i) * cw + 2, y0 = float(row) * ch + 2, x1 = x0 + cw - 4, y1 = y0 + ch - 4;
+    for (int cell = 0; cell < rows; ++cell) {
+      const int row = rows == 5 ? (cell == 4 ? 3 : cell == 3 ? 2 : cell) : cell;
+      const float x0 = float(i) * cw + 2, y0 = float(cell) * ch + 2, x1 = x0 + cw - 4, y1 = y0 + ch - 4;
       Rgba a = Lighter(base, 0.25f), b = Darker(base, 0.8f), rim = Lighter(base, 0.6f), fg = ink;
       float shift = 0;
       const int look = row == disabledRow ? 3 : row > 2 ? 2 : row;

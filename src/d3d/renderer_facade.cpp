@@ -1,4 +1,4 @@
-#include "game/renderer_facade.h"
+#include "d3d/renderer_facade.h"
 
 #include "d3d/d3d_device.h"
 #include "d3d/direct3d8.h"
