@@ -72,12 +72,8 @@ int32_t CScriptPlayer::SpeedScaled(int32_t frames) const {
 }
 
 void CScriptPlayer::ShowBackdrop() {
-  m_pLayerManager->Show(kBackdropLayer, false, CAdvLayerManager::kRequestColorRect, [&] {
-    CLayerRecord r;
-    r.m_Size = POINT{m_pSystemData->m_WindowWidth, m_pSystemData->m_WindowHeight};
-    r.m_Color = kBlack;
-    return r;
-  }());
+  m_pLayerManager->ShowColorRect(kBackdropLayer, false, m_pSystemData->m_WindowWidth, m_pSystemData->m_WindowHeight,
+                                 kBlack);
   m_pLayerManager->ShowNow(kBackdropLayer);
   m_pLayerManager->StartTransition(0, 0);
   m_pLayerManager->EndTransition();

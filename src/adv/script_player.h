@@ -297,7 +297,6 @@ class CScriptPlayer : public CStageObject, public ISystemDataListener, public IS
   void EndWait();
   void ShowBackdrop();
   void DropPrefetches();
-  bool ShowKind(int32_t layer, bool now, int32_t kind, const CLayerRecord& params);
   void PlayVoiceListAt(size_t position);
   // The frame's input as HandleInput's steps pass it on; Consume leaves the
   // later steps the position (-1, -1) and neither click nor cancel.

@@ -5,13 +5,7 @@
 #include "adv/select_window.h"
 #include "stage/adv_layer_manager.h"
 
-// ---- shows: the kinds the layer manager has no show of their own for go
-// through Show with their creation parameters in the record's fields of
-// that kind ----
-
-bool CScriptPlayer::ShowKind(int32_t layer, bool now, int32_t kind, const CLayerRecord& params) {
-  return m_pLayerManager->Show(layer, now, kind, params);
-}
+// ---- shows ----
 
 bool CScriptPlayer::ShowImage(int32_t layer, bool now, const std::string& file) {
   return m_pLayerManager->ShowImage(layer, now, file);
@@ -23,46 +17,28 @@ bool CScriptPlayer::ShowFrameAnim(int32_t layer, bool now, const std::string& fi
 }
 
 bool CScriptPlayer::ShowTextAnim(int32_t layer, bool now, const std::string& file, int32_t speed, bool loop) {
-  CLayerRecord r;
-  r.m_Name = file;
-  r.m_AnimParam2 = speed;
-  r.m_AnimFlag = loop;
-  return ShowKind(layer, now, CAdvLayerManager::kRequestTextAnim, r);
+  return m_pLayerManager->ShowTextAnim(layer, now, file, speed, loop);
 }
 
 bool CScriptPlayer::ShowColorRect(int32_t layer, bool now, int32_t width, int32_t height, uint32_t colour) {
-  CLayerRecord r;
-  r.m_Size = POINT{width, height};
-  r.m_Color = colour;
-  return ShowKind(layer, now, CAdvLayerManager::kRequestColorRect, r);
+  return m_pLayerManager->ShowColorRect(layer, now, width, height, colour);
 }
 
 bool CScriptPlayer::ShowNoise(int32_t layer, bool now, int32_t width, int32_t height) {
-  CLayerRecord r;
-  r.m_Size = POINT{width, height};
-  return ShowKind(layer, now, CAdvLayerManager::kRequestNoise, r);
+  return m_pLayerManager->ShowNoise(layer, now, width, height);
 }
 
 bool CScriptPlayer::ShowTextureNoise(int32_t layer, bool now, const std::string& file, int32_t width,
                                      int32_t height) {
-  CLayerRecord r;
-  r.m_Name = file;
-  r.m_Size = POINT{width, height};
-  return ShowKind(layer, now, CAdvLayerManager::kRequestTextureNoise, r);
+  return m_pLayerManager->ShowTextureNoise(layer, now, file, width, height);
 }
 
 bool CScriptPlayer::ShowHScroll(int32_t layer, bool now, const std::string& file, float speed) {
-  CLayerRecord r;
-  r.m_Name = file;
-  r.m_ScrollSpeedX = speed;
-  return ShowKind(layer, now, CAdvLayerManager::kRequestHScroll, r);
+  return m_pLayerManager->ShowHScroll(layer, now, file, speed);
 }
 
 bool CScriptPlayer::ShowVScroll(int32_t layer, bool now, const std::string& file, float speed) {
-  CLayerRecord r;
-  r.m_Name = file;
-  r.m_ScrollSpeedY = speed;
-  return ShowKind(layer, now, CAdvLayerManager::kRequestVScroll, r);
+  return m_pLayerManager->ShowVScroll(layer, now, file, speed);
 }
 
 bool CScriptPlayer::ShowParts(int32_t layer, bool now, int32_t speed, int32_t rotation, int32_t maximum) {
@@ -89,21 +65,12 @@ bool CScriptPlayer::ShowEffect(int32_t layer, bool now, int32_t sequence, int32_
 bool CScriptPlayer::ShowText(int32_t layer, bool now, const std::string& text, uint32_t textColour,
                              uint32_t decorationColour, int32_t decorationKind, int32_t faceIndex, int32_t fontWidth,
                              int32_t fontHeight) {
-  CLayerRecord r;
-  r.m_Name = text;
-  r.m_Color = textColour;
-  r.m_Color2 = decorationColour;
-  r.m_TextParam1 = decorationKind;
-  r.m_TextParam2 = faceIndex;
-  r.m_Size = POINT{fontWidth, fontHeight};
-  return ShowKind(layer, now, CAdvLayerManager::kRequestText, r);
+  return m_pLayerManager->ShowText(layer, now, text, textColour, decorationColour, decorationKind, faceIndex,
+                                   fontWidth, fontHeight);
 }
 
 bool CScriptPlayer::ShowParticles(int32_t layer, bool now, int32_t pattern, const CParticleParams& params) {
-  CLayerRecord r;
-  r.m_ParticlePattern = pattern;
-  r.m_Particle = params;
-  return ShowKind(layer, now, CAdvLayerManager::kRequestParticles, r);
+  return m_pLayerManager->ShowParticles(layer, now, pattern, params);
 }
 
 // ---- layer operations ----

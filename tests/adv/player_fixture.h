@@ -1,8 +1,8 @@
 // The script player on a device: a window with its Direct3D and DirectSound
-// devices (mixed only when a test pulls frames), the manual clock (a frame
-// moves it 16 ms, so every time-out the player's threads use is in step with
-// the frames; a test that stops a playing sound takes the system clock, as a
-// stop ramps the volume down with Sleep), a temporary current folder
+// devices (mixed only when a test pulls frames), on request the manual clock
+// (UseManualClock: a frame moves it 16 ms, so every time-out of the player's
+// threads is in step with the frames; not for tests that stop a playing
+// sound, since a stop ramps the volume down with Sleep), a temporary folder
 // holding the scripts (compiled from their text form), pictures and sounds,
 // the system data at its defaults, a keyboard and a mouse the test sets, and
 // translators the test scripts use in the free codes 190 to 193:
@@ -143,11 +143,6 @@ class PlayerTest : public UiOnDevice {
  protected:
   void SetUp() override {
     UiOnDevice::SetUp();
-    // Video memory below the layer manager's threshold: no creation thread,
-    // whose pause between passes is a Sleep the manual clock would hold (its
-    // stop would then wait for the clock).
-    d3d8::SetVideoMemory(16u << 20);
-    m_pClock = std::make_unique<win32::ManualClock>(1000);
     dsound::ResetTestHooks();
     dsound::SetManualMixing(true);
     ASSERT_TRUE(CDirectSoundManager::GetInstance()->Initialize(Hwnd(), nullptr));
@@ -168,7 +163,13 @@ class PlayerTest : public UiOnDevice {
     UiOnDevice::TearDown();
   }
 
-  void UseSystemClock() { m_pClock.reset(); }
+  // Before the first player is made. Video memory below the layer manager's
+  // threshold too: no creation thread, whose pause between passes is a Sleep
+  // the manual clock would hold (its stop would then wait for the clock).
+  void UseManualClock() {
+    d3d8::SetVideoMemory(16u << 20);
+    m_pClock = std::make_unique<win32::ManualClock>(1000);
+  }
   // Writes cfg\init.ini with the lines; the next player reads it.
   void Settings(const std::string& lines) {
     std::filesystem::create_directories("cfg");

@@ -34,6 +34,7 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 TEST_F(PlayerTest, AScriptPlaysFrameByFrameThroughItsWaitsToItsEnd) {
+  UseManualClock();
   Script("s.txt", R"(
 1 nop
 10 190
@@ -69,6 +70,7 @@ TEST_F(PlayerTest, AScriptPlaysFrameByFrameThroughItsWaitsToItsEnd) {
 }
 
 TEST_F(PlayerTest, AScriptThatCannotBeLoadedEndsOnTheNextFrame) {
+  UseManualClock();
   CScriptPlayer& p = MakePlayer();
   LogCapture log;
   EXPECT_FALSE(p.PlayScript("missing.txt"));
@@ -79,6 +81,7 @@ TEST_F(PlayerTest, AScriptThatCannotBeLoadedEndsOnTheNextFrame) {
 }
 
 TEST_F(PlayerTest, WaitsAreSpeedScaledUnlessForcedAndEndAtOnceWithTheWaitSettingOff) {
+  UseManualClock();
   struct Case {
     const char* name;
     int effectSpeed;
@@ -114,6 +117,7 @@ TEST_F(PlayerTest, WaitsAreSpeedScaledUnlessForcedAndEndAtOnceWithTheWaitSetting
 }
 
 TEST_F(PlayerTest, SkipModeAndTheSkipKeysEndEveryWaitOnePerFrame) {
+  UseManualClock();
   Script("k.txt", "1 nop\n10 191 a0=100\n11 191 a0=100 a1=1\n12 191 a0=0 a2=1\n13 190\n");
   struct Case {
     const char* name;
@@ -148,6 +152,7 @@ TEST_F(PlayerTest, SkipModeAndTheSkipKeysEndEveryWaitOnePerFrame) {
 }
 
 TEST_F(PlayerTest, AHeldFrameNeitherSkipsNorEndsAWait) {
+  UseManualClock();
   Script("h.txt", "1 nop\n10 191 a0=100\n11 190\n");
   CScriptPlayer& p = MakePlayer();
   ASSERT_TRUE(p.PlayScript("h.txt"));
@@ -165,6 +170,7 @@ TEST_F(PlayerTest, AHeldFrameNeitherSkipsNorEndsAWait) {
 }
 
 TEST_F(PlayerTest, SkippingReadTextOnlyStopsBeforeUnreadRecordsAndAtTheEndOfAnUnfinishedScript) {
+  UseManualClock();
   Script("r.txt", "1 nop\n10 191 a0=100\n11 191 a0=100\n12 191 a0=100\n13 191 a0=100\n");
   m_SystemData.ConfigData[7] = 1;
   CReadRangeTable& read = m_SystemData.GetReadRangeTable();
@@ -199,6 +205,7 @@ TEST_F(PlayerTest, SkippingReadTextOnlyStopsBeforeUnreadRecordsAndAtTheEndOfAnUn
 }
 
 TEST_F(PlayerTest, ACancelPressEndsSkipModeAndDoesNothingElse) {
+  UseManualClock();
   Script("c.txt", "1 nop\n10 191 a0=100 a4=1\n11 190\n");
   CScriptPlayer& p = MakePlayer();
   ASSERT_TRUE(p.PlayScript("c.txt"));
@@ -218,6 +225,7 @@ TEST_F(PlayerTest, ACancelPressEndsSkipModeAndDoesNothingElse) {
 }
 
 TEST_F(PlayerTest, ClickAndCancelEndTheWaitsThatAskForThem) {
+  UseManualClock();
   struct Case {
     const char* flags;
     bool click;
@@ -240,7 +248,6 @@ TEST_F(PlayerTest, ClickAndCancelEndTheWaitsThatAskForThem) {
 }
 
 TEST_F(PlayerTest, TheSavedStateBringsBackScriptLayersSoundsChoicesAndSkipModeButNotTheWait) {
-  UseSystemClock();  // sounds are stopped
   WritePicture("pic", 40, 30, [](int, int) { return 0x30C060u; }, [](int, int) { return 255; });
   WriteBytes("loop.wav", ToneWav(1.0, 2000));
   WritePicture("choice", 60, 90, [](int, int) { return 0xC04040u; }, [](int, int) { return 255; });
@@ -300,6 +307,7 @@ TEST_F(PlayerTest, TheSavedStateBringsBackScriptLayersSoundsChoicesAndSkipModeBu
 }
 
 TEST_F(PlayerTest, ASavedCommandThatNoLongerExistsEndsTheScriptOnTheFirstFrame) {
+  UseManualClock();
   Script("g.txt", "1 nop\n10 191 a0=5\n");
   CScriptPlayerSaveState state;
   state.m_ScriptName = "g.txt";
@@ -313,7 +321,6 @@ TEST_F(PlayerTest, ASavedCommandThatNoLongerExistsEndsTheScriptOnTheFirstFrame) 
 }
 
 TEST_F(PlayerTest, TheNextScriptGoesOnOnTheStageAndWithTheMusicTheFirstLeft) {
-  UseSystemClock();  // sounds are stopped
   WritePicture("pic", 40, 30, [](int, int) { return 0x30C060u; }, [](int, int) { return 255; });
   WriteBytes("loop.wav", ToneWav(1.0, 2000));
   Script("one.txt", "1 nop\n10 190\n");
@@ -338,7 +345,6 @@ TEST_F(PlayerTest, TheNextScriptGoesOnOnTheStageAndWithTheMusicTheFirstLeft) {
 }
 
 TEST_F(PlayerTest, TheVoiceListPlaysItsNamesOneAfterTheOther) {
-  UseSystemClock();  // sounds are stopped
   WriteBytes("v1.wav", ToneWav(0.05, 1000));
   WriteBytes("v2.wav", ToneWav(0.05, 1000));
   CScriptPlayer& p = MakePlayer();
@@ -499,6 +505,7 @@ TEST_F(PlayerTest, QuakesFourToSixAreLeftOutWhileSkipping) {
 }
 
 TEST_F(PlayerTest, AnEffectWaitLastsWhileTheEffectHostRunsItsSequence) {
+  UseManualClock();
   Script("f.txt", "1 nop\n10 190\n11 190\n");
   CScriptPlayer& p = MakePlayer();
   ASSERT_TRUE(p.PlayScript("f.txt"));

@@ -24,7 +24,6 @@ class PlayerTextTest : public PlayerTest {
  protected:
   void SetUp() override {
     PlayerTest::SetUp();
-    UseSystemClock();  // messages stop their voices
     WritePicture("win", 700, 150, [](int, int) { return 0x203040u; }, [](int, int) { return 220; });
     WritePicture("button", 80, 30, [](int x, int) { return x < 40 ? 0xFF0000u : 0x20C020u; },
                  [](int, int) { return 255; });
