@@ -19,6 +19,7 @@
 #include "game/game_main.h"
 #include "game/game_scene_factory.h"
 #include "game/game_test_hooks.h"
+#include "scenes/game/story_flow_scene.h"
 #include "game_sound_fixture.h"
 #include "platform/dsound/dsound_test_hooks.h"
 #include "scripting/game_system_scene.h"
@@ -144,6 +145,12 @@ TEST_F(FadeJumpTest, TheFactoryMakesTheFadeScenesAndNothingForUnknownIds) {
   for (int id : {2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}) {
     CStageObject* scene = factory->Create(id);
     EXPECT_NE(scene, nullptr) << id;
+    factory->Destroy(scene);
+  }
+  // 16-19: the story flow.
+  for (int id = 16; id <= 19; ++id) {
+    CStageObject* scene = factory->Create(id);
+    EXPECT_NE(dynamic_cast<CStoryFlowScene*>(scene), nullptr) << id;
     factory->Destroy(scene);
   }
   for (int id = 20; id <= 25; ++id) {

@@ -1,6 +1,6 @@
 // The ADV play sub-scene: a frame of a story script (background and message
 // window with the gauge panel slid in) read back, probed and written as PNG
-// where FLOW_FRAME_PNG says; the message-window buttons by role (the exit
+// where SCENES_GAME_PNG says; the message-window buttons by role (the exit
 // question and its answers, back to the last choice following the
 // snapshot); a script ending during a transition; the right-click menu.
 #include <gtest/gtest.h>

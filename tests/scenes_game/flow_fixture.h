@@ -208,7 +208,12 @@ class FlowTest : public D3DWindowTest {
     b.pixels.assign(size_t(w) * size_t(h), rgb);
     std::filesystem::path p(name + ".bmp");
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
-    WriteFileBytes(name + ".bmp", b.Bytes());
+    const std::vector<uint8_t> bytes = b.Bytes();
+    WriteFileBytes(name + ".bmp", bytes);
+    // A fixture that did not reach the disk (a full disk) must not pass as a
+    // missing picture.
+    std::error_code ec;
+    EXPECT_EQ(std::filesystem::file_size(name + ".bmp", ec), bytes.size()) << name << " not written";
     if (alpha != 255) WriteFileBytes(name + ".alp", std::vector<uint8_t>(size_t(w) * size_t(h), uint8_t(alpha)));
   }
   // A script of the story (x as "000", "001b" ...) of part one or two.
@@ -235,9 +240,9 @@ class FlowTest : public D3DWindowTest {
   static uint32_t At(const std::vector<uint32_t>& px, UINT w, int x, int y) {
     return px[size_t(y) * w + size_t(x)] & 0xFFFFFFu;
   }
-  // Writes the frame where FLOW_FRAME_PNG says (a folder), if it is set.
+  // Writes the frame where SCENES_GAME_PNG says (a folder), if it is set.
   void SaveFrame(const std::string& name) {
-    const char* folder = std::getenv("FLOW_FRAME_PNG");
+    const char* folder = std::getenv("SCENES_GAME_PNG");
     if (!folder) return;
     UINT w = 0, h = 0;
     std::vector<uint32_t> px = ReadFrame(&w, &h);

@@ -41,16 +41,17 @@ TEST_F(SubScenes, AClickEndsTheMovieAtOnceWithAFadeAndTheNextStepRuns) {
   CFlowMovieScene* movie = SubScene<CFlowMovieScene>();
   ASSERT_NE(movie, nullptr);
   EXPECT_TRUE(movie->GetMovie().IsOpen());
-  // Wait for a frame, then look at it: 640 x 480 scaled to the screen.
-  for (int i = 0; i < 200 && !movie->GetMovie().GetTexture(); ++i) {
-    Sleep(5);
-    Frame();
-  }
-  Sleep(50);
-  Frame();
-  EXPECT_FALSE(movie->IsEnded());
+  // Wait for the first picture (the decoder runs on its own thread, slowly
+  // under the sanitizers), then look at it: 640 x 480 scaled to the screen.
   UINT w = 0, h = 0;
-  std::vector<uint32_t> px = ReadFrame(&w, &h);
+  std::vector<uint32_t> px;
+  for (int i = 0; i < 500; ++i) {
+    Sleep(10);
+    Frame();
+    px = ReadFrame(&w, &h);
+    if (((At(px, w, 20, 580) >> 8) & 0xFF) > 0x80) break;
+  }
+  EXPECT_FALSE(movie->IsEnded());
   SaveFrame("flow_movie");
   // The lower left quarter of the picture is green, the lower right blue,
   // reaching the screen's corners.
@@ -108,9 +109,9 @@ TEST_F(SubScenes, TheChapterPictureFadesInHoldsUntilAClickAndFadesOut) {
 }
 
 TEST_F(SubScenes, TheRouteSelectionFollowsTheRecordAndStoresThePick) {
-  // Background, faces and front; the 6 x 4 button sheet of 100 x 40 cells,
+  // Background, faces and front (small, translucent); the 6 x 4 button sheet of 100 x 40 cells,
   // opaque; badges of 1 x 3 cells.
-  for (int i = 0; i <= 8; ++i) WritePlain("obj/g_000_00" + std::to_string(i), 800, 580, 0x101010u * uint32_t(i + 1), 40);
+  for (int i = 0; i <= 8; ++i) WritePlain("obj/g_000_00" + std::to_string(i), 200, 150, 0x101010u * uint32_t(i + 1), 40);
   WritePlain("obj/g_000_009", 600, 160, 0x2080E0u);
   WritePlain("obj/g_000_011", 40, 90, 0xF0F000u);
   WriteStoryScript(false, "001a");

@@ -135,6 +135,26 @@ TEST_F(StoryFlow, TheRouteTableStepByStep) {
   EXPECT_EQ(m_pController->GetCurrentSceneId(), 21);
 }
 
+TEST_F(StoryFlow, TheSecondPartStartsAtItsOwnFirstScriptWithTwoGauges) {
+  WriteStoryScript(true, "000", "1 nop\n10 191 a0=100\n11 nop\n");
+  for (int i = 39; i <= 44; ++i) WritePlain("obj/f_000_0" + std::to_string(i), 40, 20, 0x808080u);
+  MakeGame();
+  m_pGame->m_PlayRecord.LocalSystemData[CStoryFlowScene::kSlotStep] = 55;  // reset by the new game
+  m_pGame->m_SnapshotRecord.LocalSystemData[CStoryFlowScene::kSlotSnapshotValid] = 1;
+  Enter(17);
+  ASSERT_NE(Flow(), nullptr);
+  FrameUntil([&] { return HasSubScene(); }, 5);
+  EXPECT_EQ(Player()->GetScriptName(), PartTwo("000"));
+  EXPECT_EQ(Data(CStoryFlowScene::kSlotChapter), CStoryFlowScene::kPartTwoChapter);
+  EXPECT_EQ(Data(CStoryFlowScene::kSlotStep), 101);
+  EXPECT_EQ(m_pGame->m_SystemData.GlobalData[111], 1);
+  EXPECT_EQ(m_pGame->m_SnapshotRecord.LocalSystemData[CStoryFlowScene::kSlotSnapshotValid], 0);
+  CFlowMenuLayer* panel = Flow()->GetMenuLayer();
+  EXPECT_TRUE(panel->IsGaugeLoaded(0));
+  EXPECT_TRUE(panel->IsGaugeLoaded(1));
+  EXPECT_FALSE(panel->IsGaugeLoaded(2));
+}
+
 TEST_F(StoryFlow, ANewGamePlaysAScriptTheMovieAndAChoiceThenResumesTheChoice) {
   WriteAllStoryScripts();
   WriteChoicePictures();

@@ -452,14 +452,17 @@ void PaintSlotFrame(const Recipe& r, Canvas& c) {
   }
 }
 
-// Glyph sheet: one cell per character in a row (digits and separators).
+// Glyph sheet: one cell per character in a row (digits and separators),
+// the row repeated `rows` times.
 void PaintGlyphs(const Recipe& r, Canvas& c, TextPainter& text) {
   const std::string glyphs = r.Text("glyphs", "0123456789/:");
-  const float cw = float(c.Width()) / float(glyphs.size()), h = float(c.Height());
+  const int rows = std::max(1, int(r.Number("rows", 1)));
+  const float cw = float(c.Width()) / float(glyphs.size()), h = float(c.Height()) / float(rows);
   const int size = int(r.Number("text_size", h * 0.8f));
-  for (size_t i = 0; i < glyphs.size(); ++i)
-    text.Draw(c, glyphs.substr(i, 1), float(i) * cw + cw / 2, h * 0.78f, size, Col(r, "ink", "#ffffff"), true, 1.5f,
-              Col(r, "rim", "#1c2340"));
+  for (int row = 0; row < rows; ++row)
+    for (size_t i = 0; i < glyphs.size(); ++i)
+      text.Draw(c, glyphs.substr(i, 1), float(i) * cw + cw / 2, float(row) * h + h * 0.78f, size,
+                Col(r, "ink", "#ffffff"), true, 1.5f, Col(r, "rim", "#1c2340"));
 }
 
 // Gauge parts: the frame (a groove), the fill (a bar) or the knob.

@@ -138,8 +138,9 @@ void CStoryFlowScene::SetChapter(int n) {
   Data(kSlotChapter) = n;
   std::vector<int32_t>& global = m_pOwner->m_SystemData.GlobalData;
   // The chapter may come from a loaded save file.
-  if (n >= -100 && size_t(100 + n) < global.size()) {
-    global[size_t(100 + n)] = 1;
+  const int64_t slot = int64_t(100) + n;
+  if (slot >= 0 && slot < int64_t(global.size())) {
+    global[size_t(slot)] = 1;
   } else {
     LogPrintf("CStoryFlowScene::SetChapter() 章番号が範囲外です[chapter:%d]", n);
   }
