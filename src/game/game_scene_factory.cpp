@@ -4,6 +4,7 @@
 #include "game/game_main.h"
 #include "game/game_test_hooks.h"
 #include "adv/script_player.h"
+#include "scenes/game/menu_scene_factory.h"
 #include "scenes/game/story_flow_scene.h"
 #include "scenes/system/system_scenes.h"
 #include "scripting/game_system_scene.h"
@@ -24,6 +25,7 @@ CStageObject* CGameSceneFactory::Create(int id) {
   if (g_SceneMaker) {
     if (CStageObject* scene = g_SceneMaker(m_pOwner, id)) return scene;
   }
+  if (CStageObject* scene = CreateMenuScene(m_pOwner, id)) return scene;
   if (id >= 16 && id <= 19) {
     // 16 new game, 17 new game of part two, 18 resume the current record,
     // 19 resume the snapshot.

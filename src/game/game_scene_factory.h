@@ -1,9 +1,9 @@
 // The main loop's scene factory: scene ids become new scene objects, each
 // given the CGameMain pointer after construction. Ids 0, 1, 3 and 4 are the
 // game-system host scenes (given the main object's devices); ids 16-19 the
-// story flow (scenes/game); ids 20-25 are the fade-and-jump scenes of this
-// file; the game's other scenes (2, 5-15) belong to layers not built yet, so
-// those ids answer null for now, as every unknown id does. Window thread only.
+// story flow and ids 2 and 5-15 the menu and developer scenes (scenes/game,
+// CreateMenuScene); ids 20-25 are the fade-and-jump scenes of this file; any
+// other id answers null. Window thread only.
 #pragma once
 
 #include "app/stage_object.h"

@@ -136,9 +136,15 @@ class FadeJumpTest : public ::testing::Test {
 
 TEST_F(FadeJumpTest, TheFactoryMakesTheFadeScenesAndNothingForUnknownIds) {
   SetGameSceneMaker(nullptr);
-  for (int id : {-1, 2, 5, 8, 26, 1000}) {
+  for (int id : {-1, 26, 1000}) {
     CStageObject* scene = factory->Create(id);
     EXPECT_EQ(scene, nullptr) << id;
+    factory->Destroy(scene);
+  }
+  // The menu and developer scenes of the game's scene library.
+  for (int id : {2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}) {
+    CStageObject* scene = factory->Create(id);
+    EXPECT_NE(scene, nullptr) << id;
     factory->Destroy(scene);
   }
   // 16-19: the story flow.

@@ -62,10 +62,10 @@ class CConfirmDialog : public CStageObject {
   void Resume() override {}
   void End() override {}
 
-  static const int kPlateX = 144, kPlateY = 88;
-  static const int kButtonX = 266, kYesY = 270, kNoY = 332;
-  static const int kAnimFrames = 15;
-  static const int kDimAlpha = 160;
+  static constexpr int kPlateX = 144, kPlateY = 88;
+  static constexpr int kButtonX = 266, kYesY = 270, kNoY = 332;
+  static constexpr int kAnimFrames = 15;
+  static constexpr int kDimAlpha = 160;
 
  private:
   bool ConfirmationsOn() const;
