@@ -412,15 +412,21 @@ void CAdvLayerManager::RemoveLayer(int layer, bool now) {
 void CAdvLayerManager::RemoveAllLayers(bool now) {
   CLockScope lock(m_Lock);
   if (!now && m_Stage.IsInTransition()) m_Stage.EndTransition();
+  // The stage counts only its current entries; a layer shown with the next
+  // transition is still waiting to be added and is found through its record.
   std::vector<int> ids;
   for (int i = 0; i < m_Stage.Count(); ++i) ids.push_back(m_Stage.IdAt(i));
-  for (int id : ids)
-    if (id % 2 == 0) {
+  for (const CLayerRecord& r : m_LayerState.m_Records) ids.push_back(2 * r.m_Layer);
+  for (int id : ids) {
+    if (id % 2 != 0) continue;
+    // A replaced layer can hold a current entry and a waiting one.
+    while (m_Stage.Contains(id)) {
       if (now)
         m_Stage.RemoveNow(id);
       else
         m_Stage.Remove(id);
     }
+  }
   m_LayerState.m_Records.clear();
 }
 

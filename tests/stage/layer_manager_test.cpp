@@ -145,6 +145,24 @@ TEST_F(LayerManager, ShowsReplaceRemoveAndKeepTheRecords) {
   EXPECT_EQ(m_Owner.cache.GetCount(), 0u);
 }
 
+TEST_F(LayerManager, RemovingAllLayersTakesThoseWaitingForTheTransition) {
+  WritePictures();
+  for (bool now : {false, true}) {
+    CAdvLayerManager m(&m_Config, &m_Owner.cache);
+    ASSERT_TRUE(m.ShowImage(100, true, "bg.bmp"));
+    // Layer 100 replaced with the next transition: a current and a waiting entry.
+    ASSERT_TRUE(m.ShowImage(100, false, "chara.bmp"));
+    ASSERT_TRUE(m.ShowImage(300, false, "chara.bmp"));
+    m.RemoveAllLayers(now);
+    m.StartTransition(0, 0);
+    m.EndTransition();
+    EXPECT_EQ(m.FindObject(100), nullptr) << now;
+    EXPECT_EQ(m.FindObject(300), nullptr) << now;
+    EXPECT_TRUE(m.GetLayerState().m_Records.empty());
+    m.Reset();
+  }
+}
+
 TEST_F(LayerManager, LayersWhoseStageIdWouldOverflowAreRefused) {
   WritePictures();
   CAdvLayerManager m(&m_Config, &m_Owner.cache);
