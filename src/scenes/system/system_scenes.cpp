@@ -1,5 +1,6 @@
 #include "scenes/system/system_scenes.h"
 
+#include "scenes/system/config_scene.h"
 #include "scenes/system/normal_scene.h"
 #include "scenes/system/script_tool_scene.h"
 #include "scenes/system/talk_scene.h"
@@ -21,6 +22,8 @@ CSystemSceneBase* CreateSystemMenuScene(CGameSystem* system, int kind) {
       return new CTalkScene(true);
     case kSceneScriptTool:
       return new CScriptToolScene;
+    case kSceneConfig:
+      return new CConfigScene;
     default:
       return nullptr;
   }
