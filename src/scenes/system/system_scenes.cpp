@@ -3,6 +3,7 @@
 #include "scenes/system/config_scene.h"
 #include "scenes/system/normal_scene.h"
 #include "scenes/system/script_tool_scene.h"
+#include "scenes/system/sound_view_scene.h"
 #include "scenes/system/talk_scene.h"
 #include "scripting/game_system.h"
 #include "scripting/game_system_test_hooks.h"
@@ -24,6 +25,8 @@ CSystemSceneBase* CreateSystemMenuScene(CGameSystem* system, int kind) {
       return new CScriptToolScene;
     case kSceneConfig:
       return new CConfigScene;
+    case kSceneSoundView:
+      return new CSoundViewScene;
     default:
       return nullptr;
   }
