@@ -2,6 +2,7 @@
 
 #include "scenes/system/config_scene.h"
 #include "scenes/system/normal_scene.h"
+#include "scenes/system/play_view_scene.h"
 #include "scenes/system/script_tool_scene.h"
 #include "scenes/system/sound_view_scene.h"
 #include "scenes/system/talk_scene.h"
@@ -27,6 +28,8 @@ CSystemSceneBase* CreateSystemMenuScene(CGameSystem* system, int kind) {
       return new CConfigScene;
     case kSceneSoundView:
       return new CSoundViewScene;
+    case kScenePlayView:
+      return new CPlayViewScene;
     default:
       return nullptr;
   }
