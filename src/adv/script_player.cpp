@@ -12,6 +12,7 @@
 #include "foundation/logger.h"
 #include "sound/sound_object.h"
 #include "stage/adv_layer_manager.h"
+#include "stage/effect_object.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ CScriptPlayer::CScriptPlayer(CSystemData& systemData, CImageCache& imageCache, C
   m_pSystemData->AddListener(this);
   m_pCommandControl = new CScriptCommandControl(&m_Factory);
   m_pLayerManager = new CAdvLayerManager(m_pSystemData, m_pImageCache);
-  m_pMessageWindow = new CMessageWindow(m_pSystemData, m_Replay);
+  m_pMessageWindow = new CMessageWindow(m_pSystemData, m_Replay, settings);
   m_pMessageWindow->SetOwner(this);
   m_pSoundChannels = new CAdvSoundChannels(m_pSystemData);
   m_pSelectWindow = new CSelectWindow(m_pSystemData, settings);
@@ -195,7 +196,9 @@ CScriptPlayerSaveState CScriptPlayer::CaptureState() {
   return m_State;
 }
 
-void CScriptPlayer::RestoreState(const CScriptPlayerSaveState& state) {
+void CScriptPlayer::RestoreState(const CScriptPlayerSaveState& saved) {
+  // A copy: Reset clears the player's own record, which the caller may pass.
+  const CScriptPlayerSaveState state = saved;
   Reset();
   if (!state.m_ScriptName.empty()) PlayScriptAt(state.m_ScriptName, state.m_CommandId);
   m_pLayerManager->RestoreState(state.m_Layers);
@@ -240,8 +243,8 @@ void CScriptPlayer::WaitForEffect() { m_State.m_WaitForEffect = true; }
 
 bool CScriptPlayer::IsWaiting() {
   if (m_State.m_WaitForEffect) {
-    // TODO(effect host): the sequence of the object on layer 100001.
-    return m_pLayerManager->FindObject(kEffectLayer) != nullptr;
+    auto* effect = dynamic_cast<CEffectObject*>(m_pLayerManager->FindObject(kEffectLayer));
+    return effect != nullptr && !effect->IsSequenceFinished();
   }
   return m_State.m_WaitFrames > 0 || m_State.m_WaitUntilClick;
 }

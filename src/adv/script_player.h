@@ -12,6 +12,22 @@
 // "used by the commands"; most pass their arguments unchanged to the layer
 // manager or the sound channels.
 //
+// Update, in order: the message window; the voice list's next name once one
+// has ended; (S - 50) / 5 extra typing steps at text speeds S of 51 to 99;
+// layers and choice window unless the backlog is open; the wait countdown
+// (ended at once while skipping, or with ConfigData[2] = 0 unless forced);
+// the commands when the backlog is closed, the windows shown, no wait runs and
+// no text is visible; the record at the cursor marked read; the hold ends.
+//
+// HandleInput, in order: skip mode ends with a cancel, then the choice window
+// and the message window's buttons take the mouse; the windows show again on
+// any press while hidden, or hide on a cancel with ConfigData[11] = 0; a click
+// or cancel ends a wait that asks for it; a press closes the backlog, the
+// wheel and the page keys open and scroll it; a click completes a typing text,
+// and a click, the wheel towards the user, page-down, skipping or auto advance
+// erase a complete one. A step that uses the input consumes it: the later
+// steps see (-1, -1) and no press.
+//
 // Speed-scaled frames: f = (200 - ConfigData[12]) x 0.01 and n x f are each
 // rounded to single precision, then truncated toward zero (f is 1 at the
 // default effect speed 100, 0.5 at 150, 0 at 200).

@@ -5,8 +5,9 @@
 #include "adv/select_window.h"
 #include "stage/adv_layer_manager.h"
 
-// ---- shows: the kinds without an operation of their own go through Show
-// with their creation parameters in the record's fields of that kind ----
+// ---- shows: the kinds the layer manager has no show of their own for go
+// through Show with their creation parameters in the record's fields of
+// that kind ----
 
 bool CScriptPlayer::ShowKind(int32_t layer, bool now, int32_t kind, const CLayerRecord& params) {
   return m_pLayerManager->Show(layer, now, kind, params);
@@ -65,44 +66,24 @@ bool CScriptPlayer::ShowVScroll(int32_t layer, bool now, const std::string& file
 }
 
 bool CScriptPlayer::ShowParts(int32_t layer, bool now, int32_t speed, int32_t rotation, int32_t maximum) {
-  CLayerRecord r;
-  r.m_PartsParams[0] = speed;
-  r.m_PartsParams[1] = rotation;
-  r.m_PartsParams[2] = maximum;
-  return ShowKind(layer, now, CAdvLayerManager::kRequestParts, r);
+  return m_pLayerManager->ShowParts(layer, now, speed, rotation, maximum);
 }
 
 bool CScriptPlayer::ShowRain(int32_t layer, bool now, int32_t speed, int32_t rotation, int32_t maximum) {
-  CLayerRecord r;
-  r.m_RainParams[0] = speed;
-  r.m_RainParams[1] = rotation;
-  r.m_RainParams[2] = maximum;
-  return ShowKind(layer, now, CAdvLayerManager::kRequestRain, r);
+  return m_pLayerManager->ShowRain(layer, now, speed, rotation, maximum);
 }
 
 bool CScriptPlayer::ShowRainEx(int32_t layer, bool now, int32_t speed, int32_t second, int32_t maximum, int32_t x,
                                int32_t y) {
-  CLayerRecord r;
-  r.m_RainExParams[0] = speed;
-  r.m_RainExParams[1] = second;
-  r.m_RainExParams[2] = maximum;
-  r.m_RainExPair = POINT{x, y};
-  return ShowKind(layer, now, CAdvLayerManager::kRequestRainEx, r);
+  return m_pLayerManager->ShowRainEx(layer, now, speed, second, maximum, x, y);
 }
 
 bool CScriptPlayer::ShowAura(int32_t layer, bool now, const std::string& file, int32_t colourMode) {
-  CLayerRecord r;
-  r.m_Name = file;
-  r.m_AuraParam = colourMode;
-  return ShowKind(layer, now, CAdvLayerManager::kRequestAura, r);
+  return m_pLayerManager->ShowAura(layer, now, file, colourMode);
 }
 
 bool CScriptPlayer::ShowEffect(int32_t layer, bool now, int32_t sequence, int32_t a, int32_t b) {
-  CLayerRecord r;
-  r.m_EffectParams[0] = sequence;
-  r.m_EffectParams[1] = a;
-  r.m_EffectParams[2] = b;
-  return ShowKind(layer, now, CAdvLayerManager::kRequestEffect, r);
+  return m_pLayerManager->ShowEffect(layer, now, sequence, a, b);
 }
 
 bool CScriptPlayer::ShowText(int32_t layer, bool now, const std::string& text, uint32_t textColour,

@@ -4,6 +4,7 @@
 #include "game/game_main.h"
 #include "game/game_test_hooks.h"
 #include "adv/script_player.h"
+#include "scenes/system/system_scenes.h"
 #include "scripting/game_system_scene.h"
 
 namespace {
@@ -23,6 +24,8 @@ CStageObject* CGameSceneFactory::Create(int id) {
     if (CStageObject* scene = g_SceneMaker(m_pOwner, id)) return scene;
   }
   if (CGameSystemHostScene::IsHostSceneId(id)) {
+    // The game system's factory makes the menu scenes through this maker.
+    InstallSystemScenes();
     GameSystemDevices devices;
     devices.app = m_pOwner ? m_pOwner->GetApp() : nullptr;
     devices.renderer = m_pOwner ? &m_pOwner->m_Renderer : nullptr;

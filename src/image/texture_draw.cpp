@@ -102,33 +102,8 @@ bool RectIn(CD3DTexture& t, int g, CFloatRect dst, CFloatRect src, D3DCOLOR c) {
 bool TransformedRectAboutIn(CD3DTexture& t, int g, const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR c,
                             float cx, float cy) {
   if (!t.IsValid()) return false;
-  const TexCoords uv = TexCoordsOf(t, src);
-  const float f = 7.0f * std::max(cx, cy);
-  CVector3 centre(cx, cy, 0);
-  centre.Vec3TransformCoord(nullptr, m);
-  const float corners[4][4] = {{dst.left, dst.top, uv.uLeft, uv.vTop},
-                               {dst.right, dst.top, uv.uRight, uv.vTop},
-                               {dst.left, dst.bottom, uv.uLeft, uv.vBottom},
-                               {dst.right, dst.bottom, uv.uRight, uv.vBottom}};
   CTexturedVertex q[4];
-  for (int i = 0; i < 4; ++i) {
-    CVector3 p(corners[i][0], corners[i][1], 0);
-    p.Vec3TransformCoord(nullptr, m);
-    // A centre at or left of and above the origin gives no focal distance:
-    // no perspective. A corner at or behind the viewer has no projection.
-    float s = 1.0f;
-    if (f > 0) {
-      if (!(f + p.z > 0)) return true;
-      s = f / (f + p.z);
-    }
-    q[i] = {centre.x + (p.x - centre.x) * s - 0.5f,
-            centre.y + (p.y - centre.y) * s - 0.5f,
-            1.0f / s,
-            s,
-            c,
-            corners[i][2],
-            corners[i][3]};
-  }
+  if (!BuildTransformedQuad(t, m, dst, src, c, cx, cy, q)) return true;
   return (t.*kForms[g].vertices)(q, sizeof(CTexturedVertex), kTexturedVertexFormat, D3DPT_TRIANGLESTRIP, 2);
 }
 
@@ -149,6 +124,37 @@ bool FlatRect(CD3DDevice* d, float l, float t, float r, float b, D3DCOLOR c, DWO
 }
 
 }  // namespace
+
+bool BuildTransformedQuad(CD3DTexture& t, const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR c, float cx,
+                          float cy, CTexturedVertex out[4]) {
+  const TexCoords uv = TexCoordsOf(t, src);
+  const float f = 7.0f * std::max(cx, cy);
+  CVector3 centre(cx, cy, 0);
+  centre.Vec3TransformCoord(nullptr, m);
+  const float corners[4][4] = {{dst.left, dst.top, uv.uLeft, uv.vTop},
+                               {dst.right, dst.top, uv.uRight, uv.vTop},
+                               {dst.left, dst.bottom, uv.uLeft, uv.vBottom},
+                               {dst.right, dst.bottom, uv.uRight, uv.vBottom}};
+  for (int i = 0; i < 4; ++i) {
+    CVector3 p(corners[i][0], corners[i][1], 0);
+    p.Vec3TransformCoord(nullptr, m);
+    // A centre at or left of and above the origin gives no focal distance:
+    // no perspective. A corner at or behind the viewer has no projection.
+    float s = 1.0f;
+    if (f > 0) {
+      if (!(f + p.z > 0)) return false;
+      s = f / (f + p.z);
+    }
+    out[i] = {centre.x + (p.x - centre.x) * s - 0.5f,
+              centre.y + (p.y - centre.y) * s - 0.5f,
+              1.0f / s,
+              s,
+              c,
+              corners[i][2],
+              corners[i][3]};
+  }
+  return true;
+}
 
 CVector3* CVector3::Vec3TransformCoord(CVector3* out, const D3DMATRIX* matrix) {
   D3DXMATRIX m;

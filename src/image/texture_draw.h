@@ -12,6 +12,7 @@
 #include "platform/d3dx/d3dx8.h"
 
 class CD3DDevice;
+class CD3DTexture;
 
 // A destination or source rectangle of a texture draw.
 struct CFloatRect {
@@ -40,6 +41,12 @@ struct CVector3 : D3DXVECTOR3 {
   // out (may be null) receives a copy. Returns out.
   CVector3* Vec3TransformCoord(CVector3* out, const D3DMATRIX* matrix);
 };
+
+// The four vertices (top-left, top-right, bottom-left, bottom-right) that
+// CD3DTexture::DrawTransformedRectAbout(m, dst, src, c, cx, cy) draws; false
+// when a corner has no projection (that draw then skips the quad).
+bool BuildTransformedQuad(CD3DTexture& texture, const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR c,
+                          float cx, float cy, CTexturedVertex out[4]);
 
 // A filled rectangle blended SRCALPHA / INVSRCALPHA with the colour; binds no
 // texture and sets no stage state. False only for a null device.

@@ -125,6 +125,19 @@ bool Clipped(CTextureImage& image, RECT clip, auto inner) {
 
 }  // namespace
 
+bool CTextureImage::AppendTransformedQuads(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR c,
+                                           std::vector<CTileQuad>* out) {
+  const SIZE size = GetSize();
+  const float cx = float(size.cx) / 2, cy = float(size.cy) / 2;
+  return WalkRectDraw(*this, dst, src, [&](CD3DTexture* tile, CFloatRect d, CFloatRect s) {
+    if (!tile->IsValid()) return false;
+    CTileQuad q;
+    q.tile = tile;
+    if (BuildTransformedQuad(*tile, m, d, s, c, cx, cy, q.v)) out->push_back(q);
+    return true;
+  });
+}
+
 #define TEXTURE_IMAGE_DRAW_GROUP(G, W)                                                                                \
   bool CTextureImage::DrawTransformedRect##W##Clipped(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, RECT clip,  \
                                                       D3DCOLOR c) {                                                   \

@@ -39,6 +39,8 @@
 // on the window thread, used by one thread at a time.
 #pragma once
 
+#include <vector>
+
 #include "d3d/d3d_resource.h"
 #include "d3d/d3d_texture_interface.h"
 #include "image/d3d_texture.h"
@@ -46,6 +48,13 @@
 
 class CImage;
 class CD3DSurface;
+
+// One textured quad of a tile, vertices in strip order (top-left, top-right,
+// bottom-left, bottom-right).
+struct CTileQuad {
+  CD3DTexture* tile;
+  CTexturedVertex v[4];
+};
 
 class CTextureImage : public CD3DObject, public IDeviceResource, public ITextureImage {
  public:
@@ -163,6 +172,13 @@ class CTextureImage : public CD3DObject, public IDeviceResource, public ITexture
   virtual uint32_t GetColourKey();
   virtual void SetRegisterFlag(bool flag) { m_RegisterFlag = flag; }
   virtual bool GetRegisterFlag() { return m_RegisterFlag; }
+
+  // The quads DrawTransformedRect(m, dst, src, colour) draws, one per tile
+  // the source touches, in its order, appended to out (a caller batching
+  // many images into few device calls draws each with its tile's
+  // DrawVertices as a triangle list). False when empty or a tile is missing.
+  bool AppendTransformedQuads(const D3DMATRIX* m, CFloatRect dst, CFloatRect src, D3DCOLOR colour,
+                              std::vector<CTileQuad>* out);
 
   // The A8R8G8B8 pixel at (x, y), read from the first tile that holds the
   // point (overhang included); 0 when empty or no tile holds it.

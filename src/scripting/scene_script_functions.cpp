@@ -20,11 +20,10 @@ typedef CGameSystem G;
 const char* const kSceneFunction = "scene";
 
 // The id of the first table record whose name equals name (same length,
-// case matters); 0 (Trans_None) for none.
+// case matters); 0 (Trans_None) for none. A script's string may hold a zero
+// byte, which no name of the table has.
 int TransitionId(const std::string& name) {
-  for (const TransitionName* r = TransitionNameTable; r->name; ++r)
-    if (name == r->name) return r->id;
-  return 0;
+  return name.find('\0') == std::string::npos ? FindTransitionId(name.c_str()) : 0;
 }
 
 template <class T>

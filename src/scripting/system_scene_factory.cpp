@@ -1,6 +1,7 @@
 #include "scripting/system_scene_factory.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "scripting/clear_jump_scene.h"
 #include "scripting/game_system_test_hooks.h"
@@ -46,7 +47,9 @@ CSystemSceneBase* CSystemSceneFactory::CreateKind(int kind) {
     case kSceneClearJumpTitle:
       return new CClearJumpScene(true);
     default:
-      // The script, talk, menu and script-tool scenes are not built here yet.
+      // The script, talk, menu and script-tool scenes are not built here
+      // yet. The script scene, when it is, takes the game system's current
+      // script file and function at its creation.
       return nullptr;
   }
 }

@@ -10,8 +10,11 @@
 #include "platform/win32/thread.h"
 #include "stage/frame_anim_object.h"
 #include "stage/image_object.h"
+#include "stage/aura_object.h"
 #include "stage/effect_object.h"
 #include "stage/layer_lock.h"
+#include "stage/parts_object.h"
+#include "stage/rain_object.h"
 #include "stage/movie_object.h"
 #include "stage/color_rect_object.h"
 #include "stage/noise_object.h"
@@ -37,6 +40,38 @@ CLayerRecord FrameAnimParams(const std::string& file, int frameCount, int speed,
   r.m_AnimParam1 = frameCount;
   r.m_AnimParam2 = speed;
   r.m_AnimFlag = crossFade;
+  return r;
+}
+
+CLayerRecord PartsParams(int speed, int rotation, int maximum) {
+  CLayerRecord r;
+  r.m_PartsParams[0] = speed;
+  r.m_PartsParams[1] = rotation;
+  r.m_PartsParams[2] = maximum;
+  return r;
+}
+
+CLayerRecord RainParams(int speed, int rotation, int maximum) {
+  CLayerRecord r;
+  r.m_RainParams[0] = speed;
+  r.m_RainParams[1] = rotation;
+  r.m_RainParams[2] = maximum;
+  return r;
+}
+
+CLayerRecord RainExParams(int speed, int second, int maximum, int x, int y) {
+  CLayerRecord r;
+  r.m_RainExParams[0] = speed;
+  r.m_RainExParams[1] = second;
+  r.m_RainExParams[2] = maximum;
+  r.m_RainExPair = POINT{x, y};
+  return r;
+}
+
+CLayerRecord AuraParams(const std::string& file, int colourMode) {
+  CLayerRecord r;
+  r.m_Name = file;
+  r.m_AuraParam = colourMode;
   return r;
 }
 
@@ -98,6 +133,36 @@ CScriptObject* CAdvLayerManager::CreateByKind(int kind, const CLayerRecord& p) {
         o->SetSpeed(p.m_AnimParam2);
         return o;
       }
+      delete o;
+      return nullptr;
+    }
+    case kRequestParts: {
+      auto* o = new CPartsObject;
+      o->SetConfig(m_pSystemData);
+      o->SetOwner(this);
+      o->Create(p.m_PartsParams[0], p.m_PartsParams[1], p.m_PartsParams[2], true);
+      return o;
+    }
+    case kRequestRain: {
+      auto* o = new CRainObject;
+      o->SetConfig(m_pSystemData);
+      o->SetOwner(this);
+      o->Create(p.m_RainParams[0], p.m_RainParams[1], p.m_RainParams[2], true);
+      return o;
+    }
+    case kRequestRainEx: {
+      auto* o = new CRainExObject;
+      o->SetConfig(m_pSystemData);
+      o->SetOwner(this);
+      o->Create(p.m_RainExParams[0], p.m_RainExParams[1], p.m_RainExParams[2], p.m_RainExPair.x, p.m_RainExPair.y,
+                true);
+      return o;
+    }
+    case kRequestAura: {
+      auto* o = new CAuraObject;
+      o->SetConfig(m_pSystemData);
+      o->SetOwner(this);
+      if (o->Create(p.m_Name, p.m_AuraParam)) return o;
       delete o;
       return nullptr;
     }
@@ -222,35 +287,19 @@ bool CAdvLayerManager::PrefetchNoise(int, int, int width, int height) {
 }
 
 bool CAdvLayerManager::PrefetchParts(int, int, int speed, int rotation, int maximum, bool) {
-  CLayerRecord r;
-  r.m_PartsParams[0] = speed;
-  r.m_PartsParams[1] = rotation;
-  r.m_PartsParams[2] = maximum;
-  return Prefetch(kRequestParts, r);
+  return Prefetch(kRequestParts, PartsParams(speed, rotation, maximum));
 }
 
 bool CAdvLayerManager::PrefetchRain(int, int, int speed, int rotation, int maximum, bool) {
-  CLayerRecord r;
-  r.m_RainParams[0] = speed;
-  r.m_RainParams[1] = rotation;
-  r.m_RainParams[2] = maximum;
-  return Prefetch(kRequestRain, r);
+  return Prefetch(kRequestRain, RainParams(speed, rotation, maximum));
 }
 
 bool CAdvLayerManager::PrefetchRainEx(int, int, int speed, int second, int maximum, int x, int y, bool) {
-  CLayerRecord r;
-  r.m_RainExParams[0] = speed;
-  r.m_RainExParams[1] = second;
-  r.m_RainExParams[2] = maximum;
-  r.m_RainExPair = POINT{x, y};
-  return Prefetch(kRequestRainEx, r);
+  return Prefetch(kRequestRainEx, RainExParams(speed, second, maximum, x, y));
 }
 
 bool CAdvLayerManager::PrefetchAura(int, int, const std::string& file, int colourMode) {
-  CLayerRecord r;
-  r.m_Name = file;
-  r.m_AuraParam = colourMode;
-  return Prefetch(kRequestAura, r);
+  return Prefetch(kRequestAura, AuraParams(file, colourMode));
 }
 
 bool CAdvLayerManager::PrefetchEffect(int, int, int sequence, int a, int b) {
@@ -286,6 +335,22 @@ bool CAdvLayerManager::Show(int layer, bool now, int kind, const CLayerRecord& p
 
 bool CAdvLayerManager::ShowImage(int layer, bool now, const std::string& file) {
   return Show(layer, now, kRequestImage, ImageParams(file));
+}
+
+bool CAdvLayerManager::ShowParts(int layer, bool now, int speed, int rotation, int maximum) {
+  return Show(layer, now, kRequestParts, PartsParams(speed, rotation, maximum));
+}
+
+bool CAdvLayerManager::ShowRain(int layer, bool now, int speed, int rotation, int maximum) {
+  return Show(layer, now, kRequestRain, RainParams(speed, rotation, maximum));
+}
+
+bool CAdvLayerManager::ShowRainEx(int layer, bool now, int speed, int second, int maximum, int x, int y) {
+  return Show(layer, now, kRequestRainEx, RainExParams(speed, second, maximum, x, y));
+}
+
+bool CAdvLayerManager::ShowAura(int layer, bool now, const std::string& file, int colourMode) {
+  return Show(layer, now, kRequestAura, AuraParams(file, colourMode));
 }
 
 bool CAdvLayerManager::ShowEffect(int layer, bool now, int sequence, int a, int b) {

@@ -100,8 +100,6 @@ class CAdvLayerManager : public CStageObject, public IScriptObjectOwner, public 
   // layer is refused.
   bool ShowImage(int layer, bool now, const std::string& file);
   bool ShowFrameAnim(int layer, bool now, const std::string& file, int frameCount, int speed, bool crossFade);
-  // The effect host (layer 100001) running sequence 0..4 started with (a, b).
-  bool ShowEffect(int layer, bool now, int sequence, int a, int b);
   bool ShowTextAnim(int layer, bool now, const std::string& file, int speed, bool loop);
   bool ShowColorRect(int layer, bool now, int width, int height, uint32_t colour);
   bool ShowNoise(int layer, bool now, int width, int height);
@@ -126,6 +124,16 @@ class CAdvLayerManager : public CStageObject, public IScriptObjectOwner, public 
   bool PrefetchRainEx(int layer, int showMode, int speed, int second, int maximum, int x, int y, bool flag);
   bool PrefetchAura(int layer, int showMode, const std::string& file, int colourMode);
   bool PrefetchEffect(int layer, int showMode, int sequence, int a, int b);
+
+  // Shows of the weather, aura and effect kinds; false as the shows above.
+  // The parts emitter and the two rain kinds are created with the flag 1.
+  bool ShowParts(int layer, bool now, int speed, int rotation, int maximum);
+  bool ShowRain(int layer, bool now, int speed, int rotation, int maximum);
+  bool ShowRainEx(int layer, bool now, int speed, int second, int maximum, int x, int y);
+  // The aura picture with its flames in colour mode 0 yellow, 1 blue, 2 cyan.
+  bool ShowAura(int layer, bool now, const std::string& file, int colourMode);
+  // The effect host (layer 100001) running sequence 0..4 started with (a, b).
+  bool ShowEffect(int layer, bool now, int sequence, int a, int b);
 
   void RemoveLayer(int layer, bool now);
   void RemoveAllLayers(bool now);

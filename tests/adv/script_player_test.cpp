@@ -17,6 +17,7 @@
 #include "sound/sound_object.h"
 #include "stage/adv_layer_manager.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 namespace player_test {
 namespace {
@@ -441,6 +442,124 @@ TEST_F(PlayerTest, AFrameShowsTheLayersUnderTheDarkenedChoiceWindow) {
   m_pDevice->EndScene();
   px = Frame(&w, &h);
   EXPECT_EQ(at(50, 50), 0xD0D0E0u);
+}
+
+}  // namespace
+}  // namespace player_test
+
+namespace player_test {
+namespace {
+
+TEST_F(PlayerTest, WithScreenEffectsOffAppearsAndMotionsCompleteAtOnce) {
+  WritePicture("pic", 40, 30, [](int, int) { return 0x30C060u; }, [](int, int) { return 255; });
+  for (int effects : {1, 0}) {
+    SCOPED_TRACE(effects);
+    m_SystemData.ConfigData[1] = effects;
+    CScriptPlayer& p = MakePlayer();
+    ASSERT_TRUE(p.ShowImage(200, true, "pic.bmp"));
+    p.SetAppearEffect(200, 1, 30);
+    p.StartAppear(200);
+    p.SetMotionText(200, "pos_x 300 0 100\n");
+    p.StartMotion(200, false);
+    p.Update();
+    m_pDevice->ClearTarget(0xFF000000u);
+    m_pDevice->BeginScene();
+    p.Draw();
+    m_pDevice->EndScene();
+    UINT w = 0, h = 0;
+    std::vector<uint32_t> px = Frame(&w, &h);
+    const POINT pos = p.GetLayerManager()->GetPos(200);
+    const uint32_t seen = px[size_t(pos.y + 10) * w + size_t(pos.x + 10)] & 0xFFFFFFu;
+    if (effects) {
+      EXPECT_NE(seen, 0x30C060u);  // still fading in
+      EXPECT_LT(pos.x, 300);      // still moving
+    } else {
+      EXPECT_EQ(seen, 0x30C060u);
+      EXPECT_EQ(pos.x, 300);
+    }
+  }
+}
+
+TEST_F(PlayerTest, QuakesFourToSixAreLeftOutWhileSkipping) {
+  Script("q.txt", "1 nop\n10 191 a0=100\n");
+  CScriptPlayer& p = MakePlayer();
+  ASSERT_TRUE(p.PlayScript("q.txt"));
+  for (int mode : {3, 4, 5, 6, 7}) {
+    SCOPED_TRACE(mode);
+    p.SetSkipMode(false);
+    EXPECT_TRUE(p.StartScreenEffect(mode));
+    EXPECT_TRUE(p.GetLayerManager()->IsQuaking());
+    p.SetSkipMode(true);
+    EXPECT_TRUE(p.StartScreenEffect(mode));
+    EXPECT_EQ(p.GetLayerManager()->IsQuaking(), mode < 4 || mode > 6);
+  }
+}
+
+TEST_F(PlayerTest, AnEffectWaitLastsWhileTheEffectHostRunsItsSequence) {
+  Script("f.txt", "1 nop\n10 190\n11 190\n");
+  CScriptPlayer& p = MakePlayer();
+  ASSERT_TRUE(p.PlayScript("f.txt"));
+  // Without an effect host the wait is over at once.
+  p.WaitForEffect();
+  EXPECT_FALSE(p.IsWaiting());
+  // Frame waits do not count while the effect wait is set.
+  p.Wait(100, true, true, false, false);
+  EXPECT_FALSE(p.IsWaiting());
+  ASSERT_TRUE(p.ShowEffect(CScriptPlayer::kEffectLayer, true, 1, 0, 0));
+  EXPECT_TRUE(p.IsWaiting());
+  int frames = 0;
+  while (m_Journal.empty() && frames < 100) {
+    Step();
+    ++frames;
+  }
+  EXPECT_EQ(Take(), (Lines{"run 10", "run 11"}));
+  EXPECT_GT(frames, 10);
+  EXPECT_LT(frames, 30);
+  // Reset clears the flag.
+  p.Reset();
+  p.Wait(5, true, false, false, false);
+  EXPECT_TRUE(p.IsWaiting());
+}
+
+}  // namespace
+}  // namespace player_test
+
+namespace player_test {
+namespace {
+
+// Without a window, a device or a sound device (as the game's main object
+// may build its players), a script still plays to its end.
+TEST(HeadlessPlayer, PlaysAScriptToItsEnd) {
+  TempCurrentDir folder;
+  advscript::Bytes bytes;
+  std::string error;
+  ASSERT_TRUE(advscript::CompileScript("1 nop\n10 190\n11 191 a0=2\n12 30 s0=\"bgm\\\\none.ogg\"\n13 190\n", bytes,
+                                       error))
+      << error;
+  std::ofstream("h.txt", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::vector<std::string> journal;
+  TestTranslator translator(&journal);
+  for (int32_t code : {kMark, kWait}) SetTestTranslator(code, &translator);
+  {
+    CSystemData data;
+    data.ResetSettings();
+    CImageCache cache;
+    CInputActionMap actions;
+    FakeMouse mouse;
+    CScriptPlayer p(data, cache, actions, mouse, false);
+    ASSERT_TRUE(p.PlayScript("h.txt"));
+    int frames = 0;
+    while (!p.IsScriptEnded() && frames < 20) {
+      p.HandleInput(-1, -1, false, false);
+      p.Update();
+      p.Draw();
+      ++frames;
+    }
+    EXPECT_TRUE(p.IsScriptEnded());
+    EXPECT_EQ(journal, (std::vector<std::string>{"run 10", "wait 11", "run 13"}));
+    EXPECT_TRUE(data.GetReadRangeTable().IsFinished("h.txt"));
+  }
+  for (int32_t code : {kMark, kWait}) SetTestTranslator(code, nullptr);
 }
 
 }  // namespace

@@ -280,6 +280,14 @@ const char* const kSubScript = R"(function scene() {
 }
 )";
 
+// The stack top of the current script scene's machine (0 when balanced),
+// or -1 when no script scene is current.
+int ScriptStackTop(CSceneController& controller) {
+  auto* scene = dynamic_cast<CStandInScriptScene*>(controller.GetStage().Find(kSceneNormal));
+  if (!scene || !scene->GetSandbox().GetVM().GetHandle()) return -1;
+  return int(sq_gettop(scene->GetSandbox().GetVM().GetHandle()));
+}
+
 // The journal of a frame without the updates.
 Lines Events(const Lines& frame) {
   Lines r;
@@ -311,6 +319,7 @@ TEST_F(GameSystemTest, ScriptScenesJumpCallAndReturnByNameFrameByFrame) {
   EXPECT_EQ(Events(Frame()), (Lines{"start 0", "script pg\\sub.txt scene", "ctl CallKeep 3", "ctl StartTransition 6 3",
                                     "end 0", "delete 0"}));
   EXPECT_EQ(History(), (Lines{"0:pg\\main.txt:scene", "0:pg\\sub.txt:scene", "3::"}));
+  EXPECT_EQ(ScriptStackTop(Controller()), 0) << "the suspended sub scene's natives left values behind";
   // 3: the configuration scene runs above the paused sub scene.
   EXPECT_EQ(Events(Frame()), (Lines{"start 3", "pause 0"}));
   // 4: it returns.
@@ -319,6 +328,7 @@ TEST_F(GameSystemTest, ScriptScenesJumpCallAndReturnByNameFrameByFrame) {
   // 5: the sub scene resumes, counts and returns.
   EXPECT_EQ(Events(Frame()), (Lines{"resume 0", "end 3", "delete 3", "ctl Return", "ctl StartTransition 1 10"}));
   EXPECT_EQ(system->GetSystemData().GlobalData[1], 1);
+  EXPECT_EQ(ScriptStackTop(Controller()), 0);
   EXPECT_EQ(History(), Lines{"0:pg\\main.txt:scene"});
   // 6: the main scene is made again with its script, which now jumps to
   // the save scene with transition 0 (a name not in the table).
@@ -386,6 +396,9 @@ TEST_F(ScriptFunctionTest, NamesPickSceneKindsAndTransitions) {
       {"JumpScene(\"Clear_JumpTitleScene\", \"Trans_Flush\", 9)", {"ctl Jump 12", "ctl StartTransition -1 9"},
        {"12::"}},
       {"JumpScene(3, 1, 20)", {"ctl Jump 0", "ctl StartTransition 0 20"}, {"0::scene"}},
+      {"JumpScene(\"Save\", \"Trans_Fade\\0x\", 2)", {"ctl Jump 7", "ctl StartTransition 0 2"}, {"7::"}},
+      {"JumpScene(\"Save\\0\", \"Trans_Fade\", 2)", {"ctl Jump 0", "ctl StartTransition 1 2"},
+       {std::string("0:Save") + '\0' + ":scene"}},
       {"JumpUserScene(2, \"Trans_Mosaic1\", 4)", {"ctl Jump -2", "ctl StartTransition 6 4"}, {"-2::"}},
       {"CallScene(\"Load\", \"Trans_Fade\", 20)", {"ctl Call 8", "ctl StartTransition 1 20"}, {start, "8::"}},
       {"CallUserScene(5, \"\", 0)", {"ctl Call -5", "ctl StartTransition 0 0"}, {start, "-5::"}},

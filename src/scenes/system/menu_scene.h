@@ -201,6 +201,8 @@ class CMenuSceneBase : public CSystemSceneBase, public ISystemDataListener {
   void UpdateGotoButtons();
   void DrawTips(int count);
   void DrawFade(int alpha);
+  // Everything of the frame deleted or given back (End and the destructor).
+  void FreeCommon();
 
   const char* m_LayoutName;
   bool m_PageScene;
@@ -229,6 +231,4 @@ class CMenuSceneBase : public CSystemSceneBase, public ISystemDataListener {
   void UpdateBox();
   void UpdateCancel();
   void UpdateBoxButtons();
-  // Everything of the frame deleted or given back (End and the destructor).
-  void FreeCommon();
 };

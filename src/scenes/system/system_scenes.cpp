@@ -1,6 +1,9 @@
 #include "scenes/system/system_scenes.h"
 
+#include "scenes/system/cg_view_scene.h"
+#include "scenes/system/cg_view_scene_inner.h"
 #include "scenes/system/config_scene.h"
+#include "scenes/system/data_scene.h"
 #include "scenes/system/normal_scene.h"
 #include "scenes/system/play_view_scene.h"
 #include "scenes/system/script_tool_scene.h"
@@ -30,6 +33,14 @@ CSystemSceneBase* CreateSystemMenuScene(CGameSystem* system, int kind) {
       return new CSoundViewScene;
     case kScenePlayView:
       return new CPlayViewScene;
+    case kSceneCgView:
+      return new CCgViewScene;
+    case kSceneSave:
+      return new CDataScene(false);
+    case kSceneLoad:
+      return new CDataScene(true);
+    case kSceneCgViewInner:
+      return new CCgViewSceneInner;
     default:
       return nullptr;
   }
