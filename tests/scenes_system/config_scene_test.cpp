@@ -286,3 +286,27 @@ TEST_F(ConfigSceneTest, WithoutALayoutNothingIsWrittenAndTheRightClickStillRetur
 
 }  // namespace
 }  // namespace menu_device_test
+
+namespace menu_device_test {
+namespace {
+
+// A menu opened over a script scene by CallFast keeps its pictures: pausing
+// the script scene gives up none of the shared image cache's textures.
+TEST_F(ConfigSceneTest, AMenuOpenedOverAScriptSceneDrawsItsPictures) {
+  Layout();
+  Write("pg/main.txt", "function scene() { LoadSprite(1, \"bg.bmp\", 0); while (true) Suspend(); }\n");
+  Make();
+  system->JumpScriptScene("pg\\main.txt", "scene", 0, 0);
+  Update();
+  system->CallFastSystemScene(kSceneConfig, 0, 0);
+  Update();
+  Update();
+  ASSERT_EQ(system->GetSceneController()->GetCurrentSceneId(), kSceneConfig);
+  UINT w = 0, h = 0;
+  std::vector<uint32_t> px = DrawFrame(&w, &h);
+  EXPECT_EQ(At(px, w, 170, 110), kCellColour[0]);
+  EXPECT_EQ(At(px, w, kFillX + 5, kFillY + 5), kFill);
+}
+
+}  // namespace
+}  // namespace menu_device_test

@@ -61,7 +61,7 @@ TEST_F(NormalSceneTest, MasterVolumesFollowTheSettingsOnlyWhenNotified) {
   // The scene stops listening when it ends.
   system->JumpSystemScene(kSceneConfig, 0, 0);
   Frame();
-  EXPECT_EQ(Scene<CStandInScene>(kSceneConfig) != nullptr, true);
+  EXPECT_EQ(Controller().GetCurrentSceneId(), kSceneConfig);
   data.NotifyChanged();  // would reach a deleted scene otherwise (asan)
 }
 

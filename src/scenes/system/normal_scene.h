@@ -35,8 +35,11 @@ class CNormalScene : public CSystemSceneBase, public ISystemDataListener {
   // Clears to opaque black, then the sandbox's objects.
   void Draw() override;
   void Restore() override { Sandbox().Restore(); }
-  void Pause() override { Sandbox().Pause(); }
-  void Resume() override { Sandbox().Resume(); }
+  // Only the script's objects: the sandbox's own Pause would give up the
+  // textures of the whole shared image cache, those of the menu scene opened
+  // over this one by CallFast included, which then drew nothing.
+  void Pause() override { Sandbox().GetObjectList().Pause(); }
+  void Resume() override { Sandbox().GetObjectList().Resume(); }
   // Closes the machine and stops listening to the system data.
   void End() override;
   void DrawDefault() override { Draw(); }
