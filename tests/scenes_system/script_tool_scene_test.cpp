@@ -77,7 +77,7 @@ class ScriptToolSceneTest : public PlaySceneTest {
   CSharedMemory keep;  // keeps the block alive between the processes
 };
 
-TEST_F(ScriptToolSceneTest, ListModePlaysEveryScriptOfTheCommandLineThenQuits) {
+TEST_F(ScriptToolSceneTest, TheCommandLinesScriptsOneAfterAnotherOrTheOneTheToolLeftThenQuit) {
   CommandLine("game.exe SCRIPT_TOOL_EXECUTE scr\\a.txt scr\\b.txt");
   ASSERT_TRUE(GetScriptToolLink()->IsToolMode());
   MakeWithDevices();
@@ -100,13 +100,16 @@ TEST_F(ScriptToolSceneTest, ListModePlaysEveryScriptOfTheCommandLineThenQuits) {
   EXPECT_TRUE(sawSecond);
   EXPECT_EQ(app.quits, 1);
   EXPECT_EQ(Tool()->GetNextIndex(), 2);
-}
 
-TEST_F(ScriptToolSceneTest, SingleModePlaysTheScriptTheToolLeftAndLogsItsName) {
+  // Then with only the tool word: the script the tool left in the block.
+  // (One test for both: every process shares the one named block.)
+  system.reset();
+  app.quits = 0;
+
   CommandLine("game.exe SCRIPT_TOOL_EXECUTE");
   ASSERT_TRUE(GetScriptToolLink()->IsToolMode());
   ASSERT_EQ(InToolProcess([](uint8_t* b) {
-              strcpy(reinterpret_cast<char*>(b + ScriptToolBlock::kMessage), "scr\\b.txt");
+              strcpy(reinterpret_cast<char*>(b + ScriptToolBlock::kMessage), "scr\\a.txt");
               return 0;
             }),
             0);
@@ -116,11 +119,11 @@ TEST_F(ScriptToolSceneTest, SingleModePlaysTheScriptTheToolLeftAndLogsItsName) {
   FrameWith({});
   ASSERT_NE(Tool(), nullptr);
   EXPECT_FALSE(Tool()->IsListMode());
-  EXPECT_EQ(system->GetScriptPlayer()->GetScriptName(), "scr\\b.txt");
-  EXPECT_EQ(log.CountOf("scr\\b.txt"), 1u);
+  EXPECT_EQ(system->GetScriptPlayer()->GetScriptName(), "scr\\a.txt");
+  EXPECT_EQ(log.CountOf("scr\\a.txt"), 1u);
   for (int i = 0; i < 30 && app.quits == 0; ++i) FrameWith({});
   EXPECT_EQ(app.quits, 1);
-  EXPECT_EQ(MessageIs("scr\\b.txt"), 0);
+  EXPECT_EQ(MessageIs("scr\\a.txt"), 0);
 }
 
 TEST_F(ScriptToolSceneTest, OutsideToolModeStartDoesNothing) {
