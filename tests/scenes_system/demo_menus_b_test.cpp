@@ -1,6 +1,6 @@
 // The demo game's configuration, music room and replay layouts over the
 // pictures its generator makes: each screen reads its layout into parts
-// that load and is drawn (PNG into MENU_FRAME_PNG). Skipped when the
+// that load and is drawn (PNG into MENU_SCENE_PNG). Skipped when the
 // generated pictures are not there (the demo_assets target).
 #include <filesystem>
 

@@ -3,7 +3,7 @@
 // a recording controller, a mouse the test moves and clicks, cfg\init.ini
 // and small layout and picture fixtures in a temporary current folder.
 // Pictures are solid cells, so a frame read back shows which cell of a
-// button or gauge was drawn. PNG frames go to MENU_FRAME_PNG when set.
+// button or gauge was drawn. PNG frames go to MENU_SCENE_PNG when set.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -101,7 +101,7 @@ class MenuOnDevice : public ImageOnDevice {
     return ReadBackBuffer(device, w, h);
   }
   void SavePng(const std::string& name, const std::vector<uint32_t>& px, UINT w, UINT h) {
-    const char* folder = std::getenv("MENU_FRAME_PNG");
+    const char* folder = std::getenv("MENU_SCENE_PNG");
     if (!folder) return;
     raster::WritePng(std::string(folder) + "/" + name + ".png", px.data(), int(w), int(h), int(w) * 4, false);
   }
