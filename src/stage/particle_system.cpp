@@ -9,8 +9,9 @@
 #include "foundation/random.h"
 #include "foundation/sine_table.h"
 #include "image/texture_draw.h"
-#include "stage/quad_batch.h"
+#include "stage/fixed_matrix.h"
 #include "stage/particle_system_test_hooks.h"
+#include "stage/quad_batch.h"
 
 namespace {
 
@@ -46,18 +47,6 @@ int32_t TruncInt(float v) {
 int TruncAngle(float a) {
   if (!(std::fabs(a) < 9.0e18f)) return 0;
   return int(int64_t(a) & 511);
-}
-
-D3DMATRIX Translation(float x, float y) {
-  D3DMATRIX m;
-  MatrixTranslation(&m, x, y, 0);
-  return m;
-}
-
-D3DMATRIX Then(const D3DMATRIX& a, const D3DMATRIX& b) {
-  D3DMATRIX m;
-  MultiplyMatrix(&m, &a, &b);
-  return m;
 }
 
 }  // namespace
@@ -256,11 +245,11 @@ D3DMATRIX CParticleSystem::ParticleMatrix(const CParticle& p) {
   const float d = (p.vx == 0 && p.vy == 0) ? 0.0f : std::atan2(p.vy, p.vx);
   const float w = Sin(TruncAngle(p.swayAngle)) * p.swayAmplitude;
   const float wx = w * std::cos(d + kHalfPi), wy = w * std::sin(d + kHalfPi);
-  D3DMATRIX m = Translation(float(size.cx) * -0.5f, float(size.cy) * -0.5f);
-  m = Then(m, p.matrix);
-  m = Then(m, Translation(float(size.cx) * 0.5f, float(size.cy) * 0.5f));
-  m = Then(m, Translation(p.x - float(size.cx / 2), p.y - float(size.cy / 2)));
-  return Then(m, Translation(wx, wy));
+  D3DMATRIX m = FixedTranslation(float(size.cx) * -0.5f, float(size.cy) * -0.5f);
+  m = MatrixThen(m, p.matrix);
+  m = MatrixThen(m, FixedTranslation(float(size.cx) * 0.5f, float(size.cy) * 0.5f));
+  m = MatrixThen(m, FixedTranslation(p.x - float(size.cx / 2), p.y - float(size.cy / 2)));
+  return MatrixThen(m, FixedTranslation(wx, wy));
 }
 
 bool CParticleSystem::IsOnScreen(const CParticle& p, const D3DMATRIX& m) {
