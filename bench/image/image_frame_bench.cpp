@@ -21,13 +21,8 @@ struct Stage {
   }
 };
 
-Stage& GetStage() {
-  static Stage* stage = new Stage;  // lives to exit: the device outlives every run
-  return *stage;
-}
-
 void TypicalFrameRaw(benchmark::State& state) {
-  Stage& s = GetStage();
+  Stage& s = GetBenchFixture<Stage>();
   if (!s.device) return state.SkipWithError("no device");
   for (auto _ : state) typical_frame::Draw(s.device->GetD3DDevice8(), s.images->raw);
   CountFramesPerSecond(state);
@@ -35,7 +30,7 @@ void TypicalFrameRaw(benchmark::State& state) {
 BENCHMARK(TypicalFrameRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void TypicalFrameThroughImages(benchmark::State& state) {
-  Stage& s = GetStage();
+  Stage& s = GetBenchFixture<Stage>();
   if (!s.device) return state.SkipWithError("no device");
   for (auto _ : state) adv_frame::Draw(s.device, *s.images);
   CountFramesPerSecond(state);

@@ -51,17 +51,11 @@ struct Stage {
   }
 };
 
-Stage& GetStage() {
-  static Stage* stage = new Stage;  // lives to exit: the device outlives every run
-  return *stage;
-}
-
 template <class DrawFn>
 void Frames(benchmark::State& state, DrawFn draw) {
-  Stage& s = GetStage();
-  if (!s.device) return state.SkipWithError("no device");
-  DrawBenchFrames(state, s.device, [&] { draw(s); });
-  state.counters["particles"] = double(s.particles->GetParticles().size());
+  Stage& s = GetBenchFixture<Stage>();
+  if (DrawBenchFrames(state, s.device, [&] { draw(s); }))
+    state.counters["particles"] = double(s.particles->GetParticles().size());
 }
 
 // What the frame costs without particles: clear and present.

@@ -40,16 +40,11 @@ struct Weather {
   }
 };
 
-Weather& GetWeather() {
-  static Weather* weather = new Weather;  // lives to exit: the device outlives every run
-  return *weather;
-}
-
+// False when skipped (no device).
 template <class DrawFn>
-void Frames(benchmark::State& state, DrawFn draw) {
-  Weather& w = GetWeather();
-  if (!w.device) return state.SkipWithError("no device");
-  DrawBenchFrames(state, w.device, [&] { draw(w); });
+bool Frames(benchmark::State& state, DrawFn draw) {
+  Weather& w = GetBenchFixture<Weather>();
+  return DrawBenchFrames(state, w.device, [&] { draw(w); });
 }
 
 void EmptyFrame(benchmark::State& state) {
@@ -58,8 +53,8 @@ void EmptyFrame(benchmark::State& state) {
 BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void RainFrameBatched(benchmark::State& state) {
-  Frames(state, [](Weather& w) { w.rain->Draw(); });
-  state.counters["streaks"] = double(GetWeather().rain->GetDrops().size());
+  if (Frames(state, [](Weather& w) { w.rain->Draw(); }))
+    state.counters["streaks"] = double(GetBenchFixture<Weather>().rain->GetDrops().size());
 }
 BENCHMARK(RainFrameBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -77,8 +72,8 @@ void RainFrameOneDrawEach(benchmark::State& state) {
 BENCHMARK(RainFrameOneDrawEach)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void PartsFrameBatched(benchmark::State& state) {
-  Frames(state, [](Weather& w) { w.parts->Draw(); });
-  state.counters["parts"] = double(GetWeather().parts->GetParts().size());
+  if (Frames(state, [](Weather& w) { w.parts->Draw(); }))
+    state.counters["parts"] = double(GetBenchFixture<Weather>().parts->GetParts().size());
 }
 BENCHMARK(PartsFrameBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
 

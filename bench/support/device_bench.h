@@ -70,10 +70,22 @@ inline void CountFramesPerSecond(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The benchmark's fixture (its window, device and objects), made on first
+// use and kept to exit: the device outlives every run.
+template <class Fixture>
+Fixture& GetBenchFixture() {
+  static Fixture* fixture = new Fixture;
+  return *fixture;
+}
+
 // Every iteration one frame as the game draws it: begin, clear to black,
-// draw(), end, present.
+// draw(), end, present. Without a device the run is skipped (false).
 template <class DrawFn>
-void DrawBenchFrames(benchmark::State& state, CD3DDevice* device, DrawFn draw) {
+bool DrawBenchFrames(benchmark::State& state, CD3DDevice* device, DrawFn draw) {
+  if (!device) {
+    state.SkipWithError("no device");
+    return false;
+  }
   for (auto _ : state) {
     device->BeginScene();
     device->ClearTarget(0xFF000000);
@@ -82,6 +94,7 @@ void DrawBenchFrames(benchmark::State& state, CD3DDevice* device, DrawFn draw) {
     device->Present();
   }
   CountFramesPerSecond(state);
+  return true;
 }
 
 // The benchmarks' main: the offscreen video driver unless one is set.
