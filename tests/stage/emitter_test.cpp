@@ -302,6 +302,8 @@ TEST_F(EmitterOnDevice, SeededPartsDrawAlikeAndTheBatchMatchesOneDrawPerPart) {
 
 TEST_F(EmitterOnDevice, AMissingPartPictureLeavesOnlyItsPartsUndrawn) {
   WriteParts(false);
+  // A fixed seed: with a clock seed some spreads leave too few parts on screen.
+  win32::ManualClock clock(4242);
   CPartsObject parts;
   Link(parts);
   parts.Create(40, 0, 300, true);
