@@ -17,7 +17,8 @@ const char CFilterShader::kPixelProgram[150] =
 const DWORD CFilterShader::kDeclaration[4] = {0x20000000, 0x40020000, 0x40010001, 0xFFFFFFFF};
 
 CFilterShader::CFilterShader()
-    : CD3DShaderPair(kDeclaration, kVertexProgram, sizeof kVertexProgram - 1, kPixelProgram, sizeof kPixelProgram - 1) {}
+    : CD3DShaderPair(kDeclaration, kVertexProgram, sizeof kVertexProgram - 1, kPixelProgram,
+                     sizeof kPixelProgram - 1) {}
 
 std::vector<BlurPass> ComputeBlurPasses(double sigma) {
   // Strengths beyond 64 (N = 192) are no blur the system asks for; the bound

@@ -19,7 +19,8 @@ const DWORD CBitmapFadeShader::kDeclaration[4] = {D3DVSD_STREAM(0), D3DVSD_REG(0
                                                   D3DVSD_REG(1, D3DVSDT_FLOAT2), D3DVSD_END()};
 
 CBitmapFadeShader::CBitmapFadeShader()
-    : CD3DShaderPair(kDeclaration, kVertexProgram, sizeof kVertexProgram - 1, kPixelProgram, sizeof kPixelProgram - 1) {}
+    : CD3DShaderPair(kDeclaration, kVertexProgram, sizeof kVertexProgram - 1, kPixelProgram,
+                     sizeof kPixelProgram - 1) {}
 
 namespace {
 

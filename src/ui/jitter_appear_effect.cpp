@@ -23,7 +23,8 @@ const DWORD CAppearEffectShader::kDeclaration[5] = {
     D3DVSD_END()};
 
 CAppearEffectShader::CAppearEffectShader()
-    : CD3DShaderPair(kDeclaration, kVertexProgram, sizeof kVertexProgram - 1, kPixelProgram, sizeof kPixelProgram - 1) {}
+    : CD3DShaderPair(kDeclaration, kVertexProgram, sizeof kVertexProgram - 1, kPixelProgram,
+                     sizeof kPixelProgram - 1) {}
 
 CVector3* ProjectQuadVertex(CVector3* v, const D3DMATRIX* m, float rx, float ry) {
   const float d = 7.0f * (rx > ry ? rx : ry);
