@@ -3,46 +3,13 @@
 // of 300 parts, each drawn through its batched draw beside the same field
 // drawn one image draw per streak or part, and the empty frame, on the same
 // device in the same run.
-#include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <string>
-
-#include "d3d/d3d_device.h"
-#include "d3d/direct3d8.h"
-#include "foundation/path_utils.h"
-#include "foundation/thread_registry.h"
-#include "image/d3d_texture.h"
 #include "stage/parts_object.h"
 #include "stage/rain_object.h"
-#include "support/bmp_fixture.h"
-#include "support/window_app.h"
+#include "support/device_bench.h"
 
 namespace {
-
-std::string UserDataSetting(const char* key) { return std::string(key) == "UserDataDirectory" ? "bench" : ""; }
-
-template <class Colour, class Alpha>
-void WritePicture(const std::filesystem::path& path, int w, int h, Colour colour, Alpha alpha) {
-  BmpFixture b;
-  b.width = w;
-  b.height = h;
-  std::string plane;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      b.pixels.push_back(colour(x, y));
-      plane.push_back(char(alpha(x, y)));
-    }
-  const std::vector<uint8_t> bytes = b.Bytes();
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path.string() + ".bmp", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  std::ofstream(path.string() + ".alp", std::ios::binary) << plane;
-}
 
 // The window, its device, a rain field and a parts field, made once.
 struct Weather {
@@ -52,22 +19,17 @@ struct Weather {
   CPartsObject* parts = nullptr;
 
   Weather() {
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / "stage_weather_bench";
-    std::filesystem::create_directories(data);
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-    WritePicture(
+    const std::filesystem::path data = BenchDataFolder("stage_weather_bench");
+    WriteBenchPicture(
         data / "sys" / "rain", 404, 6, [](int, int) { return 0xFFFFFFu; },
         [](int x, int y) { return y == 0 || y == 5 ? 0 : 255 - std::abs(x - 202); });
     for (int i = 0; i < 3; ++i)
-      WritePicture(
+      WriteBenchPicture(
           data / "parts" / ("0_000_00" + std::to_string(i)), 64, 64, [i](int, int) { return 0xF0A0C0u >> i; },
           [](int x, int y) { return (x - 32) * (x - 32) + (y - 32) * (y - 32) < 900 ? 255 : 0; });
     if (chdir(data.c_str()) != 0) return;
-    SetSettingStringReader(&UserDataSetting);
-    if (!OpenWindowApp(&app, "WeatherBench", "weather bench")) return;
-    InstallD3DTextureFactory();
-    if (!CDirect3D8Manager::Initialize(app.GetHWnd())) return;
-    device = GetD3DDevice();
+    device = OpenBenchDevice(&app, "WeatherBench", "weather bench");
+    if (!device) return;
     rain = new CRainObject;
     rain->Create(120, 64, 1500, true);
     parts = new CPartsObject;
@@ -78,23 +40,11 @@ struct Weather {
   }
 };
 
-Weather& GetWeather() {
-  static Weather* weather = new Weather;  // lives to exit: the device outlives every run
-  return *weather;
-}
-
+// False when skipped (no device).
 template <class DrawFn>
-void Frames(benchmark::State& state, DrawFn draw) {
-  Weather& w = GetWeather();
-  if (!w.device) return state.SkipWithError("no device");
-  for (auto _ : state) {
-    w.device->BeginScene();
-    w.device->ClearTarget(0xFF000000);
-    draw(w);
-    w.device->EndScene();
-    w.device->Present();
-  }
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+bool Frames(benchmark::State& state, DrawFn draw) {
+  Weather& w = GetBenchFixture<Weather>();
+  return DrawBenchFrames(state, w.device, [&] { draw(w); });
 }
 
 void EmptyFrame(benchmark::State& state) {
@@ -103,8 +53,8 @@ void EmptyFrame(benchmark::State& state) {
 BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void RainFrameBatched(benchmark::State& state) {
-  Frames(state, [](Weather& w) { w.rain->Draw(); });
-  state.counters["streaks"] = double(GetWeather().rain->GetDrops().size());
+  if (Frames(state, [](Weather& w) { w.rain->Draw(); }))
+    state.counters["streaks"] = double(GetBenchFixture<Weather>().rain->GetDrops().size());
 }
 BENCHMARK(RainFrameBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -122,8 +72,8 @@ void RainFrameOneDrawEach(benchmark::State& state) {
 BENCHMARK(RainFrameOneDrawEach)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void PartsFrameBatched(benchmark::State& state) {
-  Frames(state, [](Weather& w) { w.parts->Draw(); });
-  state.counters["parts"] = double(GetWeather().parts->GetParts().size());
+  if (Frames(state, [](Weather& w) { w.parts->Draw(); }))
+    state.counters["parts"] = double(GetBenchFixture<Weather>().parts->GetParts().size());
 }
 BENCHMARK(PartsFrameBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -141,10 +91,4 @@ BENCHMARK(PartsFrameOneDrawEach)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunDeviceBenchmarks(argc, argv); }

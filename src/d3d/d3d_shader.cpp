@@ -177,3 +177,34 @@ void CD3DVertexShader::OnDeviceReset() {
 }
 
 void CD3DVertexShader::OnDeviceDestroy() { Release(); }
+
+// ---- shader pair ----
+
+CD3DShaderPair::CD3DShaderPair(const DWORD* declaration, const char* vertexText, UINT vertexLength,
+                               const char* pixelText, UINT pixelLength)
+    : m_pDeclaration(declaration),
+      m_pVertexText(vertexText),
+      m_VertexLength(vertexLength),
+      m_pPixelText(pixelText),
+      m_PixelLength(pixelLength) {
+  Recreate();
+}
+
+CD3DShaderPair::~CD3DShaderPair() {
+  m_VertexShader.Release();
+  m_PixelShader.Release();
+}
+
+void CD3DShaderPair::Recreate() {
+  RegisterDeviceResource(&m_VertexShader);
+  RegisterDeviceResource(&m_PixelShader);
+  if (!m_VertexShader.GetHandle()) m_VertexShader.CreateShader(m_pDeclaration, m_pVertexText, m_VertexLength);
+  if (!m_PixelShader.GetHandle()) m_PixelShader.CreateShader(m_pPixelText, m_PixelLength);
+}
+
+void UnbindShaderDraw(CD3DDevice* device, DWORD stages) {
+  device->SetVertexShader(0);
+  device->SetPixelShader(0);
+  device->SetVertexBuffer(nullptr);
+  for (DWORD stage = 0; stage < stages; ++stage) device->SetTexture(stage, nullptr);
+}

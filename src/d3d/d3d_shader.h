@@ -11,6 +11,8 @@
 #include "d3d/d3d_resource.h"
 #include "platform/win32/win_types.h"
 
+class CD3DDevice;
+
 class CD3DPixelShader : public CD3DObject, public IDeviceResource {
  public:
   CD3DPixelShader();
@@ -70,3 +72,37 @@ class CD3DVertexShader : public CD3DObject, public IDeviceResource {
   char* m_pSavedText;
   UINT m_SavedTextLength;
 };
+
+// A vertex and a pixel program used together by one effect and kept for the
+// life of the program (the effect's static): the texts and the declaration
+// are the caller's static arrays, kept by pointer. Both are made on
+// construction; Recreate registers both with the calling thread's window
+// (nothing when they are registered there already) and assembles again
+// whichever has no handle there (a device destroyed since took it).
+// Assembly failures are logged by the shaders and otherwise ignored.
+class CD3DShaderPair {
+ public:
+  CD3DShaderPair(const DWORD* declaration, const char* vertexText, UINT vertexLength, const char* pixelText,
+                 UINT pixelLength);
+  // Releases both shaders.
+  virtual ~CD3DShaderPair();
+  CD3DShaderPair(const CD3DShaderPair&) = delete;
+  CD3DShaderPair& operator=(const CD3DShaderPair&) = delete;
+
+  void Recreate();
+  CD3DVertexShader& GetVertexShader() { return m_VertexShader; }
+  CD3DPixelShader& GetPixelShader() { return m_PixelShader; }
+
+ private:
+  const DWORD* m_pDeclaration;
+  const char* m_pVertexText;
+  UINT m_VertexLength;
+  const char* m_pPixelText;
+  UINT m_PixelLength;
+  CD3DVertexShader m_VertexShader;
+  CD3DPixelShader m_PixelShader;
+};
+
+// After a shader draw: no vertex or pixel shader, no stream, no texture on
+// stages 0 .. stages - 1.
+void UnbindShaderDraw(CD3DDevice* device, DWORD stages);

@@ -1,11 +1,9 @@
 #include "d3d/filter_shader.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "d3d/d3d_device.h"
 #include "d3d/d3d_device_caps.h"
-#include "d3d/reset_notify_registry.h"
 #include "d3d/vertex_buffer.h"
 
 const char CFilterShader::kVertexProgram[236] =
@@ -18,22 +16,9 @@ const char CFilterShader::kPixelProgram[150] =
 // Stream 0; v0 three floats, v1 two floats; end.
 const DWORD CFilterShader::kDeclaration[4] = {0x20000000, 0x40020000, 0x40010001, 0xFFFFFFFF};
 
-CFilterShader::CFilterShader() { Recreate(); }
-
-CFilterShader::~CFilterShader() {
-  m_VertexShader.Release();
-  m_PixelShader.Release();
-}
-
-void CFilterShader::Recreate() {
-  // The pair outlives devices: it also follows the resets of the window it is
-  // used on now (a no-op when it is registered there already).
-  RegisterDeviceResource(&m_VertexShader);
-  RegisterDeviceResource(&m_PixelShader);
-  if (!m_VertexShader.GetHandle())
-    m_VertexShader.CreateShader(kDeclaration, kVertexProgram, sizeof kVertexProgram - 1);
-  if (!m_PixelShader.GetHandle()) m_PixelShader.CreateShader(kPixelProgram, sizeof kPixelProgram - 1);
-}
+CFilterShader::CFilterShader()
+    : CD3DShaderPair(kDeclaration, kVertexProgram, sizeof kVertexProgram - 1, kPixelProgram,
+                     sizeof kPixelProgram - 1) {}
 
 std::vector<BlurPass> ComputeBlurPasses(double sigma) {
   // Strengths beyond 64 (N = 192) are no blur the system asks for; the bound
@@ -88,16 +73,12 @@ bool ApplyBlurPass(CFilterShader& filter, bool vertical, CD3DDevice* device, ID3
   const float uMax = (float)srcW / (float)srcTexW, vMax = (float)srcH / (float)srcTexH;
   const float W = (float)dstTexW, H = (float)dstTexH;
 
-  CD3DVertexBuffer buffer;
-  if (!buffer.Create(sizeof(FilterVertex), D3DFVF_XYZ | D3DFVF_TEX1, 4, D3DPOOL_DEFAULT, true, false) ||
-      !buffer.Lock())
-    return false;
   const FilterVertex strip[4] = {{-1 - 1 / W, -1 + 1 / H, 0, 0, vMax},
                                  {-1 - 1 / W, 1 + 1 / H, 0, 0, 0},
                                  {1 - 1 / W, -1 + 1 / H, 0, uMax, vMax},
                                  {1 - 1 / W, 1 + 1 / H, 0, uMax, 0}};
-  std::memcpy(buffer.GetData(), strip, sizeof strip);
-  buffer.Unlock();
+  CD3DVertexBuffer buffer;
+  if (!FillVertexBuffer(&buffer, strip, sizeof(FilterVertex), D3DFVF_XYZ | D3DFVF_TEX1, 4)) return false;
 
   const bool zEnable = device->IsZBufferEnabled(), zWrite = device->IsZWriteEnabled();
   const bool lighting = device->IsLightEnabled(), alphaBlend = device->IsAlphaBlendEnabled();
@@ -140,10 +121,7 @@ bool ApplyBlurPass(CFilterShader& filter, bool vertical, CD3DDevice* device, ID3
     first = false;
   }
 
-  device->SetVertexShader(0);
-  device->SetPixelShader(0);
-  device->SetVertexBuffer(nullptr);
-  for (DWORD stage = 0; stage < 4; ++stage) device->SetTexture(stage, nullptr);
+  UnbindShaderDraw(device, 4);
   if (savedDepth)
     device->SetRenderTargetAndZBuffer(savedTarget, savedDepth);
   else

@@ -23,26 +23,14 @@
 
 class CD3DDevice;
 
-class CFilterShader {
+// The filter programs as a shader pair (d3d_shader.h).
+class CFilterShader : public CD3DShaderPair {
  public:
-  // Creates both shaders from the filter programs.
   CFilterShader();
-  virtual ~CFilterShader();
-  CFilterShader(const CFilterShader&) = delete;
-  CFilterShader& operator=(const CFilterShader&) = delete;
-
-  // Creates again a shader whose Direct3D shader was given up for good.
-  void Recreate();
-  CD3DVertexShader& GetVertexShader() { return m_VertexShader; }
-  CD3DPixelShader& GetPixelShader() { return m_PixelShader; }
 
   static const char kVertexProgram[236];
   static const char kPixelProgram[150];
   static const DWORD kDeclaration[4];
-
- private:
-  CD3DVertexShader m_VertexShader;
-  CD3DPixelShader m_PixelShader;
 };
 
 // One drawing pass of the blur: the offset of its first tap and the weight of

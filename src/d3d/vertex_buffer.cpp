@@ -1,5 +1,7 @@
 #include "d3d/vertex_buffer.h"
 
+#include <cstring>
+
 #include "d3d/d3d_device.h"
 #include "d3d/direct3d8.h"
 #include "d3d/reset_notify_registry.h"
@@ -84,3 +86,14 @@ void CD3DVertexBuffer::OnDeviceReset() {
 }
 
 void CD3DVertexBuffer::OnDeviceDestroy() { Release(); }
+
+bool FillVertexBuffer(CD3DVertexBuffer* buffer, const void* vertices, UINT stride, DWORD fvf, UINT count) {
+  if (!buffer->Create(stride, fvf, count, D3DPOOL_DEFAULT, true, false) || !buffer->Lock()) return false;
+  if (!buffer->GetData()) {
+    buffer->Unlock();
+    return false;
+  }
+  std::memcpy(buffer->GetData(), vertices, size_t(stride) * count);
+  buffer->Unlock();
+  return true;
+}

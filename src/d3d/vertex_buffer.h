@@ -61,3 +61,8 @@ class CD3DVertexBuffer : public IVertexBuffer, public CD3DObject, public IDevice
   DWORD m_SavedFVF, m_SavedUsage;
   D3DPOOL m_SavedPool;
 };
+
+// The effects' one-quad draws: buffer made as a dynamic default-pool buffer
+// of count vertices of that stride and format, the vertices copied in and
+// unlocked; false (nothing to draw) when it cannot be made or locked.
+bool FillVertexBuffer(CD3DVertexBuffer* buffer, const void* vertices, UINT stride, DWORD fvf, UINT count);

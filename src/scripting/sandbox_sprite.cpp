@@ -51,28 +51,9 @@ void CSandboxSprite::Release() {
 
 SIZE CSandboxSprite::GetSize() { return m_pImage ? m_pImage->GetSize() : SIZE{0, 0}; }
 
-void CSandboxSprite::SetScale(float sx, float sy, int centreX, int centreY) {
-  m_Transform.scaleX = sx, m_Transform.scaleY = sy;
-  m_Transform.scaleCentreX = centreX, m_Transform.scaleCentreY = centreY;
-}
-void CSandboxSprite::GetScale(float* sx, float* sy, int* centreX, int* centreY) const {
-  *sx = m_Transform.scaleX, *sy = m_Transform.scaleY;
-  *centreX = m_Transform.scaleCentreX, *centreY = m_Transform.scaleCentreY;
-}
-void CSandboxSprite::SetRotate(int x, int y, int z, int centreX, int centreY) {
-  m_Transform.rotateX = x, m_Transform.rotateY = y, m_Transform.rotateZ = z;
-  m_Transform.rotateCentreX = centreX, m_Transform.rotateCentreY = centreY;
-}
-void CSandboxSprite::GetRotate(int* x, int* y, int* z, int* centreX, int* centreY) const {
-  *x = m_Transform.rotateX, *y = m_Transform.rotateY, *z = m_Transform.rotateZ;
-  *centreX = m_Transform.rotateCentreX, *centreY = m_Transform.rotateCentreY;
-}
-
 void CSandboxSprite::Draw() {
   if (!m_Loaded) return;
-  D3DMATRIX m = m_Transform.Matrix(), t;
-  MatrixTranslation(&t, float(m_X), float(m_Y), 0.0f);
-  MultiplyMatrix(&m, &m, &t);
+  D3DMATRIX m = m_Transform.MatrixAt(m_X, m_Y);
   CD3DDevice* device = m_Linear ? GetD3DDevice() : nullptr;
   if (device) device->SetTextureFilter(0, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
   m_pImage->DrawTransformedImage(&m, 0.0f, 0.0f, BrightColour(m_Bright));

@@ -57,10 +57,14 @@ class CSandboxSprite : public CStageObject {
   // Clamped to 0..255.
   void SetBright(int bright) { m_Bright = bright < 0 ? 0 : bright > 255 ? 255 : bright; }
   int GetBright() const { return m_Bright; }
-  void SetScale(float sx, float sy, int centreX, int centreY);
-  void GetScale(float* sx, float* sy, int* centreX, int* centreY) const;
-  void SetRotate(int x, int y, int z, int centreX, int centreY);
-  void GetRotate(int* x, int* y, int* z, int* centreX, int* centreY) const;
+  void SetScale(float sx, float sy, int centreX, int centreY) { m_Transform.SetScale(sx, sy, centreX, centreY); }
+  void GetScale(float* sx, float* sy, int* centreX, int* centreY) const {
+    m_Transform.GetScale(sx, sy, centreX, centreY);
+  }
+  void SetRotate(int x, int y, int z, int centreX, int centreY) { m_Transform.SetRotate(x, y, z, centreX, centreY); }
+  void GetRotate(int* x, int* y, int* z, int* centreX, int* centreY) const {
+    m_Transform.GetRotate(x, y, z, centreX, centreY);
+  }
   void SetLinear(bool on) { m_Linear = on; }
   bool IsLinear() const { return m_Linear; }
   // The picture's size; (0, 0) when empty.

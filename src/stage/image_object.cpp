@@ -9,26 +9,12 @@
 #include "image/d3d_texture.h"
 #include "image/image_cache.h"
 #include "image/single_texture_image.h"
+#include "stage/fixed_matrix.h"
 
 namespace {
 
 constexpr uint32_t kCacheColourKey = 0xff00ff00u;
 constexpr float kBlurStrength = 0.1875f;
-
-int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
-
-D3DMATRIX Translation(float x, float y) {
-  D3DMATRIX m;
-  MatrixTranslation(&m, x, y, 0);
-  return m;
-}
-
-// a then b, row vectors.
-D3DMATRIX Then(const D3DMATRIX& a, const D3DMATRIX& b) {
-  D3DMATRIX m;
-  MultiplyMatrix(&m, &a, &b);
-  return m;
-}
 
 bool IsIdentity(const D3DMATRIX& m) {
   D3DMATRIX id;
@@ -38,30 +24,7 @@ bool IsIdentity(const D3DMATRIX& m) {
 
 }  // namespace
 
-D3DMATRIX BuildObjectMatrix(float px, float py, float sx, float sy, int scx, int scy, int angle, int rcx, int rcy,
-                            const D3DMATRIX& extra) {
-  const float c = float(FixedSin((angle + 128) & 511)) / 65536.0f;
-  const float s = float(FixedSin(angle & 511)) / 65536.0f;
-  D3DMATRIX r;
-  MatrixIdentity(&r);
-  r._11 = c;
-  r._12 = s;
-  r._21 = -s;
-  r._22 = c;
-  D3DMATRIX scale;
-  MatrixScaling(&scale, sx, sy, 1.0f);
-  D3DMATRIX m = Translation(float(-rcx), float(-rcy));
-  m = Then(m, r);
-  m = Then(m, Translation(float(rcx), float(rcy)));
-  m = Then(m, Translation(float(-scx), float(-scy)));
-  m = Then(m, scale);
-  m = Then(m, Translation(float(scx), float(scy)));
-  m = Then(m, extra);
-  return Then(m, Translation(px, py));
-}
-
 CImageObject::CImageObject() {
-  MatrixIdentity(&m_Matrix);
   SetAppearEffect(0, 0);
   SetDisappearEffect(0, 0);
 }
@@ -71,33 +34,6 @@ CImageObject::~CImageObject() {
   ClearMotions();
   m_Factory.Destroy(m_pAppear);
   m_Factory.Destroy(m_pDisappear);
-}
-
-void CImageObject::SetScale(float sx, float sy, int cx, int cy) {
-  m_ScaleX = sx;
-  m_ScaleY = sy;
-  m_ScaleCX = cx;
-  m_ScaleCY = cy;
-}
-
-void CImageObject::SetRotate(int angle, int cx, int cy) {
-  m_Angle = angle;
-  m_RotateCX = cx;
-  m_RotateCY = cy;
-}
-
-void CImageObject::SetBright(int v) { m_Bright = Clamp255(v); }
-void CImageObject::SetBlur(int v) { m_Blur = Clamp255(v); }
-
-void CImageObject::GetScale(float* sx, float* sy, POINT* centre) {
-  *sx = m_ScaleX;
-  *sy = m_ScaleY;
-  *centre = POINT{m_ScaleCX, m_ScaleCY};
-}
-
-void CImageObject::GetRotate(int* angle, POINT* centre) {
-  *angle = m_Angle;
-  *centre = POINT{m_RotateCX, m_RotateCY};
 }
 
 SIZE CImageObject::GetSize() { return IsLoaded() ? m_pPicture->GetSize() : SIZE{0, 0}; }
@@ -207,32 +143,24 @@ void CImageObject::Update() {
   StepMotion();
 }
 
-D3DMATRIX CImageObject::BuildMatrix() {
-  float px = float(m_X), py = float(m_Y);
-  if (IsEffectsOn()) {
-    px += float(m_QuakeX);
-    py += float(m_QuakeY);
-  }
-  return BuildObjectMatrix(px, py, m_ScaleX, m_ScaleY, m_ScaleCX, m_ScaleCY, m_Angle, m_RotateCX, m_RotateCY,
-                           m_Matrix);
-}
+D3DMATRIX CImageObject::BuildMatrix() { return m_Transform.Matrix(0, 0, IsEffectsOn()); }
 
 void CImageObject::DrawPicture(CTextureImage* image, const D3DMATRIX& pre, bool usePre, bool useEffects) {
   CD3DDevice* device = GetD3DDevice();
   D3DMATRIX m = BuildMatrix();
-  if (usePre) m = Then(pre, m);
-  const D3DCOLOR colour = D3DCOLOR(uint32_t(m_Bright) << 24 | 0xFFFFFFu);
+  if (usePre) m = MatrixThen(pre, m);
+  const D3DCOLOR colour = D3DCOLOR(uint32_t(m_Transform.bright) << 24 | 0xFFFFFFu);
 
   // The blur: two half-size passes over pool textures.
   ID3DTexture* blur1 = nullptr;
   ID3DTexture* blur2 = nullptr;
   CD3DDeviceCaps* caps = device ? device->GetDeviceCaps() : nullptr;
   const SIZE size = image->GetSize();
-  if (m_Blur > 0 && caps && caps->GetMaxTextureBlendStages() >= 4 && caps->IsPixelShaderVersion(1, 0) &&
+  if (m_Transform.blur > 0 && caps && caps->GetMaxTextureBlendStages() >= 4 && caps->IsPixelShaderVersion(1, 0) &&
       size.cx >= 2 && size.cy >= 2) {
     blur1 = device->CreatePoolTexture(UINT(size.cx / 2), UINT(size.cy / 2), D3DFMT_A8R8G8B8, false);
     blur2 = device->CreatePoolTexture(UINT(size.cx / 2), UINT(size.cy / 2), D3DFMT_A8R8G8B8, false);
-    const double sigma = double(float(m_Blur) * kBlurStrength);
+    const double sigma = double(float(m_Transform.blur) * kBlurStrength);
     if (!blur1 || !blur2 || !BlurTextureImage(device, blur1, image, sigma) ||
         !ApplyBlurPass2(device, blur2, blur1, sigma)) {
       if (blur1) device->ReleasePoolTexture(blur1);
@@ -247,7 +175,7 @@ void CImageObject::DrawPicture(CTextureImage* image, const D3DMATRIX& pre, bool 
                           : m_DisplayState == DisplayDisappearing ? m_pDisappear
                                                                   : nullptr;
   if (useEffects && effect) {
-    effect->SetAlpha(m_Bright);
+    effect->SetAlpha(m_Transform.bright);
     effect->DrawByState(&m);
   } else if (m_DisplayState != DisplayHidden && (!useEffects || m_DisplayState == DisplayShown)) {
     CTextureImageRef blurred;
@@ -258,9 +186,9 @@ void CImageObject::DrawPicture(CTextureImage* image, const D3DMATRIX& pre, bool 
       drawn = &blurred;
       D3DMATRIX twice;
       MatrixScaling(&twice, 2.0f, 2.0f, 0.0f);
-      dm = Then(twice, m);
+      dm = MatrixThen(twice, m);
     }
-    switch (m_BlendMode) {
+    switch (m_Transform.blendMode) {
       case 0:
         drawn->DrawTransformedImage(&dm, 0, 0, colour);
         break;
@@ -285,7 +213,7 @@ void CImageObject::Draw() {
   if (m_WaveOn && device && IsEffectsOn()) {
     // The strips are placed from the screen origin.
     const SIZE size = m_pPicture->GetSize();
-    const D3DCOLOR colour = D3DCOLOR(uint32_t(m_Bright) << 24 | 0xFFFFFFu);
+    const D3DCOLOR colour = D3DCOLOR(uint32_t(m_Transform.bright) << 24 | 0xFFFFFFu);
     for (int y = 0; y < size.cy; y += 2) {
       const int k = (m_WavePitch * y + m_WavePhase) & 511;
       const float dx = float(int32_t(int64_t(m_WaveAmplitude) * FixedSin(k) / 65536));

@@ -24,6 +24,7 @@
 #pragma once
 
 #include "image/tiled_texture_image.h"
+#include "stage/object_transform.h"
 #include "stage/script_object.h"
 #include "ui/appear_effect.h"
 #include "ui/appear_effect_kinds.h"
@@ -41,23 +42,20 @@ class CImageObject : public CScriptObject {
   void Draw() override;
   int GetKind() override { return kImage; }
 
-  void SetPos(int x, int y) override {
-    m_X = x;
-    m_Y = y;
-  }
-  void SetScale(float sx, float sy, int cx, int cy) override;
-  void SetRotate(int angle, int cx, int cy) override;
-  void SetMatrix(const D3DMATRIX& m) override { m_Matrix = m; }
-  void SetBright(int v) override;
-  void SetBlur(int v) override;
-  void SetBlendMode(int mode) override { m_BlendMode = mode; }
-  POINT GetPos() override { return POINT{m_X, m_Y}; }
-  void GetScale(float* sx, float* sy, POINT* centre) override;
-  void GetRotate(int* angle, POINT* centre) override;
-  D3DMATRIX GetMatrix() override { return m_Matrix; }
-  int GetBright() override { return m_Bright; }
-  int GetBlur() override { return m_Blur; }
-  int GetBlendMode() override { return m_BlendMode; }
+  void SetPos(int x, int y) override { m_Transform.SetPos(x, y); }
+  void SetScale(float sx, float sy, int cx, int cy) override { m_Transform.SetScale(sx, sy, cx, cy); }
+  void SetRotate(int angle, int cx, int cy) override { m_Transform.SetRotate(angle, cx, cy); }
+  void SetMatrix(const D3DMATRIX& m) override { m_Transform.matrix = m; }
+  void SetBright(int v) override { m_Transform.SetBright(v); }
+  void SetBlur(int v) override { m_Transform.SetBlur(v); }
+  void SetBlendMode(int mode) override { m_Transform.blendMode = mode; }
+  POINT GetPos() override { return POINT{m_Transform.x, m_Transform.y}; }
+  void GetScale(float* sx, float* sy, POINT* centre) override { m_Transform.GetScale(sx, sy, centre); }
+  void GetRotate(int* angle, POINT* centre) override { m_Transform.GetRotate(angle, centre); }
+  D3DMATRIX GetMatrix() override { return m_Transform.matrix; }
+  int GetBright() override { return m_Transform.bright; }
+  int GetBlur() override { return m_Transform.blur; }
+  int GetBlendMode() override { return m_Transform.blendMode; }
   SIZE GetSize() override;
   void SetWave(bool on) override {
     m_WaveOn = on;
@@ -71,11 +69,8 @@ class CImageObject : public CScriptObject {
   int GetWavePitch() override { return m_WavePitch; }
   int GetWaveAmplitude() override { return m_WaveAmplitude; }
   int GetWavePhase() const { return m_WavePhase; }
-  void SetQuakeOffset(int dx, int dy) override {
-    m_QuakeX = dx;
-    m_QuakeY = dy;
-  }
-  POINT GetQuakeOffset() override { return POINT{m_QuakeX, m_QuakeY}; }
+  void SetQuakeOffset(int dx, int dy) override { m_Transform.SetQuakeOffset(dx, dy); }
+  POINT GetQuakeOffset() override { return POINT{m_Transform.quakeX, m_Transform.quakeY}; }
   // The old effect destroyed, a new one of the kind on the current picture.
   void SetAppearEffect(int kind, int frames) override;
   void SetDisappearEffect(int kind, int frames) override;
@@ -124,18 +119,7 @@ class CImageObject : public CScriptObject {
   CAppearEffectFactory m_Factory;
   int32_t m_DisplayState = DisplayHidden;
   std::string m_FileName;
-  int32_t m_X = 0, m_Y = 0;
-  int32_t m_QuakeX = 0, m_QuakeY = 0;
-  float m_ScaleX = 1.0f, m_ScaleY = 1.0f;
-  int32_t m_ScaleCX = 0, m_ScaleCY = 0;
-  int32_t m_Angle = 0;
-  int32_t m_RotateCX = 0, m_RotateCY = 0;
-  D3DMATRIX m_Matrix;
-  int32_t m_Bright = 255, m_Blur = 0, m_BlendMode = 0;
+  ObjectTransform m_Transform;
   bool m_WaveOn = false;
   int32_t m_WaveSpeed = 0, m_WavePitch = 0, m_WaveAmplitude = 0, m_WavePhase = 0;
 };
-
-// The draw matrix of the image kinds from their properties.
-D3DMATRIX BuildObjectMatrix(float px, float py, float sx, float sy, int scx, int scy, int angle, int rcx, int rcy,
-                            const D3DMATRIX& extra);

@@ -9,13 +9,13 @@
 #include "foundation/random.h"
 #include "foundation/sine_table.h"
 #include "image/texture_draw.h"
+#include "stage/fixed_matrix.h"
 #include "stage/particle_system_test_hooks.h"
+#include "stage/quad_batch.h"
 
 namespace {
 
 constexpr float kHalfPi = 1.57079632679489661923f;
-// Quads a batched draw takes at most (two triangles each).
-constexpr size_t kBatchQuads = 4096;
 
 std::unique_ptr<CRandom>& PatternRandomSlot(int pattern) {
   static std::unique_ptr<CRandom> randoms[CParticleSystem::kPatternCount];
@@ -47,55 +47,6 @@ int32_t TruncInt(float v) {
 int TruncAngle(float a) {
   if (!(std::fabs(a) < 9.0e18f)) return 0;
   return int(int64_t(a) & 511);
-}
-
-D3DMATRIX Translation(float x, float y) {
-  D3DMATRIX m;
-  MatrixTranslation(&m, x, y, 0);
-  return m;
-}
-
-D3DMATRIX Then(const D3DMATRIX& a, const D3DMATRIX& b) {
-  D3DMATRIX m;
-  MultiplyMatrix(&m, &a, &b);
-  return m;
-}
-
-// Appends the quad one tile of the image contributes to a whole-image draw
-// through m, computed as the image's transformed draw computes it (its
-// tile walk and the perspective about the image's centre), as the two
-// triangles of the strip top-left, top-right, bottom-left, bottom-right.
-void AppendTileQuad(std::vector<CTexturedVertex>& out, CD3DTexture& tile, const D3DMATRIX& m, CFloatRect dst,
-                    CFloatRect src, D3DCOLOR c, float cx, float cy) {
-  const SIZE ts = tile.GetTextureSize();
-  const float tw = float(ts.cx), th = float(ts.cy);
-  const float uL = src.left / tw, vT = src.top / th, uR = src.right / tw, vB = src.bottom / th;
-  const float f = 7.0f * std::max(cx, cy);
-  CVector3 centre(cx, cy, 0);
-  centre.Vec3TransformCoord(nullptr, &m);
-  const float corners[4][4] = {{dst.left, dst.top, uL, vT},
-                               {dst.right, dst.top, uR, vT},
-                               {dst.left, dst.bottom, uL, vB},
-                               {dst.right, dst.bottom, uR, vB}};
-  CTexturedVertex q[4];
-  for (int i = 0; i < 4; ++i) {
-    CVector3 p(corners[i][0], corners[i][1], 0);
-    p.Vec3TransformCoord(nullptr, &m);
-    float s = 1.0f;
-    if (f > 0) {
-      if (!(f + p.z > 0)) return;
-      s = f / (f + p.z);
-    }
-    q[i] = {centre.x + (p.x - centre.x) * s - 0.5f,
-            centre.y + (p.y - centre.y) * s - 0.5f,
-            1.0f / s,
-            s,
-            c,
-            corners[i][2],
-            corners[i][3]};
-  }
-  const int order[6] = {0, 1, 2, 2, 1, 3};
-  for (int i : order) out.push_back(q[i]);
 }
 
 }  // namespace
@@ -294,11 +245,11 @@ D3DMATRIX CParticleSystem::ParticleMatrix(const CParticle& p) {
   const float d = (p.vx == 0 && p.vy == 0) ? 0.0f : std::atan2(p.vy, p.vx);
   const float w = Sin(TruncAngle(p.swayAngle)) * p.swayAmplitude;
   const float wx = w * std::cos(d + kHalfPi), wy = w * std::sin(d + kHalfPi);
-  D3DMATRIX m = Translation(float(size.cx) * -0.5f, float(size.cy) * -0.5f);
-  m = Then(m, p.matrix);
-  m = Then(m, Translation(float(size.cx) * 0.5f, float(size.cy) * 0.5f));
-  m = Then(m, Translation(p.x - float(size.cx / 2), p.y - float(size.cy / 2)));
-  return Then(m, Translation(wx, wy));
+  D3DMATRIX m = FixedTranslation(float(size.cx) * -0.5f, float(size.cy) * -0.5f);
+  m = MatrixThen(m, p.matrix);
+  m = MatrixThen(m, FixedTranslation(float(size.cx) * 0.5f, float(size.cy) * 0.5f));
+  m = MatrixThen(m, FixedTranslation(p.x - float(size.cx / 2), p.y - float(size.cy / 2)));
+  return MatrixThen(m, FixedTranslation(wx, wy));
 }
 
 bool CParticleSystem::IsOnScreen(const CParticle& p, const D3DMATRIX& m) {
@@ -322,58 +273,11 @@ D3DCOLOR CParticleSystem::ParticleColour(const CParticle& p) const {
 
 void CParticleSystem::Draw() {
   if (!m_Running) return;
-  // One vertex list per picture tile, filled in particle order.
-  struct Batch {
-    CD3DTexture* tile;
-    std::vector<CTexturedVertex> vertices;
-  };
-  std::vector<Batch> batches;
-  int firstBatch[6] = {0, 0, 0, 0, 0, 0};
-  for (int i = 0; i < 5; ++i) {
-    firstBatch[i] = int(batches.size());
-    const SIZE count = m_Images[i].GetTileCount();
-    for (int row = 0; row < count.cy; ++row)
-      for (int col = 0; col < count.cx; ++col) batches.push_back({m_Images[i].GetTile(col, row), {}});
-  }
-  firstBatch[5] = int(batches.size());
-
+  CQuadBatch batch(CQuadBatch::kAdd);
   for (const CParticle& p : m_Particles) {
     CTiledTextureImage& image = m_Images[p.image];
     if (!image.IsValid()) continue;
     const D3DMATRIX m = ParticleMatrix(p);
-    if (!IsOnScreen(p, m)) continue;
-    const D3DCOLOR colour = ParticleColour(p);
-    const SIZE size = image.GetSize();
-    const float cx = float(size.cx) / 2, cy = float(size.cy) / 2;
-    const float w = float(size.cx), h = float(size.cy);
-    // The image's tile walk of a whole-image draw at (0, 0).
-    const SIZE count = image.GetTileCount();
-    LONG y0 = 0;
-    int index = firstBatch[p.image];
-    for (int row = 0; row < count.cy; ++row) {
-      LONG x0 = 0, rowHeight = 0;
-      for (int col = 0; col < count.cx; ++col, ++index) {
-        const SIZE s = image.GetTileSize(col, row);
-        if (col == 0) rowHeight = s.cy;
-        const float fx = float(x0), fy = float(y0);
-        x0 += s.cx;
-        const float l = std::max(fx, 0.0f), t = std::max(fy, 0.0f);
-        const float r = std::min(w, fx + float(s.cx)), b = std::min(h, fy + float(s.cy));
-        if (!(l < r && t < b) || !batches[size_t(index)].tile) continue;
-        const CFloatRect dst{l, t, l + (r - l), t + (b - t)};
-        const CFloatRect src{l - fx, t - fy, r - fx, b - fy};
-        AppendTileQuad(batches[size_t(index)].vertices, *batches[size_t(index)].tile, m, dst, src, colour, cx, cy);
-      }
-      y0 += rowHeight;
-    }
-  }
-
-  for (Batch& batch : batches) {
-    const size_t quads = batch.vertices.size() / 6;
-    for (size_t first = 0; first < quads; first += kBatchQuads) {
-      const size_t n = std::min(kBatchQuads, quads - first);
-      batch.tile->DrawVerticesAdd(batch.vertices.data() + first * 6, sizeof(CTexturedVertex), kTexturedVertexFormat,
-                                  D3DPT_TRIANGLELIST, unsigned(n * 2));
-    }
+    if (IsOnScreen(p, m)) batch.AddTransformedImage(image, m, ParticleColour(p));
   }
 }

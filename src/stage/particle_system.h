@@ -41,9 +41,9 @@
 // across its direction of travel, through its matrix about the picture's
 // centre, colour grey trunc(bright x life / 255), additive; a particle
 // whose bounding rectangle (one pixel wider each side) misses the screen is
-// not drawn. The quads of all particles of one picture tile go to the
-// device in one triangle-list draw; additive blending adds each particle
-// on its own, so the frame is the one particle-by-particle drawing gives.
+// not drawn. The particles go to the device in an additive batch
+// (quad_batch.h: one triangle list per picture tile), so the frame is the
+// one particle-by-particle drawing gives.
 //
 // Random numbers: one CRandom per pattern, shared by every system of that
 // pattern, made at its first use and seeded from the clock. Window thread;

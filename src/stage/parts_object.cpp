@@ -43,11 +43,15 @@ void EmitterMove(int32_t* x, int32_t* y, int32_t direction, int32_t speed) {
   *y = int32_t(int64_t(*y) + ((int64_t(speed) * FixedSin(direction + 256)) >> 16));
 }
 
-void PartRecord::Step() {
+void EmitterRecord::Move() {
   EmitterMove(&x, &y, direction, speed);
   drawX = x / 16;
   drawY = y / 16;
   if (speed == 0) alive = false;
+}
+
+void PartRecord::Step() {
+  Move();
   const int u = int(scale * 128.0f);
   const int d = direction & 511;
   const bool right = drawX > u + kScreenW, left = drawX < -u;
@@ -116,11 +120,7 @@ void CPartsObject::RemoveDeadParts() {
 }
 
 void CPartsObject::Update() {
-  if (!m_Running) return;
-  const int k = EmitterSpawnCount(m_Random, m_Parts.size(), m_Maximum);
-  for (int i = 0; i < k; ++i) EmitPart();
-  for (PartRecord& p : m_Parts) p.Step();
-  RemoveDeadParts();
+  if (m_Running) UpdateEmitter(m_Random, m_Maximum, m_Parts, [this] { EmitPart(); });
 }
 
 D3DMATRIX CPartsObject::PartMatrix(const PartRecord& p) const {

@@ -40,15 +40,24 @@
 #include "image/tiled_texture_image.h"
 #include "stage/script_object.h"
 
-struct PartRecord {
+// What a part and a rain streak share: a picture number and a straight-line
+// motion in 1/16 pixel.
+struct EmitterRecord {
   bool alive = true;
   int picture = 0;
   int32_t x = 0, y = 0;  // 1/16 pixel
   int32_t direction = 0;
   int32_t speed = 0;
   int32_t drawX = 9999, drawY = 9999;
+
+  // EmitterMove, the draw position (x / 16, y / 16); a speed of 0 kills.
+  void Move();
+};
+
+struct PartRecord : EmitterRecord {
   float scale = 0;
 
+  // Move, then the screen bounds above.
   void Step();
 };
 
@@ -113,3 +122,13 @@ int EmitterSpawnCount(CRandom& random, size_t n, int m);
 int32_t EmitterSpeed(CRandom& random, int picture, int s);
 // x -= speed * FixedSin(dir + 384) >> 16, y += speed * FixedSin(dir + 256) >> 16.
 void EmitterMove(int32_t* x, int32_t* y, int32_t direction, int32_t speed);
+
+// One update of a running emitter, shared by the rain objects: spawns
+// EmitterSpawnCount records through emit, steps every record, drops the dead.
+template <class Records, class Emit>
+void UpdateEmitter(CRandom& random, int maximum, Records& records, Emit emit) {
+  const int k = EmitterSpawnCount(random, records.size(), maximum);
+  for (int i = 0; i < k; ++i) emit();
+  for (auto& r : records) r.Step();
+  records.remove_if([](const EmitterRecord& r) { return !r.alive; });
+}

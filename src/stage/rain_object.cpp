@@ -5,7 +5,6 @@
 #include "d3d/d3d_device.h"
 #include "d3d/direct3d8.h"
 #include "stage/fixed_matrix.h"
-#include "stage/parts_object.h"
 #include "stage/quad_batch.h"
 
 namespace {
@@ -28,14 +27,6 @@ bool HasLeft(int32_t x, int32_t y, int32_t direction) {
   return x > kFar || y > kFarY;
 }
 
-template <class Drop>
-void StepBase(Drop& d) {
-  EmitterMove(&d.x, &d.y, d.direction, d.speed);
-  d.drawX = d.x / 16;
-  d.drawY = d.y / 16;
-  if (d.speed == 0) d.alive = false;
-}
-
 int32_t Grow(int32_t alpha, int32_t speed) {
   const float grown = float(alpha) + float(speed) * 0.02f;
   return std::min(int32_t(grown), int32_t(255));
@@ -44,12 +35,12 @@ int32_t Grow(int32_t alpha, int32_t speed) {
 }  // namespace
 
 void RainDrop::Step() {
-  StepBase(*this);
+  Move();
   if (HasLeft(drawX, drawY, direction)) alive = false;
 }
 
 void RainExDrop::Step() {
-  StepBase(*this);
+  Move();
   trailingAlpha = Grow(trailingAlpha, speed);
   leadingAlpha = Grow(leadingAlpha, speed);
   if (HasLeft(drawX, drawY, direction)) alive = false;
@@ -135,11 +126,7 @@ void CRainObject::EmitDrop() {
 }
 
 void CRainObject::Update() {
-  if (!m_Running) return;
-  const int k = EmitterSpawnCount(m_Random, m_Streaks.size(), m_Maximum);
-  for (int i = 0; i < k; ++i) EmitDrop();
-  for (RainDrop& d : m_Streaks) d.Step();
-  m_Streaks.remove_if([](const RainDrop& d) { return !d.alive; });
+  if (m_Running) UpdateEmitter(m_Random, m_Maximum, m_Streaks, [this] { EmitDrop(); });
 }
 
 void CRainObject::Draw() {
@@ -186,11 +173,7 @@ void CRainExObject::EmitDrop() {
 }
 
 void CRainExObject::Update() {
-  if (!m_Running) return;
-  const int k = EmitterSpawnCount(m_Random, m_Streaks.size(), m_Maximum);
-  for (int i = 0; i < k; ++i) EmitDrop();
-  for (RainExDrop& d : m_Streaks) d.Step();
-  m_Streaks.remove_if([](const RainExDrop& d) { return !d.alive; });
+  if (m_Running) UpdateEmitter(m_Random, m_Maximum, m_Streaks, [this] { EmitDrop(); });
 }
 
 bool CRainExObject::StreakVertices(const RainExDrop& d, CTexturedVertex out[4]) {

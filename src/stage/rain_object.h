@@ -43,16 +43,10 @@
 #include "foundation/random.h"
 #include "image/single_texture_image.h"
 #include "image/tiled_texture_image.h"
+#include "stage/parts_object.h"
 #include "stage/script_object.h"
 
-struct RainDrop {
-  bool alive = true;
-  int picture = 0;
-  int32_t x = 0, y = 0;  // 1/16 pixel
-  int32_t direction = 0;
-  int32_t speed = 0;
-  int32_t drawX = 9999, drawY = 9999;
-
+struct RainDrop : EmitterRecord {
   void Step();
 };
 

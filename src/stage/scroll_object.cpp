@@ -2,25 +2,7 @@
 
 #include "d3d/d3d_device.h"
 #include "d3d/direct3d8.h"
-#include "foundation/matrix.h"
-#include "foundation/sine_table.h"
-
-namespace {
-
-D3DMATRIX Translation(float x, float y) {
-  D3DMATRIX m;
-  MatrixTranslation(&m, x, y, 0);
-  return m;
-}
-
-// a then b, row vectors.
-D3DMATRIX Then(const D3DMATRIX& a, const D3DMATRIX& b) {
-  D3DMATRIX m;
-  MultiplyMatrix(&m, &a, &b);
-  return m;
-}
-
-}  // namespace
+#include "stage/fixed_matrix.h"
 
 CScrollObject::~CScrollObject() { Release(); }
 
@@ -61,19 +43,11 @@ void CScrollObject::Update() {
 void CScrollObject::Draw() {
   CD3DDevice* device = GetD3DDevice();
   if (!device || !m_Picture.IsValid()) return;
-  const float c = float(FixedSin(m_Angle + 128)) / 65536.0f;
-  const float s = float(FixedSin(m_Angle)) / 65536.0f;
-  D3DMATRIX r;
-  MatrixIdentity(&r);
-  r._11 = c;
-  r._12 = s;
-  r._21 = -s;
-  r._22 = c;
-  D3DMATRIX m = Translation(m_X, m_Y);
-  m = Then(m, Translation(float(-m_RotateCX), float(-m_RotateCY)));
-  m = Then(m, r);
-  m = Then(m, Translation(float(m_RotateCX), float(m_RotateCY)));
-  if (IsEffectsOn()) m = Then(m, Translation(float(m_QuakeX), float(m_QuakeY)));
+  D3DMATRIX m = FixedTranslation(m_X, m_Y);
+  m = MatrixThen(m, FixedTranslation(float(-m_RotateCX), float(-m_RotateCY)));
+  m = MatrixThen(m, FixedRotation(m_Angle));
+  m = MatrixThen(m, FixedTranslation(float(m_RotateCX), float(m_RotateCY)));
+  if (IsEffectsOn()) m = MatrixThen(m, FixedTranslation(float(m_QuakeX), float(m_QuakeY)));
 
   device->SetTextureFilter(0, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
   const D3DCOLOR colour = D3DCOLOR(uint32_t(m_Bright) << 24 | 0xFFFFFFu);
@@ -81,7 +55,7 @@ void CScrollObject::Draw() {
   const float extent = float(m_Vertical ? size.cy : size.cx);
   const float shifts[4] = {extent, 0.0f, -extent, -2.0f * extent};
   for (float t : shifts) {
-    const D3DMATRIX dm = Then(m_Vertical ? Translation(0, t) : Translation(t, 0), m);
+    const D3DMATRIX dm = MatrixThen(m_Vertical ? FixedTranslation(0, t) : FixedTranslation(t, 0), m);
     switch (m_BlendMode) {
       case 0:
         m_Picture.DrawTransformedImage(&dm, 0, 0, colour);

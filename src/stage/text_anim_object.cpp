@@ -4,51 +4,18 @@
 
 #include "d3d/d3d_device.h"
 #include "d3d/direct3d8.h"
-#include "foundation/matrix.h"
 #include "foundation/sjis_string.h"
 #include "foundation/text_reader.h"
-#include "stage/image_object.h"
 
 namespace {
 
 constexpr int kFieldCount = 10;
 
-int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
-
 }  // namespace
-
-CTextAnimObject::CTextAnimObject() { MatrixIdentity(&m_Matrix); }
 
 CTextAnimObject::~CTextAnimObject() {
   ClearMotions();
   Release();
-}
-
-void CTextAnimObject::SetScale(float sx, float sy, int cx, int cy) {
-  m_ScaleX = sx;
-  m_ScaleY = sy;
-  m_ScaleCX = cx;
-  m_ScaleCY = cy;
-}
-
-void CTextAnimObject::SetRotate(int angle, int cx, int cy) {
-  m_Angle = angle;
-  m_RotateCX = cx;
-  m_RotateCY = cy;
-}
-
-void CTextAnimObject::SetBright(int v) { m_Bright = Clamp255(v); }
-void CTextAnimObject::SetBlur(int v) { m_Blur = Clamp255(v); }
-
-void CTextAnimObject::GetScale(float* sx, float* sy, POINT* centre) {
-  *sx = m_ScaleX;
-  *sy = m_ScaleY;
-  *centre = POINT{m_ScaleCX, m_ScaleCY};
-}
-
-void CTextAnimObject::GetRotate(int* angle, POINT* centre) {
-  *angle = m_Angle;
-  *centre = POINT{m_RotateCX, m_RotateCY};
 }
 
 SIZE CTextAnimObject::GetSize() {
@@ -145,18 +112,12 @@ void CTextAnimObject::Draw() {
   const TextAnimFrame& f = m_Frames[size_t(m_Current)];
   if (f.sheet < 0 || size_t(f.sheet) >= m_Sheets.size()) return;
   CCellImage& cells = m_Sheets[size_t(f.sheet)]->cells;
-  float px = float(m_X + f.dx), py = float(m_Y + f.dy);
-  if (IsEffectsOn()) {
-    px += float(m_QuakeX);
-    py += float(m_QuakeY);
-  }
-  const D3DMATRIX m =
-      BuildObjectMatrix(px, py, m_ScaleX, m_ScaleY, m_ScaleCX, m_ScaleCY, m_Angle, m_RotateCX, m_RotateCY, m_Matrix);
+  const D3DMATRIX m = m_Transform.Matrix(f.dx, f.dy, IsEffectsOn());
   CD3DDevice* device = GetD3DDevice();
   if (!device) return;
   device->SetTextureFilter(0, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
   const D3DCOLOR colour = D3DCOLOR(uint32_t(f.alpha) << 24 | 0xFFFFFFu);
-  switch (m_BlendMode) {
+  switch (m_Transform.blendMode) {
     case 0:
       cells.DrawCellTransformed(f.column, f.row, &m, 0, 0, colour);
       break;

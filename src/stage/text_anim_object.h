@@ -39,6 +39,7 @@
 
 #include "image/single_texture_image.h"
 #include "image/tiled_texture_image.h"
+#include "stage/object_transform.h"
 #include "stage/script_object.h"
 
 struct TextAnimSheet {
@@ -56,7 +57,7 @@ struct TextAnimFrame {
 
 class CTextAnimObject : public CScriptObject {
  public:
-  CTextAnimObject();
+  CTextAnimObject() = default;
   // Release.
   ~CTextAnimObject() override;
 
@@ -64,30 +65,24 @@ class CTextAnimObject : public CScriptObject {
   void Draw() override;
   int GetKind() override { return kTextAnim; }
 
-  void SetPos(int x, int y) override {
-    m_X = x;
-    m_Y = y;
-  }
-  void SetScale(float sx, float sy, int cx, int cy) override;
-  void SetRotate(int angle, int cx, int cy) override;
-  void SetMatrix(const D3DMATRIX& m) override { m_Matrix = m; }
-  void SetBright(int v) override;
-  void SetBlur(int v) override;
-  void SetBlendMode(int mode) override { m_BlendMode = mode; }
-  POINT GetPos() override { return POINT{m_X, m_Y}; }
-  void GetScale(float* sx, float* sy, POINT* centre) override;
-  void GetRotate(int* angle, POINT* centre) override;
-  D3DMATRIX GetMatrix() override { return m_Matrix; }
-  int GetBright() override { return m_Bright; }
-  int GetBlur() override { return m_Blur; }
-  int GetBlendMode() override { return m_BlendMode; }
+  void SetPos(int x, int y) override { m_Transform.SetPos(x, y); }
+  void SetScale(float sx, float sy, int cx, int cy) override { m_Transform.SetScale(sx, sy, cx, cy); }
+  void SetRotate(int angle, int cx, int cy) override { m_Transform.SetRotate(angle, cx, cy); }
+  void SetMatrix(const D3DMATRIX& m) override { m_Transform.matrix = m; }
+  void SetBright(int v) override { m_Transform.SetBright(v); }
+  void SetBlur(int v) override { m_Transform.SetBlur(v); }
+  void SetBlendMode(int mode) override { m_Transform.blendMode = mode; }
+  POINT GetPos() override { return POINT{m_Transform.x, m_Transform.y}; }
+  void GetScale(float* sx, float* sy, POINT* centre) override { m_Transform.GetScale(sx, sy, centre); }
+  void GetRotate(int* angle, POINT* centre) override { m_Transform.GetRotate(angle, centre); }
+  D3DMATRIX GetMatrix() override { return m_Transform.matrix; }
+  int GetBright() override { return m_Transform.bright; }
+  int GetBlur() override { return m_Transform.blur; }
+  int GetBlendMode() override { return m_Transform.blendMode; }
   // Sheet 0's whole size when loaded, else (0, 0).
   SIZE GetSize() override;
-  void SetQuakeOffset(int dx, int dy) override {
-    m_QuakeX = dx;
-    m_QuakeY = dy;
-  }
-  POINT GetQuakeOffset() override { return POINT{m_QuakeX, m_QuakeY}; }
+  void SetQuakeOffset(int dx, int dy) override { m_Transform.SetQuakeOffset(dx, dy); }
+  POINT GetQuakeOffset() override { return POINT{m_Transform.quakeX, m_Transform.quakeY}; }
   bool DrawSmall() override {
     Draw();
     return true;
@@ -121,11 +116,5 @@ class CTextAnimObject : public CScriptObject {
   bool m_Playing = false, m_Loop = false;
   float m_Clock = 0;
   int32_t m_Current = 0;
-  int32_t m_X = 0, m_Y = 0;
-  int32_t m_QuakeX = 0, m_QuakeY = 0;
-  float m_ScaleX = 1.0f, m_ScaleY = 1.0f;
-  int32_t m_ScaleCX = 0, m_ScaleCY = 0;
-  int32_t m_Angle = 0, m_RotateCX = 0, m_RotateCY = 0;
-  D3DMATRIX m_Matrix;
-  int32_t m_Bright = 255, m_Blur = 0, m_BlendMode = 0;
+  ObjectTransform m_Transform;
 };

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "d3d/d3d_device_caps.h"
-#include "d3d/reset_notify_registry.h"
 #include "d3d/vertex_buffer.h"
 #include "image/d3d_texture.h"
 #include "pixel/mask/mask_alpha.h"
@@ -19,20 +18,9 @@ static_assert(sizeof CBitmapFadeShader::kVertexProgram == 62 + 1 && sizeof CBitm
 const DWORD CBitmapFadeShader::kDeclaration[4] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3),
                                                   D3DVSD_REG(1, D3DVSDT_FLOAT2), D3DVSD_END()};
 
-CBitmapFadeShader::CBitmapFadeShader() { Recreate(); }
-
-CBitmapFadeShader::~CBitmapFadeShader() {
-  m_VertexShader.Release();
-  m_PixelShader.Release();
-}
-
-void CBitmapFadeShader::Recreate() {
-  RegisterDeviceResource(&m_VertexShader);
-  RegisterDeviceResource(&m_PixelShader);
-  if (!m_VertexShader.GetHandle())
-    m_VertexShader.CreateShader(kDeclaration, kVertexProgram, sizeof kVertexProgram - 1);
-  if (!m_PixelShader.GetHandle()) m_PixelShader.CreateShader(kPixelProgram, sizeof kPixelProgram - 1);
-}
+CBitmapFadeShader::CBitmapFadeShader()
+    : CD3DShaderPair(kDeclaration, kVertexProgram, sizeof kVertexProgram - 1, kPixelProgram,
+                     sizeof kPixelProgram - 1) {}
 
 namespace {
 
@@ -68,28 +56,22 @@ bool RunShaderPath(CD3DDevice* device, CTextureImage* outgoing, int progress) {
       {right, top, 0.0f, umax, 0.0f},
   };
   CD3DVertexBuffer buffer;
-  if (!buffer.Create(sizeof(ShaderVertex), kShaderFvf, 4, D3DPOOL_DEFAULT, true, false) || !buffer.Lock()) {
+  if (!FillVertexBuffer(&buffer, vertices, sizeof(ShaderVertex), kShaderFvf, 4)) {
     buffer.Release();
     return false;
   }
-  std::memcpy(buffer.GetData(), vertices, sizeof vertices);
-  buffer.Unlock();
   const float f = float(progress) * 0.0009765625f;
   const float constant[4] = {f, f, f, f};
   device->SetTexture(0, tile);
   device->SetTexture(1, &GetBitmapFadeMaskTexture());
-  device->SetVertexShader(s_Shader.GetVertexShader());
-  device->SetPixelShader(s_Shader.GetPixelShader());
+  device->SetVertexShader(s_Shader.GetVertexShader().GetHandle());
+  device->SetPixelShader(s_Shader.GetPixelShader().GetHandle());
   device->SetVertexBuffer(&buffer);
   device->SetPixelShaderConstant(0, constant, 1);
   device->EnableAlphaBlend(true);
   device->SetAlphaBlendMode(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
   device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 2, 0);
-  device->SetVertexShader(0);
-  device->SetPixelShader(0);
-  device->SetVertexBuffer(nullptr);
-  device->SetTexture(0, nullptr);
-  device->SetTexture(1, nullptr);
+  UnbindShaderDraw(device, 2);
   buffer.Release();
   return true;
 }

@@ -49,7 +49,7 @@ enum class BitmapFadePath { kPlainFade, kShader, kSoftware };
 BitmapFadePath ChooseBitmapFadePath(CD3DDevice* device, CTextureImage* outgoing);
 
 // The program pair of the shader path.
-class CBitmapFadeShader {
+class CBitmapFadeShader : public CD3DShaderPair {
  public:
   // The program texts: 62 and 130 characters, each line ending in tabs and
   // a line feed, an empty line last.
@@ -59,17 +59,4 @@ class CBitmapFadeShader {
 
   // Assembles both programs (their results are ignored).
   CBitmapFadeShader();
-  virtual ~CBitmapFadeShader();
-  CBitmapFadeShader(const CBitmapFadeShader&) = delete;
-  CBitmapFadeShader& operator=(const CBitmapFadeShader&) = delete;
-
-  // The pair outlives devices: registers with the calling thread's window and
-  // assembles again whichever program has no handle there.
-  void Recreate();
-  DWORD GetVertexShader() const { return m_VertexShader.GetHandle(); }
-  DWORD GetPixelShader() const { return m_PixelShader.GetHandle(); }
-
- private:
-  CD3DVertexShader m_VertexShader;
-  CD3DPixelShader m_PixelShader;
 };

@@ -37,17 +37,10 @@ ShaderResult RunShader(CD3DDevice* device, CTextureImage* picture, int progress)
                  length, m, Columns, s_Random);
   displacement.Unlock();
 
-  CD3DVertexBuffer buffer;
-  if (!buffer.Create(sizeof(ZyamiVertex), kZyamiVertexFormat, 4, D3DPOOL_DEFAULT, true, false) || !buffer.Lock())
-    return ShaderResult::kFailed;
-  if (!buffer.GetData()) {
-    buffer.Unlock();
-    return ShaderResult::kFailed;
-  }
   const float tw = float(texture.cx), th = float(texture.cy);
   const float uMax = float(w) / tw, vMax = float(h) / th;
   const float dWidth = float(displacement.GetTextureSize().cx);
-  ZyamiVertex* v = static_cast<ZyamiVertex*>(buffer.GetData());
+  ZyamiVertex v[4];
   // Bottom-left, top-left, bottom-right, top-right.
   if (Columns) {
     const float uD = float(h) / dWidth, vD = float(w) / 256.0f;
@@ -63,7 +56,8 @@ ShaderResult RunShader(CD3DDevice* device, CTextureImage* picture, int progress)
     v[2] = {right, bottom, 0, uMax, vMax, uD, vD};
     v[3] = {right, top, 0, uMax, 0, uD, 0};
   }
-  buffer.Unlock();
+  CD3DVertexBuffer buffer;
+  if (!FillVertexBuffer(&buffer, v, sizeof(ZyamiVertex), kZyamiVertexFormat, 4)) return ShaderResult::kFailed;
 
   const DWORD address = !Columns && progress >= 512 ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
   device->SetTextureAddressMode(0, address, address);
@@ -80,11 +74,7 @@ ShaderResult RunShader(CD3DDevice* device, CTextureImage* picture, int progress)
   device->SetAlphaBlendMode(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
   device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 2, 0);
 
-  device->SetVertexShader(0);
-  device->SetPixelShader(0);
-  device->SetVertexBuffer(nullptr);
-  device->SetTexture(0, nullptr);
-  device->SetTexture(1, nullptr);
+  UnbindShaderDraw(device, 2);
   return ShaderResult::kDrawn;
 }
 

@@ -34,6 +34,33 @@ D3DMATRIX CSpriteTransform::Matrix() const {
   return m;
 }
 
+D3DMATRIX CSpriteTransform::MatrixAt(int x, int y) const {
+  D3DMATRIX m = Matrix(), t;
+  MatrixTranslation(&t, float(x), float(y), 0.0f);
+  MultiplyMatrix(&m, &m, &t);
+  return m;
+}
+
+void CSpriteTransform::SetScale(float sx, float sy, int centreX, int centreY) {
+  scaleX = sx, scaleY = sy;
+  scaleCentreX = centreX, scaleCentreY = centreY;
+}
+
+void CSpriteTransform::GetScale(float* sx, float* sy, int* centreX, int* centreY) const {
+  *sx = scaleX, *sy = scaleY;
+  *centreX = scaleCentreX, *centreY = scaleCentreY;
+}
+
+void CSpriteTransform::SetRotate(int x, int y, int z, int centreX, int centreY) {
+  rotateX = x, rotateY = y, rotateZ = z;
+  rotateCentreX = centreX, rotateCentreY = centreY;
+}
+
+void CSpriteTransform::GetRotate(int* x, int* y, int* z, int* centreX, int* centreY) const {
+  *x = rotateX, *y = rotateY, *z = rotateZ;
+  *centreX = rotateCentreX, *centreY = rotateCentreY;
+}
+
 void CSpriteTransform::Centre(SIZE cell) {
   scaleCentreX = rotateCentreX = int32_t(cell.cx / 2);
   scaleCentreY = rotateCentreY = int32_t(cell.cy / 2);
@@ -81,23 +108,6 @@ void CButtonSprite::SetPos(int x, int y) {
 POINT CButtonSprite::GetPos() { return m_pButton ? m_pButton->GetPos() : POINT{0, 0}; }
 SIZE CButtonSprite::GetSize() { return m_pButton ? m_pButton->GetSize() : SIZE{0, 0}; }
 RECT CButtonSprite::GetHitRect() { return m_pButton ? m_pButton->GetHitRect() : RECT{0, 0, 0, 0}; }
-
-void CButtonSprite::SetScale(float sx, float sy, int centreX, int centreY) {
-  m_Transform.scaleX = sx, m_Transform.scaleY = sy;
-  m_Transform.scaleCentreX = centreX, m_Transform.scaleCentreY = centreY;
-}
-void CButtonSprite::GetScale(float* sx, float* sy, int* centreX, int* centreY) const {
-  *sx = m_Transform.scaleX, *sy = m_Transform.scaleY;
-  *centreX = m_Transform.scaleCentreX, *centreY = m_Transform.scaleCentreY;
-}
-void CButtonSprite::SetRotate(int x, int y, int z, int centreX, int centreY) {
-  m_Transform.rotateX = x, m_Transform.rotateY = y, m_Transform.rotateZ = z;
-  m_Transform.rotateCentreX = centreX, m_Transform.rotateCentreY = centreY;
-}
-void CButtonSprite::GetRotate(int* x, int* y, int* z, int* centreX, int* centreY) const {
-  *x = m_Transform.rotateX, *y = m_Transform.rotateY, *z = m_Transform.rotateZ;
-  *centreX = m_Transform.rotateCentreX, *centreY = m_Transform.rotateCentreY;
-}
 
 void CButtonSprite::UpdateInput(int x, int y, bool press) {
   if (!m_pButton) return;
@@ -169,23 +179,6 @@ void CDivideSprite::Release() {
   m_Created = false;
 }
 
-void CDivideSprite::SetScale(float sx, float sy, int centreX, int centreY) {
-  m_Transform.scaleX = sx, m_Transform.scaleY = sy;
-  m_Transform.scaleCentreX = centreX, m_Transform.scaleCentreY = centreY;
-}
-void CDivideSprite::GetScale(float* sx, float* sy, int* centreX, int* centreY) const {
-  *sx = m_Transform.scaleX, *sy = m_Transform.scaleY;
-  *centreX = m_Transform.scaleCentreX, *centreY = m_Transform.scaleCentreY;
-}
-void CDivideSprite::SetRotate(int x, int y, int z, int centreX, int centreY) {
-  m_Transform.rotateX = x, m_Transform.rotateY = y, m_Transform.rotateZ = z;
-  m_Transform.rotateCentreX = centreX, m_Transform.rotateCentreY = centreY;
-}
-void CDivideSprite::GetRotate(int* x, int* y, int* z, int* centreX, int* centreY) const {
-  *x = m_Transform.rotateX, *y = m_Transform.rotateY, *z = m_Transform.rotateZ;
-  *centreX = m_Transform.rotateCentreX, *centreY = m_Transform.rotateCentreY;
-}
-
 void CDivideSprite::DrawThrough(const D3DMATRIX* m, int bright) {
   CD3DDevice* device = m_Linear ? GetD3DDevice() : nullptr;
   if (device) device->SetTextureFilter(0, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
@@ -195,17 +188,13 @@ void CDivideSprite::DrawThrough(const D3DMATRIX* m, int bright) {
 
 void CDivideSprite::Draw() {
   if (!m_Created || m_Bright <= 0) return;
-  D3DMATRIX m = m_Transform.Matrix(), t;
-  MatrixTranslation(&t, float(m_X), float(m_Y), 0.0f);
-  MultiplyMatrix(&m, &m, &t);
+  D3DMATRIX m = m_Transform.MatrixAt(m_X, m_Y);
   DrawThrough(&m, m_Bright);
 }
 
 void CDivideSprite::DrawWithMatrix(const D3DMATRIX* host, int alpha) {
   if (!m_Created || m_Bright <= 0) return;
-  D3DMATRIX m = m_Transform.Matrix(), t;
-  MatrixTranslation(&t, float(m_X), float(m_Y), 0.0f);
-  MultiplyMatrix(&m, &m, &t);
+  D3DMATRIX m = m_Transform.MatrixAt(m_X, m_Y);
   MultiplyMatrix(&m, &m, host);
   DrawThrough(&m, m_Bright * alpha / 255);
 }

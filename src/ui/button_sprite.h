@@ -39,7 +39,14 @@ struct CSpriteTransform {
 
   // S x R.
   D3DMATRIX Matrix() const;
+  // S x R x T(x, y).
+  D3DMATRIX MatrixAt(int x, int y) const;
   void Centre(SIZE cell);
+  // The sprites' accessors of the fields above.
+  void SetScale(float sx, float sy, int centreX, int centreY);
+  void GetScale(float* sx, float* sy, int* centreX, int* centreY) const;
+  void SetRotate(int x, int y, int z, int centreX, int centreY);
+  void GetRotate(int* x, int* y, int* z, int* centreX, int* centreY) const;
 };
 
 class CButtonSprite : public CStageObject {
@@ -61,10 +68,14 @@ class CButtonSprite : public CStageObject {
   // Clamped to 0..255.
   void SetBright(int bright) { m_Bright = bright < 0 ? 0 : bright > 255 ? 255 : bright; }
   int GetBright() const { return m_Bright; }
-  void SetScale(float sx, float sy, int centreX, int centreY);
-  void GetScale(float* sx, float* sy, int* centreX, int* centreY) const;
-  void SetRotate(int x, int y, int z, int centreX, int centreY);
-  void GetRotate(int* x, int* y, int* z, int* centreX, int* centreY) const;
+  void SetScale(float sx, float sy, int centreX, int centreY) { m_Transform.SetScale(sx, sy, centreX, centreY); }
+  void GetScale(float* sx, float* sy, int* centreX, int* centreY) const {
+    m_Transform.GetScale(sx, sy, centreX, centreY);
+  }
+  void SetRotate(int x, int y, int z, int centreX, int centreY) { m_Transform.SetRotate(x, y, z, centreX, centreY); }
+  void GetRotate(int* x, int* y, int* z, int* centreX, int* centreY) const {
+    m_Transform.GetRotate(x, y, z, centreX, centreY);
+  }
   void SetEnableIntersect(bool on) { m_IntersectEnabled = on; }
   bool GetEnableIntersect() const { return m_IntersectEnabled; }
 
@@ -121,10 +132,14 @@ class CDivideSprite : public CStageObject {
   POINT GetPos() const { return POINT{m_X, m_Y}; }
   void SetBright(int bright) { m_Bright = bright < 0 ? 0 : bright > 255 ? 255 : bright; }
   int GetBright() const { return m_Bright; }
-  void SetScale(float sx, float sy, int centreX, int centreY);
-  void GetScale(float* sx, float* sy, int* centreX, int* centreY) const;
-  void SetRotate(int x, int y, int z, int centreX, int centreY);
-  void GetRotate(int* x, int* y, int* z, int* centreX, int* centreY) const;
+  void SetScale(float sx, float sy, int centreX, int centreY) { m_Transform.SetScale(sx, sy, centreX, centreY); }
+  void GetScale(float* sx, float* sy, int* centreX, int* centreY) const {
+    m_Transform.GetScale(sx, sy, centreX, centreY);
+  }
+  void SetRotate(int x, int y, int z, int centreX, int centreY) { m_Transform.SetRotate(x, y, z, centreX, centreY); }
+  void GetRotate(int* x, int* y, int* z, int* centreX, int* centreY) const {
+    m_Transform.GetRotate(x, y, z, centreX, centreY);
+  }
   void SetLinear(bool on) { m_Linear = on; }
   bool IsLinear() const { return m_Linear; }
   // Stored as given; the draw clamps it into the grid.

@@ -5,7 +5,6 @@
 #include "d3d/d3d_device.h"
 #include "d3d/d3d_device_caps.h"
 #include "d3d/direct3d8.h"
-#include "d3d/reset_notify_registry.h"
 #include "d3d/vertex_buffer.h"
 #include "foundation/random.h"
 #include "image/d3d_surface.h"
@@ -23,22 +22,9 @@ const DWORD CAppearEffectShader::kDeclaration[5] = {
     D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(1, D3DVSDT_FLOAT2), D3DVSD_REG(2, D3DVSDT_FLOAT2),
     D3DVSD_END()};
 
-CAppearEffectShader::CAppearEffectShader() { Recreate(); }
-
-CAppearEffectShader::~CAppearEffectShader() {
-  m_VertexShader.Release();
-  m_PixelShader.Release();
-}
-
-void CAppearEffectShader::Recreate() {
-  // The pair outlives devices: it registers with the window it is used on
-  // now (nothing when it is registered there already).
-  RegisterDeviceResource(&m_VertexShader);
-  RegisterDeviceResource(&m_PixelShader);
-  if (!m_VertexShader.GetHandle())
-    m_VertexShader.CreateShader(kDeclaration, kVertexProgram, sizeof kVertexProgram - 1);
-  if (!m_PixelShader.GetHandle()) m_PixelShader.CreateShader(kPixelProgram, sizeof kPixelProgram - 1);
-}
+CAppearEffectShader::CAppearEffectShader()
+    : CD3DShaderPair(kDeclaration, kVertexProgram, sizeof kVertexProgram - 1, kPixelProgram,
+                     sizeof kPixelProgram - 1) {}
 
 CVector3* ProjectQuadVertex(CVector3* v, const D3DMATRIX* m, float rx, float ry) {
   const float d = 7.0f * (rx > ry ? rx : ry);
@@ -169,14 +155,7 @@ void CJitterAppearEffect::DrawShader(CD3DDevice* device, const D3DMATRIX* m, int
   }
 
   CD3DVertexBuffer buffer;
-  if (!buffer.Create(sizeof(CJitterVertex), kJitterVertexFormat, 4, D3DPOOL_DEFAULT, true, false)) return;
-  if (!buffer.Lock()) return;
-  if (!buffer.GetData()) {
-    buffer.Unlock();
-    return;
-  }
-  std::memcpy(buffer.GetData(), vertices, sizeof vertices);
-  buffer.Unlock();
+  if (!FillVertexBuffer(&buffer, vertices, sizeof(CJitterVertex), kJitterVertexFormat, 4)) return;
 
   device->SetRenderState(D3DCULL_NONE);
   device->SetTextureAddressMode(0, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP);
@@ -192,11 +171,7 @@ void CJitterAppearEffect::DrawShader(CD3DDevice* device, const D3DMATRIX* m, int
   device->SetAlphaBlendMode(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
   device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 2, 0);
 
-  device->SetVertexShader(0);
-  device->SetPixelShader(0);
-  device->SetVertexBuffer(nullptr);
-  device->SetTexture(0, nullptr);
-  device->SetTexture(1, nullptr);
+  UnbindShaderDraw(device, 2);
 }
 
 void CJitterAppearEffect::DrawSoftware(const D3DMATRIX* m, int t) {

@@ -37,27 +37,14 @@ class CRandom;
 
 // The jitter programs: a pass-through vertex program and the ps.1.4 offset
 // reader.
-class CAppearEffectShader {
+class CAppearEffectShader : public CD3DShaderPair {
  public:
   // Assembles both programs on the calling thread's window's device.
   CAppearEffectShader();
-  virtual ~CAppearEffectShader();
-  CAppearEffectShader(const CAppearEffectShader&) = delete;
-  CAppearEffectShader& operator=(const CAppearEffectShader&) = delete;
-
-  // Follows the current window's resets and makes again what a destroyed
-  // device took.
-  void Recreate();
-  CD3DVertexShader& GetVertexShader() { return m_VertexShader; }
-  CD3DPixelShader& GetPixelShader() { return m_PixelShader; }
 
   static const char kVertexProgram[59];
   static const char kPixelProgram[243];
   static const DWORD kDeclaration[5];
-
- private:
-  CD3DVertexShader m_VertexShader;
-  CD3DPixelShader m_PixelShader;
 };
 
 // The corner v through M with the perspective about the reference point:

@@ -58,19 +58,7 @@ class BitmapFadeTest : public TransitionTest {
 
   // A one-texture picture of the back buffer's size and format.
   CSingleTextureImage* Single(const std::function<uint32_t(int, int)>& pixel) {
-    auto p = std::make_unique<CSingleTextureImage>();
-    EXPECT_TRUE(p->Create(W, H, m_Device->GetBackBufferFormat(), D3DPOOL_DEFAULT, false));
-    CD3DSurface s;
-    EXPECT_TRUE(s.Create(W, H, p->GetFormat()));
-    EXPECT_TRUE(s.Lock());
-    for (int y = 0; y < H; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(s.GetBits() + ptrdiff_t(y) * s.GetPitch());
-      for (int x = 0; x < W; ++x) row[x] = pixel(x, y);
-    }
-    s.Unlock();
-    EXPECT_TRUE(p->UploadFromSurface(&s, 0, 0, 0, 0, W, H));
-    m_Singles.push_back(std::move(p));
-    return m_Singles.back().get();
+    return FilledPicture(&m_Singles, pixel);
   }
   CSingleTextureImage* SingleFlat(uint32_t colour) {
     return Single([colour](int, int) { return colour; });

@@ -239,21 +239,6 @@ TEST_F(BitmapFade, TheShaderAndTheSoftwarePathsDrawTheSameFrameWithinOneStep) {
   EXPECT_GT(CountNot(frames[0][2], frames[0][0][0]), size_t(W) * size_t(H) / 4);
 }
 
-class PictureObject : public CStageObject {
- public:
-  explicit PictureObject(CTextureImage* p) : m_P(p) {}
-  void Start() override {}
-  void Update() override {}
-  void Draw() override { m_P->DrawImage(0.0f, 0.0f, 0xFFFFFFFFu); }
-  void Restore() override {}
-  void Pause() override {}
-  void Resume() override {}
-  void End() override {}
-
- private:
-  CTextureImage* m_P;
-};
-
 TEST_F(BitmapFade, AStageRunsItThroughItsTransiterOnBothProfiles) {
   WriteMask("gradient.bmp", W, H, GradientMask);
   for (d3d8::Profile profile : {d3d8::Profile::kFull, d3d8::Profile::kBasic}) {
@@ -264,19 +249,8 @@ TEST_F(BitmapFade, AStageRunsItThroughItsTransiterOnBothProfiles) {
     SetStageEffectProvider(&provider);
     CTransitionFactory factory;
     PictureObject from(Flat(kOut)), to(Flat(kIn));
-    CStage stage;
-    stage.SetTransitionFactory(&factory);
-    stage.AddNow(&from, 1, false);
-    stage.Update();
-    stage.Remove(&from);
-    stage.Add(&to, 2, false);
-    ASSERT_TRUE(stage.StartTransition(2, 4));
-    std::vector<std::vector<uint32_t>> frames;
-    for (int step = 0; step <= 4; ++step) {
-      stage.Draw();
-      frames.push_back(Frame());
-      stage.Update();
-    }
+    const std::vector<std::vector<uint32_t>> frames = StageFrames(&factory, &from, &to, 2, 4);
+    ASSERT_EQ(frames.size(), 5u);
     EXPECT_EQ(CountNot(frames[0], kOut), 0u);
     EXPECT_EQ(CountNot(frames[4], kIn), 0u);
     // At 512 (step 2) the mask's dark half is gone and its bright half

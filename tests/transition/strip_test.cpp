@@ -12,21 +12,6 @@
 
 namespace {
 
-class PictureObject : public CStageObject {
- public:
-  explicit PictureObject(CTextureImage* p) : m_P(p) {}
-  void Start() override {}
-  void Update() override {}
-  void Draw() override { m_P->DrawImage(0.0f, 0.0f, 0xFFFFFFFFu); }
-  void Restore() override {}
-  void Pause() override {}
-  void Resume() override {}
-  void End() override {}
-
- private:
-  CTextureImage* m_P;
-};
-
 // An evening sky with a sun and hills; a tiled floor with a window.
 uint32_t Evening(int x, int y) {
   const int dx = x - 560, dy = y - 200;
@@ -69,19 +54,8 @@ TEST_F(TransitionTest, EveryFamilyMovesFromTheOutgoingToTheIncomingPicture) {
   for (int id : {1,  3,  4,  5,  6,  7,  8,  11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
                  29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52,
                  53, 54, 55}) {
-    CStage stage;
-    stage.SetTransitionFactory(&factory);
-    stage.AddNow(&from, 1, false);
-    stage.Update();
-    stage.Remove(&from);
-    stage.Add(&to, 2, false);
-    ASSERT_TRUE(stage.StartTransition(id, 4));
-    std::vector<std::vector<uint32_t>> frames;
-    for (int step = 0; step <= 4; ++step) {
-      stage.Draw();
-      frames.push_back(Frame());
-      stage.Update();
-    }
+    const std::vector<std::vector<uint32_t>> frames = StageFrames(&factory, &from, &to, id, 4);
+    ASSERT_EQ(frames.size(), 5u) << id;
     EXPECT_LT(Distance(frames[0], first), 1.0) << id;
     EXPECT_LT(Distance(frames[4], last), 1.0) << id;
     for (int step = 1; step < 4; ++step) {

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "app/stage.h"
 #include "image/draw_support.h"
 #include "image/image_d3d_fixture.h"
 #include "image/tiled_texture_image.h"
 #include "platform/raster/png_writer.h"
 #include "transition/transition_effect.h"
+#include "transition/transition_factory.h"
 
 constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u;
 
@@ -28,6 +30,22 @@ inline bool Near(uint32_t a, uint32_t b, int tolerance) {
     if (std::abs(Channel(a, s) - Channel(b, s)) > tolerance) return false;
   return true;
 }
+
+// A stage object that draws one picture whole at (0, 0).
+class PictureObject : public CStageObject {
+ public:
+  explicit PictureObject(CTextureImage* p) : m_P(p) {}
+  void Start() override {}
+  void Update() override {}
+  void Draw() override { m_P->DrawImage(0.0f, 0.0f, 0xFFFFFFFFu); }
+  void Restore() override {}
+  void Pause() override {}
+  void Resume() override {}
+  void End() override {}
+
+ private:
+  CTextureImage* m_P;
+};
 
 class TransitionTest : public ImageOnDevice {
  protected:
@@ -47,9 +65,10 @@ class TransitionTest : public ImageOnDevice {
   }
 
   // A picture of the back buffer's size in its format, every pixel
-  // pixel(x, y).
-  CTiledTextureImage* Picture(const std::function<uint32_t(int, int)>& pixel) {
-    auto p = std::make_unique<CTiledTextureImage>();
+  // pixel(x, y), kept in store to the end of the test.
+  template <class Image>
+  Image* FilledPicture(std::vector<std::unique_ptr<Image>>* store, const std::function<uint32_t(int, int)>& pixel) {
+    auto p = std::make_unique<Image>();
     EXPECT_TRUE(p->Create(W, H, m_Device->GetBackBufferFormat(), D3DPOOL_DEFAULT, false));
     CD3DSurface s;
     EXPECT_TRUE(s.Create(W, H, p->GetFormat()));
@@ -60,8 +79,11 @@ class TransitionTest : public ImageOnDevice {
     }
     s.Unlock();
     EXPECT_TRUE(p->UploadFromSurface(&s, 0, 0, 0, 0, W, H));
-    m_Pictures.push_back(std::move(p));
-    return m_Pictures.back().get();
+    store->push_back(std::move(p));
+    return store->back().get();
+  }
+  CTiledTextureImage* Picture(const std::function<uint32_t(int, int)>& pixel) {
+    return FilledPicture(&m_Pictures, pixel);
   }
   CTiledTextureImage* Flat(uint32_t colour) {
     return Picture([colour](int, int) { return colour; });
@@ -84,6 +106,31 @@ class TransitionTest : public ImageOnDevice {
       case 2: return e->RunIncoming(m_Device, in, progress);
       default: return e->RunBoth(m_Device, out, in, progress);
     }
+  }
+
+  // A stage showing from, then going over to to through the factory's
+  // transition id in `steps` updates: the steps + 1 frames drawn (each read
+  // back, then the stage updated); none, with a failure, when the transition
+  // does not start.
+  std::vector<std::vector<uint32_t>> StageFrames(CTransitionFactory* factory, CStageObject* from, CStageObject* to,
+                                                 int id, int steps) {
+    CStage stage;
+    stage.SetTransitionFactory(factory);
+    stage.AddNow(from, 1, false);
+    stage.Update();
+    stage.Remove(from);
+    stage.Add(to, 2, false);
+    std::vector<std::vector<uint32_t>> frames;
+    if (!stage.StartTransition(id, steps)) {
+      ADD_FAILURE() << "transition " << id << " does not start";
+      return frames;
+    }
+    for (int step = 0; step <= steps; ++step) {
+      stage.Draw();
+      frames.push_back(Frame());
+      stage.Update();
+    }
+    return frames;
   }
 
   // Frames stacked top to bottom, each shrunk by 4 (4 x 4 averages, so a
