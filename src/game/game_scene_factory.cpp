@@ -4,6 +4,8 @@
 #include "game/game_main.h"
 #include "game/game_test_hooks.h"
 #include "adv/script_player.h"
+#include "scenes/game/menu_scene_factory.h"
+#include "scenes/game/story_flow_scene.h"
 #include "scripting/game_system_scene.h"
 
 namespace {
@@ -30,6 +32,14 @@ CStageObject* CGameSceneFactory::Create(int id) {
     devices.mouse = m_pOwner ? &m_pOwner->m_Mouse : nullptr;
     devices.actionMap = m_pOwner ? &m_pOwner->m_ActionMap : nullptr;
     return CGameSystemHostScene::Create(id, devices);
+  }
+  if (CStageObject* scene = CreateMenuScene(m_pOwner, id)) return scene;
+  if (id >= 16 && id <= 19) {
+    // 16 new game, 17 new game of part two, 18 resume the current record,
+    // 19 resume the snapshot.
+    CStoryFlowScene* scene = new CStoryFlowScene(id == 18, id == 19, id == 17);
+    scene->SetOwner(m_pOwner);
+    return scene;
   }
   if (id >= CFadeJumpScene::kFirstId && id <= CFadeJumpScene::kLastId) {
     CFadeJumpScene* scene = new CFadeJumpScene(id);

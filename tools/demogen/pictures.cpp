@@ -408,6 +408,9 @@ void PaintButtons(const Recipe& r, Canvas& c, TextPainter& text) {
     return out;
   }();
   const int rows = int(r.Number("rows", 4));
+  // Sheets of five looks put the disabled one last (normal, over, held,
+  // held-over, disabled); a row between held and it looks held.
+  const int disabledRow = int(r.Number("disabled_row", 3));
   const float cw = float(c.Width()) / float(labels.size()), ch = float(c.Height()) / float(rows);
   const Rgba base = Col(r, "colour", "#3a4f8f"), ink = Col(r, "ink", "#ffffff"), glow = Col(r, "glow", "#ffd27a");
   const int size = int(r.Number("text_size", ch * 0.5f));
@@ -418,15 +421,16 @@ void PaintButtons(const Recipe& r, Canvas& c, TextPainter& text) {
       const float x0 = float(i) * cw + 2, y0 = float(cell) * ch + 2, x1 = x0 + cw - 4, y1 = y0 + ch - 4;
       Rgba a = Lighter(base, 0.25f), b = Darker(base, 0.8f), rim = Lighter(base, 0.6f), fg = ink;
       float shift = 0;
-      if (row == 1) a = Lighter(base, 0.5f), b = base, rim = glow;
-      if (row == 2) a = Darker(base, 0.6f), b = Darker(base, 0.75f), rim = glow, shift = 1;
-      if (row == 3) a = b = {0.45f, 0.45f, 0.5f, 1}, rim = {0.6f, 0.6f, 0.65f, 1}, fg = {0.75f, 0.75f, 0.78f, 1};
-      const float opacity = row == 3 ? 0.6f : 0.92f;
+      const int look = row == disabledRow ? 3 : row > 2 ? 2 : row;
+      if (look == 1) a = Lighter(base, 0.5f), b = base, rim = glow;
+      if (look == 2) a = Darker(base, 0.6f), b = Darker(base, 0.75f), rim = glow, shift = 1;
+      if (look == 3) a = b = {0.45f, 0.45f, 0.5f, 1}, rim = {0.6f, 0.6f, 0.65f, 1}, fg = {0.75f, 0.75f, 0.78f, 1};
+      const float opacity = look == 3 ? 0.6f : 0.92f;
       c.Fill(RoundRect(x0, y0 + shift, x1, y1 + shift, radius), rim, 1.2f, x0 - 2, y0 - 2, x1 + 2, y1 + 3, opacity);
       c.Fill(RoundRect(x0 + 2, y0 + 2 + shift, x1 - 2, y1 - 2 + shift, radius - 2), VerticalGradient(a, b, y0, y1), 1.2f,
              x0, y0, x1, y1 + 2, opacity);
-      if (row == 1) c.Fill(RoundRect(x0 + 6, y0 + 4, x1 - 6, (y0 + y1) / 2, radius - 4), {1, 1, 1, 1}, 2, x0, y0, x1, y1, 0.18f);
-      text.Draw(c, labels[i], (x0 + x1) / 2, (y0 + y1) / 2 + float(size) * 0.36f + shift, size, fg, true, row == 3 ? 0 : 1.5f,
+      if (look == 1) c.Fill(RoundRect(x0 + 6, y0 + 4, x1 - 6, (y0 + y1) / 2, radius - 4), {1, 1, 1, 1}, 2, x0, y0, x1, y1, 0.18f);
+      text.Draw(c, labels[i], (x0 + x1) / 2, (y0 + y1) / 2 + float(size) * 0.36f + shift, size, fg, true, look == 3 ? 0 : 1.5f,
                 Darker(base, 0.45f));
     }
 }
@@ -669,5 +673,13 @@ bool PaintPicture(const Recipe& r, TextPainter& text, const PaintedPictures& ear
   else if (k == "mask") PaintMask(r, c);
   else if (k == "event" && !PaintEvent(r, c, earlier, error)) return false;
   if (out->alpha && !out->grey8) BleedEdges(c);
+  // Pictures drawn additively add their colour whatever its alpha: weight it
+  // by the alpha beforehand, so the transparent rim adds nothing.
+  if (r.Number("premultiplied", 0) > 0)
+    for (int y = 0; y < c.Height(); ++y)
+      for (int x = 0; x < c.Width(); ++x) {
+        Rgba& p = c.At(x, y);
+        p = {p.r * p.a, p.g * p.a, p.b * p.a, p.a};
+      }
   return true;
 }

@@ -1,0 +1,20 @@
+// Loading of the flow scenes' pictures: a whole BMP (with its optional ".alp"
+// alpha plane) as an A8R8G8B8 picture in the managed pool, without a colour
+// key. A picture that does not load is null (one log line), and the scenes
+// simply do not draw it. Window thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "image/tiled_texture_image.h"
+
+// Null for an empty name or a file that does not load.
+std::unique_ptr<CTiledTextureImage> LoadFlowPicture(const std::string& file);
+
+// White with the alpha (clamped to 0..255).
+inline uint32_t WhiteWithAlpha(int alpha) {
+  if (alpha < 0) alpha = 0;
+  if (alpha > 255) alpha = 255;
+  return (uint32_t(alpha) << 24) | 0xffffffu;
+}
