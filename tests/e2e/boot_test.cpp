@@ -41,7 +41,11 @@ TEST(Boot, TheLogoThenTheTitleShowAsStoredAndQuittingSavesTheSystemData) {
     ASSERT_TRUE(run.Has(std::string("frame ") + name)) << name;
     Frame f = ReadFrame(folder.Dir() / "frames" / (std::string(name) + ".png"));
     EXPECT_TRUE(IsShowing(f)) << name << " is black or blank";
-    EXPECT_EQ(CompareGolden(name, f), "") << name;
+    // The title's sparkles are random (their generator is not the clock's):
+    // up to 15% of its pixels may differ; a wrong or empty screen differs in
+    // far more.
+    const bool title = std::string(name) != "logo";
+    EXPECT_EQ(CompareGolden(name, f, title ? 0.15 : 0.005), "") << name;
   }
   EXPECT_TRUE(fs::exists(folder.SaveDir() / "cfg.sav"));
 }

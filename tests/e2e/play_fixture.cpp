@@ -101,7 +101,7 @@ Frame ReadFrame(const fs::path& png) {
   return f;
 }
 
-std::string CompareGolden(const std::string& name, const Frame& f) {
+std::string CompareGolden(const std::string& name, const Frame& f, double farShare) {
   const fs::path stored = fs::path(E2E_GOLDEN) / (name + ".png");
   const char* update = std::getenv("E2E_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
@@ -111,9 +111,8 @@ std::string CompareGolden(const std::string& name, const Frame& f) {
   Frame ref = ReadFrame(stored);
   if (ref.px.empty()) return "no reference " + stored.string() + " (E2E_UPDATE_GOLDEN=1 writes it)";
   if (ref.w != f.w || ref.h != f.h) return "size differs";
-  // Tolerance: a channel may differ by up to 6 anywhere (rounding of blends
-  // and fades), and at most 0.5% of pixels by more (an animated mark, a
-  // sparkle one frame apart).
+  // Up to 6 covers the rounding of blends and fades; the far share covers
+  // what moves (an animated mark, the title's random sparkles).
   size_t far = 0;
   int worst = 0;
   for (size_t i = 0; i < f.px.size(); ++i) {
@@ -122,7 +121,7 @@ std::string CompareGolden(const std::string& name, const Frame& f) {
     worst = std::max(worst, d);
     if (d > 6) ++far;
   }
-  if (far * 200 > f.px.size())
+  if (double(far) > farShare * double(f.px.size()))
     return std::to_string(far) + " pixels differ by more than 6 (worst " + std::to_string(worst) + ")";
   return "";
 }

@@ -302,9 +302,10 @@ fs::path FramesDir();
 
 // Compares a frame with the stored reference tests/e2e/golden/<name>.png. With
 // E2E_UPDATE_GOLDEN=1 in the environment the reference is written instead.
-// Answers an empty string when they match within the tolerance, else what
-// differs.
-std::string CompareGolden(const std::string& name, const Frame& f);
+// Answers an empty string when they match within the tolerance (a channel
+// may differ by up to 6 anywhere, and the share `farShare` of pixels by
+// more), else what differs.
+std::string CompareGolden(const std::string& name, const Frame& f, double farShare = 0.005);
 Frame ReadFrame(const fs::path& png);
 
 }  // namespace e2e
