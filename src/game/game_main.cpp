@@ -10,6 +10,7 @@
 #include "game/game_actions.h"
 #include "game/game_scene_factory.h"
 #include "game/game_test_hooks.h"
+#include "image/d3d_texture.h"
 #include "adv/script_player.h"
 #include "platform/win32/window.h"
 #include "transition/stage_effect_provider.h"
@@ -121,6 +122,9 @@ void CGameMain::Main() {
   // provider outlives the controller and its stages.
   CTransitionEffectProvider effects;
   SetStageEffectProvider(&effects);
+  // The device's texture pool makes its render textures (transitions, the
+  // save thumbnail, motion blur) through the image layer's factory.
+  InstallD3DTextureFactory();
   {
     CGameSceneFactory sceneFactory(this);
     CTransitionFactory transitionFactory;
