@@ -207,6 +207,16 @@ class Play {
     Frames(2);
   }
 
+  void RightClick(int x, int y) {
+    MoveTo(x, y);
+    win32::test::InjectMouseButton(m_pGame->GetHWnd(), 2, true);
+    Until([] { return (GetAsyncKeyState(0x02) & 0x8000) != 0; }, 200);
+    Frames(2);
+    win32::test::InjectMouseButton(m_pGame->GetHWnd(), 2, false);
+    Until([] { return (GetAsyncKeyState(0x02) & 0x8000) == 0; }, 200);
+    Frames(2);
+  }
+
   // The frame last presented.
   Frame Shot() {
     Frame f;
