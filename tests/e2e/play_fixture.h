@@ -16,6 +16,7 @@
 // line at a time; when it returns, the game is told to quit.
 #pragma once
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -94,15 +95,21 @@ class Play {
     return play;
   }
 
+  // The manual clock's step (1 ms unless set): a benchmark moves it a frame
+  // at a time.
+  void SetClockStepMs(int ms) { m_StepMs = ms; }
+  // The game's window thread (valid once the script runs).
+  pthread_t WindowThread() const { return m_WindowThread; }
+
   // Runs the game with the script; answers the program's exit status.
   int Run(std::function<void(Play&)> script) {
     m_Script = std::move(script);
     static win32::ManualClock clock(1000);
     std::atomic<bool> finished{false};
-    std::thread driver([&finished] {
+    std::thread driver([&finished, this] {
       while (!finished) {
         win32::ManualClock::WaitForTimedWaiters(2);
-        clock.AdvanceMs(1);
+        clock.AdvanceMs(uint64_t(m_StepMs));
         usleep(20);
       }
     });
@@ -241,6 +248,7 @@ class Play {
   static void Hook(CGameMain* game) { Get().OnFrame(game); }
   void OnFrame(CGameMain* game) {
     m_pGame = game;
+    m_WindowThread = pthread_self();
     ++m_Frame;
     if (m_Done) return;
     if (!m_Thread.joinable()) {
@@ -279,6 +287,8 @@ class Play {
   std::atomic<bool> m_Ended{false};
   CGameMain* m_pGame = nullptr;
   int m_Frame = 0;
+  int m_StepMs = 1;
+  pthread_t m_WindowThread{};
 };
 
 // ---- parent side ----------------------------------------------------------
