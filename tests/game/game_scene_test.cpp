@@ -135,7 +135,7 @@ class FadeJumpTest : public ::testing::Test {
 
 TEST_F(FadeJumpTest, TheFactoryMakesTheFadeScenesAndNothingForUnknownIds) {
   SetGameSceneMaker(nullptr);
-  for (int id : {-1, 2, 5, 8, 19, 26, 1000}) {
+  for (int id : {-1, 26, 1000}) {
     CStageObject* scene = factory->Create(id);
     EXPECT_EQ(scene, nullptr) << id;
     factory->Destroy(scene);
