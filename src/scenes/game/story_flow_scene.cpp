@@ -138,8 +138,10 @@ void CStoryFlowScene::SetChapter(int n) {
   Data(kSlotChapter) = n;
   std::vector<int32_t>& global = m_pOwner->m_SystemData.GlobalData;
   // The chapter may come from a loaded save file.
-  if (n >= -100 && size_t(100 + n) < global.size()) {
-    global[size_t(100 + n)] = 1;
+  // (64-bit sum: a damaged record's chapter may be near INT_MAX.)
+  const int64_t slot = int64_t(n) + 100;
+  if (slot >= 0 && uint64_t(slot) < global.size()) {
+    global[size_t(slot)] = 1;
   } else {
     LogPrintf("CStoryFlowScene::SetChapter() 章番号が範囲外です[chapter:%d]", n);
   }
