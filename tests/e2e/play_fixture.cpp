@@ -79,7 +79,8 @@ std::string GameRun::Value(const std::string& key) const {
 
 fs::path FramesDir() { return fs::path(std::getenv(kFrameDirVariable) ? std::getenv(kFrameDirVariable) : "."); }
 
-GameRun RunGame(DemoFolder& folder, const std::string& role, const std::vector<std::string>& args) {
+GameRun RunGame(DemoFolder& folder, const std::string& role, const std::vector<std::string>& args,
+                const std::function<void(const std::string&)>& onLine) {
   // The child inherits these; the user data, the lock and the frames stay in
   // the test's folder.
   setenv("XDG_DATA_HOME", (folder.Dir() / "data").c_str(), 1);
@@ -89,7 +90,10 @@ GameRun RunGame(DemoFolder& folder, const std::string& role, const std::vector<s
   {
     ChildProcess child(role, args, folder.Program().string());
     if (!child.Started()) return run;
-    for (std::string l = child.ReadLine(); !l.empty(); l = child.ReadLine()) run.lines.push_back(l);
+    for (std::string l = child.ReadLine(); !l.empty(); l = child.ReadLine()) {
+      run.lines.push_back(l);
+      if (onLine) onLine(l);
+    }
     run.status = child.Wait();
   }
   return run;

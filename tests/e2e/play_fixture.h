@@ -104,6 +104,7 @@ class Play {
   // Runs the game with the script; answers the program's exit status.
   int Run(std::function<void(Play&)> script) {
     m_Script = std::move(script);
+    Report("pid " + std::to_string(getpid()));
     static win32::ManualClock clock(1000);
     std::atomic<bool> finished{false};
     std::thread driver([&finished, this] {
@@ -317,7 +318,9 @@ struct GameRun {
   // The value after "key " on the first line that starts so ("" if none).
   std::string Value(const std::string& key) const;
 };
-GameRun RunGame(DemoFolder& folder, const std::string& role, const std::vector<std::string>& args = {});
+// onLine sees each line as it comes (a test may kill the child there).
+GameRun RunGame(DemoFolder& folder, const std::string& role, const std::vector<std::string>& args = {},
+                const std::function<void(const std::string&)>& onLine = nullptr);
 fs::path FramesDir();
 
 // Compares a frame with the stored reference tests/e2e/golden/<name>.png. With
