@@ -20,8 +20,15 @@ bool ReadDiskFile(const std::string& path, std::vector<uint8_t>& data) {
   return true;
 }
 
+namespace {
+SaveBeforeReplaceHook g_DefaultHook = nullptr;
+}  // namespace
+
+void SetDefaultSaveBeforeReplaceHook(SaveBeforeReplaceHook hook) { g_DefaultHook = hook; }
+
 bool WriteDiskFileReplacing(const std::string& path, const void* data, uint32_t size,
                             SaveBeforeReplaceHook hook) {
+  if (hook == nullptr) hook = g_DefaultHook;
   const std::string tmp = path + ".tmp";
   CDiskFile file;
   if (!file.Create(tmp.c_str(), true)) {

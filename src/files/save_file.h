@@ -19,6 +19,11 @@ typedef bool (*SaveBeforeReplaceHook)(const std::string& tmpPath);
 bool WriteDiskFileReplacing(const std::string& path, const void* data, uint32_t size,
                             SaveBeforeReplaceHook hook = nullptr);
 
+// The hook WriteDiskFileReplacing uses when its caller passes none (null: no
+// hook); tests stop a whole game's save there. Not locked: set it before the
+// saving threads run.
+void SetDefaultSaveBeforeReplaceHook(SaveBeforeReplaceHook hook);
+
 // Deletes the "<name>.tmp" files a save interrupted by a crash or a kill left in
 // folder (files only; folders and other names stay). Each is logged; the count
 // deleted is returned.

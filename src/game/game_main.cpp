@@ -9,6 +9,7 @@
 #include "game/debug_info_overlay.h"
 #include "game/game_actions.h"
 #include "game/game_scene_factory.h"
+#include "game/game_test_hooks.h"
 #include "image/d3d_texture.h"
 #include "adv/script_player.h"
 #include "platform/win32/window.h"
@@ -25,7 +26,11 @@ const int kStartScene = 8;
 const int kToolStartScene = 1;
 const uint32_t kInputLockFrames = 2;
 
+GameFrameHook g_FrameHook = nullptr;
+
 }  // namespace
+
+void SetGameFrameHook(GameFrameHook hook) { g_FrameHook = hook; }
 
 CGameMain::CGameMain()
     : m_pSceneController(nullptr),
@@ -132,6 +137,7 @@ void CGameMain::Main() {
     m_pSceneController->StartTransition(0, 0);
 
     while (IsAlive()) {
+      if (g_FrameHook) g_FrameHook(this);
       // The player may have switched between window and full screen through
       // the window itself.
       if (m_SystemData.ConfigData[kConfigDepth] != GetDisplayDepth()) {

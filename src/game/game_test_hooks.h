@@ -9,3 +9,9 @@ class CStageObject;
 typedef CStageObject* (*GameSceneMaker)(CGameMain* owner, int id);
 // Null removes the maker.
 void SetGameSceneMaker(GameSceneMaker maker);
+
+// Called on the window thread at the top of every turn of the main loop, after
+// the previous frame's Present and before input is sampled: a test reads the
+// presented frame and injects input there. Null removes the hook.
+typedef void (*GameFrameHook)(CGameMain* game);
+void SetGameFrameHook(GameFrameHook hook);

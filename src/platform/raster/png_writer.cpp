@@ -32,4 +32,22 @@ bool WritePng(const std::string& path, const uint32_t* pixels, int width, int he
   return ok != 0;
 }
 
+bool ReadPng(const std::string& path, std::vector<uint32_t>* pixels, int* width, int* height) {
+  pixels->clear();
+  *width = *height = 0;
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_BGRA;  // bytes B, G, R, A: little-endian A8R8G8B8
+  std::vector<uint32_t> out((size_t)image.width * image.height);
+  if (!png_image_finish_read(&image, nullptr, out.data(), (png_int_32)image.width * 4, nullptr)) {
+    png_image_free(&image);
+    return false;
+  }
+  *width = (int)image.width;
+  *height = (int)image.height;
+  pixels->swap(out);
+  return true;
+}
+
 }  // namespace raster

@@ -1,0 +1,334 @@
+// Play-throughs of the demo game: the game as the player runs it, from a copy
+// of the assembled game folder, in a child process of its own.
+//
+// Parent side: DemoFolder links the test program and every file of the built
+// game folder into a fresh folder beside the test program (the game reads its
+// data from the program's folder), with the user data and the single-instance
+// lock in folders of its own, which persist between runs of one test, so a
+// test can quit the game and start it again on what it saved.
+//
+// Child side: PlayRole runs GameWinMain on a manual clock. A frame hook at the
+// top of each turn of the main loop hands control to the play script, which
+// runs on a thread of its own while the loop waits for it, so the script reads
+// as a sequence (press, wait for a scene, take a frame) and everything it does
+// happens between two frames. While the loop waits in the hook it is in no
+// timed wait, so the clock stands still. The script reports to the parent one
+// line at a time; when it returns, the game is told to quit.
+#pragma once
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/scene_controller.h"
+#include "d3d/d3d_device.h"
+#include "d3d/direct3d8.h"
+#include "game/game_app.h"
+#include "game/game_main.h"
+#include "game/game_test_hooks.h"
+#include "platform/d3d8/d3d8_test_hooks.h"
+#include "platform/win32/clock.h"
+#include "platform/win32/file_api.h"
+#include "platform/win32/input.h"
+#include "platform/win32/user_test.h"
+#include "support/child_process.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 800, kHeight = 600;
+constexpr int kReturn = 0x0D, kEscape = 0x1B, kSpace = 0x20, kControl = 0x11;
+
+// A frame as the player saw it: kWidth x kHeight A8R8G8B8.
+struct Frame {
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  uint32_t At(int x, int y) const { return px.empty() ? 0 : px[size_t(y) * w + x] & 0xFFFFFFu; }
+};
+
+// Distinct colours in a coarse grid, and the share of pixels that are not
+// near black: a frame with fewer than `colours` or less than `lit` lit is
+// blank.
+inline int CountColours(const Frame& f) {
+  std::vector<uint32_t> seen;
+  for (int y = 0; y < f.h; y += 7)
+    for (int x = 0; x < f.w; x += 7) {
+      uint32_t c = f.At(x, y) & 0xF0F0F0u;
+      bool known = false;
+      for (uint32_t s : seen) known = known || s == c;
+      if (!known) seen.push_back(c);
+      if (seen.size() > 64) return int(seen.size());
+    }
+  return int(seen.size());
+}
+inline double LitShare(const Frame& f) {
+  size_t lit = 0;
+  for (uint32_t c : f.px) {
+    int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    if (r + g + b > 48) ++lit;
+  }
+  return f.px.empty() ? 0.0 : double(lit) / double(f.px.size());
+}
+// Not black, not one flat colour: something is drawn (the logo's text on
+// black lights about 3% of the screen).
+inline bool IsShowing(const Frame& f) {
+  return f.w == kWidth && f.h == kHeight && CountColours(f) >= 3 && LitShare(f) > 0.01;
+}
+
+// ---- child side -----------------------------------------------------------
+
+class Play {
+ public:
+  static Play& Get() {
+    static Play play;
+    return play;
+  }
+
+  // The manual clock's step (1 ms unless set): a benchmark moves it a frame
+  // at a time.
+  void SetClockStepMs(int ms) { m_StepMs = ms; }
+  // The game's window thread (valid once the script runs).
+  pthread_t WindowThread() const { return m_WindowThread; }
+
+  // Runs the game with the script; answers the program's exit status.
+  int Run(std::function<void(Play&)> script) {
+    m_Script = std::move(script);
+    Report("pid " + std::to_string(getpid()));
+    static win32::ManualClock clock(1000);
+    std::atomic<bool> finished{false};
+    std::thread driver([&finished, this] {
+      while (!finished) {
+        win32::ManualClock::WaitForTimedWaiters(2);
+        clock.AdvanceMs(uint64_t(m_StepMs));
+        usleep(20);
+      }
+    });
+    SetGameFrameHook(&Play::Hook);
+    const char* argv[] = {"game"};
+    win32::SetCommandLineFromArgs(1, argv);
+    const int status =
+        GameWinMain(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)), nullptr, GetCommandLineA(), 1);
+    SetGameFrameHook(nullptr);
+    finished = true;
+    std::thread a([] { Sleep(1); }), b([] { Sleep(1); });
+    driver.join();
+    clock.AdvanceMs(1);
+    a.join();
+    b.join();
+    if (m_Thread.joinable()) {
+      // The game ended under a waiting script (it quit by itself): let the
+      // script see the end.
+      {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Ended = true;
+        m_ScriptTurn = true;
+      }
+      m_Wake.notify_all();
+      m_Thread.join();
+    }
+    child_process::WriteToParent("exit " + std::to_string(status));
+    return status;
+  }
+
+  // ---- the script's calls (on the script thread, the loop waiting) ----
+
+  CGameMain* Game() { return m_pGame; }
+  int FrameNumber() const { return m_Frame; }
+  bool Ended() const { return m_Ended; }
+
+  // Lets the loop run one frame (the hook's next call comes after its
+  // Present). False once the game has ended.
+  bool Next() {
+    if (m_Ended) return false;
+    std::unique_lock<std::mutex> lock(m_Lock);
+    m_ScriptTurn = false;
+    m_Wake.notify_all();
+    m_Wake.wait(lock, [this] { return m_ScriptTurn; });
+    return !m_Ended;
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n && Next(); ++i) {
+    }
+  }
+  int Scene() {
+    CSceneController* c = m_pGame ? m_pGame->m_pSceneController : nullptr;
+    return c ? c->GetCurrentSceneId() : -1;
+  }
+  bool InTransition() { return m_pGame && m_pGame->IsInTransition(); }
+  // Frames until the scene of the id is current and no transition runs.
+  bool UntilScene(int id, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (Scene() == id && !InTransition()) return true;
+      if (!Next()) return false;
+    }
+    return false;
+  }
+  // Frames until pred holds (checked before each frame).
+  bool Until(const std::function<bool()>& pred, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (pred()) return true;
+      if (!Next()) return false;
+    }
+    return pred();
+  }
+
+  // Desktop input: the loop's next frames pump it into the window's state.
+  void Key(int key, bool down) {
+    win32::test::InjectKey(m_pGame->GetHWnd(), key, down);
+    Until([&] { return ((GetAsyncKeyState(key) & 0x8000) != 0) == down; }, 200);
+  }
+  void Press(int key) {
+    Key(key, true);
+    Frames(2);
+    Key(key, false);
+    Frames(2);
+  }
+  void MoveTo(int x, int y) {
+    win32::test::InjectMouseMove(m_pGame->GetHWnd(), x, y);
+    Until(
+        [&] {
+          int mx = -1, my = -1;
+          m_pGame->m_Mouse.GetPosition(&mx, &my);
+          return mx == x && my == y;
+        },
+        200);
+    Frames(1);
+  }
+  void Click(int x, int y) {
+    MoveTo(x, y);
+    win32::test::InjectMouseButton(m_pGame->GetHWnd(), 1, true);
+    Until([] { return (GetAsyncKeyState(0x01) & 0x8000) != 0; }, 200);
+    Frames(2);
+    win32::test::InjectMouseButton(m_pGame->GetHWnd(), 1, false);
+    Until([] { return (GetAsyncKeyState(0x01) & 0x8000) == 0; }, 200);
+    Frames(2);
+  }
+
+  void RightClick(int x, int y) {
+    MoveTo(x, y);
+    win32::test::InjectMouseButton(m_pGame->GetHWnd(), 2, true);
+    Until([] { return (GetAsyncKeyState(0x02) & 0x8000) != 0; }, 200);
+    Frames(2);
+    win32::test::InjectMouseButton(m_pGame->GetHWnd(), 2, false);
+    Until([] { return (GetAsyncKeyState(0x02) & 0x8000) == 0; }, 200);
+    Frames(2);
+  }
+
+  // The frame last presented.
+  Frame Shot() {
+    Frame f;
+    // The script's thread has no window: the device is the game's renderer's.
+    CD3DDevice* device = m_pGame ? m_pGame->m_Renderer.GetDevice() : nullptr;
+    IDirect3DSurface8* back = device ? device->GetBackBuffer() : nullptr;
+    if (!back) return f;
+    UINT w = 0, h = 0;
+    f.px = d3d8::ReadSurfaceArgb(back, &w, &h);
+    back->Release();
+    f.w = int(w);
+    f.h = int(h);
+    return f;
+  }
+  // Sends the frame to the parent as a PNG in the folder it named
+  // (E2E_FRAMES), under the name.
+  void SendShot(const std::string& name, const Frame& f);
+
+  void Report(const std::string& line) { child_process::WriteToParent(line); }
+
+ private:
+  static void Hook(CGameMain* game) { Get().OnFrame(game); }
+  void OnFrame(CGameMain* game) {
+    m_pGame = game;
+    m_WindowThread = pthread_self();
+    ++m_Frame;
+    if (m_Done) return;
+    if (!m_Thread.joinable()) {
+      m_ScriptTurn = true;
+      m_Thread = std::thread([this] {
+        {
+          std::unique_lock<std::mutex> lock(m_Lock);
+          m_Wake.wait(lock, [this] { return m_ScriptTurn; });
+        }
+        m_Script(*this);
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Done = true;
+        m_ScriptTurn = false;
+        m_Wake.notify_all();
+      });
+    } else {
+      std::lock_guard<std::mutex> lock(m_Lock);
+      m_ScriptTurn = true;
+    }
+    m_Wake.notify_all();
+    std::unique_lock<std::mutex> lock(m_Lock);
+    m_Wake.wait(lock, [this] { return !m_ScriptTurn; });
+    if (m_Done) {
+      lock.unlock();
+      m_Thread.join();
+      game->Quit();
+    }
+  }
+
+  std::function<void(Play&)> m_Script;
+  std::thread m_Thread;
+  std::mutex m_Lock;
+  std::condition_variable m_Wake;
+  bool m_ScriptTurn = false;
+  bool m_Done = false;
+  std::atomic<bool> m_Ended{false};
+  CGameMain* m_pGame = nullptr;
+  int m_Frame = 0;
+  int m_StepMs = 1;
+  pthread_t m_WindowThread{};
+};
+
+// ---- parent side ----------------------------------------------------------
+
+// A copy of the game folder (hard links) with the test program as its program.
+class DemoFolder {
+ public:
+  DemoFolder();
+  ~DemoFolder();
+  const fs::path& Dir() const { return m_Dir; }
+  // Where the game keeps its saved data.
+  fs::path SaveDir() const { return m_Dir / "data" / "ADVEngineDemo" / "save"; }
+  fs::path Program() const { return m_Program; }
+
+ private:
+  fs::path m_Dir, m_Program;
+};
+
+// One run of the game in a child process with the role and its arguments;
+// collects the child's lines. Frames it sends arrive as PNG files in
+// FramesDir().
+struct GameRun {
+  std::vector<std::string> lines;
+  int status = -1;
+  bool Has(const std::string& line) const;
+  // The value after "key " on the first line that starts so ("" if none).
+  std::string Value(const std::string& key) const;
+};
+// onLine sees each line as it comes (a test may kill the child there).
+GameRun RunGame(DemoFolder& folder, const std::string& role, const std::vector<std::string>& args = {},
+                const std::function<void(const std::string&)>& onLine = nullptr);
+fs::path FramesDir();
+
+// Compares a frame with the stored reference tests/e2e/golden/<name>.png. With
+// E2E_UPDATE_GOLDEN=1 in the environment the reference is written instead.
+// Answers an empty string when they match within the tolerance (a channel
+// may differ by up to 6 anywhere, and the share `farShare` of pixels by
+// more), else what differs.
+std::string CompareGolden(const std::string& name, const Frame& f, double farShare = 0.005);
+Frame ReadFrame(const fs::path& png);
+
+}  // namespace e2e

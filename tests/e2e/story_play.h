@@ -1,0 +1,55 @@
+// The steps of a play-through the play-through tests share: from the start to
+// a new game, and reading on by clicks until the story is where a test wants.
+#pragma once
+
+#include <string>
+
+#include "play_fixture.h"
+
+namespace e2e {
+
+// The story's position in the play record: the step to run next and the
+// kind of the running sub-scene (7 the choice card).
+inline int Step(Play& p) { return p.Game()->m_PlayRecord.LocalSystemData[101]; }
+inline int Kind(Play& p) { return p.Game()->m_PlayRecord.LocalSystemData[100]; }
+inline int Route(Play& p) { return p.Game()->m_PlayRecord.LocalSystemData[131]; }
+constexpr int kChoiceKind = 7;
+
+// The title's menu items (client pixels of the demo's layout).
+constexpr int kStartX = 220, kStartY = 428, kFromTheBeginningX = 370, kFromTheBeginningY = 418;
+// A click here reads on in the ADV scenes and picks the first choice of a
+// three-way card.
+constexpr int kReadX = 400, kReadY = 235;
+
+// The logo skipped, the title's prompt and menu, "start", "from the
+// beginning": true once the story flow runs.
+inline bool StartNewGame(Play& p) {
+  p.Frames(200);
+  p.Press(kReturn);
+  if (!p.UntilScene(9, 1200)) return false;
+  p.Frames(100);
+  p.Press(kReturn);
+  p.Frames(40);
+  p.Click(kStartX, kStartY);
+  p.Frames(10);
+  p.Click(kFromTheBeginningX, kFromTheBeginningY);
+  return p.UntilScene(16, 400);
+}
+
+// Reads on (a click, then 50 frames for the text and transitions) until
+// done holds; false when it did not within `clicks`.
+template <class Done>
+bool ReadUntil(Play& p, Done done, int clicks = 80) {
+  for (int i = 0; i < clicks && !p.Ended(); ++i) {
+    if (done()) return true;
+    p.Click(kReadX, kReadY);
+    p.Frames(50);
+  }
+  return done();
+}
+
+inline std::string Position(Play& p) {
+  return "step " + std::to_string(Step(p)) + " kind " + std::to_string(Kind(p));
+}
+
+}  // namespace e2e
