@@ -40,11 +40,11 @@ function(engine_library name)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} Threads::Threads PRIVATE ${A_LIBS})
 endfunction()
 
-# engine_test(<folder> [SOURCES ...] LIBS ...): one GoogleTest executable per folder,
-# labelled with the folder name (ctest -L <folder>). Without SOURCES every .cpp of
-# the folder is compiled.
+# engine_test(<folder> [SOURCES ...] LIBS ... [PROPERTIES ...]): one GoogleTest
+# executable per folder, labelled with the folder name (ctest -L <folder>). Without
+# SOURCES every .cpp of the folder is compiled; PROPERTIES are more test properties.
 function(engine_test folder)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -55,6 +55,7 @@ function(engine_test folder)
   target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   gtest_discover_tests(${target}
     PROPERTIES LABELS ${folder}
+               ${A_PROPERTIES}
                ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
     DISCOVERY_TIMEOUT 60)
 endfunction()
