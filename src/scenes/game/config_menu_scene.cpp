@@ -6,6 +6,7 @@
 #include "game/game_main.h"
 #include "image/texture_draw.h"
 #include "scenes/game/confirm_dialog.h"
+#include "scenes/game/flow_picture.h"
 #include "ui/appear_effect_kinds.h"
 
 namespace {
@@ -91,16 +92,6 @@ enum SideItem { kSaveItem = 0, kConfigItem = 5, kTitleItem = 6, kQuitItem = 7, k
 
 CAppearEffectFactory g_HoverFactory;
 
-bool LoadPicture(CTiledTextureImage& image, const char* name) {
-  image.Release();
-  return image.LoadFromFile(name, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false);
-}
-
-std::string Numbered(const char* pattern, int number) {
-  char name[64];
-  std::snprintf(name, sizeof name, pattern, number);
-  return name;
-}
 
 CAppearEffect* MakeHover(int kind, CTextureImage* picture, int x, int y) {
   CAppearEffect* hover = g_HoverFactory.Create(kind);
@@ -128,13 +119,13 @@ CConfigMenuScene::~CConfigMenuScene() {
 
 void CConfigMenuScene::Start() {
   m_pDialog = new CConfirmDialog(m_pOwner);
-  LoadPicture(m_Background, "obj\\c_000_096.bmp");
-  for (int i = 0; i < kSheetCount; ++i) LoadPicture(m_Sheets[i], kSheetFiles[i]);
-  LoadPicture(m_SliderFrame, "obj\\c_000_104.bmp");
-  LoadPicture(m_SliderFill, "obj\\c_000_107.bmp");
-  LoadPicture(m_SliderKnob, "obj\\c_000_108.bmp");
-  LoadPicture(m_DigitPicture, "obj\\c_000_109.bmp");
-  LoadPicture(m_SmallDigitPicture, "obj\\c_000_110.bmp");
+  LoadMenuPicture(m_Background, "obj\\c_000_096.bmp");
+  for (int i = 0; i < kSheetCount; ++i) LoadMenuPicture(m_Sheets[i], kSheetFiles[i]);
+  LoadMenuPicture(m_SliderFrame, "obj\\c_000_104.bmp");
+  LoadMenuPicture(m_SliderFill, "obj\\c_000_107.bmp");
+  LoadMenuPicture(m_SliderKnob, "obj\\c_000_108.bmp");
+  LoadMenuPicture(m_DigitPicture, "obj\\c_000_109.bmp");
+  LoadMenuPicture(m_SmallDigitPicture, "obj\\c_000_110.bmp");
   m_Digits.Set(&m_DigitPicture, 12, 1);
   m_SmallDigits.Set(&m_SmallDigitPicture, 11, 1);
 
@@ -146,12 +137,12 @@ void CConfigMenuScene::Start() {
     button.Create(&m_Sheets[extra ? kSideExtra : kSide], kSheetColumns[extra ? kSideExtra : kSide], 5, cells);
     button.SetAutoRepeat(i == kDefaults);
     button.SetPos(648, extra ? 474 + 30 * column : 24 + 30 * i);
-    LoadPicture(m_SideHoverPictures[i], Numbered("obj\\c_001_%03d.bmp", extra ? 21 + column : i).c_str());
+    LoadMenuPicture(m_SideHoverPictures[i], NumberedName("obj\\c_001_%03d.bmp", extra ? 21 + column : i).c_str());
     m_pSideHover[i] = MakeHover(kSideHoverKind, &m_SideHoverPictures[i], 544, extra ? 436 + 30 * column : -14 + 30 * i);
     m_SideMenu.AddItem(&button, m_pSideHover[i]);
   }
   for (int k = 0; k < kSettingsHoverCount; ++k) {
-    LoadPicture(m_HoverPictures[k], Numbered("obj\\c_001_%03d.bmp", 24 + k).c_str());
+    LoadMenuPicture(m_HoverPictures[k], NumberedName("obj\\c_001_%03d.bmp", 24 + k).c_str());
     m_pHover[k] = MakeHover(kHoverKind, &m_HoverPictures[k], kHoverPlaces[k][0], kHoverPlaces[k][1]);
   }
   for (int i = 0; i < kSettingsItemCount; ++i) {

@@ -1,5 +1,7 @@
 #include "scenes/game/flow_picture.h"
 
+#include <cstdio>
+
 #include "foundation/logger.h"
 
 std::unique_ptr<CTiledTextureImage> LoadFlowPicture(const std::string& file) {
@@ -10,4 +12,15 @@ std::unique_ptr<CTiledTextureImage> LoadFlowPicture(const std::string& file) {
     return nullptr;
   }
   return image;
+}
+
+bool LoadMenuPicture(CTiledTextureImage& image, const char* name) {
+  image.Release();
+  return image.LoadFromFile(name, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false);
+}
+
+std::string NumberedName(const char* pattern, int number) {
+  char name[64];
+  std::snprintf(name, sizeof name, pattern, number);
+  return name;
 }

@@ -6,6 +6,7 @@
 #include "game/game_actions.h"
 #include "game/game_main.h"
 #include "scenes/game/confirm_dialog.h"
+#include "scenes/game/flow_picture.h"
 #include "scenes/game/story_flow_scene.h"
 #include "ui/appear_effect_kinds.h"
 
@@ -23,19 +24,9 @@ enum SideItem { kSave = 0, kLoad = 1, kConfig = 5, kTitle = 6, kQuit = 7, kBack 
 
 CAppearEffectFactory g_HoverFactory;
 
-bool LoadPicture(CTiledTextureImage& image, const char* name) {
-  image.Release();
-  return image.LoadFromFile(name, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false);
-}
-
-std::string Numbered(const char* pattern, int number) {
-  char name[64];
-  std::snprintf(name, sizeof name, pattern, number);
-  return name;
-}
 
 std::string SlotFile(int number, const char* suffix) {
-  return CSystemData::GetSaveFolder() + Numbered("\\save%03d", number + 1) + suffix;
+  return CSystemData::GetSaveFolder() + NumberedName("\\save%03d", number + 1) + suffix;
 }
 
 }  // namespace
@@ -47,22 +38,22 @@ std::string CSaveLoadScene::ThumbnailFilePath(int number) { return SlotFile(numb
 POINT CSaveLoadScene::SlotPos(int slot) { return POINT{(slot % 5) * 106 + 93, (slot / 5) * 85 + 112}; }
 
 CSaveLoadScene::CSaveLoadScene(CGameMain* owner, bool loadMode) : m_pOwner(owner), m_LoadMode(loadMode) {
-  LoadPicture(m_Background, loadMode ? "obj\\c_000_001.bmp" : "obj\\c_000_000.bmp");
-  LoadPicture(m_SideMenuPicture, "obj\\c_000_039.bmp");
-  LoadPicture(m_PageTabPicture, "obj\\c_000_038.bmp");
-  LoadPicture(m_SlotFramePicture, "obj\\c_000_003.bmp");
-  LoadPicture(m_SlotButtonPicture, "obj\\c_000_002.bmp");
-  LoadPicture(m_DigitPicture, "obj\\c_000_012.bmp");
-  LoadPicture(m_LatestSign, "obj\\c_000_004.bmp");
+  LoadMenuPicture(m_Background, loadMode ? "obj\\c_000_001.bmp" : "obj\\c_000_000.bmp");
+  LoadMenuPicture(m_SideMenuPicture, "obj\\c_000_039.bmp");
+  LoadMenuPicture(m_PageTabPicture, "obj\\c_000_038.bmp");
+  LoadMenuPicture(m_SlotFramePicture, "obj\\c_000_003.bmp");
+  LoadMenuPicture(m_SlotButtonPicture, "obj\\c_000_002.bmp");
+  LoadMenuPicture(m_DigitPicture, "obj\\c_000_012.bmp");
+  LoadMenuPicture(m_LatestSign, "obj\\c_000_004.bmp");
   for (int i = 0; i < kChapterPictureCount; ++i)
-    LoadPicture(m_ChapterPictures[i], Numbered("obj\\c_000_%03d.bmp", i + kChapterPictureFirst).c_str());
+    LoadMenuPicture(m_ChapterPictures[i], NumberedName("obj\\c_000_%03d.bmp", i + kChapterPictureFirst).c_str());
   m_Digits.Set(&m_DigitPicture, 14, 1);
 
   for (int i = 0; i < kSideItemCount; ++i) {
     const int cells[10] = {i, 0, i, 1, i, 2, i, 3, i, 4};
     m_SideButtons[i].Create(&m_SideMenuPicture, 9, 5, cells);
     m_SideButtons[i].SetPos(648, i < 8 ? 24 + 30 * i : 534);
-    LoadPicture(m_HoverPictures[i], Numbered("obj\\c_001_%03d.bmp", i).c_str());
+    LoadMenuPicture(m_HoverPictures[i], NumberedName("obj\\c_001_%03d.bmp", i).c_str());
     m_pHover[i] = g_HoverFactory.Create(kHoverKind);
     m_pHover[i]->SetSource(&m_HoverPictures[i]);
     m_pHover[i]->SetPosition(544, i < 8 ? -14 + 30 * i : 496);
@@ -122,7 +113,7 @@ void CSaveLoadScene::SetPage(int page) {
     else
       m_PageTabs.PushUpItem(j);
   }
-  LoadPicture(m_PageTitle, Numbered("obj\\c_000_%03d.bmp", page + 5).c_str());
+  LoadMenuPicture(m_PageTitle, NumberedName("obj\\c_000_%03d.bmp", page + 5).c_str());
   for (int j = 0; j < kSlotCount; ++j) LoadSlot(page, j);
   RefreshSlots();
 }
