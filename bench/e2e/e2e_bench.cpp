@@ -2,22 +2,37 @@
 // device: the rainy street of the story's ninth step (script 004: the rain
 // layer, the characters, the message window, the story's transitions), read
 // on by a click every 60 frames so messages and transitions keep running.
-// Per frame: the real time (frames per second), the CPU time of the whole
-// process (the rasterizer's threads on every core) and of the game's window
-// thread alone (one core). The anchor is a frame of the title screen (its
-// sky, logo and up to 1500 sparkles) in the same run.
+// The anchor is a frame of the title screen (its sky, logo and up to 1500
+// sparkles) in the same run.
+//
+// The frames alternate between a rasterizer pool of one thread (everything
+// on the window thread: the frame on one core) and the default pool (all
+// cores), so both see the same mix of scenes. Per frame and pool: the real
+// time (ms, and frames per second) and the CPU time (ms) of every thread of
+// the game summed ("cpu_ms"), of the window thread, of the rasterizer's
+// workers, and of the other threads (the harness's clock driver, which wakes
+// every thread in a timed wait at each step of the manual clock, and the
+// game's sound and timer threads). The benchmark's own thread is left out.
+// The Time column is the mean over both pools; read the counters, and the
+// table printed at the end. The machine may be shared: run it a few times.
 //
 // The program copies the game folder beside itself and runs again from
 // there, so the game finds its data. The clock is the manual one, moved a
 // frame at a time while the loop sleeps, so no time goes to waiting.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "platform/raster/thread_pool.h"
 #include "story_play.h"
 
 namespace {
@@ -30,24 +45,76 @@ double Seconds(clockid_t id) {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-Play* g_Play = nullptr;
+// CPU seconds so far of the window thread, of the rasterizer's workers (the
+// threads the pool names "raster worker") and of the whole process but the
+// benchmark's thread (exited threads included).
+struct CpuTimes {
+  double window = 0, raster = 0, all = 0;
+};
+
 clockid_t g_WindowThreadClock = CLOCK_THREAD_CPUTIME_ID;
 
-void RunFrames(benchmark::State& state, bool read) {
+CpuTimes ReadCpuTimes() {
+  CpuTimes t;
+  if (DIR* dir = opendir("/proc/self/task")) {
+    while (const dirent* e = readdir(dir)) {
+      if (e->d_name[0] == '.') continue;
+      const std::string task = std::string("/proc/self/task/") + e->d_name;
+      std::ifstream stat(task + "/schedstat");  // on-CPU nanoseconds first
+      double ns = 0;
+      if (!(stat >> ns)) continue;
+      std::string comm;
+      std::getline(std::ifstream(task + "/comm"), comm);
+      if (comm.rfind("raster", 0) == 0) t.raster += ns * 1e-9;
+    }
+    closedir(dir);
+  }
+  t.window = Seconds(g_WindowThreadClock);
+  t.all = Seconds(CLOCK_PROCESS_CPUTIME_ID) - Seconds(CLOCK_THREAD_CPUTIME_ID);
+  return t;
+}
+
+// Sums over the frames drawn with one pool size.
+struct PoolFigures {
+  int workers = 1;
+  int64_t frames = 0;
+  double wall = 0, all = 0, window = 0, raster = 0;
+  double Ms(double seconds) const { return 1000.0 * seconds / double(frames ? frames : 1); }
+  double Fps() const { return double(frames) / (wall > 0 ? wall : 1); }
+};
+
+struct Result {
+  std::string name;
+  PoolFigures pools[2];
+};
+std::vector<Result> g_Results;
+
+Play* g_Play = nullptr;
+
+void RunFrames(benchmark::State& state, const char* name, bool read) {
   Play& p = *g_Play;
-  double wall = 0, all = 0, one = 0;
+  Result result{name, {}};
+  result.pools[0].workers = 1;
+  result.pools[1].workers = raster::DefaultWorkerCount();
   int64_t frames = 0;
   for (auto _ : state) {
-    const double w0 = Seconds(CLOCK_MONOTONIC), a0 = Seconds(CLOCK_PROCESS_CPUTIME_ID),
-                 o0 = Seconds(g_WindowThreadClock);
+    PoolFigures& pool = result.pools[getenv("HACK_POOL") ? atoi(getenv("HACK_POOL")) : frames % 2];
+    raster::SetWorkerCount(pool.workers);
+    const CpuTimes c0 = ReadCpuTimes();
+    const double w0 = Seconds(CLOCK_MONOTONIC);
     if (read && frames % 60 == 59) p.Click(kReadX, kReadY);
     else p.Next();
-    wall += Seconds(CLOCK_MONOTONIC) - w0;
-    all += Seconds(CLOCK_PROCESS_CPUTIME_ID) - a0;
-    one += Seconds(g_WindowThreadClock) - o0;
+    const double wall = Seconds(CLOCK_MONOTONIC) - w0;
+    const CpuTimes c1 = ReadCpuTimes();
+    pool.wall += wall;
+    pool.all += c1.all - c0.all;
+    pool.window += c1.window - c0.window;
+    pool.raster += c1.raster - c0.raster;
+    ++pool.frames;
     ++frames;
-    state.SetIterationTime(Seconds(CLOCK_MONOTONIC) - w0);
+    state.SetIterationTime(wall);
   }
+  raster::SetWorkerCount(raster::DefaultWorkerCount());
   // Frames drawn and presented, counted on a short recorded run after the
   // timed frames (recording every device call would weigh on their time).
   d3d8::TakeRecordedCalls();
@@ -57,12 +124,30 @@ void RunFrames(benchmark::State& state, bool read) {
   int presents = 0;
   for (const d3d8::RecordedCall& c : d3d8::TakeRecordedCalls()) presents += c.method == "Present";
   state.counters["presented_of_10"] = presents;
-  state.counters["fps"] = frames / (wall > 0 ? wall : 1);
-  state.counters["cpu_ms_all_cores"] = 1000.0 * all / double(frames ? frames : 1);
-  state.counters["cpu_ms_window_thread"] = 1000.0 * one / double(frames ? frames : 1);
+  for (const PoolFigures& f : result.pools) {
+    const std::string pool = "pool" + std::to_string(f.workers) + "_";
+    state.counters[pool + "fps"] = f.Fps();
+    state.counters[pool + "wall_ms"] = f.Ms(f.wall);
+    state.counters[pool + "cpu_ms"] = f.Ms(f.all);
+    state.counters[pool + "cpu_ms_window"] = f.Ms(f.window);
+    state.counters[pool + "cpu_ms_raster"] = f.Ms(f.raster);
+    state.counters[pool + "cpu_ms_other"] = f.Ms(f.all - f.window - f.raster);
+  }
+  g_Results.push_back(result);
 }
 
-void BM_TitleFrame(benchmark::State& state) { RunFrames(state, false); }
+// The figures of every run, one line per scene and pool.
+void PrintTable() {
+  std::printf("\n%-18s %5s %8s %8s %8s %8s %8s %8s\n", "per frame", "pool", "fps", "wall_ms", "cpu_ms",
+              "window", "raster", "other");
+  for (const Result& r : g_Results)
+    for (const PoolFigures& f : r.pools)
+      std::printf("%-18s %5d %8.1f %8.3f %8.3f %8.3f %8.3f %8.3f\n", r.name.c_str(), f.workers, f.Fps(),
+                  f.Ms(f.wall), f.Ms(f.all), f.Ms(f.window), f.Ms(f.raster), f.Ms(f.all - f.window - f.raster));
+  std::fflush(stdout);
+}
+
+void BM_TitleFrame(benchmark::State& state) { RunFrames(state, "TitleFrame", false); }
 
 // From the title to the rain of script 004 (the benchmarks run in order, the
 // title's first), outside the timed frames.
@@ -83,7 +168,7 @@ void BM_BusiestSceneFrame(benchmark::State& state) {
     state.SkipWithError("the story never reached the rain");
     return;
   }
-  RunFrames(state, true);
+  RunFrames(state, "BusiestSceneFrame", true);
 }
 
 }  // namespace
@@ -118,6 +203,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("TitleFrame", BM_TitleFrame)->UseManualTime()->Iterations(300);
     benchmark::RegisterBenchmark("BusiestSceneFrame", BM_BusiestSceneFrame)->UseManualTime()->Iterations(300);
     benchmark::RunSpecifiedBenchmarks();
+    PrintTable();
   });
   benchmark::Shutdown();
   return result;

@@ -9,7 +9,10 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -66,6 +69,13 @@ struct Scene {
   }
 };
 
+// CPU time of every thread of the process so far.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void RunFrames(benchmark::State& state, raster::SpanKernels kernels) {
   if (!InitVideo()) {
     state.SkipWithError(SDL_GetError());
@@ -73,14 +83,18 @@ void RunFrames(benchmark::State& state, raster::SpanKernels kernels) {
   }
   raster::SetSpanKernels(kernels);
   raster::SetWorkerCount((int)state.range(0));
+  double cpu = 0;
   {
     Scene scene;
+    const double cpu0 = ProcessCpuSeconds();
     for (auto _ : state) {
       typical_frame::Draw(scene.device, scene.textures);
       scene.device->Present(nullptr, nullptr, nullptr, nullptr);
     }
+    cpu = ProcessCpuSeconds() - cpu0;
   }
   state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["cpu_ms_per_frame"] = 1000.0 * cpu / (double)std::max<int64_t>(1, state.iterations());
   state.counters["frame_bytes"] = typical_frame::BytesMoved();
   state.SetBytesProcessed((int64_t)(typical_frame::BytesMoved() * (double)state.iterations()));
   raster::SetWorkerCount(raster::DefaultWorkerCount());
@@ -181,6 +195,26 @@ void SdlSoftwareFrame(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(SdlSoftwareFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A parallel run of 38 tasks (the bands of a 600-row frame) that each take
+// about a microsecond: what the pool itself costs per run, in real time and in
+// CPU time over all threads, with 1, 2, 4, 8 and all hardware threads.
+void PoolRun(benchmark::State& state) {
+  raster::SetWorkerCount((int)state.range(0));
+  std::atomic<uint64_t> sink{0};
+  auto task = [&](int i) {
+    uint64_t x = (uint64_t)i;
+    for (int k = 0; k < 1000; ++k) x = x * 6364136223846793005ull + 1442695040888963407ull;
+    sink.fetch_add(x, std::memory_order_relaxed);
+  };
+  raster::ParallelFor(38, task);  // the threads started
+  const double cpu0 = ProcessCpuSeconds();
+  for (auto _ : state) raster::ParallelFor(38, task);
+  const double cpu = ProcessCpuSeconds() - cpu0;
+  state.counters["cpu_us_per_run"] = 1e6 * cpu / (double)std::max<int64_t>(1, state.iterations());
+  raster::SetWorkerCount(raster::DefaultWorkerCount());
+}
+BENCHMARK(PoolRun)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(AllThreads())->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // memcpy of the same number of bytes the frame moves, for comparison.
 void MemcpyBandwidth(benchmark::State& state) {

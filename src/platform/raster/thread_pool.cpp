@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -94,6 +95,7 @@ class Pool {
   }
 
   void ThreadMain(int index) {
+    pthread_setname_np(pthread_self(), "raster worker");  // CPU time per thread is told apart by it
     uint64_t seen = 0;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
