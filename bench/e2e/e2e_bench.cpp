@@ -98,7 +98,7 @@ void RunFrames(benchmark::State& state, const char* name, bool read) {
   result.pools[1].workers = raster::DefaultWorkerCount();
   int64_t frames = 0;
   for (auto _ : state) {
-    PoolFigures& pool = result.pools[getenv("HACK_POOL") ? atoi(getenv("HACK_POOL")) : frames % 2];
+    PoolFigures& pool = result.pools[frames % 2];
     raster::SetWorkerCount(pool.workers);
     const CpuTimes c0 = ReadCpuTimes();
     const double w0 = Seconds(CLOCK_MONOTONIC);

@@ -37,6 +37,18 @@ constexpr int kVertexFloats = 4 + 8 + kMaxTexCoordSets * 4;
 constexpr int kMaxAttr = 1 + 8 + kMaxTexCoordSets * 4;
 constexpr int kBandRows = 16;
 
+// Work a thread of the pool must have before a run wakes it: waking a worker
+// costs some microseconds of CPU time on each side, so a small draw runs on
+// the calling thread and a middling one on a few threads. Counted in pixels
+// of the triangles' bounding boxes (a draw) or of the rectangle (a fill,
+// which only stores).
+constexpr int64_t kDrawPixelsPerThread = 32768;
+constexpr int64_t kFillPixelsPerThread = 131072;
+
+int ThreadsFor(int64_t pixels, int64_t perThread) {
+  return (int)std::min<int64_t>(GetWorkerCount(), std::max<int64_t>(1, pixels / perThread));
+}
+
 std::atomic<SpanKernels> g_kernels{SpanKernels::kBest};
 
 inline uint16_t Mul8(uint32_t a, uint32_t b) {
@@ -888,29 +900,28 @@ void DrawQueue::AddFill(const RenderTarget& target, int left, int top, int right
 
 void DrawQueue::Flush() {
   if (m_items.empty()) return;
-  auto rows = [&](int y0, int y1) {
+  const int bands = (m_maxY - m_minY) / kBandRows + 1;
+  const int threads = ThreadsFor(m_pixels, kDrawPixelsPerThread);
+  if (bands < 2 || threads < 2) {
+    // One pass over every row: no bands to sort the triangles into.
     for (Item* item : m_items) {
       if (item->fill) {
-        int a = std::max(y0, item->top), b = std::min(y1 + 1, item->bottom);
-        if (a < b) FillRect(item->state.target, item->left, a, item->right, b, item->argb);
+        FillRect(item->state.target, item->left, item->top, item->right, item->bottom, item->argb);
         continue;
       }
-      SpanRenderer* renderer = nullptr;
-      alignas(64) unsigned char storage[sizeof(SpanRenderer)];
-      for (const TriSetup& t : item->tris) {
-        if (t.maxY < y0 || t.minY > y1) continue;
-        if (!renderer) renderer = new (storage) SpanRenderer(item->state, item->plan);
-        RasterRows(t, y0, y1, *renderer);
-      }
-      if (renderer) renderer->~SpanRenderer();
+      SpanRenderer renderer(item->state, item->plan);
+      for (const TriSetup& t : item->tris) RasterRows(t, m_minY, m_maxY, renderer);
     }
-  };
-  int bands = (m_maxY - m_minY) / kBandRows + 1;
-  if (m_pixels < 16384 || bands < 2 || GetWorkerCount() < 2) {
-    rows(m_minY, m_maxY);
   } else {
+    SortIntoBands(bands);
     const int minY = m_minY;
-    ParallelFor(bands, [&](int b) { rows(minY + b * kBandRows, minY + b * kBandRows + kBandRows - 1); });
+    ParallelFor(
+        bands,
+        [&](int b) {
+          DrawBand(m_bandEntries.data() + m_bandStart[b], m_bandEntries.data() + m_bandStart[b + 1],
+                   minY + b * kBandRows, minY + b * kBandRows + kBandRows - 1);
+        },
+        threads);
   }
   for (Item* i : m_items) delete i;
   m_items.clear();
@@ -918,6 +929,62 @@ void DrawQueue::Flush() {
   m_pixels = 0;
   m_minY = 0;
   m_maxY = -1;
+}
+
+// Lists for every band the fills and triangles that reach into it, in the
+// order they were queued, so a band visits only its own (a frame of many
+// small triangles would otherwise have every band test every triangle).
+void DrawQueue::SortIntoBands(int bands) {
+  auto bandOf = [&](int y) { return (y - m_minY) / kBandRows; };
+  auto forEach = [&](auto&& add) {
+    for (uint32_t i = 0; i < (uint32_t)m_items.size(); ++i) {
+      const Item* item = m_items[i];
+      if (item->fill) {
+        add(BandEntry{i, kFillEntry}, bandOf(item->top), bandOf(item->bottom - 1));
+        continue;
+      }
+      for (uint32_t k = 0; k < (uint32_t)item->tris.size(); ++k) {
+        const TriSetup& t = item->tris[k];
+        if (t.minY <= t.maxY) add(BandEntry{i, k}, bandOf(t.minY), bandOf(t.maxY));
+      }
+    }
+  };
+  m_bandStart.assign((size_t)bands + 1, 0);
+  forEach([&](BandEntry, int first, int last) {
+    for (int b = first; b <= last; ++b) ++m_bandStart[(size_t)b + 1];
+  });
+  for (int b = 0; b < bands; ++b) m_bandStart[(size_t)b + 1] += m_bandStart[(size_t)b];
+  m_bandEntries.resize(m_bandStart[(size_t)bands]);
+  m_bandFill.assign(m_bandStart.begin(), m_bandStart.end() - 1);
+  forEach([&](BandEntry e, int first, int last) {
+    for (int b = first; b <= last; ++b) m_bandEntries[m_bandFill[(size_t)b]++] = e;
+  });
+}
+
+// Draws the rows [y0, y1] of the listed fills and triangles, one span
+// renderer per run of one item's triangles.
+void DrawQueue::DrawBand(const BandEntry* begin, const BandEntry* end, int y0, int y1) const {
+  alignas(64) unsigned char storage[sizeof(SpanRenderer)];
+  SpanRenderer* renderer = nullptr;
+  uint32_t rendererItem = 0;
+  for (const BandEntry* e = begin; e != end; ++e) {
+    const Item* item = m_items[e->item];
+    if (renderer && rendererItem != e->item) {
+      renderer->~SpanRenderer();
+      renderer = nullptr;
+    }
+    if (e->tri == kFillEntry) {
+      int a = std::max(y0, item->top), b = std::min(y1 + 1, item->bottom);
+      if (a < b) FillRect(item->state.target, item->left, a, item->right, b, item->argb);
+      continue;
+    }
+    if (!renderer) {
+      renderer = new (storage) SpanRenderer(item->state, item->plan);
+      rendererItem = e->item;
+    }
+    RasterRows(item->tris[e->tri], y0, y1, *renderer);
+  }
+  if (renderer) renderer->~SpanRenderer();
 }
 
 void SetSpanKernels(SpanKernels kernels) { g_kernels.store(kernels); }
@@ -953,13 +1020,14 @@ void FillRect(const RenderTarget& target, int left, int top, int right, int bott
       }
     }
   };
-  int64_t pixels = (int64_t)n * (bottom - top);
-  if (pixels < 65536 || GetWorkerCount() < 2) {
+  const int threads = ThreadsFor((int64_t)n * (bottom - top), kFillPixelsPerThread);
+  if (threads < 2) {
     rows(top, bottom);
     return;
   }
   int bands = (bottom - top + 31) / 32;
-  ParallelFor(bands, [&](int b) { rows(top + b * 32, std::min(bottom, top + b * 32 + 32)); });
+  ParallelFor(
+      bands, [&](int b) { rows(top + b * 32, std::min(bottom, top + b * 32 + 32)); }, threads);
 }
 
 }  // namespace raster

@@ -112,7 +112,19 @@ class DrawQueue {
 
  private:
   struct Item;
+  // A fill (tri kFillEntry) or a triangle of the queued item, listed in a
+  // band of rows it reaches into.
+  struct BandEntry {
+    uint32_t item, tri;
+  };
+  static constexpr uint32_t kFillEntry = 0xFFFFFFFFu;
+  void SortIntoBands(int bands);
+  void DrawBand(const BandEntry* begin, const BandEntry* end, int y0, int y1) const;
+
   std::vector<Item*> m_items;
+  // Band b's entries: m_bandEntries[m_bandStart[b] .. m_bandStart[b + 1]).
+  std::vector<size_t> m_bandStart, m_bandFill;
+  std::vector<BandEntry> m_bandEntries;
   size_t m_triangles = 0;
   long long m_pixels = 0;
   int m_minY = 0, m_maxY = -1;

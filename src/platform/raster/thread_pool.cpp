@@ -1,130 +1,185 @@
 #include "platform/raster/thread_pool.h"
 
+#include <linux/futex.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
-#include <pthread.h>
 #include <thread>
 #include <vector>
 
 namespace raster {
 namespace {
 
+// Sleeps while word holds expected (returns at once when it does not, and
+// may return early); wakes up to n threads sleeping on word.
+void FutexWait(std::atomic<uint32_t>& word, uint32_t expected) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
+}
+void FutexWake(std::atomic<uint32_t>& word, int n) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, n, nullptr, nullptr, 0);
+}
+
+uint64_t NowNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return uint64_t(t.tv_sec) * 1000000000ull + uint64_t(t.tv_nsec);
+}
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// How long the calling thread polls for the last tasks of a run (those the
+// workers still draw) before it sleeps: about the time a worker takes to wake.
+constexpr uint64_t kSpinNs = 20000;
+
+// A run is told apart by its generation, never 0 (a worker's start value)
+// nor kStop (the pool ends).
+constexpr uint32_t kStop = 0xFFFFFFFFu;
+
+// Set on a thread while it runs tasks of the pool: a run it starts then
+// executes on it alone.
+thread_local bool t_inRun = false;
+
 class Pool {
  public:
   Pool() : m_count(DefaultWorkerCount()) {}
 
   ~Pool() {
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_stop = true;
+    std::lock_guard<std::mutex> run(m_runMutex);
+    for (auto& w : m_workers) {
+      w->wake.store(kStop);
+      FutexWake(w->wake, 1);
     }
-    m_wake.notify_all();
-    for (auto& t : m_threads) t.join();
+    for (auto& w : m_workers) w->thread.join();
   }
 
   void SetCount(int count) {
     std::lock_guard<std::mutex> run(m_runMutex);
-    m_count = std::max(1, std::min(count, 64));
+    m_count.store(std::max(1, std::min(count, 64)));
   }
-  int Count() const { return m_count; }
+  int Count() const { return m_count.load(); }
 
-  void Run(int count, const std::function<void(int)>& task) {
+  void Run(int count, const std::function<void(int)>& task, int maxThreads) {
     if (count <= 0) return;
-    std::unique_lock<std::mutex> run(m_runMutex, std::try_to_lock);
-    int helpers = std::min(m_count, count) - 1;
-    if (!run.owns_lock() || helpers <= 0) {
+    const int helpers = std::min({m_count.load(), count, maxThreads}) - 1;
+    std::unique_lock<std::mutex> run;
+    if (helpers > 0 && !t_inRun) run = std::unique_lock<std::mutex>(m_runMutex, std::try_to_lock);
+    if (!run.owns_lock()) {
       for (int i = 0; i < count; ++i) task(i);
       return;
     }
+    t_inRun = true;
+    struct Leave {
+      ~Leave() { t_inRun = false; }
+    } leave;
     EnsureThreads(helpers);
-    uint32_t generation;
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_task = &task;
-      m_taskCount = count;
-      m_helpers = helpers;
-      generation = (uint32_t)++m_generation;
-      m_completed.store(0);
-      m_next.store((uint64_t)generation << 32);
+    if (++m_generation == kStop || m_generation == 0) m_generation = 1;
+    const uint32_t generation = m_generation;
+    // The task and count are read only by a thread whose claim of this
+    // generation succeeded, which orders those reads after these writes;
+    // they do not change until every claimed task has returned.
+    m_task = &task;
+    m_taskCount = count;
+    m_completed.store(0, std::memory_order_relaxed);
+    m_next.store(uint64_t(generation) << 32 | uint32_t(count), std::memory_order_release);
+    // Always the first workers: the others stay asleep, and the ones used
+    // stay warm.
+    for (int i = 0; i < helpers; ++i) {
+      m_workers[i]->wake.store(generation, std::memory_order_release);
+      FutexWake(m_workers[i]->wake, 1);
     }
-    m_wake.notify_all();
-    Work(task, count, generation);
-    // The run is over when every task has returned, whether or not every
-    // helper has woken up (on a busy machine some wake late and then find
-    // nothing left to do).
-    for (int spin = 0; spin < 2000 && m_completed.load() < count; ++spin) Pause();
-    {
-      std::unique_lock<std::mutex> lock(m_mutex);
-      m_done.wait(lock, [&] { return m_completed.load() >= count; });
-      m_task = nullptr;
-    }
+    Work(generation);
+    WaitForTasks(uint32_t(count));
   }
 
  private:
-  static void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-  }
+  struct alignas(64) Worker {
+    std::atomic<uint32_t> wake{0};  // the generation the worker is asked to join
+    std::thread thread;
+  };
 
   // Claims and runs tasks of the run tagged generation until none is left.
-  // The index counter carries the generation, so a helper still looping
-  // after its run has ended never claims an index of the next run.
-  void Work(const std::function<void(int)>& task, int count, uint32_t generation) {
-    uint64_t v = m_next.load();
+  // The claim word holds the generation and the number of tasks not yet
+  // claimed, so a worker that wakes after its run has ended claims nothing,
+  // whatever run came since.
+  void Work(uint32_t generation) {
+    uint64_t v = m_next.load(std::memory_order_acquire);
     for (;;) {
-      if ((uint32_t)(v >> 32) != generation || (int)(uint32_t)v >= count) return;
-      if (!m_next.compare_exchange_weak(v, v + 1)) continue;
-      task((int)(uint32_t)v);
-      if (m_completed.fetch_add(1) + 1 == count) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_done.notify_all();
-      }
-      v = m_next.load();
+      if (uint32_t(v >> 32) != generation || uint32_t(v) == 0) return;
+      if (!m_next.compare_exchange_weak(v, v - 1, std::memory_order_acquire, std::memory_order_acquire)) continue;
+      const int count = m_taskCount;
+      (*m_task)(count - int(uint32_t(v)));
+      if (m_completed.fetch_add(1) + 1 == uint32_t(count) && m_callerWaiting.load()) FutexWake(m_completed, 1);
+      v = m_next.load(std::memory_order_acquire);
     }
+  }
+
+  // The run is over when every task has returned, whether or not every
+  // worker asked has woken up (on a busy machine some wake late and then
+  // find nothing left to do). Polls briefly, then sleeps until the worker
+  // finishing the last task wakes it.
+  void WaitForTasks(uint32_t count) {
+    if (m_completed.load() >= count) return;
+    const uint64_t until = NowNs() + kSpinNs;
+    for (int spin = 1; m_completed.load(std::memory_order_relaxed) < count; ++spin) {
+      Pause();
+      if (spin % 64 == 0 && NowNs() >= until) break;
+    }
+    for (;;) {
+      uint32_t done = m_completed.load();
+      if (done >= count) break;
+      m_callerWaiting.store(true);
+      done = m_completed.load();
+      if (done >= count) break;
+      FutexWait(m_completed, done);
+    }
+    m_callerWaiting.store(false);
   }
 
   void EnsureThreads(int n) {
-    while ((int)m_threads.size() < n) {
-      int index = (int)m_threads.size();
-      m_threads.emplace_back([this, index] { ThreadMain(index); });
+    while (int(m_workers.size()) < n) {
+      m_workers.push_back(std::make_unique<Worker>());
+      Worker* w = m_workers.back().get();
+      w->thread = std::thread([this, w] { ThreadMain(*w); });
     }
   }
 
-  void ThreadMain(int index) {
+  // Sleeps until asked to join a run, runs its share, sleeps again.
+  void ThreadMain(Worker& self) {
     pthread_setname_np(pthread_self(), "raster worker");  // CPU time per thread is told apart by it
-    uint64_t seen = 0;
-    std::unique_lock<std::mutex> lock(m_mutex);
+    t_inRun = true;  // a run started from a task runs on this thread
+    uint32_t seen = 0;
     for (;;) {
-      m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
-      if (m_stop) return;
-      seen = m_generation;
-      // A run that ended before this helper woke has no task any more.
-      if (index >= m_helpers || !m_task) continue;
-      const std::function<void(int)>* task = m_task;
-      int count = m_taskCount;
-      lock.unlock();
-      Work(*task, count, (uint32_t)seen);
-      lock.lock();
+      const uint32_t generation = self.wake.load(std::memory_order_acquire);
+      if (generation == seen) {
+        FutexWait(self.wake, seen);
+        continue;
+      }
+      if (generation == kStop) return;
+      seen = generation;
+      Work(generation);
     }
   }
 
-  std::mutex m_runMutex;
-  std::mutex m_mutex;
-  std::condition_variable m_wake;
-  std::condition_variable m_done;
-  std::vector<std::thread> m_threads;
+  std::mutex m_runMutex;  // held by the thread whose run uses the workers
+  std::vector<std::unique_ptr<Worker>> m_workers;
+  uint32_t m_generation = 0;
   const std::function<void(int)>* m_task = nullptr;
   int m_taskCount = 0;
-  std::atomic<uint64_t> m_next{0};
-  std::atomic<int> m_completed{0};
-  int m_helpers = 0;
-  uint64_t m_generation = 0;
-  bool m_stop = false;
-  int m_count;
+  alignas(64) std::atomic<uint64_t> m_next{0};
+  alignas(64) std::atomic<uint32_t> m_completed{0};
+  std::atomic<bool> m_callerWaiting{false};
+  std::atomic<int> m_count;
 };
 
 Pool& GetPool() {
@@ -143,6 +198,8 @@ int DefaultWorkerCount() {
 void SetWorkerCount(int count) { GetPool().SetCount(count); }
 int GetWorkerCount() { return GetPool().Count(); }
 
-void ParallelFor(int count, const std::function<void(int)>& task) { GetPool().Run(count, task); }
+void ParallelFor(int count, const std::function<void(int)>& task, int maxThreads) {
+  GetPool().Run(count, task, maxThreads);
+}
 
 }  // namespace raster

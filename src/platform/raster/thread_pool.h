@@ -12,9 +12,11 @@ int DefaultWorkerCount();
 void SetWorkerCount(int count);
 int GetWorkerCount();
 
-// Calls task(i) for every i in [0, count), spread over the pool and the calling
-// thread; returns when every call has returned. A run started while another
-// thread's run is in progress executes on the calling thread alone.
-void ParallelFor(int count, const std::function<void(int)>& task);
+// Calls task(i) for every i in [0, count), spread over at most maxThreads
+// threads (the calling thread and as many of the pool's as the worker count
+// allows); returns when every call has returned. Workers sleep between runs
+// and only those a run needs are woken. A run started while another thread's
+// run is in progress executes on the calling thread alone.
+void ParallelFor(int count, const std::function<void(int)>& task, int maxThreads = 64);
 
 }  // namespace raster

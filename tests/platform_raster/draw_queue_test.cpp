@@ -1,0 +1,113 @@
+// A queued frame drawn on one thread and split over the pool gives the same
+// pixels: fills and blended triangles that overlap, cross the bands of rows
+// and come in an order that matters.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <set>
+#include <vector>
+
+#include "platform/raster/png_writer.h"
+#include "platform/raster/rasterizer.h"
+#include "platform/raster/thread_pool.h"
+
+namespace {
+
+constexpr int kSize = 256;
+constexpr uint32_t kX8R8G8B8 = 22, kA8R8G8B8 = 21;
+constexpr uint32_t kSelectArg1 = 2, kModulate = 4, kDiffuse = 0, kTexture = 2;
+constexpr uint32_t kSrcAlpha = 5, kInvSrcAlpha = 6;
+
+// A small fixed sequence, so every run draws the same frame.
+struct Lcg {
+  uint32_t s = 12345;
+  uint32_t Next() { return s = s * 1664525u + 1013904223u; }
+  float Unit() { return float(Next() >> 8) / float(1 << 24); }
+  float In(float lo, float hi) { return lo + (hi - lo) * Unit(); }
+};
+
+raster::Vertex At(float x, float y, const float rgba[4], float u = 0, float v = 0) {
+  raster::Vertex p{};
+  p.x = x;
+  p.y = y;
+  p.rhw = 1;
+  for (int c = 0; c < 4; ++c) p.color[0][c] = rgba[c];
+  p.tex[0][0] = u;
+  p.tex[0][1] = v;
+  return p;
+}
+
+// The frame: a clear, 400 small blended triangles (many across band
+// edges), a fill over part of them, a textured quad, 400 more triangles and
+// a half-transparent triangle over everything.
+std::vector<uint32_t> DrawFrame(int workers) {
+  raster::SetWorkerCount(workers);
+  std::vector<uint32_t> pixels(kSize * kSize, 0);
+  std::vector<uint32_t> texels(64 * 64);
+  for (int i = 0; i < 64 * 64; ++i) texels[i] = (uint32_t(i * 37) & 0xFF) << 24 | uint32_t(i * 2654435761u) >> 8;
+
+  raster::DrawState st;
+  st.target = {reinterpret_cast<uint8_t*>(pixels.data()), kSize * 4, kSize, kSize, kX8R8G8B8};
+  st.clipRight = st.clipBottom = kSize;
+  st.cullMode = 1;  // none
+  st.alphaBlend = true;
+  st.srcBlend = kSrcAlpha;
+  st.destBlend = kInvSrcAlpha;
+  st.stages[0].colorOp = st.stages[0].alphaOp = kSelectArg1;
+  st.stages[0].colorArg1 = st.stages[0].alphaArg1 = kDiffuse;
+
+  raster::DrawQueue queue;
+  queue.AddFill(st.target, 0, 0, kSize, kSize, 0xFF203040);
+  Lcg rng;
+  auto triangles = [&](int n) {
+    std::vector<raster::Vertex> v;
+    for (int i = 0; i < n; ++i) {
+      const float cx = rng.In(-8, kSize + 8), cy = rng.In(-8, kSize + 8);
+      const float rgba[4] = {rng.Unit(), rng.Unit(), rng.Unit(), rng.In(0.2f, 1)};
+      for (int k = 0; k < 3; ++k) v.push_back(At(cx + rng.In(-20, 20), cy + rng.In(-20, 20), rgba));
+      if (i % 50 == 49) {  // a draw every 50 triangles, as a game batches them
+        queue.AddTriangles(st, v);
+        v.clear();
+      }
+    }
+    if (!v.empty()) queue.AddTriangles(st, v);
+  };
+  triangles(400);
+  queue.AddFill(st.target, 40, 70, 200, 150, 0xFF80FF10);
+
+  raster::DrawState textured = st;
+  textured.stages[0].colorOp = textured.stages[0].alphaOp = kModulate;
+  textured.stages[0].colorArg1 = textured.stages[0].alphaArg1 = kTexture;
+  textured.stages[0].colorArg2 = textured.stages[0].alphaArg2 = kDiffuse;
+  textured.stages[0].hasTexture = true;
+  textured.stages[0].texture = {reinterpret_cast<const uint8_t*>(texels.data()), 64 * 4, 64, 64, kA8R8G8B8};
+  const float white[4] = {1, 1, 1, 1};
+  const float l = 30.5f, t = 100.5f, r = 30.5f + 64 * 3, b = 100.5f + 64 * 2;  // stretched 3 x 2
+  queue.AddTriangles(textured, {At(l, t, white, 0, 0), At(r, t, white, 1, 0), At(l, b, white, 0, 1),
+                                At(r, t, white, 1, 0), At(r, b, white, 1, 1), At(l, b, white, 0, 1)});
+
+  triangles(400);
+  const float veil[4] = {0.9f, 0.1f, 0.5f, 0.5f};
+  queue.AddTriangles(st, {At(-10, -10, veil), At(kSize * 2.0f, 0, veil), At(0, kSize * 2.0f, veil)});
+  queue.Flush();
+  raster::SetWorkerCount(raster::DefaultWorkerCount());
+  return pixels;
+}
+
+TEST(DrawQueueTest, EveryThreadSplitDrawsTheSamePixels) {
+  const std::vector<uint32_t> one = DrawFrame(1);
+  std::set<uint32_t> colours;
+  for (uint32_t p : one) colours.insert(p & 0xFFFFFF);
+  ASSERT_GT(colours.size(), 2000u) << "the frame is nearly blank";
+  if (const char* dir = std::getenv("RASTER_TEST_FRAME_DIR"))  // to look at it
+    raster::WritePng(std::string(dir) + "/draw_queue.png", one.data(), kSize, kSize, kSize * 4, false);
+  for (int workers : {2, 3, 8}) {
+    const std::vector<uint32_t> split = DrawFrame(workers);
+    for (int i = 0; i < kSize * kSize; ++i)
+      ASSERT_EQ(split[i], one[i]) << workers << " workers, pixel " << i % kSize << "," << i / kSize;
+  }
+}
+
+}  // namespace
