@@ -5,16 +5,18 @@
 // The anchor is a frame of the title screen (its sky, logo and up to 1500
 // sparkles) in the same run.
 //
-// The frames alternate between a rasterizer pool of one thread (everything
-// on the window thread: the frame on one core) and the default pool (all
-// cores), so both see the same mix of scenes. Per frame and pool: the real
-// time (ms, and frames per second) and the CPU time (ms) of every thread of
-// the game summed ("cpu_ms"), of the window thread, of the rasterizer's
-// workers, and of the other threads (the harness's clock driver, which wakes
-// every thread in a timed wait at each step of the manual clock, and the
-// game's sound and timer threads). The benchmark's own thread is left out.
-// The Time column is the mean over both pools; read the counters, and the
-// table printed at the end. The machine may be shared: run it a few times.
+// The iterations alternate between a rasterizer pool of one thread
+// (everything on the window thread: the frame on one core) and the default
+// pool (all cores), so both see the same mix of scenes. Per frame (turn of
+// the game's loop) and pool: the real time (ms, and frames per second) and
+// the CPU time (ms) of every thread of the game summed ("cpu_ms"), of the
+// window thread, of the rasterizer's workers, and of the other threads (the
+// harness's clock driver, which wakes every thread in a timed wait at each
+// step of the manual clock, and the game's sound and timer threads). The
+// benchmark's own thread is left out. The Time column is the mean over both
+// pools; read the counters, or the table printed at the end. On a busy
+// machine the game skips drawing some frames (presented_of_10 below 10) and
+// the figures mean little: run it a few times on a quiet one.
 //
 // The program copies the game folder beside itself and runs again from
 // there, so the game finds its data. The clock is the manual one, moved a
@@ -96,13 +98,15 @@ void RunFrames(benchmark::State& state, const char* name, bool read) {
   Result result{name, {}};
   result.pools[0].workers = 1;
   result.pools[1].workers = raster::DefaultWorkerCount();
-  int64_t frames = 0;
+  int64_t iteration = 0;
   for (auto _ : state) {
-    PoolFigures& pool = result.pools[frames % 2];
+    // A click takes a few frames: the clicks fall on both pools in turn.
+    PoolFigures& pool = result.pools[(iteration + iteration / 60) % 2];
     raster::SetWorkerCount(pool.workers);
     const CpuTimes c0 = ReadCpuTimes();
+    const int f0 = p.FrameNumber();
     const double w0 = Seconds(CLOCK_MONOTONIC);
-    if (read && frames % 60 == 59) p.Click(kReadX, kReadY);
+    if (read && iteration % 60 == 59) p.Click(kReadX, kReadY);
     else p.Next();
     const double wall = Seconds(CLOCK_MONOTONIC) - w0;
     const CpuTimes c1 = ReadCpuTimes();
@@ -110,8 +114,8 @@ void RunFrames(benchmark::State& state, const char* name, bool read) {
     pool.all += c1.all - c0.all;
     pool.window += c1.window - c0.window;
     pool.raster += c1.raster - c0.raster;
-    ++pool.frames;
-    ++frames;
+    pool.frames += p.FrameNumber() - f0;
+    ++iteration;
     state.SetIterationTime(wall);
   }
   raster::SetWorkerCount(raster::DefaultWorkerCount());
