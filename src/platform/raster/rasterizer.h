@@ -92,8 +92,9 @@ struct Vertex {
 void DrawTriangles(const DrawState& state, const std::vector<Vertex>& vertices);
 
 // Draws and fills queued for one render target, drawn later in one pass:
-// every band of rows draws every queued item in order, so a frame costs one
-// split over the thread pool and each band's rows stay in cache. Triangle
+// every band of rows draws the queued items that reach into it, in order, so
+// a frame costs one split over the thread pool and each band's rows stay in
+// cache. A small queue is drawn on the calling thread. Triangle
 // setup happens when an item is added; the state (texture bits, pixel shader
 // constants copied) must stay valid until Flush.
 class DrawQueue {
