@@ -4,8 +4,11 @@
 // same frame (same pictures, same quads, same blending and colour
 // modulation) into a window of its own in the same run. Compare the fps
 // counters: TypicalFrame/8 against SdlSoftwareFrame, TypicalFrame/1 against
-// SdlSoftwareFrame (SDL's renderer is single-threaded). The machine may be
-// shared: run with --benchmark_repetitions and read the medians.
+// SdlSoftwareFrame (SDL's renderer is single-threaded); cpu_ms_per_frame is
+// the CPU time of all threads per frame (beside the real time: what the
+// split costs). PoolRun is what the worker pool itself costs per run. The
+// machine may be shared: run with --benchmark_repetitions and read the
+// medians; taskset -c 0 gives the one-core figures.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
