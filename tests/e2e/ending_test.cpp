@@ -7,9 +7,20 @@
 // event pictures and the places), the music-room flags of the music it plays
 // (the ending's theme among them); part two's ending picture, the title's music
 // and every flag no list names stay locked.
+//
+// Started again on that file, the game system's menus show it as the player
+// sees them: the gallery has the ending's thumbnail and keeps part two's
+// picture behind its locked plate, the music room has a button for the
+// endings' theme (which plays when clicked) and none for the title's music,
+// and the replay list shows the one entry whose flag the test set (nothing the
+// game does sets a replay flag).
 #include <gtest/gtest.h>
 
 #include "ending_play.h"
+#include "game_system_play.h"
+#include "scenes/system/cg_view_scene.h"
+#include "scenes/system/play_view_scene.h"
+#include "scenes/system/sound_view_scene.h"
 
 namespace {
 
@@ -23,6 +34,47 @@ CHILD_ROLE(ending) {
     p.Report("route " + std::to_string(Route(p)));
     if (!p.UntilScene(9, 900)) return p.Report("no title");
     p.Report("title");
+  });
+}
+
+// Which of the first n slots of a page hold a thumbnail or a button: "1" or
+// "0" a slot.
+template <class Made>
+std::string Slots(int n, Made made) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += made(i) ? '1' : '0';
+  return s;
+}
+
+CHILD_ROLE(ending_menus) {
+  return Play::Get().Run([](Play& p) {
+    p.Frames(30);
+    if (!EnterGameSystem(p)) return p.Report("no game system");
+    p.SendShot("dbg_menu", p.Shot());
+    if (!OpenSystemMenu(p, SystemMenu::kCgView)) { p.SendShot("dbg_nogallery", p.Shot()); return p.Report("no gallery " + std::to_string(SystemScene(p))); }
+    p.Frames(30);
+    p.SendShot("gallery", p.Shot());
+    if (auto* gallery = dynamic_cast<CCgViewScene*>(CurrentSystemScene(p)))
+      p.Report("gallery " + Slots(6, [&](int i) { return gallery->GetThumbnail(i)->IsCreated(); }));
+    if (!ReturnToMenu(p)) return p.Report("no way back from the gallery");
+
+    if (!OpenSystemMenu(p, SystemMenu::kSoundView)) return p.Report("no music room");
+    p.Frames(30);
+    p.SendShot("music_room", p.Shot());
+    auto* room = dynamic_cast<CSoundViewScene*>(CurrentSystemScene(p));
+    if (!room) return p.Report("no music room scene");
+    p.Report("tracks " + Slots(4, [&](int j) { return room->GetTrackButton(j)->GetButton() != nullptr; }));
+    p.Click(kTrackX + kTrackWidth / 2, kTrackY + kTrackEnding * kTrackStep + kTrackHeight / 2);
+    p.Frames(30);
+    p.Report("playing " + std::to_string(room->GetCurrent()) + (room->IsPlaying() ? " on" : " off"));
+    p.SendShot("music_playing", p.Shot());
+    if (!ReturnToMenu(p)) return p.Report("no way back from the music room");
+
+    if (!OpenSystemMenu(p, SystemMenu::kPlayView)) return p.Report("no replay list");
+    p.Frames(30);
+    p.SendShot("replay", p.Shot());
+    if (auto* replay = dynamic_cast<CPlayViewScene*>(CurrentSystemScene(p)))
+      p.Report("replay " + Slots(2, [&](int i) { return replay->GetThumbnail(i)->IsCreated(); }));
   });
 }
 
@@ -70,6 +122,72 @@ TEST(Ending, PlayingToTheEndingUnlocksItsPicturesAndMusicInTheSavedConfiguration
     for (int flag = 0; flag < int(saved.replay.size()); ++flag) ASSERT_EQ(saved.replay[size_t(flag)], 0) << flag;
     EXPECT_EQ(saved.chapterOne, 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace e2e;
+
+TEST(Ending, TheGalleryMusicRoomAndReplayListShowWhatTheEndingUnlocked) {
+  DemoFolder folder;
+  ASSERT_TRUE(WriteLockedConfiguration(folder.SaveDir(), kReplayEnding1));
+  GameRun played = RunGame(folder, "ending", {"0"});
+  ASSERT_EQ(played.Value("ending"), "shown") << (played.lines.empty() ? "" : played.lines.back());
+  ConfigFlags saved;
+  ASSERT_TRUE(ReadConfiguration(folder.SaveDir(), &saved));
+  EXPECT_EQ(saved.replay[kReplayEnding1], 1);  // kept through the play and the quit
+  EXPECT_EQ(saved.replay[kReplayEnding2], 0);
+
+  GameRun run = RunGame(folder, "ending_menus");
+  EXPECT_EQ(run.status, 0);
+  SCOPED_TRACE("last line: " + (run.lines.empty() ? std::string() : run.lines.back()));
+  const fs::path frames = folder.Dir() / "frames";
+  // The gallery's first page: ev_000, ev_001, ev_002 (the ending), ev_003
+  // (part two, locked), the sky and the room.
+  EXPECT_EQ(run.Value("gallery"), "111011");
+  const Frame gallery = ReadFrame(frames / "gallery.png");
+  ASSERT_TRUE(IsShowing(gallery));
+  const Frame ending = ReadBmp(GeneratedPicture("sys/cg_002.bmp"));
+  const Frame partTwo = ReadBmp(GeneratedPicture("sys/cg_003.bmp"));
+  const Frame locked = ReadBmp(GeneratedPicture("sys/cg_locked.bmp"));
+  ASSERT_FALSE(ending.px.empty() || partTwo.px.empty() || locked.px.empty());
+  // Inside the frames' 8-pixel rims: the thumbnail of frame 2, the locked
+  // plate of frame 3 in place of its thumbnail.
+  EXPECT_GT(MatchShare(gallery, ending, kGalleryX + 2 * kGalleryStepX, kGalleryY, 12, 12, 136, 96), 0.95);
+  EXPECT_GT(MatchShare(gallery, locked, kGalleryX + 8, kGalleryY + kGalleryStepY + 8, 12, 12, 136, 96), 0.95);
+  EXPECT_LT(MatchShare(gallery, partTwo, kGalleryX, kGalleryY + kGalleryStepY, 12, 12, 136, 96), 0.5);
+
+  // The music room: buttons for the story's tunes and the endings' theme,
+  // none for the title's music; a click plays the theme and shows its title.
+  EXPECT_EQ(run.Value("tracks"), "1110");
+  EXPECT_EQ(run.Value("playing"), std::to_string(kTrackEnding) + " on");
+  const Frame room = ReadFrame(frames / "music_room.png");
+  ASSERT_TRUE(IsShowing(room));
+  const Frame buttons = ReadBmp(GeneratedPicture("sys/track_btn_b.bmp"));
+  ASSERT_FALSE(buttons.px.empty());
+  // The theme's cell is column 0 of the sheet, the title's music column 1.
+  const int themeY = kTrackY + kTrackEnding * kTrackStep, titleY = kTrackY + kTrackTitle * kTrackStep;
+  EXPECT_GT(MatchShare(room, buttons, kTrackX, themeY, 16, 8, kTrackWidth - 32, kTrackHeight - 16), 0.9);
+  EXPECT_LT(MatchShare(room, buttons, kTrackX - kTrackWidth, titleY, kTrackWidth + 16, 8, kTrackWidth - 32,
+                       kTrackHeight - 16),
+            0.5);
+  const Frame playing = ReadFrame(frames / "music_playing.png");
+  const Frame title = ReadBmp(GeneratedPicture("sys/track_title2.bmp"));
+  ASSERT_FALSE(title.px.empty());
+  EXPECT_GT(MatchShare(playing, title, kTrackTitleX, kTrackTitleY, 16, 8, title.w - 32, title.h - 16), 0.9);
+
+  // The replay list: the entry whose flag was set shows its thumbnail, the
+  // other its empty frame.
+  EXPECT_EQ(run.Value("replay"), "10");
+  const Frame replay = ReadFrame(frames / "replay.png");
+  ASSERT_TRUE(IsShowing(replay));
+  const Frame thumb1 = ReadBmp(GeneratedPicture("sys/replay_end1.bmp"));
+  const Frame thumb2 = ReadBmp(GeneratedPicture("sys/replay_end2.bmp"));
+  ASSERT_FALSE(thumb1.px.empty() || thumb2.px.empty());
+  EXPECT_GT(MatchShare(replay, thumb1, kReplayX, kReplayY, 4, 4, 92, 67), 0.95);
+  EXPECT_LT(MatchShare(replay, thumb2, kReplayX + kReplayStepX, kReplayY, 4, 4, 92, 67), 0.5);
 }
 
 }  // namespace
