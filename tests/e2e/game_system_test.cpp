@@ -5,10 +5,11 @@
 // save screen writes a slot that the load screen then loads (the stack
 // rebuilt to the menu), the configuration screen changes a setting that a
 // second run of the game finds again, the music room plays and stops a
-// track, the Talk scene shows the story's message window and returns when
-// the story's script ends, a further script scene runs over the menu (two
-// script scenes on the stack) and returns to the same menu, and the reset
-// jump starts the entry-point script afresh.
+// track, the replay screen's title button asks, then the title's reset jump
+// starts the title script, a further script scene runs over the menu (two
+// script scenes on the stack) and returns to the same menu, the Talk scene
+// shows the story's message window and returns when the story's script
+// ends, and the reset jump starts the entry-point script afresh.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -41,6 +42,8 @@ constexpr int kFirstTrackX = 200, kFirstTrackY = 98, kStopX = 298, kStopY = 438;
 constexpr int kTipsOffX = 445, kTipsOffY = 226, kConfigOkX = 660, kConfigOkY = 488;
 constexpr int kSubReturnX = 400, kSubReturnY = 444;
 constexpr int kReadX = 400, kReadY = 235;
+// The replay screen's title button and the question box's "yes".
+constexpr int kTitleX = 700, kTitleY = 558, kYesX = 310, kYesY = 360;
 // Configuration value 13: the menus' tip pictures on (1) or off (0).
 constexpr int kConfigTips = 13;
 // The global value the further script counts its visits in.
@@ -99,7 +102,8 @@ CHILD_ROLE(system_menus) {
       p.Click(kFirstFrameX, kFirstFrameY);
       const bool viewer = UntilSystemScene(p, kSceneCgViewInner, 300);
       p.Frames(20);
-      p.Report("gallery opens the viewer " + Yes(viewer && Current<CCgViewSceneInner>(p)->HasPicture()));
+      auto* inner = Current<CCgViewSceneInner>(p);
+      p.Report("gallery opens the viewer " + Yes(viewer && inner && inner->HasPicture()));
       p.RightClick(400, 300);
       p.Report("gallery viewer returns " + Yes(UntilSystemScene(p, kSceneCgView, 300)));
       p.Frames(10);
@@ -159,8 +163,18 @@ CHILD_ROLE(system_menus) {
       Back(p, "music");
     }
 
-    // Scene replay: nothing is unlocked yet; it shows and returns.
-    if (Open<CPlayViewScene>(p, SystemMenu::kPlayView, "replay")) Back(p, "replay");
+    // Scene replay: nothing is unlocked yet; it shows. Its title button asks
+    // first, then the title's reset jump starts the title script (the menu).
+    if (Open<CPlayViewScene>(p, SystemMenu::kPlayView, "replay")) {
+      p.Click(kTitleX, kTitleY);
+      p.Frames(30);  // the question box zooms in
+      p.Click(kYesX, kYesY);
+      const bool reset = UntilSystemScene(p, kSceneClearJumpTitle, 300);
+      const bool menu = UntilScriptMenu(p);
+      p.Report("replay title " + Yes(reset) + " then the menu " + Yes(menu) + " history " +
+               std::to_string(system->GetGameStateRecord().GetHistory().size()));
+      p.Frames(10);
+    }
 
     // A further script scene over the menu, which stays alive below it.
     CNormalScene* menu = ScriptScene(p);
@@ -172,7 +186,8 @@ CHILD_ROLE(system_menus) {
       p.Report("sub showing " + Yes(IsShowing(f)) + " scenes " + std::to_string(inner->GetStage().Count()) +
                " visits " + std::to_string(system->GetSystemData().GlobalData[kSubVisits]));
       p.Click(kSubReturnX, kSubReturnY);
-      p.Report("sub back " + Yes(UntilScriptMenu(p)) + " same menu " + Yes(ScriptScene(p) == menu) + " scenes " +
+      const bool back = UntilScriptMenu(p);
+      p.Report("sub back " + Yes(back) + " same menu " + Yes(ScriptScene(p) == menu) + " scenes " +
                std::to_string(inner->GetStage().Count()));
       p.Frames(10);
     } else {
@@ -201,7 +216,8 @@ CHILD_ROLE(system_menus) {
     if (OpenSystemMenu(p, SystemMenu::kRestart)) {
       p.Frames(20);
       p.Report("restart black " + Yes(LitShare(p.Shot()) == 0.0));
-      p.Report("restart menu " + Yes(UntilScriptMenu(p)) + " history " +
+      const bool menu = UntilScriptMenu(p);
+      p.Report("restart menu " + Yes(menu) + " history " +
                std::to_string(system->GetGameStateRecord().GetHistory().size()) + " " +
                system->GetCurrentScriptFile());
     } else {
@@ -265,7 +281,7 @@ TEST(GameSystem, EveryMenuOpensFromTheScriptMenuTakesItsInputAndReturns) {
     Frame f = ReadFrame(folder.Dir() / "frames" / (std::string(name) + ".png"));
     EXPECT_TRUE(IsShowing(f));
   }
-  for (const char* name : {"gallery", "viewer", "save", "music", "replay"})
+  for (const char* name : {"gallery", "viewer", "save", "music"})
     EXPECT_EQ(run.Value(std::string(name) + " back"), "yes") << name;
 
   EXPECT_EQ(run.Value("gallery opens the viewer"), "yes");
@@ -286,6 +302,7 @@ TEST(GameSystem, EveryMenuOpensFromTheScriptMenuTakesItsInputAndReturns) {
   EXPECT_EQ(run.Value("config back"), "yes");
   EXPECT_EQ(run.Value("music playing"), "yes");
   EXPECT_EQ(run.Value("music stopped"), "yes");
+  EXPECT_EQ(run.Value("replay title"), "yes then the menu yes history 1");
 
   // Two script scenes on the stack, the menu's kept below the further one,
   // and the same menu (not made again) after the return.
