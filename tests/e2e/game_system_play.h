@@ -12,6 +12,8 @@
 //   ReturnToMenu(p)          a right click (the menus' cancel), then waits
 //                            for the script's menu again.
 //   UntilScriptMenu(p, n)    waits up to n frames for the script's menu.
+//   ScriptSceneShows(p, s)   the current scene runs the script s, has loaded
+//                            its first button (id 10) and no transition runs.
 //   UntilSystemScene(p, k, n) waits up to n frames until kind k is current
 //                            and no transition runs.
 //   GameSystem(p), SystemScene(p), CurrentSystemScene(p), ScriptScene(p)
