@@ -6,7 +6,9 @@
 // play unlocked: the gallery flags of the pictures the story shows (the ending's
 // event pictures and the places), the music-room flags of the music it plays
 // (the ending's theme among them); part two's ending picture, the title's music
-// and every flag no list names stay locked.
+// and every flag no list names stay locked. Part two, started from the
+// title, ends with its own picture, ev_003, and the same theme: the places,
+// its pictures and its music are unlocked, part one's are not.
 //
 // Started again on that file, the game system's menus show it as the player
 // sees them: the gallery has the ending's thumbnail and keeps part two's
@@ -15,6 +17,9 @@
 // and the replay list shows the one entry whose flag the test set (nothing the
 // game does sets a replay flag).
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
 
 #include "ending_play.h"
 #include "game_system_play.h"
@@ -26,15 +31,37 @@ namespace {
 
 using namespace e2e;
 
+// Args: "1" or "2", the part; for part one the choice picked on every card.
 CHILD_ROLE(ending) {
-  const int choice = std::stoi(args.at(0));
-  return Play::Get().Run([choice](Play& p) {
-    if (!StartNewGame(p)) return p.Report("no story");
-    p.Report("ending " + PlayToTheEnding(p, choice));
+  const bool partTwo = args.at(0) == "2";
+  const int choice = partTwo ? 0 : std::stoi(args.at(1));
+  return Play::Get().Run([partTwo, choice](Play& p) {
+    if (!(partTwo ? StartPartTwo(p) : StartNewGame(p))) return p.Report("no story");
+    p.Report("ending " + PlayToTheEnding(p, choice, partTwo ? kPartTwoEnding : kPartOneEnding));
     p.Report("route " + std::to_string(Route(p)));
     if (!p.UntilScene(9, 900)) return p.Report("no title");
     p.Report("title");
   });
+}
+
+// The flags of the configuration file that are 1, by list: the gallery's
+// and the music room's as the item and entry numbers of demo/cfg, and the
+// replay flags, each "," after a number; and whether any flag holds a value
+// other than 0 or 1.
+std::string SetFlags(const std::vector<int32_t>& flags) {
+  std::string s;
+  for (size_t i = 0; i < flags.size(); ++i) {
+    if (flags[i] == 1) s += std::to_string(i) + ",";
+    if (flags[i] != 0 && flags[i] != 1) s += "[" + std::to_string(i) + "=" + std::to_string(flags[i]) + "],";
+  }
+  return s;
+}
+std::string Flags(std::initializer_list<int> set) {
+  std::vector<int> sorted(set);
+  std::sort(sorted.begin(), sorted.end());
+  std::string s;
+  for (int i : sorted) s += std::to_string(i) + ",";
+  return s;
 }
 
 // Which of the first n slots of a page hold a thumbnail or a button: "1" or
@@ -50,8 +77,7 @@ CHILD_ROLE(ending_menus) {
   return Play::Get().Run([](Play& p) {
     p.Frames(30);
     if (!EnterGameSystem(p)) return p.Report("no game system");
-    p.SendShot("dbg_menu", p.Shot());
-    if (!OpenSystemMenu(p, SystemMenu::kCgView)) { p.SendShot("dbg_nogallery", p.Shot()); return p.Report("no gallery " + std::to_string(SystemScene(p))); }
+    if (!OpenSystemMenu(p, SystemMenu::kCgView)) return p.Report("no gallery");
     p.Frames(30);
     p.SendShot("gallery", p.Shot());
     if (auto* gallery = dynamic_cast<CCgViewScene*>(CurrentSystemScene(p)))
@@ -83,7 +109,7 @@ TEST(Ending, PlayingToTheEndingUnlocksItsPicturesAndMusicInTheSavedConfiguration
     SCOPED_TRACE("choice " + std::to_string(choice));
     DemoFolder folder;
     ASSERT_TRUE(WriteLockedConfiguration(folder.SaveDir(), -1));
-    GameRun run = RunGame(folder, "ending", {std::to_string(choice)});
+    GameRun run = RunGame(folder, "ending", {"1", std::to_string(choice)});
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.Value("ending"), "shown") << (run.lines.empty() ? "" : run.lines.back());
     EXPECT_EQ(run.Value("route"), std::to_string(choice));  // the last card's pick
@@ -93,8 +119,7 @@ TEST(Ending, PlayingToTheEndingUnlocksItsPicturesAndMusicInTheSavedConfiguration
     // the whole picture stands on the screen).
     const Frame memory = ReadBmp(GeneratedPicture("obj/ev_000.bmp"));
     const Frame last = ReadBmp(GeneratedPicture("obj/ev_002.bmp"));
-    ASSERT_FALSE(memory.px.empty());
-    ASSERT_FALSE(last.px.empty());
+    ASSERT_FALSE(memory.px.empty() || last.px.empty());
     for (const char* name : {"ending_memory", "ending", "ending_end"}) {
       const Frame f = ReadFrame(folder.Dir() / "frames" / (std::string(name) + ".png"));
       ASSERT_TRUE(IsShowing(f)) << name << " is black or blank";
@@ -106,34 +131,51 @@ TEST(Ending, PlayingToTheEndingUnlocksItsPicturesAndMusicInTheSavedConfiguration
     ConfigFlags saved;
     ASSERT_TRUE(ReadConfiguration(folder.SaveDir(), &saved));
     // The gallery: the ending's pictures (ev_000 and ev_001 lead into it,
-    // ev_002 is its last), and the three places, which every route shows.
-    for (int flag = 0; flag < int(saved.cg.size()); ++flag) {
-      const bool shown = flag == kCgEvent0 || flag == kCgEvent1 || flag == kCgEnding1 || flag == kCgSky ||
-                         flag == kCgRoom || flag == kCgStreet;
-      ASSERT_EQ(saved.cg[size_t(flag)], shown ? 1 : 0) << "gallery flag " << flag;
-    }
-    // The music room: both story tunes and the ending's theme; the title's
+    // ev_002 is its last) and the three places, which every route shows;
+    // part two's picture and every number no item names stay 0.
+    EXPECT_EQ(SetFlags(saved.cg), Flags({kCgEvent0, kCgEvent1, kCgEnding1, kCgSky, kCgRoom, kCgStreet}));
+    // The music room: both story tunes and the endings' theme; the title's
     // music is not played by a script.
-    for (int flag = 0; flag < int(saved.sound.size()); ++flag) {
-      const bool heard = flag == kTrackMorning || flag == kTrackEvening || flag == kTrackEnding;
-      ASSERT_EQ(saved.sound[size_t(flag)], heard ? 1 : 0) << "music flag " << flag;
-    }
+    EXPECT_EQ(SetFlags(saved.sound), Flags({kTrackMorning, kTrackEvening, kTrackEnding}));
     // Nothing the story plays writes a replay flag.
-    for (int flag = 0; flag < int(saved.replay.size()); ++flag) ASSERT_EQ(saved.replay[size_t(flag)], 0) << flag;
-    EXPECT_EQ(saved.chapterOne, 1);
+    EXPECT_EQ(SetFlags(saved.replay), "");
+    EXPECT_EQ(saved.chapters, "part one");
   }
 }
 
-}  // namespace
+TEST(Ending, PartTwoEndsWithItsOwnPictureAndUnlocksWhatItShowed) {
+  DemoFolder folder;
+  ASSERT_TRUE(WriteLockedConfiguration(folder.SaveDir(), -1));
+  GameRun run = RunGame(folder, "ending", {"2"});
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(run.Value("ending"), "shown") << (run.lines.empty() ? "" : run.lines.back());
+  EXPECT_TRUE(run.Has("title"));
+  const Frame memory = ReadBmp(GeneratedPicture("obj/ev_000.bmp"));
+  const Frame last = ReadBmp(GeneratedPicture("obj/ev_003.bmp"));
+  ASSERT_FALSE(memory.px.empty() || last.px.empty());
+  const Frame first = ReadFrame(folder.Dir() / "frames" / "ending2_memory.png");
+  const Frame ending = ReadFrame(folder.Dir() / "frames" / "ending2.png");
+  ASSERT_TRUE(IsShowing(first));
+  ASSERT_TRUE(IsShowing(ending));
+  EXPECT_GT(MatchShare(first, memory, 0, 0, 0, 40, 760, 360), 0.9);
+  EXPECT_GT(MatchShare(ending, last, 0, 0, 0, 40, 760, 360), 0.9);
+  EXPECT_LT(MatchShare(ending, memory, 0, 0, 0, 40, 760, 360), 0.5);
 
-namespace {
+  ConfigFlags saved;
+  ASSERT_TRUE(ReadConfiguration(folder.SaveDir(), &saved));
+  // Part two's pictures and places; part one's memory of the night street and
+  // its ending stay locked, and so does its morning tune.
+  EXPECT_EQ(SetFlags(saved.cg), Flags({kCgEvent0, kCgEnding2, kCgSky, kCgRoom, kCgStreet}));
+  EXPECT_EQ(SetFlags(saved.sound), Flags({kTrackEvening, kTrackEnding}));
+  EXPECT_EQ(SetFlags(saved.replay), "");
+  EXPECT_EQ(saved.chapters, "part two");
+}
 
-using namespace e2e;
 
 TEST(Ending, TheGalleryMusicRoomAndReplayListShowWhatTheEndingUnlocked) {
   DemoFolder folder;
   ASSERT_TRUE(WriteLockedConfiguration(folder.SaveDir(), kReplayEnding1));
-  GameRun played = RunGame(folder, "ending", {"0"});
+  GameRun played = RunGame(folder, "ending", {"1", "0"});
   ASSERT_EQ(played.Value("ending"), "shown") << (played.lines.empty() ? "" : played.lines.back());
   ConfigFlags saved;
   ASSERT_TRUE(ReadConfiguration(folder.SaveDir(), &saved));
@@ -153,10 +195,10 @@ TEST(Ending, TheGalleryMusicRoomAndReplayListShowWhatTheEndingUnlocked) {
   const Frame partTwo = ReadBmp(GeneratedPicture("sys/cg_003.bmp"));
   const Frame locked = ReadBmp(GeneratedPicture("sys/cg_locked.bmp"));
   ASSERT_FALSE(ending.px.empty() || partTwo.px.empty() || locked.px.empty());
-  // Inside the frames' 8-pixel rims: the thumbnail of frame 2, the locked
-  // plate of frame 3 in place of its thumbnail.
+  // Frame 2 shows the ending's thumbnail; frame 3 the locked plate in place
+  // of part two's.
   EXPECT_GT(MatchShare(gallery, ending, kGalleryX + 2 * kGalleryStepX, kGalleryY, 12, 12, 136, 96), 0.95);
-  EXPECT_GT(MatchShare(gallery, locked, kGalleryX + 8, kGalleryY + kGalleryStepY + 8, 12, 12, 136, 96), 0.95);
+  EXPECT_GT(MatchShare(gallery, locked, kGalleryX, kGalleryY + kGalleryStepY, 12, 12, 136, 96), 0.95);
   EXPECT_LT(MatchShare(gallery, partTwo, kGalleryX, kGalleryY + kGalleryStepY, 12, 12, 136, 96), 0.5);
 
   // The music room: buttons for the story's tunes and the endings' theme,
