@@ -31,9 +31,10 @@ constexpr int kReplayEnding1 = 0, kReplayEnding2 = 1;
 
 // Places on the menus (demo/cfg/CgViewScene.ini, SoundViewScene.ini,
 // PlayViewScene.ini): the gallery's thumbnails (and the locked plates in
-// their place) from (118, 98), 200 x 170 apart, inside frames 8 pixels wide; the music room's track buttons 220 x 36
-// from (90, 80), 44 apart, the title of the track selected at (420, 80); the
-// replay list's thumbnails from (108, 88), 200 apart.
+// their place) from (118, 98), 200 x 170 apart, inside frames 8 pixels wide;
+// the music room's track buttons 220 x 36 from (90, 80), 44 apart, the title
+// of the track selected at (420, 80); the replay list's thumbnails from
+// (108, 88), 200 apart.
 constexpr int kGalleryX = 118, kGalleryY = 98, kGalleryStepX = 200, kGalleryStepY = 170;
 constexpr int kTrackX = 90, kTrackY = 80, kTrackStep = 44, kTrackWidth = 220, kTrackHeight = 36;
 constexpr int kTrackTitleX = 420, kTrackTitleY = 80;
@@ -43,6 +44,7 @@ constexpr int kReplayX = 108, kReplayY = 88, kReplayStepX = 200;
 // three-way at (272, 208), (272, 270) and (272, 332), each 50 high.
 constexpr int kTwoWayChoiceY[2] = {287, 349};
 constexpr int kThreeWayChoiceY[3] = {233, 295, 357};
+
 // The unlock flags of a configuration file.
 struct ConfigFlags {
   std::vector<int32_t> cg, sound, replay;
@@ -90,7 +92,9 @@ inline Frame ReadBmp(const fs::path& file) {
   Frame f;
   std::ifstream in(file, std::ios::binary);
   std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto u32 = [&](size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24; };
+  auto u32 = [&](size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+  };
   if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || b[28] != 24) return f;
   const int w = int(u32(18)), h = int(u32(22));
   const size_t offset = u32(10), pitch = (size_t(w) * 3 + 3) & ~size_t(3);
@@ -143,7 +147,7 @@ struct Ending {
 };
 constexpr Ending kPartOneEnding{25, 27}, kPartTwoEnding{112, 114};
 
-// The title's "second part" item (at (310, 432), 26 high).
+// The title's item that starts part two (at (310, 432), 26 high).
 constexpr int kPartTwoX = 370, kPartTwoY = 444;
 
 // As StartNewGame, with the title's item for part two: true once the flow
@@ -190,9 +194,8 @@ inline void ReadTheEnding(Play& p, const Ending& ending) {
 // the skip key held (the texts, waits, transitions and the movie go by) and
 // the choice `choice` picked on every card; the ending is read without
 // skipping up to its last frame sent (ReadTheEnding), from the script before
-// it, since skipping would
-// take the ending's first picture away within the frames a key takes to reach
-// the game. Answers "shown" once the ending ran to its end, else where the
+// it, since skipping would take the ending's first picture away within the
+// frames a key takes to reach the game. Answers "shown" once the ending ran to its end, else where the
 // story stopped.
 inline std::string PlayToTheEnding(Play& p, int choice, const Ending& ending = kPartOneEnding,
                                    int frameLimit = 30000) {
