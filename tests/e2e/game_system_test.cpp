@@ -26,24 +26,21 @@
 #include "scenes/system/play_view_scene.h"
 #include "scenes/system/sound_view_scene.h"
 #include "scenes/system/talk_scene.h"
+#include "ui/message_box_dialog.h"
 
 namespace {
 
 using namespace e2e;
 
-// Client pixels of the demo's layouts: the gallery's and the save and load
-// screens' first frame, the viewer's "next CG" button, the music room's first
-// track and its stop button, the configuration screen's "tips off" and OK,
-// the further script scene's return button, a click that reads on in the
-// Talk scene.
-constexpr int kFirstFrameX = 198, kFirstFrameY = 158;
+// Client pixels of the demo's layouts: the viewer's "next CG" button (the
+// viewer shows none of its buttons), the further script scene's return
+// button (demo/pg/sub.txt), a click that reads on in the Talk scene. The
+// other buttons are clicked where their scenes put them.
 constexpr int kNextCgX = 340, kNextCgY = 568;
-constexpr int kFirstTrackX = 200, kFirstTrackY = 98, kStopX = 298, kStopY = 438;
-constexpr int kTipsOffX = 445, kTipsOffY = 226, kConfigOkX = 660, kConfigOkY = 488;
 constexpr int kSubReturnX = 400, kSubReturnY = 444;
 constexpr int kReadX = 400, kReadY = 235;
-// The replay screen's title button and the question box's "yes".
-constexpr int kTitleX = 700, kTitleY = 558, kYesX = 310, kYesY = 360;
+// The configuration screen's "tips off" button.
+constexpr int kTipsOffButton = 21;
 // Configuration value 13: the menus' tip pictures on (1) or off (0).
 constexpr int kConfigTips = 13;
 // The global value the further script counts its visits in.
@@ -56,8 +53,17 @@ T* Current(Play& p) {
 
 std::string Yes(bool b) { return b ? "yes" : "no"; }
 
-// Opens the menu, checks it is the scene it must be and shows, and sends
-// its frame.
+// Clicks the middle of a button's hit rectangle; false without a button.
+template <class B>
+bool ClickButton(Play& p, B* button) {
+  if (!button) return false;
+  const RECT r = button->GetHitRect();
+  p.Click(int(r.left + r.right) / 2, int(r.top + r.bottom) / 2);
+  return true;
+}
+
+// Opens the menu, reports whether it is the scene it must be and shows, and
+// sends its frame; true when that scene is current.
 template <class T>
 bool Open(Play& p, SystemMenu which, const std::string& name) {
   if (!OpenSystemMenu(p, which)) {
@@ -68,7 +74,7 @@ bool Open(Play& p, SystemMenu which, const std::string& name) {
   const Frame f = p.Shot();
   p.SendShot(name, f);
   p.Report(name + " " + (Current<T>(p) ? "current" : "another scene") + " showing " + Yes(IsShowing(f)));
-  return true;
+  return Current<T>(p) != nullptr;
 }
 
 void Back(Play& p, const std::string& name) {
@@ -99,7 +105,7 @@ CHILD_ROLE(system_menus) {
 
     // Gallery, and its viewer over it.
     if (Open<CCgViewScene>(p, SystemMenu::kCgView, "gallery")) {
-      p.Click(kFirstFrameX, kFirstFrameY);
+      ClickButton(p, Current<CCgViewScene>(p)->GetFront(0));
       const bool viewer = UntilSystemScene(p, kSceneCgViewInner, 300);
       p.Frames(20);
       auto* inner = Current<CCgViewSceneInner>(p);
@@ -124,7 +130,7 @@ CHILD_ROLE(system_menus) {
 
     // Save into the first slot.
     if (Open<CDataScene>(p, SystemMenu::kSave, "save")) {
-      p.Click(kFirstFrameX, kFirstFrameY);
+      ClickButton(p, Current<CDataScene>(p)->GetFront(0));
       p.Frames(30);
       p.SendShot("save_done", p.Shot());
       Back(p, "save");
@@ -134,7 +140,7 @@ CHILD_ROLE(system_menus) {
     if (Open<CDataScene>(p, SystemMenu::kLoad, "load")) {
       const CGameStateRecord* slot = Current<CDataScene>(p)->GetRecord(0);
       p.Report("load slot used " + Yes(slot && slot->m_Used));
-      p.Click(kFirstFrameX, kFirstFrameY);
+      ClickButton(p, Current<CDataScene>(p)->GetFront(0));
       p.Report("loaded to the menu " + Yes(UntilScriptMenu(p)));
       system = GameSystem(p);
       p.Report("history " + std::to_string(system->GetGameStateRecord().GetHistory().size()));
@@ -143,21 +149,21 @@ CHILD_ROLE(system_menus) {
 
     // Configuration: tips off, then OK.
     if (Open<CConfigScene>(p, SystemMenu::kConfig, "config")) {
-      p.Click(kTipsOffX, kTipsOffY);
+      ClickButton(p, Current<CConfigScene>(p)->GetButton(kTipsOffButton));
       p.Frames(10);
       p.Report("tips " + std::to_string(system->GetSystemData().ConfigData[kConfigTips]));
-      p.Click(kConfigOkX, kConfigOkY);
+      ClickButton(p, Current<CConfigScene>(p)->GetButton(CConfigScene::kButtonOk));
       p.Report("config back " + Yes(UntilScriptMenu(p)));
       p.Frames(10);
     }
 
     // Music room: play the first track, stop it.
     if (Open<CSoundViewScene>(p, SystemMenu::kSoundView, "music")) {
-      p.Click(kFirstTrackX, kFirstTrackY);
-      p.Frames(30);
       auto* room = Current<CSoundViewScene>(p);
+      ClickButton(p, room->GetTrackButton(0));
+      p.Frames(30);
       p.Report("music playing " + Yes(room && room->IsPlaying() && room->GetCurrent() == 0));
-      p.Click(kStopX, kStopY);
+      ClickButton(p, room->GetButton(CSoundViewScene::kButtonStop));
       p.Frames(10);
       p.Report("music stopped " + Yes(room && !room->IsPlaying()));
       Back(p, "music");
@@ -166,9 +172,10 @@ CHILD_ROLE(system_menus) {
     // Scene replay: nothing is unlocked yet; it shows. Its title button asks
     // first, then the title's reset jump starts the title script (the menu).
     if (Open<CPlayViewScene>(p, SystemMenu::kPlayView, "replay")) {
-      p.Click(kTitleX, kTitleY);
+      auto* replay = Current<CPlayViewScene>(p);
+      ClickButton(p, replay->GetButton(CMenuSceneBase::kButtonGotoTitle));
       p.Frames(30);  // the question box zooms in
-      p.Click(kYesX, kYesY);
+      ClickButton(p, replay->GetBox() ? replay->GetBox()->GetButton(0) : nullptr);
       const bool reset = UntilSystemScene(p, kSceneClearJumpTitle, 300);
       const bool menu = UntilScriptMenu(p);
       p.Report("replay title " + Yes(reset) + " then the menu " + Yes(menu) + " history " +
@@ -237,7 +244,7 @@ CHILD_ROLE(system_again) {
     p.Report("tips " + std::to_string(system->GetSystemData().ConfigData[kConfigTips]));
     p.Report("visits " + std::to_string(system->GetSystemData().GlobalData[kSubVisits]));
     if (Open<CDataScene>(p, SystemMenu::kLoad, "load_again")) {
-      p.Click(kFirstFrameX, kFirstFrameY);
+      ClickButton(p, Current<CDataScene>(p)->GetFront(0));
       p.Report("loaded to the menu " + Yes(UntilScriptMenu(p)));
     }
     p.Frames(10);
