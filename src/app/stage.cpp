@@ -61,10 +61,22 @@ CStageEntry* CStage::LiveByObject(CStageObject* object) {
   return nullptr;
 }
 
+// Two live entries share an id only when the older one was put away paused
+// (see HoldsId); a lookup by id then means the newest.
 CStageEntry* CStage::LiveById(int id) {
-  for (CStageEntry* e : LiveEntries())
-    if (e->id == id) return e;
+  for (auto it = m_AllEntries.rbegin(); it != m_AllEntries.rend(); ++it)
+    if ((*it)->id == id && IsLive(*it)) return *it;
   return nullptr;
+}
+
+// A live entry that is paused, or that a pause waiting for the next
+// transition will pause, no longer holds its id against an add: a scene kept
+// paused under a call of a scene of its own id (a script scene over a script
+// scene) lets that scene be made. A running entry keeps its id to itself.
+bool CStage::HoldsId(int id) {
+  for (CStageEntry* e : LiveEntries())
+    if (e->id == id && !IsPaused(e->object)) return true;
+  return false;
 }
 
 CStage::ChangeRecord& CStage::ChangeFor(CStageEntry* e) {
@@ -171,26 +183,26 @@ bool CStage::AddEntry(CStageObject* object, ISceneFactory* creator, int id, bool
 }
 
 bool CStage::Add(int createId, int id, ISceneFactory* factory) {
-  if (LiveById(id) || !factory) return false;
+  if (HoldsId(id) || !factory) return false;
   CStageObject* o = factory->Create(createId);
   if (!o) return false;
   return AddEntry(o, factory, id, true, false);
 }
 
 bool CStage::Add(CStageObject* object, int id, bool owned) {
-  if (!object || LiveById(id)) return false;
+  if (!object || HoldsId(id)) return false;
   return AddEntry(object, nullptr, id, owned, false);
 }
 
 bool CStage::AddNow(int createId, int id, ISceneFactory* factory) {
-  if (LiveById(id) || !factory) return false;
+  if (HoldsId(id) || !factory) return false;
   CStageObject* o = factory->Create(createId);
   if (!o) return false;
   return AddEntry(o, factory, id, true, true);
 }
 
 bool CStage::AddNow(CStageObject* object, int id, bool owned) {
-  if (!object || LiveById(id)) return false;
+  if (!object || HoldsId(id)) return false;
   return AddEntry(object, nullptr, id, owned, true);
 }
 

@@ -1,7 +1,9 @@
 // An ordered set of stage objects keyed by id. Adds, removals, pauses,
 // resumes and id changes may be requested at any time; the set that is
 // updated and drawn changes only at the next StartTransition, and the held
-// changes become final when that transition ends.
+// changes become final when that transition ends. A running live entry
+// keeps its id to itself (adding the id again fails); one that is paused, or
+// about to be, lets a new entry share it, and lookups by id mean the newer.
 #pragma once
 
 #include <cstdint>
@@ -116,6 +118,7 @@ class CStage : public CStageObject {
 
   CStageEntry* LiveByObject(CStageObject* object);
   CStageEntry* LiveById(int id);
+  bool HoldsId(int id);
   bool IsLive(const CStageEntry* e) const { return (e->inCurrent || e->inAdds) && !e->inRemovals; }
   std::vector<CStageEntry*> LiveEntries();
   bool AddEntry(CStageObject* object, ISceneFactory* creator, int id, bool owned, bool now);

@@ -42,6 +42,7 @@ CStageObject* CGameSceneFactory::Create(int id) {
     devices.keyboard = m_pOwner ? &m_pOwner->m_Keyboard : nullptr;
     devices.mouse = m_pOwner ? &m_pOwner->m_Mouse : nullptr;
     devices.actionMap = m_pOwner ? &m_pOwner->m_ActionMap : nullptr;
+    devices.systemData = m_pOwner ? &m_pOwner->m_SystemData : nullptr;
     return CGameSystemHostScene::Create(id, devices);
   }
   if (id >= CFadeJumpScene::kFirstId && id <= CFadeJumpScene::kLastId) {

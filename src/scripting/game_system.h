@@ -206,6 +206,7 @@ class CGameSystem : public CStageObject {
   int CurrentDisplayDepth();
   // A menu scene (3..9) opened from outside the menus captures the picture.
   void CheckThumbnail(int sceneId);
+  CHistoryEntry SystemEntry(int kind) const;
   void Queue(Command command, int sceneId, int t, int f);
   void SetCurrentScript(const std::string& file, const std::string& function);
   void PlayTalkScript(const std::string& script, bool replay);

@@ -1,5 +1,16 @@
 #include "scripting/game_system_scene.h"
 
+#include "files/system_data.h"
+
+namespace {
+
+void CopySystemData(CSystemData& to, CSystemData& from) {
+  to.CopyFrom(from);
+  to.GetReadRangeTable() = from.GetReadRangeTable();
+}
+
+}  // namespace
+
 bool CGameSystemHostScene::IsHostSceneId(int id) { return id == 0 || id == 1 || id == 3 || id == 4; }
 
 CGameSystemHostScene* CGameSystemHostScene::Create(int id, const GameSystemDevices& devices) {
@@ -15,7 +26,16 @@ CGameSystemHostScene* CGameSystemHostScene::Create(int id, const GameSystemDevic
   }
 }
 
+CGameSystemHostScene::~CGameSystemHostScene() {
+  // A game system without "cfg\init.ini" loaded nothing and has nothing to
+  // give back.
+  if (m_Started && m_Devices.systemData && m_System.IsReady())
+    CopySystemData(*m_Devices.systemData, m_System.GetSystemData());
+}
+
 void CGameSystemHostScene::Start() {
+  if (m_Devices.systemData && m_System.IsReady()) CopySystemData(m_System.GetSystemData(), *m_Devices.systemData);
+  m_Started = true;
   m_System.Start();
   m_System.SetApp(m_Devices.app);
   m_System.SetRenderer(m_Devices.renderer);

@@ -10,6 +10,12 @@
 // they must outlive the scene. Construction builds the game system (which
 // reads "cfg\init.ini"); destruction destroys it (which saves its system
 // data). Window thread only.
+//
+// The game keeps system data of its own and saves it when it ends, after its
+// scenes are gone; the game system saves its copy when it dies. So that what
+// the player changed in either copy survives, a started host scene takes the
+// game's data (settings, flags, read record) into its game system at Start
+// and hands the game system's back to the game when it is destroyed.
 #pragma once
 
 #include "app/stage_object.h"
@@ -20,6 +26,7 @@ class CRendererFacade;
 class CKeyboard;
 class CMouse;
 class CInputActionMap;
+class CSystemData;
 
 // The top-level object's devices that a host scene hands its game system.
 struct GameSystemDevices {
@@ -28,6 +35,8 @@ struct GameSystemDevices {
   CKeyboard* keyboard = nullptr;
   CMouse* mouse = nullptr;
   CInputActionMap* actionMap = nullptr;
+  // The game's own system data (null: the game system keeps to its copy).
+  CSystemData* systemData = nullptr;
 };
 
 class CGameSystemHostScene : public CStageObject {
@@ -37,8 +46,11 @@ class CGameSystemHostScene : public CStageObject {
   // The host scene of the id, or null for an id that has none.
   static CGameSystemHostScene* Create(int id, const GameSystemDevices& devices);
 
-  // Hands over the devices, loads the three system sounds, chooses the
-  // start script (CGameSystemScene only) and starts the game system.
+  // Takes the game's system data, hands over the devices, loads the three
+  // system sounds, chooses the start script (CGameSystemScene only) and
+  // starts the game system.
+  ~CGameSystemHostScene() override;
+
   void Start() override;
   void Update() override { m_System.Update(); }
   void Draw() override { m_System.Draw(); }
@@ -59,6 +71,7 @@ class CGameSystemHostScene : public CStageObject {
  private:
   int m_Id;
   GameSystemDevices m_Devices;
+  bool m_Started = false;
   CGameSystem m_System;
 };
 

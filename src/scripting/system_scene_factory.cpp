@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "scripting/clear_jump_scene.h"
-#include "scripting/game_system_test_hooks.h"
 
 const SystemSceneRecord SystemSceneTable[kSystemSceneCount] = {
     {kSceneNormal, "Normal"},

@@ -2,10 +2,10 @@
 // scenes, and the factory its scene controller makes them with.
 //
 // A kind is also the scene's id on the game system's controller; a user
-// scene n (of the optional user factory) has the id -n. Kinds whose scenes
-// are not built into this library make no scene (Create answers null; the
-// controller then leaves the stack without a current scene), apart from the
-// two clear-jump scenes, which are built here.
+// scene n (of the optional user factory) has the id -n. The two clear-jump
+// scenes are built here; the other kinds come from the installed scene
+// maker, and without one (or for a kind it does not make) Create answers
+// null and the controller leaves the stack without a current scene.
 //
 // Window thread only.
 #pragma once
@@ -50,6 +50,15 @@ class CSystemSceneBase : public CStageObject, public CGameSystemChild, public IS
  public:
   void Serialize(CArchive&) override {}
 };
+
+// The maker of the kinds whose scenes live above this library (the menu,
+// script and talk scenes): a new scene for kind 0..12, or null to let the
+// factory's table decide. The factory gives the scene its game system and
+// lists it like its own scenes. The program installs one before its first
+// game system runs; a test may install stand-ins.
+typedef CSystemSceneBase* (*SystemSceneMaker)(CGameSystem* system, int kind);
+// Null removes the maker.
+void SetSystemSceneMaker(SystemSceneMaker maker);
 
 class CSystemSceneFactory : public ISceneFactory, public CGameSystemChild {
  public:

@@ -37,6 +37,15 @@ int UserSceneId(int n) { return int(0u - unsigned(n)); }
 
 }  // namespace
 
+// The entry of a system scene kind. A script scene opened by its kind
+// ("Normal") runs the current script, and its entry names it like every
+// script scene's: with two empty names a Return onto it, or a game saved
+// over it, would make a script scene that runs nothing.
+CHistoryEntry CGameSystem::SystemEntry(int kind) const {
+  if (kind == kSceneNormal) return Entry(kind, m_CurrentScriptFile, m_CurrentFunction);
+  return Entry(kind);
+}
+
 void CGameSystem::CheckThumbnail(int sceneId) {
   if (!IsMenuScene(sceneId) || !m_pSceneController) return;
   if (!IsMenuScene(m_pSceneController->GetCurrentSceneId())) CaptureSaveThumbnail();
@@ -90,7 +99,7 @@ void CGameSystem::JumpScriptScene(const std::string& file, const std::string& fu
 
 void CGameSystem::JumpSystemScene(int kind, int t, int f) {
   CheckThumbnail(kind);
-  m_PlayRecord.ReplaceLastHistory(Entry(kind));
+  m_PlayRecord.ReplaceLastHistory(SystemEntry(kind));
   Queue(Command::kJump, kind, t, f);
 }
 
@@ -116,7 +125,7 @@ void CGameSystem::CallTalkScene(const std::string& script, bool replay, int t, i
 
 void CGameSystem::CallSystemScene(int kind, int t, int f) {
   CheckThumbnail(kind);
-  m_PlayRecord.PushHistory(Entry(kind));
+  m_PlayRecord.PushHistory(SystemEntry(kind));
   Queue(Command::kCall, kind, t, f);
 }
 
@@ -142,7 +151,7 @@ void CGameSystem::CallFastTalkScene(const std::string& script, bool replay, int 
 
 void CGameSystem::CallFastSystemScene(int kind, int t, int f) {
   CheckThumbnail(kind);
-  m_PlayRecord.PushHistory(Entry(kind));
+  m_PlayRecord.PushHistory(SystemEntry(kind));
   Queue(Command::kCallKeep, kind, t, f);
 }
 

@@ -64,6 +64,39 @@ TEST_F(SceneControllerTest, CallKeepPausesAndReturnResumesWithoutRecreating) {
   EXPECT_EQ(j.With("update"), Lines{"update 1"});
 }
 
+// A scene that calls its own id keeping itself (a script scene over a script
+// scene, three deep): each call makes a new scene, each return ends the top
+// one and resumes the one below it.
+TEST_F(SceneControllerTest, CallKeepOfTheCurrentIdStacksNewScenes) {
+  controller.Jump(4);
+  controller.StartTransition(0, 0);
+  Frame();
+  for (int depth = 0; depth < 2; ++depth) {
+    controller.CallKeep(4);
+    controller.StartTransition(0, 0);
+    Frame();
+  }
+  EXPECT_EQ(j.Count("create 4"), 3u);
+  EXPECT_EQ(j.Count("pause 4"), 2u);
+  j.Clear();
+  Frame();
+  EXPECT_EQ(j.With("update"), Lines{"update 4"});  // only the top one runs
+  for (int left = 2; left >= 1; --left) {
+    controller.Return();
+    controller.StartTransition(0, 0);
+    Frame();
+    Frame();
+    EXPECT_EQ(controller.GetCurrentSceneId(), 4);
+    EXPECT_EQ(controller.GetStage().Count(), left);
+  }
+  EXPECT_EQ(j.Count("end 4"), 2u);
+  EXPECT_EQ(j.Count("resume 4"), 2u);
+  EXPECT_EQ(j.Count("create 4"), 0u);
+  j.Clear();
+  Frame();
+  EXPECT_EQ(j.With("update"), Lines{"update 4"});
+}
+
 TEST_F(SceneControllerTest, CallDestroysTheCallerAndReturnRecreatesIt) {
   controller.Jump(1);
   controller.StartTransition(0, 0);

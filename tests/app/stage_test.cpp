@@ -68,6 +68,57 @@ TEST_F(StageTest, LiveIdRefusedUntilItsRemovalIsRequested) {
   EXPECT_EQ(stage.Find(5), b);
 }
 
+// A scene kept paused under a call of a scene of its own id (a script scene
+// over a script scene): the new one is made beside it, lookups by id mean
+// the newer, and once the newer is removed the kept one resumes.
+TEST_F(StageTest, AnEntryPutAwayPausedLetsANewEntryShareItsId) {
+  CStage stage;
+  auto* a = new Probe(&j, "a");
+  auto* b = new Probe(&j, "b");
+  auto* c = new Probe(&j, "c");
+  ASSERT_TRUE(stage.AddNow(a, 0, true));
+  EXPECT_FALSE(stage.Add(new Probe(&j, "refused"), 0, true));  // a runs: its id is its own
+  stage.Pause(0);  // deferred, as a call that keeps the caller asks
+  ASSERT_TRUE(stage.Add(b, 0, true));
+  EXPECT_EQ(stage.Find(0), b);
+  stage.StartTransition(1, 0);
+  stage.Update();
+  EXPECT_TRUE(stage.IsPaused(a));
+  EXPECT_FALSE(stage.IsPaused(b));
+  j.Clear();
+  stage.Update();
+  stage.Draw();
+  EXPECT_EQ(j.With("update"), Lines{"update b"});
+  EXPECT_EQ(j.With("draw"), Lines{"draw b"});
+
+  // A third on top of both, then back down one step at a time.
+  stage.Pause(0);
+  ASSERT_TRUE(stage.Add(c, 0, true));
+  stage.StartTransition(1, 0);
+  stage.Update();
+  j.Clear();
+  stage.Update();
+  EXPECT_EQ(j.With("update"), Lines{"update c"});
+  stage.Remove(0);
+  stage.Resume(0);
+  stage.StartTransition(1, 0);
+  stage.Update();
+  stage.Update();
+  EXPECT_EQ(j.Count("end c"), 1u);
+  EXPECT_EQ(j.Count("resume b"), 1u);
+  EXPECT_EQ(j.Count("resume a"), 0u);
+  EXPECT_EQ(stage.Find(0), b);
+  stage.Remove(0);
+  stage.Resume(0);
+  stage.StartTransition(1, 0);
+  stage.Update();
+  j.Clear();
+  stage.Update();
+  EXPECT_EQ(j.With("update"), Lines{"update a"});
+  EXPECT_EQ(stage.Find(0), a);
+  EXPECT_EQ(stage.Count(), 1);
+}
+
 TEST_F(StageTest, OrderUpdateHighestFirstDrawLowestFirst) {
   CStage stage;
   stage.AddNow(new Probe(&j, "low"), 1, true);

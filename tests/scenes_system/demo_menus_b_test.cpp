@@ -44,9 +44,11 @@ TEST_F(DemoMenusBTest, TheConfigurationScreenReadsTheDemoLayout) {
   CConfigScene* config = Open<CConfigScene>(kSceneConfig);
   ASSERT_NE(config, nullptr);
   ASSERT_TRUE(config->IsLayoutLoaded());
-  EXPECT_EQ(config->GetDecorations().size(), 10u);
-  for (int i : {11, 12, 13, 14, 15, 16, 17, 20, 23}) EXPECT_NE(config->GetButton(i)->GetButton(), nullptr) << i;
-  EXPECT_TRUE(config->GetGauge(4)->HasFill());
+  EXPECT_EQ(config->GetDecorations().size(), 15u);
+  // Every goto button but save and load, exit, defaults, cancel, OK and every
+  // choice; all seven gauges.
+  for (int i = 2; i <= 30; ++i) EXPECT_NE(config->GetButton(i)->GetButton(), nullptr) << i;
+  for (int g = 0; g < 7; ++g) EXPECT_TRUE(config->GetGauge(g)->HasFill()) << g;
   EXPECT_TRUE(config->GetButton(CMenuSceneBase::kButtonGotoConfig)->IsPush());
   EXPECT_GT(Shot("demo_config"), 100000u);
 }

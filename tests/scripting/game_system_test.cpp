@@ -13,6 +13,7 @@
 #include "app/input_action_map.h"
 #include "app/mouse.h"
 #include "files/script_player_save_state.h"
+#include "files/system_data.h"
 #include "game_system_fixtures.h"
 #include "sandbox_fixtures.h"
 #include "scripting/clear_jump_scene.h"
@@ -207,6 +208,11 @@ TEST_F(GameSystemTest, StackOperationsRecordTheHistoryThenQueueTheirCommands) {
        "pg\\main.txt scene", {"ctl Call 2", "ctl StartTransition 1 20"}},
       {"CallSystemScene", [](CGameSystem& s) { s.CallSystemScene(7, 0, 0); }, {kStart, "7::"}, "pg\\main.txt scene",
        {"ctl Call 7", "ctl StartTransition 0 0"}},
+      {"JumpSystemScene of Normal names the current script", [](CGameSystem& s) { s.JumpSystemScene(0, 1, 20); },
+       {kStart}, "pg\\main.txt scene", {"ctl Jump 0", "ctl StartTransition 1 20"}},
+      {"CallFastSystemScene of Normal names the current script",
+       [](CGameSystem& s) { s.CallFastSystemScene(0, 0, 0); }, {kStart, kStart}, "pg\\main.txt scene",
+       {"ctl CallKeep 0", "ctl StartTransition 0 0"}},
       {"CallUserScene", [](CGameSystem& s) { s.CallUserScene(3, 1, 2); }, {kStart, "-3::"}, "pg\\main.txt scene",
        {"ctl Call -3", "ctl StartTransition 1 2"}},
       {"CallFastScriptScene", [](CGameSystem& s) { s.CallFastScriptScene("b.txt", "g", 4, 8); },
@@ -388,8 +394,8 @@ TEST_F(ScriptFunctionTest, NamesPickSceneKindsAndTransitions) {
   const std::string start = "0:pg\\main.txt:scene";
   const Case cases[] = {
       {"JumpScene(\"Config\", \"Trans_Fade\", 20)", {"ctl Jump 3", "ctl StartTransition 1 20"}, {"3::"}},
-      // The current script stays; the entry carries none.
-      {"JumpScene(\"Normal\", \"\", 0)", {"ctl Jump 0", "ctl StartTransition 0 0"}, {"0::"}},
+      // The current script stays and runs again; the entry names it.
+      {"JumpScene(\"Normal\", \"\", 0)", {"ctl Jump 0", "ctl StartTransition 0 0"}, {"0:pg\\main.txt:scene"}},
       {"JumpScene(\"config\", \"Trans_Fade\", 20)", {"ctl Jump 0", "ctl StartTransition 1 20"}, {"0:config:scene"}},
       {"JumpScene(\"pg\\\\b.txt\", \"Trans_fade\", 20)", {"ctl Jump 0", "ctl StartTransition 0 20"},
        {"0:pg\\b.txt:scene"}},
@@ -543,6 +549,28 @@ TEST_F(GameSystemTest, LoadRebuildsTheSavedStack) {
   EXPECT_FALSE(Contains(returns, "start 8"));
 }
 
+// JumpScene("Normal") runs the current script again; a game saved there
+// loads that script (an entry without one made a script scene that ran
+// nothing).
+TEST_F(GameSystemTest, ANormalSceneOpenedByItsKindIsSavedWithItsScript) {
+  Make();
+  system->JumpScriptScene("pg\\a.txt", "scene", 0, 0);
+  system->JumpSystemScene(kSceneNormal, 0, 0);
+  system->CallSystemScene(kSceneSave, 1, 20);
+  Frame();
+  ASSERT_TRUE(system->SaveGame("save\\normal.sav"));
+  system.reset();
+
+  Make();
+  system->JumpSystemScene(kSceneLoad, 0, 0);
+  Frame();
+  EXPECT_TRUE(system->LoadGame("save\\normal.sav"));
+  EXPECT_EQ(History(), Lines{"0:pg\\a.txt:scene"});
+  Lines loaded = Frame();
+  EXPECT_EQ(Controller().GetCurrentSceneId(), kSceneNormal);
+  EXPECT_TRUE(Contains(loaded, "script pg\\a.txt scene"));
+}
+
 TEST_F(GameSystemTest, DamagedHistoriesAreRefusedAndResetTheRecord) {
   struct Case {
     const char* name;
@@ -682,6 +710,43 @@ TEST_F(GameSystemTest, HostScenesStartTheirScripts) {
     scene->End();
   }
   for (int id : {2, 5, -1, 20}) EXPECT_EQ(CGameSystemHostScene::Create(id, GameSystemDevices{}), nullptr) << id;
+}
+
+// The game saves its own system data when it ends, after the host scene and
+// its game system are gone: what the player changed inside the game system
+// reaches the game's data then, and the game system starts from the game's.
+TEST_F(GameSystemTest, AHostSceneStartsFromTheGamesSystemDataAndHandsItsOwnBack) {
+  ASSERT_TRUE(game.WriteFile("cfg/init.ini", kSettings));
+  CSystemData owner;
+  owner.ConfigData[13] = 0;
+  owner.GlobalString[2] = "from the title";
+  owner.GetReadRangeTable().SetRead("scr\\a.txt", 4, true);
+  GameSystemDevices devices;
+  devices.systemData = &owner;
+  std::unique_ptr<CGameSystemHostScene> scene(CGameSystemHostScene::Create(0, devices));
+  ASSERT_TRUE(scene);
+  scene->Start();
+  CSystemData& own = scene->GetGameSystem().GetSystemData();
+  EXPECT_EQ(own.ConfigData[13], 0);
+  EXPECT_EQ(own.GlobalString[2], "from the title");
+  EXPECT_TRUE(own.GetReadRangeTable().IsRead("scr\\a.txt", 4));
+  own.GlobalData[5] = 7;
+  own.ConfigData[9] = 30;
+  own.GetReadRangeTable().SetRead("scr\\b.txt", 2, true);
+  scene->Update();
+  EXPECT_EQ(owner.GlobalData[5], 0);  // handed back at the end, not before
+  scene->End();
+  scene.reset();
+  EXPECT_EQ(owner.GlobalData[5], 7);
+  EXPECT_EQ(owner.ConfigData[9], 30);
+  EXPECT_EQ(owner.ConfigData[13], 0);
+  EXPECT_TRUE(owner.GetReadRangeTable().IsRead("scr\\b.txt", 2));
+
+  // A host scene that never started leaves the game's data alone.
+  std::unique_ptr<CGameSystemHostScene> idle(CGameSystemHostScene::Create(0, devices));
+  owner.GlobalData[5] = 8;
+  idle.reset();
+  EXPECT_EQ(owner.GlobalData[5], 8);
 }
 
 }  // namespace

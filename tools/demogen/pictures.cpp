@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -342,6 +343,20 @@ void PaintWindow(const Recipe& r, Canvas& c, TextPainter&) {
   }
 }
 
+// "captions = x y size text; x y size text; ...": texts with their left end
+// at x and their baseline at y (row labels written into a screen's plate).
+void DrawCaptions(const Recipe& r, Canvas& c, TextPainter& text) {
+  std::stringstream list(r.Text("captions"));
+  for (std::string entry; std::getline(list, entry, ';');) {
+    std::istringstream in(entry);
+    float x = 0, y = 0;
+    int size = 0;
+    std::string words;
+    if (!(in >> x >> y >> size) || !std::getline(in >> std::ws, words) || words.empty()) continue;
+    text.Draw(c, words, x, y, size, Col(r, "caption_ink", "#ffffff"), false, 2, Col(r, "rim", "#1c2340"));
+  }
+}
+
 void PaintPlate(const Recipe& r, Canvas& c, TextPainter& text) {
   Panel(c, 1, 1, float(c.Width()) - 1, float(c.Height()) - 1, float(r.Number("radius", 10)), Col(r, "top", "#1c2340c0"),
         Col(r, "bottom", "#0c1024d0"), Col(r, "border", "#dfe4ffc0"), float(r.Number("border", 2)));
@@ -349,6 +364,7 @@ void PaintPlate(const Recipe& r, Canvas& c, TextPainter& text) {
   if (!r.Text("text").empty())
     text.Draw(c, r.Text("text"), float(c.Width()) / 2, float(c.Height()) / 2 + float(size) * 0.36f, size,
               Col(r, "ink", "#ffffff"), true, 2, Col(r, "rim", "#1c2340"));
+  DrawCaptions(r, c, text);
 }
 
 // An event picture: an earlier background with earlier pictures placed on it
@@ -410,18 +426,17 @@ void PaintButtons(const Recipe& r, Canvas& c, TextPainter& text) {
   const int rows = int(r.Number("rows", 4));
   // Sheets of five looks put the disabled one last (normal, over, held,
   // held-over, disabled); a row between held and it looks held.
-  const int disabledRow = int(r.Number("disabled_row", 3));
+  const int disabledRow = int(r.Number("disabled_row", rows == 5 ? 4 : 3));
   const float cw = float(c.Width()) / float(labels.size()), ch = float(c.Height()) / float(rows);
   const Rgba base = Col(r, "colour", "#3a4f8f"), ink = Col(r, "ink", "#ffffff"), glow = Col(r, "glow", "#ffd27a");
   const int size = int(r.Number("text_size", ch * 0.5f));
   const float radius = float(r.Number("radius", ch * 0.45f));
   for (size_t i = 0; i < labels.size(); ++i)
     for (int cell = 0; cell < rows; ++cell) {
-      const int row = rows == 5 ? (cell == 4 ? 3 : cell == 3 ? 2 : cell) : cell;
       const float x0 = float(i) * cw + 2, y0 = float(cell) * ch + 2, x1 = x0 + cw - 4, y1 = y0 + ch - 4;
       Rgba a = Lighter(base, 0.25f), b = Darker(base, 0.8f), rim = Lighter(base, 0.6f), fg = ink;
       float shift = 0;
-      const int look = row == disabledRow ? 3 : row > 2 ? 2 : row;
+      const int look = cell == disabledRow ? 3 : std::min(cell, 2);
       if (look == 1) a = Lighter(base, 0.5f), b = base, rim = glow;
       if (look == 2) a = Darker(base, 0.6f), b = Darker(base, 0.75f), rim = glow, shift = 1;
       if (look == 3) a = b = {0.45f, 0.45f, 0.5f, 1}, rim = {0.6f, 0.6f, 0.65f, 1}, fg = {0.75f, 0.75f, 0.78f, 1};
@@ -465,7 +480,8 @@ void PaintGlyphs(const Recipe& r, Canvas& c, TextPainter& text) {
                 Col(r, "ink", "#ffffff"), true, 1.5f, Col(r, "rim", "#1c2340"));
 }
 
-// Gauge parts: the frame (a groove), the fill (a bar) or the knob.
+// Gauge parts: the frame (a groove, "groove" its alpha), the fill (a bar) or
+// the knob.
 void PaintGauge(const Recipe& r, Canvas& c) {
   const float w = float(c.Width()), h = float(c.Height());
   const std::string part = r.Text("part", "frame");
@@ -473,7 +489,8 @@ void PaintGauge(const Recipe& r, Canvas& c) {
   if (part == "frame") {
     const Distance outer = RoundRect(1, 1, w - 1, h - 1, h / 2 - 1), inner = RoundRect(4, 4, w - 4, h - 4, h / 2 - 4);
     Fill(c, outer, Col(r, "rim", "#e6e9ffe0"), 1.2f);
-    Fill(c, inner, {0.05f, 0.06f, 0.12f, 0.75f}, 1.2f);
+    // The fill is drawn under the frame: a see-through groove lets it show.
+    Fill(c, inner, {0.05f, 0.06f, 0.12f, float(r.Number("groove", 0.75))}, 1.2f);
   } else if (part == "fill") {
     FillP(c, RoundRect(4, 4, w - 4, h - 4, h / 2 - 4), VerticalGradient(Lighter(colour, 0.45f), colour, 4, h - 4), 1.2f);
   } else {
@@ -482,10 +499,26 @@ void PaintGauge(const Recipe& r, Canvas& c) {
   }
 }
 
-// A title or logo: large text with a rim and an optional underline.
+// A title or logo: large text with a rim and an optional underline. With
+// "at = x y" the text instead has its left end at x and its baseline at y,
+// over an optional rounded "band = x0 y0 x1 y1" of band_colour; the rest of
+// the picture stays clear (hover pictures whose highlight lies at one row).
 void PaintLabel(const Recipe& r, Canvas& c, TextPainter& text) {
   const float w = float(c.Width()), h = float(c.Height());
   const int size = int(r.Number("text_size", h * 0.5f));
+  const std::vector<std::string> at = r.Fields("at");
+  if (at.size() == 2) {
+    const std::vector<std::string> band = r.Fields("band");
+    if (band.size() == 4) {
+      const float x0 = float(std::atof(band[0].c_str())), y0 = float(std::atof(band[1].c_str()));
+      const float x1 = float(std::atof(band[2].c_str())), y1 = float(std::atof(band[3].c_str()));
+      c.Fill(RoundRect(x0, y0, x1, y1, std::min(8.0f, (y1 - y0) / 2)), Col(r, "band_colour", "#ffd27a50"), 1.2f, x0 - 2,
+             y0 - 2, x1 + 2, y1 + 2);
+    }
+    text.Draw(c, r.Text("text"), float(std::atof(at[0].c_str())), float(std::atof(at[1].c_str())), size,
+              Col(r, "ink", "#ffffff"), false, float(r.Number("rim", 2)), Col(r, "rim_colour", "#2a3566"));
+    return;
+  }
   const std::string sub = r.Text("subtitle");
   const float baseline = sub.empty() ? h / 2 + float(size) * 0.36f : h * 0.55f;
   if (r.Number("ribbon", 0) > 0)

@@ -10,7 +10,6 @@
 #include "scenes/system/sound_view_scene.h"
 #include "scenes/system/talk_scene.h"
 #include "scripting/game_system.h"
-#include "scripting/game_system_test_hooks.h"
 #include "scripting/system_scene_factory.h"
 
 CSystemSceneBase* CreateSystemMenuScene(CGameSystem* system, int kind) {
