@@ -106,26 +106,14 @@ class Play {
     m_Script = std::move(script);
     Report("pid " + std::to_string(getpid()));
     static win32::ManualClock clock(1000);
-    std::atomic<bool> finished{false};
-    std::thread driver([&finished, this] {
-      while (!finished) {
-        win32::ManualClock::WaitForTimedWaiters(2);
-        clock.AdvanceMs(uint64_t(m_StepMs));
-        usleep(20);
-      }
-    });
+    win32::ManualClockDriver driver(clock, 2, [this] { return uint64_t(m_StepMs.load()); }, 20);
     SetGameFrameHook(&Play::Hook);
     const char* argv[] = {"game"};
     win32::SetCommandLineFromArgs(1, argv);
     const int status =
         GameWinMain(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)), nullptr, GetCommandLineA(), 1);
     SetGameFrameHook(nullptr);
-    finished = true;
-    std::thread a([] { Sleep(1); }), b([] { Sleep(1); });
-    driver.join();
-    clock.AdvanceMs(1);
-    a.join();
-    b.join();
+    driver.Stop();
     if (m_Thread.joinable()) {
       // The game ended under a waiting script (it quit by itself): let the
       // script see the end.
@@ -288,7 +276,7 @@ class Play {
   std::atomic<bool> m_Ended{false};
   CGameMain* m_pGame = nullptr;
   int m_Frame = 0;
-  int m_StepMs = 1;
+  std::atomic<int> m_StepMs{1};  // read by the clock's driver
   pthread_t m_WindowThread{};
 };
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -175,6 +179,78 @@ TEST(ManualClock, AWaitInProgressKeepsItsRemainingTimeOnTheNewClock) {
     waiter.join();
   }
   EXPECT_EQ(result.load(), WAIT_TIMEOUT);
+}
+
+// Runs f on a thread of its own and waits for it up to `ms` real
+// milliseconds: a call that hangs fails the test (and ends the program, since
+// the thread cannot be taken back) instead of holding up the run.
+void ReturnsWithin(int ms, const std::function<void()>& f, const char* what) {
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    f();
+    done = true;
+  });
+  for (int waited = 0; !done && waited < ms; ++waited) usleep(1000);
+  if (!done) {
+    ADD_FAILURE() << what << " did not return";
+    std::abort();
+  }
+  t.join();
+}
+
+TEST(ManualClockDriver, AdvancesOnlyWhileEnoughThreadsSleep) {
+  win32::ManualClock clock(0);
+  win32::ManualClockDriver driver(clock, 2, [] { return uint64_t(1); }, 0);
+  std::atomic<int> woke{0};
+  std::thread first([&] {
+    Sleep(10);
+    ++woke;
+  });
+  win32::ManualClock::WaitForTimedWaiters(1);
+  usleep(20000);  // real time in which a driver that miscounted would advance
+  EXPECT_EQ(driver.Steps(), 0u);
+  EXPECT_EQ(timeGetTime(), 0u);
+  std::thread second([&] {
+    Sleep(10);
+    ++woke;
+  });
+  first.join();
+  second.join();
+  driver.Stop();
+  EXPECT_EQ(woke.load(), 2);
+  EXPECT_GE(timeGetTime(), 10u);
+  EXPECT_EQ(driver.Steps(), uint64_t(timeGetTime()));
+}
+
+// The driver stops however many threads wait, none or fewer than it waits
+// for. (Play-throughs once released a driver blocked in WaitForTimedWaiters
+// with two extra sleepers and a last manual advance; a sleeper that began its
+// wait after that advance slept for ever and the run never ended.)
+TEST(ManualClockDriver, StopsAtOnceWithoutSleepersAndAdvancesNothingAfter) {
+  win32::ManualClock clock(0);
+  {
+    win32::ManualClockDriver driver(clock, 2, [] { return uint64_t(1); }, 0);
+    ReturnsWithin(5000, [&] { driver.Stop(); }, "Stop with no thread waiting");
+    driver.Stop();  // again: nothing to do
+    EXPECT_EQ(driver.Steps(), 0u);
+  }
+  std::atomic<bool> woke{false};
+  std::thread sleeper([&] {
+    Sleep(1);
+    woke = true;
+  });
+  {
+    win32::ManualClockDriver driver(clock, 2, [] { return uint64_t(1); }, 0);
+    win32::ManualClock::WaitForTimedWaiters(1);
+    ReturnsWithin(5000, [&] { driver.Stop(); }, "Stop with one thread of two waiting");
+    EXPECT_EQ(driver.Steps(), 0u);
+  }
+  usleep(20000);
+  EXPECT_FALSE(woke.load());
+  EXPECT_EQ(timeGetTime(), 0u);
+  clock.AdvanceMs(1);
+  sleeper.join();
+  EXPECT_TRUE(woke.load());
 }
 
 TEST(SystemClock, TimedWaitsAndSleepTakeRealTime) {

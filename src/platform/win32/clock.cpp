@@ -1,6 +1,9 @@
 #include "platform/win32/clock.h"
 
 #include <sched.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "platform/win32/waitable.h"
 
@@ -10,6 +13,36 @@ ManualClock::ManualClock(uint64_t startMs) : m_now(startMs * 1000000ull) { SetCl
 
 ManualClock::~ManualClock() {
   if (&GetClock() == this) SetClock(nullptr);
+}
+
+struct ManualClockDriver::Thread {
+  std::thread thread;
+};
+
+ManualClockDriver::ManualClockDriver(ManualClock& clock, size_t waiters, std::function<uint64_t()> stepMs,
+                                     unsigned pauseUs)
+    : m_clock(clock), m_waiters(waiters), m_stepMs(std::move(stepMs)), m_pauseUs(pauseUs), m_thread(new Thread) {
+  m_thread->thread = std::thread([this] { Run(); });
+}
+
+ManualClockDriver::~ManualClockDriver() {
+  Stop();
+  delete m_thread;
+}
+
+void ManualClockDriver::Stop() {
+  m_stop = true;
+  ManualClock::WakeTimedWaitWatchers();
+  if (m_thread->thread.joinable()) m_thread->thread.join();
+}
+
+void ManualClockDriver::Run() {
+  while (!m_stop.load()) {
+    if (!ManualClock::WaitForTimedWaiters(m_waiters, m_stop) || m_stop.load()) break;
+    m_clock.AdvanceMs(m_stepMs());
+    ++m_steps;
+    if (m_pauseUs) usleep(m_pauseUs);
+  }
 }
 
 }  // namespace win32

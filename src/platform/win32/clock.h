@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "platform/win32/win_types.h"
 
@@ -52,9 +53,45 @@ class ManualClock : public Clock {
   // (Sleep or a wait with a time-out) on whatever clock is installed, so a
   // test can advance the clock after a worker has gone to sleep.
   static void WaitForTimedWaiters(size_t count);
+  // The same, but also returns (false) once `stop` is set and
+  // WakeTimedWaitWatchers is called after setting it; true when the count
+  // was reached.
+  static bool WaitForTimedWaiters(size_t count, const std::atomic<bool>& stop);
+  static void WakeTimedWaitWatchers();
 
  private:
   std::atomic<uint64_t> m_now;
+};
+
+// Drives a manual clock from a thread of its own: each time at least
+// `waiters` threads are in a timed wait it advances the clock by stepMs()
+// (asked before each step), then pauses `pauseUs` real microseconds. Stop
+// (and the destructor) ends it at once, however many threads wait: no
+// sleeper is needed to release it, and no advance happens after Stop
+// returns. Starts in the constructor; Stop may be called from any thread but
+// the driver's, more than once.
+class ManualClockDriver {
+ public:
+  ManualClockDriver(ManualClock& clock, size_t waiters, std::function<uint64_t()> stepMs, unsigned pauseUs);
+  ~ManualClockDriver();
+  ManualClockDriver(const ManualClockDriver&) = delete;
+  ManualClockDriver& operator=(const ManualClockDriver&) = delete;
+
+  void Stop();
+  // Advances made so far.
+  uint64_t Steps() const { return m_steps.load(); }
+
+ private:
+  struct Thread;
+  void Run();
+
+  ManualClock& m_clock;
+  const size_t m_waiters;
+  const std::function<uint64_t()> m_stepMs;
+  const unsigned m_pauseUs;
+  std::atomic<bool> m_stop{false};
+  std::atomic<uint64_t> m_steps{0};
+  Thread* m_thread;
 };
 
 }  // namespace win32

@@ -168,6 +168,21 @@ void ManualClock::WaitForTimedWaiters(size_t count) {
   s.changed.wait(lock, [&] { return s.timed.size() >= count; });
 }
 
+bool ManualClock::WaitForTimedWaiters(size_t count, const std::atomic<bool>& stop) {
+  WaitState& s = State();
+  std::unique_lock<std::mutex> lock(s.lock);
+  s.changed.wait(lock, [&] { return stop.load() || s.timed.size() >= count; });
+  return s.timed.size() >= count;
+}
+
+void ManualClock::WakeTimedWaitWatchers() {
+  WaitState& s = State();
+  // Under the lock: a watcher between its test of `stop` and its wait cannot
+  // miss the call.
+  std::lock_guard<std::mutex> lock(s.lock);
+  s.changed.notify_all();
+}
+
 }  // namespace win32
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
