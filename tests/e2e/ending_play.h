@@ -25,18 +25,32 @@ constexpr int kCgEvent0 = 0, kCgEvent1 = 1, kCgSky = 2, kCgRoom = 3, kCgStreet =
 // endings' theme (an entry that a reset leaves locked) and the title's music.
 constexpr int kTrackMorning = 0, kTrackEvening = 1, kTrackEnding = 2, kTrackTitle = 3;
 
+// The replay list's entries (demo/cfg/play_view.ini): the two endings, by
+// their replay flags.
+constexpr int kReplayEnding1 = 0, kReplayEnding2 = 1;
+
+// Places on the menus (demo/cfg/CgViewScene.ini, SoundViewScene.ini,
+// PlayViewScene.ini): the gallery's thumbnails (and the locked plates in
+// their place) from (118, 98), 200 x 170 apart, inside frames 8 pixels wide;
+// the music room's track buttons 220 x 36 from (90, 80), 44 apart, the title
+// of the track selected at (420, 80); the replay list's thumbnails from
+// (108, 88), 200 apart.
+constexpr int kGalleryX = 118, kGalleryY = 98, kGalleryStepX = 200, kGalleryStepY = 170;
+constexpr int kTrackX = 90, kTrackY = 80, kTrackStep = 44, kTrackWidth = 220, kTrackHeight = 36;
+constexpr int kTrackTitleX = 420, kTrackTitleY = 80;
+constexpr int kReplayX = 108, kReplayY = 88, kReplayStepX = 200;
+
 // The choice buttons' middles: two-way cards at (272, 262) and (272, 324),
 // three-way at (272, 208), (272, 270) and (272, 332), each 50 high.
 constexpr int kTwoWayChoiceY[2] = {287, 349};
 constexpr int kThreeWayChoiceY[3] = {233, 295, 357};
-// The step the record holds once the ending (step 26) has sent the game back
-// to the title.
-constexpr int kAfterTheEnding = 27;
 
 // The unlock flags of a configuration file.
 struct ConfigFlags {
   std::vector<int32_t> cg, sound, replay;
-  int32_t chapterOne = 0;  // GlobalData[100]: part one was started
+  // The parts started, from the chapter flags GlobalData[100] (part one)
+  // and [111] (part two): "part one", "part two", both, or "".
+  std::string chapters;
 };
 
 inline std::string WindowsPath(const fs::path& p) { return win32::HostToWindowsPath(p.string()); }
@@ -64,7 +78,8 @@ inline bool ReadConfiguration(const fs::path& saveDir, ConfigFlags* flags) {
   flags->cg = data.m_CgFlags;
   flags->sound = data.m_SoundFlags;
   flags->replay = data.m_SpareFlags;
-  flags->chapterOne = data.GlobalData[100];
+  const bool one = data.GlobalData[100] == 1, two = data.GlobalData[111] == 1;
+  flags->chapters = one && two ? "both" : one ? "part one" : two ? "part two" : "";
   return true;
 }
 
@@ -77,7 +92,9 @@ inline Frame ReadBmp(const fs::path& file) {
   Frame f;
   std::ifstream in(file, std::ios::binary);
   std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto u32 = [&](size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24; };
+  auto u32 = [&](size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+  };
   if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || b[28] != 24) return f;
   const int w = int(u32(18)), h = int(u32(22));
   const size_t offset = u32(10), pitch = (size_t(w) * 3 + 3) & ~size_t(3);
@@ -118,22 +135,52 @@ inline void PickChoice(Play& p, int choice) {
   p.Until([&] { return Kind(p) != kChoiceKind; }, 300);
 }
 
-// The ending: scripts 015 (run by step 24, so the record holds 25 while it
-// plays: the memories ev_000 and ev_001, and the endings' theme) and 016
-// (run by step 25: ev_002 and "おわり").
-constexpr int kEndingFirstStep = 25, kEndingLastStep = 26;
+// The endings. The record holds the next step, so while a script runs it
+// shows the step after the one that started it. Part one: scripts 015 (the
+// memories ev_000 and ev_001, the endings' theme; record 25) and 016 (ev_002
+// and "おわり"; record 26), then the title (27). Part two: scripts 010
+// (ev_000, then ev_003, the theme; record 112) and 011 (to black; record 113),
+// then the title (114).
+struct Ending {
+  int first;  // the record while the ending's first script runs
+  int after;  // the record once the ending has sent the game to the title
+};
+constexpr Ending kPartOneEnding{25, 27}, kPartTwoEnding{112, 114};
 
-// Reads the ending as a player does, by clicks, and sends three of its frames:
-// "ending_memory" (the first memory picture), "ending" (the last picture with
-// its first line) and "ending_end" (the last picture under "おわり").
-inline void ReadTheEnding(Play& p) {
-  // Reached from the script before it (014): the skip key let go there, since
-  // skipping would take 015's first picture away within the frames a key
-  // takes to reach the game.
-  ReadUntil(p, [&] { return Step(p) >= kEndingFirstStep; }, 10);
+// The title's item that starts part two (at (310, 432), 26 high).
+constexpr int kPartTwoX = 370, kPartTwoY = 444;
+
+// As StartNewGame, with the title's item for part two: true once the flow
+// runs part two.
+inline bool StartPartTwo(Play& p) {
+  p.Frames(200);
+  p.Press(kReturn);
+  if (!p.UntilScene(9, 1200)) return false;
+  p.Frames(100);
+  p.Press(kReturn);
+  p.Frames(40);
+  p.Click(kStartX, kStartY);
+  p.Frames(10);
+  p.Click(kPartTwoX, kPartTwoY);
+  return p.UntilScene(17, 400);
+}
+
+// Reads an ending as a player does, by clicks, from the script before it on,
+// and sends its frames: part one "ending_memory" (the first memory picture),
+// "ending" (the last picture with its first line) and "ending_end" (the last
+// picture under "おわり"); part two "ending2_memory" and "ending2".
+inline void ReadTheEnding(Play& p, const Ending& ending) {
+  ReadUntil(p, [&] { return Step(p) >= ending.first; }, 10);
   p.Frames(120);  // the picture fades in over 1.2 s, the line types
-  p.SendShot("ending_memory", p.Shot());
-  ReadUntil(p, [&] { return Step(p) >= kEndingLastStep; }, 10);
+  const bool one = ending.first == kPartOneEnding.first;
+  p.SendShot(one ? "ending_memory" : "ending2_memory", p.Shot());
+  if (!one) {
+    p.Click(kReadX, kReadY);
+    p.Frames(120);
+    p.SendShot("ending2", p.Shot());
+    return;
+  }
+  ReadUntil(p, [&] { return Step(p) > ending.first; }, 10);
   p.Frames(150);  // 1.5 s
   p.SendShot("ending", p.Shot());
   p.Click(kReadX, kReadY);
@@ -143,29 +190,33 @@ inline void ReadTheEnding(Play& p) {
   p.SendShot("ending_end", p.Shot());
 }
 
-// From the first step of a new game to the ending's return to the title, with
+// From the first step of a part to its ending's return to the title, with
 // the skip key held (the texts, waits, transitions and the movie go by) and
-// the choice `choice` picked on every card; the ending itself is read without
-// skipping (ReadTheEnding). Answers "shown" once the ending ran to its end,
-// else where the story stopped.
-inline std::string PlayToTheEnding(Play& p, int choice, int frameLimit = 30000) {
+// the choice `choice` picked on every card; the ending is read without
+// skipping up to its last frame sent (ReadTheEnding), from the script before
+// it, since skipping would take the ending's first picture away within the
+// frames a key takes to reach the game. Answers "shown" once the ending ran to its end, else where the
+// story stopped.
+inline std::string PlayToTheEnding(Play& p, int choice, const Ending& ending = kPartOneEnding,
+                                   int frameLimit = 30000) {
   p.Key(kControl, true);
   bool read = false;
   const int start = p.FrameNumber();
-  while (!p.Ended() && Step(p) < kAfterTheEnding && p.FrameNumber() - start < frameLimit) {
+  while (!p.Ended() && Step(p) < ending.after && p.FrameNumber() - start < frameLimit) {
     if (Kind(p) == kChoiceKind) {
       PickChoice(p, choice);
-    } else if (!read && Step(p) == kEndingFirstStep - 1 && Kind(p) == 1) {
+    } else if (!read && Step(p) == ending.first - 1 && Kind(p) == 1) {
       p.Key(kControl, false);
-      ReadTheEnding(p);
+      ReadTheEnding(p, ending);
       read = true;
+      p.Key(kControl, true);  // what stays of it goes by
     } else {
       // One frame at a time: skipping runs a whole script in a few.
       p.Frames(1);
     }
   }
   p.Key(kControl, false);
-  return read && Step(p) >= kAfterTheEnding ? "shown" : Position(p);
+  return read && Step(p) >= ending.after ? "shown" : Position(p);
 }
 
 }  // namespace e2e
