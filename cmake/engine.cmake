@@ -56,7 +56,10 @@ function(engine_test folder)
   gtest_discover_tests(${target}
     PROPERTIES LABELS ${folder}
                ${A_PROPERTIES}
-               ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
+               # One variable a property: the discovery passes the properties on
+               # as a flat list, where a ';' inside a value would split it.
+               ENVIRONMENT "SDL_VIDEODRIVER=offscreen"
+               ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

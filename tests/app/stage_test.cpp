@@ -77,7 +77,8 @@ TEST_F(StageTest, AnEntryPutAwayPausedLetsANewEntryShareItsId) {
   auto* b = new Probe(&j, "b");
   auto* c = new Probe(&j, "c");
   ASSERT_TRUE(stage.AddNow(a, 0, true));
-  EXPECT_FALSE(stage.Add(new Probe(&j, "refused"), 0, true));  // a runs: its id is its own
+  Probe refused(&j, "refused");
+  EXPECT_FALSE(stage.Add(&refused, 0, false));  // a runs: its id is its own
   stage.Pause(0);  // deferred, as a call that keeps the caller asks
   ASSERT_TRUE(stage.Add(b, 0, true));
   EXPECT_EQ(stage.Find(0), b);

@@ -102,6 +102,8 @@ CHILD_ROLE(system_menus) {
     p.SendShot("gs_menu", p.Shot());
     CGameSystem* system = GameSystem(p);
     p.Report("history " + std::to_string(system->GetGameStateRecord().GetHistory().size()));
+    CScriptSandbox& sandbox = ScriptScene(p)->Sandbox();
+    p.Report("menu sounds " + Yes(sandbox.FindSound(0) && sandbox.FindSound(1)));
 
     // Gallery, and its viewer over it.
     if (Open<CCgViewScene>(p, SystemMenu::kCgView, "gallery")) {
@@ -280,6 +282,7 @@ TEST(GameSystem, EveryMenuOpensFromTheScriptMenuTakesItsInputAndReturns) {
   EXPECT_EQ(run.status, 0);
   EXPECT_FALSE(run.Has("no menu"));
   EXPECT_EQ(run.Value("history"), "1");  // the script scene's own entry
+  EXPECT_EQ(run.Value("menu sounds"), "yes");
 
   const char* const shown[] = {"gallery", "viewer", "save", "load", "config", "music", "replay", "talk"};
   for (const char* name : shown) {

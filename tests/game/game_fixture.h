@@ -114,14 +114,7 @@ class LoopApp : public CGameApp {
 // With defaultMaker false the scene maker the caller set stays.
 inline int RunLoopAndReport(bool defaultMaker = true) {
   static win32::ManualClock clock(1000);
-  std::atomic<bool> finished{false};
-  std::thread driver([&finished] {
-    while (!finished) {
-      win32::ManualClock::WaitForTimedWaiters(2);
-      clock.AdvanceMs(1);
-      usleep(50);
-    }
-  });
+  win32::ManualClockDriver driver(clock, 2, [] { return uint64_t(1); }, 50);
   std::string data = "/tmp/game_test_XXXXXX";
   if (!mkdtemp(data.data())) return 90;
   setenv("XDG_DATA_HOME", data.c_str(), 1);
@@ -132,13 +125,7 @@ inline int RunLoopAndReport(bool defaultMaker = true) {
     app.Run();
     GetThreadManager()->WaitAll();
   }
-  // Two short sleeps let a driver waiting for two sleepers see its stop.
-  finished = true;
-  std::thread a([] { Sleep(1); }), b([] { Sleep(1); });
-  driver.join();
-  clock.AdvanceMs(1);  // wakes them if the driver stopped first
-  a.join();
-  b.join();
+  driver.Stop();
   FlushDeviceCalls();
   for (const std::string& line : Journal()) child_process::WriteToParent(line);
   std::error_code ec;

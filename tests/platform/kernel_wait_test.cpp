@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include "platform/win32/clock.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/sync.h"
+#include "platform/win32/thread.h"
 #include "platform/win32/waitable.h"
 
 namespace {
@@ -175,6 +180,147 @@ TEST(ManualClock, AWaitInProgressKeepsItsRemainingTimeOnTheNewClock) {
     waiter.join();
   }
   EXPECT_EQ(result.load(), WAIT_TIMEOUT);
+}
+
+// Runs f on a thread of its own and waits for it up to `ms` real
+// milliseconds: a call that hangs fails the test (and ends the program, since
+// the thread cannot be taken back) instead of holding up the run.
+void ReturnsWithin(int ms, const std::function<void()>& f, const char* what) {
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    f();
+    done = true;
+  });
+  for (int waited = 0; !done && waited < ms; ++waited) usleep(1000);
+  if (!done) {
+    ADD_FAILURE() << what << " did not return";
+    std::abort();
+  }
+  t.join();
+}
+
+TEST(ManualClockDriver, AdvancesOnlyWhileEnoughThreadsSleep) {
+  win32::ManualClock clock(0);
+  win32::ManualClockDriver driver(clock, 2, [] { return uint64_t(1); }, 0);
+  std::atomic<int> woke{0};
+  std::thread first([&] {
+    Sleep(10);
+    ++woke;
+  });
+  win32::ManualClock::WaitForTimedWaiters(1);
+  usleep(20000);  // real time in which a driver that miscounted would advance
+  EXPECT_EQ(driver.Steps(), 0u);
+  EXPECT_EQ(timeGetTime(), 0u);
+  std::thread second([&] {
+    Sleep(10);
+    ++woke;
+  });
+  first.join();
+  second.join();
+  driver.Stop();
+  EXPECT_EQ(woke.load(), 2);
+  EXPECT_GE(timeGetTime(), 10u);
+  EXPECT_EQ(driver.Steps(), uint64_t(timeGetTime()));
+}
+
+TEST(ManualClockDriver, StandsStillWhileHeld) {
+  win32::ManualClock clock(0);
+  win32::ManualClockDriver driver(clock, 2, [] { return uint64_t(1); }, 0);
+  driver.Hold(true);
+  std::thread first([] { Sleep(5); }), second([] { Sleep(5); });
+  win32::ManualClock::WaitForTimedWaiters(2);
+  usleep(20000);
+  EXPECT_EQ(timeGetTime(), 0u);
+  driver.Hold(false);
+  first.join();
+  second.join();
+  EXPECT_GE(timeGetTime(), 5u);
+  // Held with a step in progress, Hold returns once it has ended.
+  driver.Hold(true);
+  const DWORD held = timeGetTime();
+  std::thread third([] { Sleep(5); }), fourth([] { Sleep(5); });
+  win32::ManualClock::WaitForTimedWaiters(2);
+  usleep(20000);
+  EXPECT_EQ(timeGetTime(), held);
+  driver.Stop();
+  clock.AdvanceMs(5);
+  third.join();
+  fourth.join();
+}
+
+// With a thread required, others sleeping beside it do not move time while
+// it works; when it stays out of every timed wait for the break time, it is
+// taken to be blocked on the sleepers and the clock steps on.
+TEST(ManualClockDriver, ARequiredThreadMustSleepToo) {
+  win32::ManualClock clock(0);
+  win32::ManualClockDriver driver(clock, 2, [] { return uint64_t(1); }, 0);
+  Handle go(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  std::atomic<DWORD> id{0};
+  std::thread worker([&] {
+    id = GetCurrentThreadId();
+    WaitForSingleObject(go.h, INFINITE);  // working, as far as the clock can tell
+    Sleep(5);
+  });
+  while (id.load() == 0) usleep(100);
+  driver.RequireThread(id.load(), 100000);
+  std::thread first([] { Sleep(5); }), second([] { Sleep(5); });
+  win32::ManualClock::WaitForTimedWaiters(2);
+  usleep(20000);
+  EXPECT_EQ(timeGetTime(), 0u);
+  SetEvent(go.h);
+  worker.join();
+  first.join();
+  second.join();
+  EXPECT_GE(timeGetTime(), 5u);
+
+  // Blocked for good on a sleeper: after the break time, steps are made.
+  Handle never(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  std::atomic<DWORD> blockedId{0};
+  std::thread blocked([&] {
+    blockedId = GetCurrentThreadId();
+    WaitForSingleObject(never.h, INFINITE);
+  });
+  while (blockedId.load() == 0) usleep(100);
+  driver.RequireThread(blockedId.load(), 20);
+  const DWORD before = timeGetTime();
+  std::thread third([] { Sleep(2); }), fourth([] { Sleep(2); });
+  third.join();
+  fourth.join();
+  EXPECT_GE(timeGetTime() - before, 2u);
+  driver.Stop();
+  SetEvent(never.h);
+  blocked.join();
+}
+
+// The driver stops however many threads wait, none or fewer than it waits
+// for. (Play-throughs once released a driver blocked in WaitForTimedWaiters
+// with two extra sleepers and a last manual advance; a sleeper that began its
+// wait after that advance slept for ever and the run never ended.)
+TEST(ManualClockDriver, StopsAtOnceWithoutSleepersAndAdvancesNothingAfter) {
+  win32::ManualClock clock(0);
+  {
+    win32::ManualClockDriver driver(clock, 2, [] { return uint64_t(1); }, 0);
+    ReturnsWithin(5000, [&] { driver.Stop(); }, "Stop with no thread waiting");
+    driver.Stop();  // again: nothing to do
+    EXPECT_EQ(driver.Steps(), 0u);
+  }
+  std::atomic<bool> woke{false};
+  std::thread sleeper([&] {
+    Sleep(1);
+    woke = true;
+  });
+  {
+    win32::ManualClockDriver driver(clock, 2, [] { return uint64_t(1); }, 0);
+    win32::ManualClock::WaitForTimedWaiters(1);
+    ReturnsWithin(5000, [&] { driver.Stop(); }, "Stop with one thread of two waiting");
+    EXPECT_EQ(driver.Steps(), 0u);
+  }
+  usleep(20000);
+  EXPECT_FALSE(woke.load());
+  EXPECT_EQ(timeGetTime(), 0u);
+  clock.AdvanceMs(1);
+  sleeper.join();
+  EXPECT_TRUE(woke.load());
 }
 
 TEST(SystemClock, TimedWaitsAndSleepTakeRealTime) {

@@ -524,3 +524,51 @@ TEST(DirectSoundOutput, TheSdlDeviceMixesInRealTime) {
   b->Release();
   ds->Release();
 }
+
+// Every device plays through the process's one SDL output (the dummy driver,
+// like some real ones, opens a single device): a second device opens beside
+// the first, a primary buffer's format reopens the output for both, and the
+// one left after the other is released keeps being mixed.
+TEST(DirectSoundOutput, DevicesShareTheOneSdlOutput) {
+  dsound::ResetTestHooks();
+  IDirectSound* first = nullptr;
+  HRESULT hr = DirectSoundCreate(nullptr, &first, nullptr);
+  if (hr == DSERR_NODRIVER) GTEST_SKIP() << "no SDL audio driver";
+  ASSERT_EQ(hr, DS_OK);
+  IDirectSound* second = nullptr;
+  ASSERT_EQ(DirectSoundCreate(nullptr, &second, nullptr), DS_OK);
+  ASSERT_EQ(first->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
+  ASSERT_EQ(second->SetCooperativeLevel(nullptr, DSSCL_NORMAL), DS_OK);
+  DSBUFFERDESC pd = Desc(DSBCAPS_PRIMARYBUFFER, 0, nullptr);
+  IDirectSoundBuffer* primary = nullptr;
+  ASSERT_EQ(first->CreateSoundBuffer(&pd, &primary, nullptr), DS_OK);
+  WAVEFORMATEX mono = Pcm(1, 22050, 16);
+  ASSERT_EQ(primary->SetFormat(&mono), DS_OK);
+  for (IDirectSound* ds : {first, second}) {
+    EXPECT_EQ(dsound::GetOutputRate(ds), 22050u);
+    EXPECT_EQ(dsound::GetOutputChannels(ds), 1u);
+  }
+  WAVEFORMATEX f = Pcm(2, 44100, 16);
+  DSBUFFERDESC d = Desc(0, 44100 * 4, &f);
+  IDirectSoundBuffer* a = nullptr;
+  IDirectSoundBuffer* b = nullptr;
+  ASSERT_EQ(first->CreateSoundBuffer(&d, &a, nullptr), DS_OK);
+  ASSERT_EQ(second->CreateSoundBuffer(&d, &b, nullptr), DS_OK);
+  ASSERT_EQ(a->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  const uint64_t firstBefore = dsound::GetMixedFrames(first), secondBefore = dsound::GetMixedFrames(second);
+  Sleep(300);
+  EXPECT_GT(dsound::GetMixedFrames(first), firstBefore);
+  EXPECT_GT(dsound::GetMixedFrames(second), secondBefore);
+  a->Release();
+  primary->Release();
+  first->Release();
+  const uint64_t left = dsound::GetMixedFrames(second);
+  Sleep(300);
+  EXPECT_GT(dsound::GetMixedFrames(second), left + 22050 * 300 / 1000 / 2);
+  DWORD play = 0;
+  b->GetCurrentPosition(&play, nullptr);
+  EXPECT_GT(play, 0u);
+  b->Release();
+  second->Release();
+}

@@ -3,6 +3,7 @@
 // scenes, saving and loading a game, and the host scenes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -345,6 +346,50 @@ TEST_F(GameSystemTest, ScriptScenesJumpCallAndReturnByNameFrameByFrame) {
   EXPECT_EQ(Events(Frame()), (Lines{"start 7", "end 0", "delete 0"}));
   EXPECT_EQ(Controller().GetCurrentSceneId(), kSceneSave);
   EXPECT_EQ(system->GetSystemData().GlobalString[3], "from main");
+}
+
+// A script scene that calls a further script scene keeping itself: both
+// live on the stack with machines of their own, and when the further one
+// returns, the first runs on where it was (it is not made again).
+TEST_F(GameSystemTest, AScriptSceneCalledOverAScriptSceneReturnsToTheKeptOne) {
+  ASSERT_TRUE(game.WriteFile("pg/keeper.txt", R"(function scene() {
+  SetGlobalData(10, GetGlobalData(10) + 1);
+  CallFastScene("pg\\over.txt", "Trans_Fade", 2);
+  while (GetGlobalData(12) == 0) Suspend();
+  SetGlobalData(11, 1);
+  while (true) Suspend();
+}
+)"));
+  ASSERT_TRUE(game.WriteFile("pg/over.txt", R"(function scene() {
+  Suspend();
+  while (IsTransition()) Suspend();
+  SetGlobalData(12, 1);
+  ReturnScene("Trans_Fade", 2);
+  while (true) Suspend();
+}
+)"));
+  Make();
+  system->SetStartScript("pg\\keeper.txt", "scene");
+  system->StartGame();
+  Lines journal;
+  int mostScenes = 0;
+  for (int i = 0; i < 40 && system->GetSystemData().GlobalData[11] == 0; ++i) {
+    for (const std::string& l : Frame()) journal.push_back(l);
+    mostScenes = std::max(mostScenes, Controller().GetStage().Count());
+  }
+  const CSystemData& data = system->GetSystemData();
+  EXPECT_EQ(data.GlobalData[12], 1) << "the further scene ran";
+  EXPECT_EQ(data.GlobalData[11], 1) << "the kept scene ran on after the return";
+  EXPECT_EQ(data.GlobalData[10], 1) << "the kept scene was started once";
+  EXPECT_EQ(mostScenes, 2);
+  EXPECT_TRUE(Contains(journal, "script pg\\over.txt scene"));
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "resume 0"), 1);
+  Frame();
+  EXPECT_EQ(Controller().GetCurrentSceneId(), kSceneNormal);
+  EXPECT_EQ(Controller().GetStage().Count(), 1);
+  EXPECT_EQ(History(), Lines{"0:pg\\keeper.txt:scene"});
+  EXPECT_EQ(system->GetCurrentScriptFile(), "pg\\keeper.txt");
+  EXPECT_EQ(ScriptStackTop(Controller()), 0);
 }
 
 // The value of a script expression in a sandbox holding the scene-script

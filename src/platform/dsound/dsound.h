@@ -1,9 +1,11 @@
 // DirectSound interfaces over our own mixer.
 //
 // A device (CoCreateInstance (CLSID_DirectSound) or DirectSoundCreate) mixes
-// its secondary buffers into one SDL audio device opened at the primary
-// buffer's rate and channel count (44100 Hz stereo until the primary buffer's
-// SetFormat says otherwise); the output is always 16-bit. With no audio device
+// its secondary buffers into the process's one SDL audio output, which every
+// device shares (a movie's device beside the game's): it opens at the first
+// device's rate and channel count (44100 Hz stereo), a primary buffer's
+// SetFormat reopens it at that format for every device on it, and it closes
+// with the last device; the output is always 16-bit. With no audio device
 // SDL's "dummy" driver keeps real-time pace. Tests can instead have the device
 // open no SDL device and pull mixed frames themselves (dsound_test_hooks.h).
 //

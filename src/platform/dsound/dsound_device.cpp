@@ -1,7 +1,5 @@
-// The device: initialisation, the SDL output, buffer creation and the mix of
-// all its buffers.
-#include <SDL.h>
-
+// The device: initialisation, its place in the shared output, buffer
+// creation and the mix of all its buffers.
 #include <algorithm>
 #include <cstring>
 
@@ -26,8 +24,6 @@ HookState& Hooks() {
 
 namespace {
 
-// The output frames one SDL callback asks for.
-constexpr uint16_t kCallbackFrames = 1024;
 // The largest buffer a description may ask for.
 constexpr DWORD kMaxBufferBytes = 0x0FFFFFFF;
 // The 32-bit layout of DSBUFFERDESC, which the engine writes into dwSize.
@@ -85,47 +81,24 @@ HRESULT Device::Initialize(const GUID*) {
   if (m_Initialized) return DSERR_ALREADYINITIALIZED;
   if (Hooks().initializeFails.load()) return DSERR_NODRIVER;
   m_Manual = Hooks().manualMixing.load();
-  if (!m_Manual && !OpenOutput()) return DSERR_NODRIVER;
+  if (!m_Manual) {
+    if (!Output::Get().Attach(this)) return DSERR_NODRIVER;
+    m_Attached = true;
+  }
   m_Initialized = true;
   return DS_OK;
 }
 
-bool Device::OpenOutput() {
-  // SDL's audio starts its event subsystem, which would take SIGINT and SIGTERM
-  // and turn them into a quit event nobody reads: the layer leaves signals to
-  // the process, as the window layer does.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  SDL_AudioSpec want{};
-  want.freq = int(m_Rate.load());
-  want.format = AUDIO_S16SYS;
-  want.channels = uint8_t(m_Channels.load());
-  want.samples = kCallbackFrames;
-  want.callback = &Device::AudioCallback;
-  want.userdata = this;
-  SDL_AudioSpec have{};
-  // No changes allowed: SDL converts our format to the hardware's.
-  SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (id == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  m_AudioDevice = id;
-  SDL_PauseAudioDevice(id, 0);
-  return true;
-}
-
 void Device::CloseOutput() {
-  if (m_AudioDevice == 0) return;
-  SDL_CloseAudioDevice(m_AudioDevice);  // returns once the callback has ended
-  m_AudioDevice = 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (!m_Attached) return;
+  Output::Get().Detach(this);  // returns once no callback mixes this device
+  m_Attached = false;
 }
 
-void Device::AudioCallback(void* self, uint8_t* stream, int len) {
-  Device* d = static_cast<Device*>(self);
-  uint32_t frameBytes = 2 * d->m_Channels.load();
-  d->Mix(reinterpret_cast<int16_t*>(stream), uint32_t(len) / frameBytes);
+void Device::AdoptFormat(uint32_t rate, uint32_t channels) {
+  std::lock_guard<std::mutex> mix(m_MixMutex);
+  m_Rate = rate;
+  m_Channels = channels;
 }
 
 HRESULT Device::SetOutputFormat(const WAVEFORMATEX& f) {
@@ -135,14 +108,9 @@ HRESULT Device::SetOutputFormat(const WAVEFORMATEX& f) {
     return DSERR_BADFORMAT;
   std::lock_guard<std::mutex> lock(m_StateMutex);
   if (f.nSamplesPerSec == m_Rate.load() && f.nChannels == m_Channels.load()) return DS_OK;
-  bool reopen = m_AudioDevice != 0;
-  CloseOutput();
-  {
-    std::lock_guard<std::mutex> mix(m_MixMutex);
-    m_Rate = f.nSamplesPerSec;
-    m_Channels = f.nChannels;
-  }
-  if (reopen && !OpenOutput()) return DSERR_GENERIC;
+  // Attached, the output reopens and every device on it takes the format.
+  if (m_Attached) return Output::Get().Reformat(f.nSamplesPerSec, f.nChannels) ? DS_OK : DSERR_GENERIC;
+  AdoptFormat(f.nSamplesPerSec, f.nChannels);
   return DS_OK;
 }
 
@@ -239,19 +207,15 @@ void Device::RemoveBuffer(Buffer* buffer) {
 }
 
 void Device::Mix(int16_t* out, uint32_t frames) {
+  const uint32_t channels = m_Channels.load();
+  std::vector<float> acc(size_t(frames) * channels, 0.0f);  // a test's pull: no need to keep it
+  MixInto(acc.data(), frames, channels, m_Rate.load());
+  ClampInto(acc.data(), out, acc.size());
+}
+
+void Device::MixInto(float* acc, uint32_t frames, uint32_t channels, uint32_t rate) {
   std::lock_guard<std::mutex> lock(m_MixMutex);
-  uint32_t channels = m_Channels.load();
-  uint32_t rate = m_Rate.load();
-  size_t n = size_t(frames) * channels;
-  if (m_Accumulator.size() < n) m_Accumulator.resize(n);
-  float* acc = m_Accumulator.data();
-  std::fill(acc, acc + n, 0.0f);
   for (Buffer* b : m_Buffers) b->MixInto(acc, frames, channels, rate);
-  for (size_t i = 0; i < n; ++i) {
-    float v = acc[i];
-    v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
-    out[i] = int16_t(v);
-  }
   m_MixedFrames += frames;
 }
 

@@ -1,6 +1,8 @@
-// Private classes of the DirectSound layer: the device with its mixer and the
-// sound buffer. Lock order: a device's mix lock, then a buffer's lock; a
-// buffer never takes its device's lock while holding its own.
+// Private classes of the DirectSound layer: the device with its mixer, the
+// sound buffer and the one SDL output the devices share. Lock order: a
+// device's state lock, the output's state lock, the output's mix lock, a
+// device's mix lock, then a buffer's lock; a buffer never takes its device's
+// lock while holding its own.
 #pragma once
 
 #include <atomic>
@@ -119,7 +121,8 @@ class Device final : public IDirectSound {
   HRESULT Initialize(const GUID* device) override;
 
   DWORD GetLevel() const { return m_Level.load(); }
-  // Reopens the output at the primary buffer's format.
+  // The primary buffer's format: reopens the shared output at it (a device
+  // mixed by hand only takes it).
   HRESULT SetOutputFormat(const WAVEFORMATEX& format);
   void GetOutputFormat(WAVEFORMATEX& format);
   void AddBuffer(Buffer* buffer);
@@ -127,6 +130,11 @@ class Device final : public IDirectSound {
 
   // Mixes frames into out (interleaved 16-bit at the output's channels).
   void Mix(int16_t* out, uint32_t frames);
+  // Adds the next `frames` frames of every playing buffer into acc
+  // (interleaved floats at the given format) and counts them as mixed.
+  void MixInto(float* acc, uint32_t frames, uint32_t channels, uint32_t rate);
+  // The shared output's format, which this device now plays at.
+  void AdoptFormat(uint32_t rate, uint32_t channels);
   bool IsManual() const { return m_Manual; }
   uint32_t OutputRate() const { return m_Rate.load(); }
   uint32_t OutputChannels() const { return m_Channels.load(); }
@@ -138,22 +146,52 @@ class Device final : public IDirectSound {
   static Device* From(IDirectSound* ds);
 
  private:
-  bool OpenOutput();
   void CloseOutput();
-  static void AudioCallback(void* self, uint8_t* stream, int len);
 
   std::atomic<ULONG> m_Ref{1};
   std::atomic<DWORD> m_Level{0};
   bool m_Initialized = false;
   bool m_Manual = false;
-  uint32_t m_AudioDevice = 0;  // SDL device id, 0 when none
-  std::mutex m_StateMutex;     // initialisation and the output device
+  bool m_Attached = false;     // mixed by the shared output
+  std::mutex m_StateMutex;     // initialisation and the output
   std::mutex m_MixMutex;       // the buffer list and the mix
   std::vector<Buffer*> m_Buffers;
-  std::vector<float> m_Accumulator;
   std::atomic<uint32_t> m_Rate{44100};
   std::atomic<uint32_t> m_Channels{2};
   std::atomic<uint64_t> m_MixedFrames{0};
 };
+
+// The process's one SDL audio output (dsound_output.cpp). The first device
+// attached opens it at that device's format; a device attached later plays at
+// the format already open, and a primary buffer's SetFormat reopens it for
+// every attached device (one hardware output, one primary format). The SDL
+// callback mixes every attached device into one stream; the output closes
+// when the last device leaves.
+class Output {
+ public:
+  static Output& Get();
+  // False (nothing attached) when SDL has no audio output.
+  bool Attach(Device* device);
+  void Detach(Device* device);
+  // False when the SDL device does not reopen at the format (the output then
+  // stays closed until the next Reformat).
+  bool Reformat(uint32_t rate, uint32_t channels);
+
+ private:
+  bool OpenLocked(uint32_t rate, uint32_t channels);
+  void CloseLocked();
+  static void Callback(void* self, uint8_t* stream, int len);
+
+  std::mutex m_StateMutex;  // opening, closing, attaching
+  std::mutex m_MixMutex;    // the device list and the mix
+  std::vector<Device*> m_Devices;
+  std::vector<float> m_Accumulator;
+  uint32_t m_AudioDevice = 0;  // SDL device id, 0 when none
+  uint32_t m_Rate = 44100;
+  uint32_t m_Channels = 2;
+};
+
+// Saturates a float mix into 16-bit samples.
+void ClampInto(const float* acc, int16_t* out, size_t samples);
 
 }  // namespace dsound

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "platform/win32/win_types.h"
 
@@ -52,9 +53,59 @@ class ManualClock : public Clock {
   // (Sleep or a wait with a time-out) on whatever clock is installed, so a
   // test can advance the clock after a worker has gone to sleep.
   static void WaitForTimedWaiters(size_t count);
+  // The same, and unless `thread` is 0 the thread of that id (Win32 id) must
+  // be one of them. Answers whether that holds: false instead once
+  // `interrupt` is set (its setter then calls WakeTimedWaitWatchers) or, with
+  // timeoutMs, after that many real milliseconds.
+  static bool WaitForTimedWaiters(size_t count, DWORD thread, const std::atomic<bool>& interrupt, unsigned timeoutMs);
+  static void WakeTimedWaitWatchers();
 
  private:
   std::atomic<uint64_t> m_now;
+};
+
+// Drives a manual clock from a thread of its own: each time at least
+// `waiters` threads are in a timed wait it advances the clock by stepMs()
+// (asked before each step), then pauses `pauseUs` real microseconds. Stop
+// (and the destructor) ends it at once, however many threads wait: no
+// sleeper is needed to release it, and no advance happens after Stop
+// returns. Starts in the constructor; Stop, Hold and RequireThread may be
+// called from any thread but the driver's (Stop more than once, not from two
+// threads at the same time).
+class ManualClockDriver {
+ public:
+  ManualClockDriver(ManualClock& clock, size_t waiters, std::function<uint64_t()> stepMs, unsigned pauseUs);
+  ~ManualClockDriver();
+  ManualClockDriver(const ManualClockDriver&) = delete;
+  ManualClockDriver& operator=(const ManualClockDriver&) = delete;
+
+  void Stop();
+  // While held the clock stands still, however many threads wait. Hold(true)
+  // returns after a step in progress has ended.
+  void Hold(bool on);
+  // From now on a step also needs the thread of that id (0: none) in a timed
+  // wait, so that others sleeping beside it (a sound's refill thread) do not
+  // move time on while it works. When it is in none for breakMs real
+  // milliseconds while the others wait, it is taken to be blocked on
+  // something that needs time to pass (or to have ended): said on stderr, and
+  // steps follow the count alone until the thread is in a timed wait again.
+  void RequireThread(DWORD thread, unsigned breakMs);
+  // Advances made so far.
+  uint64_t Steps() const { return m_steps.load(); }
+
+ private:
+  struct Thread;
+  void Run();
+
+  ManualClock& m_clock;
+  const size_t m_waiters;
+  const std::function<uint64_t()> m_stepMs;
+  const unsigned m_pauseUs;
+  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_interrupt{false};  // set with each Stop, Hold and RequireThread
+  DWORD m_required = 0;                  // the driver thread's copy
+  std::atomic<uint64_t> m_steps{0};
+  Thread* m_thread;  // with the hold and its lock
 };
 
 }  // namespace win32
