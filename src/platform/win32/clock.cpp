@@ -70,24 +70,18 @@ void ManualClockDriver::RequireThread(DWORD thread, unsigned breakMs) {
 }
 
 void ManualClockDriver::Run() {
-  // Set when the required thread stayed out of timed waits for the break
-  // time: steps then follow the count alone until it sleeps again.
-  bool broken = false;
   while (!m_stop.load()) {
     DWORD required;
     unsigned breakMs;
     {
       std::unique_lock<std::mutex> lock(m_thread->stepLock);
       m_thread->released.wait(lock, [&] { return !m_thread->held || m_stop.load(); });
-      if (m_thread->required != m_required) broken = false;
-      m_required = m_thread->required;
-      required = m_required;
+      required = m_thread->required;
       breakMs = m_thread->breakMs;
       m_interrupt = false;
     }
     if (m_stop.load()) break;
-    const DWORD needed = broken ? 0 : required;
-    const bool met = ManualClock::WaitForTimedWaiters(m_waiters, needed, m_interrupt, needed ? breakMs : 0);
+    const bool met = ManualClock::WaitForTimedWaiters(m_waiters, required, m_interrupt, required ? breakMs : 0);
     if (m_stop.load()) break;
     std::unique_lock<std::mutex> lock(m_thread->stepLock);
     // Held or told otherwise meanwhile: look again.
@@ -96,12 +90,10 @@ void ManualClockDriver::Run() {
       if (!ManualClock::WaitForTimedWaiters(m_waiters, 0, m_interrupt, 1)) continue;
       fprintf(stderr, "ManualClockDriver: thread %u in no timed wait for %u ms, the clock steps on\n", unsigned(required),
               breakMs);
-      broken = true;
     }
     m_clock.AdvanceMs(m_stepMs());
     ++m_steps;
     lock.unlock();
-    if (broken && ManualClock::WaitForTimedWaiters(m_waiters, required, m_interrupt, 1)) broken = false;
     if (m_pauseUs) usleep(m_pauseUs);
   }
 }

@@ -69,9 +69,9 @@ class ManualClock : public Clock {
 // (asked before each step), then pauses `pauseUs` real microseconds. Stop
 // (and the destructor) ends it at once, however many threads wait: no
 // sleeper is needed to release it, and no advance happens after Stop
-// returns. Starts in the constructor; Stop, Hold and RequireThread may be
-// called from any thread but the driver's (Stop more than once, not from two
-// threads at the same time).
+// returns. Starts in the constructor; Stop and Hold may be called from any
+// thread but the driver's (Stop more than once, not from two threads at
+// the same time).
 class ManualClockDriver {
  public:
   ManualClockDriver(ManualClock& clock, size_t waiters, std::function<uint64_t()> stepMs, unsigned pauseUs);
@@ -87,8 +87,8 @@ class ManualClockDriver {
   // wait, so that others sleeping beside it (a sound's refill thread) do not
   // move time on while it works. When it is in none for breakMs real
   // milliseconds while the others wait, it is taken to be blocked on
-  // something that needs time to pass (or to have ended): said on stderr, and
-  // steps follow the count alone until the thread is in a timed wait again.
+  // something that needs time to pass: one step is made anyway, and said on
+  // stderr.
   void RequireThread(DWORD thread, unsigned breakMs);
   // Advances made so far.
   uint64_t Steps() const { return m_steps.load(); }
@@ -103,7 +103,6 @@ class ManualClockDriver {
   const unsigned m_pauseUs;
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_interrupt{false};  // set with each Stop, Hold and RequireThread
-  DWORD m_required = 0;                  // the driver thread's copy
   std::atomic<uint64_t> m_steps{0};
   Thread* m_thread;  // with the hold and its lock
 };

@@ -191,7 +191,7 @@ bool ManualClock::WaitForTimedWaiters(size_t count, DWORD thread, const std::ato
 
 void ManualClock::WakeTimedWaitWatchers() {
   WaitState& s = State();
-  // Under the lock: a watcher between its test of `interrupt` and its wait cannot
+  // Under the lock: a watcher between its test of `stop` and its wait cannot
   // miss the call.
   std::lock_guard<std::mutex> lock(s.lock);
   s.changed.notify_all();
