@@ -11,12 +11,11 @@
 // top of each turn of the main loop hands control to the play script, which
 // runs on a thread of its own while the loop waits for it, so the script reads
 // as a sequence (press, wait for a scene, take a frame) and everything it does
-// happens between two frames. The clock moves a step at a time while the loop
-// sleeps for its next frame beside the timer thread (a sound's refill thread
-// sleeping too does not move it while the loop works), so every frame comes
-// on its schedule however slow the machine, and it stands still while the
-// script has its turn. The script reports to the parent one line at a time;
-// when it returns, the game is told to quit.
+// happens between two frames. The clock moves a step at a time while two
+// threads are in a timed wait (the loop sleeping for its next frame and the
+// timer thread, or a third beside the timer while the loop works), and stands
+// still while the script has its turn. The script reports to the parent one
+// line at a time; when it returns, the game is told to quit.
 #pragma once
 
 #include <pthread.h>
@@ -43,7 +42,6 @@
 #include "platform/win32/clock.h"
 #include "platform/win32/file_api.h"
 #include "platform/win32/input.h"
-#include "platform/win32/thread.h"
 #include "platform/win32/user_test.h"
 #include "support/child_process.h"
 
@@ -250,8 +248,6 @@ class Play {
     // sound's refill thread) sleeps beside the timer thread.
     m_pDriver->Hold(true);
     if (!m_Thread.joinable()) {
-      // From the first frame on, game time moves only while the loop sleeps.
-      m_pDriver->RequireThread(GetCurrentThreadId(), kStuckLoopMs);
       m_ScriptTurn = true;
       m_Thread = std::thread([this] {
         {
@@ -274,16 +270,10 @@ class Play {
     if (m_Done) {
       lock.unlock();
       m_Thread.join();
-      // The way out may wait on other threads' timed waits.
-      m_pDriver->RequireThread(0, 0);
       game->Quit();
     }
     m_pDriver->Hold(false);
   }
-
-  // Real time after which a loop in no timed wait, while other threads sleep,
-  // is taken to be blocked on them rather than busy (the clock then steps on).
-  static constexpr unsigned kStuckLoopMs = 2000;
 
   std::function<void(Play&)> m_Script;
   std::thread m_Thread;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -23,8 +22,6 @@ struct ManualClockDriver::Thread {
   std::mutex stepLock;  // held while a step is decided and made
   std::condition_variable released;
   bool held = false;
-  DWORD required = 0;  // a thread each step needs in a timed wait
-  unsigned breakMs = 0;
 };
 
 ManualClockDriver::ManualClockDriver(ManualClock& clock, size_t waiters, std::function<uint64_t()> stepMs,
@@ -42,7 +39,6 @@ void ManualClockDriver::Stop() {
   {
     std::lock_guard<std::mutex> lock(m_thread->stepLock);
     m_stop = true;
-    m_interrupt = true;
   }
   m_thread->released.notify_all();
   ManualClock::WakeTimedWaitWatchers();
@@ -53,44 +49,20 @@ void ManualClockDriver::Hold(bool on) {
   {
     std::lock_guard<std::mutex> lock(m_thread->stepLock);
     m_thread->held = on;
-    m_interrupt = true;
   }
   m_thread->released.notify_all();
-  ManualClock::WakeTimedWaitWatchers();
-}
-
-void ManualClockDriver::RequireThread(DWORD thread, unsigned breakMs) {
-  {
-    std::lock_guard<std::mutex> lock(m_thread->stepLock);
-    m_thread->required = thread;
-    m_thread->breakMs = breakMs;
-    m_interrupt = true;
-  }
-  ManualClock::WakeTimedWaitWatchers();
 }
 
 void ManualClockDriver::Run() {
   while (!m_stop.load()) {
-    DWORD required;
-    unsigned breakMs;
-    {
-      std::unique_lock<std::mutex> lock(m_thread->stepLock);
-      m_thread->released.wait(lock, [&] { return !m_thread->held || m_stop.load(); });
-      required = m_thread->required;
-      breakMs = m_thread->breakMs;
-      m_interrupt = false;
-    }
-    if (m_stop.load()) break;
-    const bool met = ManualClock::WaitForTimedWaiters(m_waiters, required, m_interrupt, required ? breakMs : 0);
-    if (m_stop.load()) break;
+    if (!ManualClock::WaitForTimedWaiters(m_waiters, m_stop)) break;
     std::unique_lock<std::mutex> lock(m_thread->stepLock);
-    // Held or told otherwise meanwhile: look again.
-    if (m_thread->held || m_thread->required != required || (!met && m_interrupt.load())) continue;
-    if (!met) {
-      if (!ManualClock::WaitForTimedWaiters(m_waiters, 0, m_interrupt, 1)) continue;
-      fprintf(stderr, "ManualClockDriver: thread %u in no timed wait for %u ms, the clock steps on\n", unsigned(required),
-              breakMs);
+    if (m_thread->held) {
+      // The waiters may have changed meanwhile: count them again once released.
+      m_thread->released.wait(lock, [&] { return !m_thread->held || m_stop.load(); });
+      continue;
     }
+    if (m_stop.load()) break;
     m_clock.AdvanceMs(m_stepMs());
     ++m_steps;
     lock.unlock();

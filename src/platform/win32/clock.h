@@ -53,11 +53,10 @@ class ManualClock : public Clock {
   // (Sleep or a wait with a time-out) on whatever clock is installed, so a
   // test can advance the clock after a worker has gone to sleep.
   static void WaitForTimedWaiters(size_t count);
-  // The same, and unless `thread` is 0 the thread of that id (Win32 id) must
-  // be one of them. Answers whether that holds: false instead once
-  // `interrupt` is set (its setter then calls WakeTimedWaitWatchers) or, with
-  // timeoutMs, after that many real milliseconds.
-  static bool WaitForTimedWaiters(size_t count, DWORD thread, const std::atomic<bool>& interrupt, unsigned timeoutMs);
+  // The same, but also returns (false) once `stop` is set and
+  // WakeTimedWaitWatchers is called after setting it; true when the count
+  // was reached.
+  static bool WaitForTimedWaiters(size_t count, const std::atomic<bool>& stop);
   static void WakeTimedWaitWatchers();
 
  private:
@@ -83,13 +82,6 @@ class ManualClockDriver {
   // While held the clock stands still, however many threads wait. Hold(true)
   // returns after a step in progress has ended.
   void Hold(bool on);
-  // From now on a step also needs the thread of that id (0: none) in a timed
-  // wait, so that others sleeping beside it (a sound's refill thread) do not
-  // move time on while it works. When it is in none for breakMs real
-  // milliseconds while the others wait, it is taken to be blocked on
-  // something that needs time to pass: one step is made anyway, and said on
-  // stderr.
-  void RequireThread(DWORD thread, unsigned breakMs);
   // Advances made so far.
   uint64_t Steps() const { return m_steps.load(); }
 
@@ -102,7 +94,6 @@ class ManualClockDriver {
   const std::function<uint64_t()> m_stepMs;
   const unsigned m_pauseUs;
   std::atomic<bool> m_stop{false};
-  std::atomic<bool> m_interrupt{false};  // set with each Stop, Hold and RequireThread
   std::atomic<uint64_t> m_steps{0};
   Thread* m_thread;  // with the hold and its lock
 };
