@@ -11,10 +11,8 @@
 // top of each turn of the main loop hands control to the play script, which
 // runs on a thread of its own while the loop waits for it, so the script reads
 // as a sequence (press, wait for a scene, take a frame) and everything it does
-// happens between two frames. The clock moves a step at a time while two
-// threads are in a timed wait (the loop sleeping for its next frame and the
-// timer thread, or a third beside the timer while the loop works), and stands
-// still while the script has its turn. The script reports to the parent one
+// happens between two frames. While the loop waits in the hook it is in no
+// timed wait, so the clock stands still. The script reports to the parent one
 // line at a time; when it returns, the game is told to quit.
 #pragma once
 
@@ -109,14 +107,12 @@ class Play {
     Report("pid " + std::to_string(getpid()));
     static win32::ManualClock clock(1000);
     win32::ManualClockDriver driver(clock, 2, [this] { return uint64_t(m_StepMs.load()); }, 20);
-    m_pDriver = &driver;
     SetGameFrameHook(&Play::Hook);
     const char* argv[] = {"game"};
     win32::SetCommandLineFromArgs(1, argv);
     const int status =
         GameWinMain(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)), nullptr, GetCommandLineA(), 1);
     SetGameFrameHook(nullptr);
-    m_pDriver = nullptr;
     driver.Stop();
     if (m_Thread.joinable()) {
       // The game ended under a waiting script (it quit by itself): let the
@@ -244,9 +240,6 @@ class Play {
     m_WindowThread = pthread_self();
     ++m_Frame;
     if (m_Done) return;
-    // The script's turn takes no game time, even while a third thread (a
-    // sound's refill thread) sleeps beside the timer thread.
-    m_pDriver->Hold(true);
     if (!m_Thread.joinable()) {
       m_ScriptTurn = true;
       m_Thread = std::thread([this] {
@@ -272,7 +265,6 @@ class Play {
       m_Thread.join();
       game->Quit();
     }
-    m_pDriver->Hold(false);
   }
 
   std::function<void(Play&)> m_Script;
@@ -285,7 +277,6 @@ class Play {
   CGameMain* m_pGame = nullptr;
   int m_Frame = 0;
   std::atomic<int> m_StepMs{1};  // read by the clock's driver
-  win32::ManualClockDriver* m_pDriver = nullptr;  // while Run runs the game
   pthread_t m_WindowThread{};
 };
 

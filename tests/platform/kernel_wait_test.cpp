@@ -222,31 +222,6 @@ TEST(ManualClockDriver, AdvancesOnlyWhileEnoughThreadsSleep) {
   EXPECT_EQ(driver.Steps(), uint64_t(timeGetTime()));
 }
 
-TEST(ManualClockDriver, StandsStillWhileHeld) {
-  win32::ManualClock clock(0);
-  win32::ManualClockDriver driver(clock, 2, [] { return uint64_t(1); }, 0);
-  driver.Hold(true);
-  std::thread first([] { Sleep(5); }), second([] { Sleep(5); });
-  win32::ManualClock::WaitForTimedWaiters(2);
-  usleep(20000);
-  EXPECT_EQ(timeGetTime(), 0u);
-  driver.Hold(false);
-  first.join();
-  second.join();
-  EXPECT_GE(timeGetTime(), 5u);
-  // Held with a step in progress, Hold returns once it has ended.
-  driver.Hold(true);
-  const DWORD held = timeGetTime();
-  std::thread third([] { Sleep(5); }), fourth([] { Sleep(5); });
-  win32::ManualClock::WaitForTimedWaiters(2);
-  usleep(20000);
-  EXPECT_EQ(timeGetTime(), held);
-  driver.Stop();
-  clock.AdvanceMs(5);
-  third.join();
-  fourth.join();
-}
-
 // The driver stops however many threads wait, none or fewer than it waits
 // for. (Play-throughs once released a driver blocked in WaitForTimedWaiters
 // with two extra sleepers and a last manual advance; a sleeper that began its

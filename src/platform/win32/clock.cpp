@@ -3,8 +3,6 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "platform/win32/waitable.h"
@@ -19,9 +17,6 @@ ManualClock::~ManualClock() {
 
 struct ManualClockDriver::Thread {
   std::thread thread;
-  std::mutex stepLock;  // held while a step is decided and made
-  std::condition_variable released;
-  bool held = false;
 };
 
 ManualClockDriver::ManualClockDriver(ManualClock& clock, size_t waiters, std::function<uint64_t()> stepMs,
@@ -36,36 +31,16 @@ ManualClockDriver::~ManualClockDriver() {
 }
 
 void ManualClockDriver::Stop() {
-  {
-    std::lock_guard<std::mutex> lock(m_thread->stepLock);
-    m_stop = true;
-  }
-  m_thread->released.notify_all();
+  m_stop = true;
   ManualClock::WakeTimedWaitWatchers();
   if (m_thread->thread.joinable()) m_thread->thread.join();
 }
 
-void ManualClockDriver::Hold(bool on) {
-  {
-    std::lock_guard<std::mutex> lock(m_thread->stepLock);
-    m_thread->held = on;
-  }
-  m_thread->released.notify_all();
-}
-
 void ManualClockDriver::Run() {
   while (!m_stop.load()) {
-    if (!ManualClock::WaitForTimedWaiters(m_waiters, m_stop)) break;
-    std::unique_lock<std::mutex> lock(m_thread->stepLock);
-    if (m_thread->held) {
-      // The waiters may have changed meanwhile: count them again once released.
-      m_thread->released.wait(lock, [&] { return !m_thread->held || m_stop.load(); });
-      continue;
-    }
-    if (m_stop.load()) break;
+    if (!ManualClock::WaitForTimedWaiters(m_waiters, m_stop) || m_stop.load()) break;
     m_clock.AdvanceMs(m_stepMs());
     ++m_steps;
-    lock.unlock();
     if (m_pauseUs) usleep(m_pauseUs);
   }
 }

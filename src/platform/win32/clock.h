@@ -68,9 +68,8 @@ class ManualClock : public Clock {
 // (asked before each step), then pauses `pauseUs` real microseconds. Stop
 // (and the destructor) ends it at once, however many threads wait: no
 // sleeper is needed to release it, and no advance happens after Stop
-// returns. Starts in the constructor; Stop and Hold may be called from any
-// thread but the driver's (Stop more than once, not from two threads at
-// the same time).
+// returns. Starts in the constructor; Stop may be called from any thread but
+// the driver's, more than once.
 class ManualClockDriver {
  public:
   ManualClockDriver(ManualClock& clock, size_t waiters, std::function<uint64_t()> stepMs, unsigned pauseUs);
@@ -79,9 +78,6 @@ class ManualClockDriver {
   ManualClockDriver& operator=(const ManualClockDriver&) = delete;
 
   void Stop();
-  // While held the clock stands still, however many threads wait. Hold(true)
-  // returns after a step in progress has ended.
-  void Hold(bool on);
   // Advances made so far.
   uint64_t Steps() const { return m_steps.load(); }
 
@@ -95,7 +91,7 @@ class ManualClockDriver {
   const unsigned m_pauseUs;
   std::atomic<bool> m_stop{false};
   std::atomic<uint64_t> m_steps{0};
-  Thread* m_thread;  // with the hold and its lock
+  Thread* m_thread;
 };
 
 }  // namespace win32
