@@ -11,12 +11,9 @@
 // top of each turn of the main loop hands control to the play script, which
 // runs on a thread of its own while the loop waits for it, so the script reads
 // as a sequence (press, wait for a scene, take a frame) and everything it does
-// happens between two frames. The clock moves a step at a time while the loop
-// sleeps for its next frame beside the timer thread (a sound's refill thread
-// sleeping too does not move it while the loop works), so every frame comes
-// on its schedule however slow the machine, and it stands still while the
-// script has its turn. The script reports to the parent one line at a time;
-// when it returns, the game is told to quit.
+// happens between two frames. While the loop waits in the hook it is in no
+// timed wait, so the clock stands still. The script reports to the parent one
+// line at a time; when it returns, the game is told to quit.
 #pragma once
 
 #include <pthread.h>
@@ -43,7 +40,6 @@
 #include "platform/win32/clock.h"
 #include "platform/win32/file_api.h"
 #include "platform/win32/input.h"
-#include "platform/win32/thread.h"
 #include "platform/win32/user_test.h"
 #include "support/child_process.h"
 
@@ -111,14 +107,12 @@ class Play {
     Report("pid " + std::to_string(getpid()));
     static win32::ManualClock clock(1000);
     win32::ManualClockDriver driver(clock, 2, [this] { return uint64_t(m_StepMs.load()); }, 20);
-    m_pDriver = &driver;
     SetGameFrameHook(&Play::Hook);
     const char* argv[] = {"game"};
     win32::SetCommandLineFromArgs(1, argv);
     const int status =
         GameWinMain(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)), nullptr, GetCommandLineA(), 1);
     SetGameFrameHook(nullptr);
-    m_pDriver = nullptr;
     driver.Stop();
     if (m_Thread.joinable()) {
       // The game ended under a waiting script (it quit by itself): let the
@@ -246,12 +240,7 @@ class Play {
     m_WindowThread = pthread_self();
     ++m_Frame;
     if (m_Done) return;
-    // The script's turn takes no game time, even while a third thread (a
-    // sound's refill thread) sleeps beside the timer thread.
-    m_pDriver->Hold(true);
     if (!m_Thread.joinable()) {
-      // From the first frame on, game time moves only while the loop sleeps.
-      m_pDriver->RequireThread(GetCurrentThreadId(), kStuckLoopMs);
       m_ScriptTurn = true;
       m_Thread = std::thread([this] {
         {
@@ -274,16 +263,9 @@ class Play {
     if (m_Done) {
       lock.unlock();
       m_Thread.join();
-      // The way out may wait on other threads' timed waits.
-      m_pDriver->RequireThread(0, 0);
       game->Quit();
     }
-    m_pDriver->Hold(false);
   }
-
-  // Real time after which a loop in no timed wait, while other threads sleep,
-  // is taken to be blocked on them rather than busy (the clock then steps on).
-  static constexpr unsigned kStuckLoopMs = 2000;
 
   std::function<void(Play&)> m_Script;
   std::thread m_Thread;
@@ -295,7 +277,6 @@ class Play {
   CGameMain* m_pGame = nullptr;
   int m_Frame = 0;
   std::atomic<int> m_StepMs{1};  // read by the clock's driver
-  win32::ManualClockDriver* m_pDriver = nullptr;  // while Run runs the game
   pthread_t m_WindowThread{};
 };
 

@@ -11,7 +11,6 @@
 #include "platform/win32/clock.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/sync.h"
-#include "platform/win32/thread.h"
 #include "platform/win32/waitable.h"
 
 namespace {
@@ -221,75 +220,6 @@ TEST(ManualClockDriver, AdvancesOnlyWhileEnoughThreadsSleep) {
   EXPECT_EQ(woke.load(), 2);
   EXPECT_GE(timeGetTime(), 10u);
   EXPECT_EQ(driver.Steps(), uint64_t(timeGetTime()));
-}
-
-TEST(ManualClockDriver, StandsStillWhileHeld) {
-  win32::ManualClock clock(0);
-  win32::ManualClockDriver driver(clock, 2, [] { return uint64_t(1); }, 0);
-  driver.Hold(true);
-  std::thread first([] { Sleep(5); }), second([] { Sleep(5); });
-  win32::ManualClock::WaitForTimedWaiters(2);
-  usleep(20000);
-  EXPECT_EQ(timeGetTime(), 0u);
-  driver.Hold(false);
-  first.join();
-  second.join();
-  EXPECT_GE(timeGetTime(), 5u);
-  // Held with a step in progress, Hold returns once it has ended.
-  driver.Hold(true);
-  const DWORD held = timeGetTime();
-  std::thread third([] { Sleep(5); }), fourth([] { Sleep(5); });
-  win32::ManualClock::WaitForTimedWaiters(2);
-  usleep(20000);
-  EXPECT_EQ(timeGetTime(), held);
-  driver.Stop();
-  clock.AdvanceMs(5);
-  third.join();
-  fourth.join();
-}
-
-// With a thread required, others sleeping beside it do not move time while
-// it works; when it stays out of every timed wait for the break time, it is
-// taken to be blocked on the sleepers and the clock steps on.
-TEST(ManualClockDriver, ARequiredThreadMustSleepToo) {
-  win32::ManualClock clock(0);
-  win32::ManualClockDriver driver(clock, 2, [] { return uint64_t(1); }, 0);
-  Handle go(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-  std::atomic<DWORD> id{0};
-  std::thread worker([&] {
-    id = GetCurrentThreadId();
-    WaitForSingleObject(go.h, INFINITE);  // working, as far as the clock can tell
-    Sleep(5);
-  });
-  while (id.load() == 0) usleep(100);
-  driver.RequireThread(id.load(), 100000);
-  std::thread first([] { Sleep(5); }), second([] { Sleep(5); });
-  win32::ManualClock::WaitForTimedWaiters(2);
-  usleep(20000);
-  EXPECT_EQ(timeGetTime(), 0u);
-  SetEvent(go.h);
-  worker.join();
-  first.join();
-  second.join();
-  EXPECT_GE(timeGetTime(), 5u);
-
-  // Blocked for good on a sleeper: after the break time, steps are made.
-  Handle never(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-  std::atomic<DWORD> blockedId{0};
-  std::thread blocked([&] {
-    blockedId = GetCurrentThreadId();
-    WaitForSingleObject(never.h, INFINITE);
-  });
-  while (blockedId.load() == 0) usleep(100);
-  driver.RequireThread(blockedId.load(), 20);
-  const DWORD before = timeGetTime();
-  std::thread third([] { Sleep(2); }), fourth([] { Sleep(2); });
-  third.join();
-  fourth.join();
-  EXPECT_GE(timeGetTime() - before, 2u);
-  driver.Stop();
-  SetEvent(never.h);
-  blocked.join();
 }
 
 // The driver stops however many threads wait, none or fewer than it waits

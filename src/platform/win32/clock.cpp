@@ -3,9 +3,6 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include <condition_variable>
-#include <cstdio>
-#include <mutex>
 #include <thread>
 
 #include "platform/win32/waitable.h"
@@ -20,11 +17,6 @@ ManualClock::~ManualClock() {
 
 struct ManualClockDriver::Thread {
   std::thread thread;
-  std::mutex stepLock;  // held while a step is decided and made
-  std::condition_variable released;
-  bool held = false;
-  DWORD required = 0;  // a thread each step needs in a timed wait
-  unsigned breakMs = 0;
 };
 
 ManualClockDriver::ManualClockDriver(ManualClock& clock, size_t waiters, std::function<uint64_t()> stepMs,
@@ -39,69 +31,16 @@ ManualClockDriver::~ManualClockDriver() {
 }
 
 void ManualClockDriver::Stop() {
-  {
-    std::lock_guard<std::mutex> lock(m_thread->stepLock);
-    m_stop = true;
-    m_interrupt = true;
-  }
-  m_thread->released.notify_all();
+  m_stop = true;
   ManualClock::WakeTimedWaitWatchers();
   if (m_thread->thread.joinable()) m_thread->thread.join();
 }
 
-void ManualClockDriver::Hold(bool on) {
-  {
-    std::lock_guard<std::mutex> lock(m_thread->stepLock);
-    m_thread->held = on;
-    m_interrupt = true;
-  }
-  m_thread->released.notify_all();
-  ManualClock::WakeTimedWaitWatchers();
-}
-
-void ManualClockDriver::RequireThread(DWORD thread, unsigned breakMs) {
-  {
-    std::lock_guard<std::mutex> lock(m_thread->stepLock);
-    m_thread->required = thread;
-    m_thread->breakMs = breakMs;
-    m_interrupt = true;
-  }
-  ManualClock::WakeTimedWaitWatchers();
-}
-
 void ManualClockDriver::Run() {
-  // Set when the required thread stayed out of timed waits for the break
-  // time: steps then follow the count alone until it sleeps again.
-  bool broken = false;
   while (!m_stop.load()) {
-    DWORD required;
-    unsigned breakMs;
-    {
-      std::unique_lock<std::mutex> lock(m_thread->stepLock);
-      m_thread->released.wait(lock, [&] { return !m_thread->held || m_stop.load(); });
-      if (m_thread->required != m_required) broken = false;
-      m_required = m_thread->required;
-      required = m_required;
-      breakMs = m_thread->breakMs;
-      m_interrupt = false;
-    }
-    if (m_stop.load()) break;
-    const DWORD needed = broken ? 0 : required;
-    const bool met = ManualClock::WaitForTimedWaiters(m_waiters, needed, m_interrupt, needed ? breakMs : 0);
-    if (m_stop.load()) break;
-    std::unique_lock<std::mutex> lock(m_thread->stepLock);
-    // Held or told otherwise meanwhile: look again.
-    if (m_thread->held || m_thread->required != required || (!met && m_interrupt.load())) continue;
-    if (!met) {
-      if (!ManualClock::WaitForTimedWaiters(m_waiters, 0, m_interrupt, 1)) continue;
-      fprintf(stderr, "ManualClockDriver: thread %u in no timed wait for %u ms, the clock steps on\n", unsigned(required),
-              breakMs);
-      broken = true;
-    }
+    if (!ManualClock::WaitForTimedWaiters(m_waiters, m_stop) || m_stop.load()) break;
     m_clock.AdvanceMs(m_stepMs());
     ++m_steps;
-    lock.unlock();
-    if (broken && ManualClock::WaitForTimedWaiters(m_waiters, required, m_interrupt, 1)) broken = false;
     if (m_pauseUs) usleep(m_pauseUs);
   }
 }

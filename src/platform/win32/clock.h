@@ -53,11 +53,10 @@ class ManualClock : public Clock {
   // (Sleep or a wait with a time-out) on whatever clock is installed, so a
   // test can advance the clock after a worker has gone to sleep.
   static void WaitForTimedWaiters(size_t count);
-  // The same, and unless `thread` is 0 the thread of that id (Win32 id) must
-  // be one of them. Answers whether that holds: false instead once
-  // `interrupt` is set (its setter then calls WakeTimedWaitWatchers) or, with
-  // timeoutMs, after that many real milliseconds.
-  static bool WaitForTimedWaiters(size_t count, DWORD thread, const std::atomic<bool>& interrupt, unsigned timeoutMs);
+  // The same, but also returns (false) once `stop` is set and
+  // WakeTimedWaitWatchers is called after setting it; true when the count
+  // was reached.
+  static bool WaitForTimedWaiters(size_t count, const std::atomic<bool>& stop);
   static void WakeTimedWaitWatchers();
 
  private:
@@ -69,9 +68,8 @@ class ManualClock : public Clock {
 // (asked before each step), then pauses `pauseUs` real microseconds. Stop
 // (and the destructor) ends it at once, however many threads wait: no
 // sleeper is needed to release it, and no advance happens after Stop
-// returns. Starts in the constructor; Stop, Hold and RequireThread may be
-// called from any thread but the driver's (Stop more than once, not from two
-// threads at the same time).
+// returns. Starts in the constructor; Stop may be called from any thread but
+// the driver's, more than once.
 class ManualClockDriver {
  public:
   ManualClockDriver(ManualClock& clock, size_t waiters, std::function<uint64_t()> stepMs, unsigned pauseUs);
@@ -80,16 +78,6 @@ class ManualClockDriver {
   ManualClockDriver& operator=(const ManualClockDriver&) = delete;
 
   void Stop();
-  // While held the clock stands still, however many threads wait. Hold(true)
-  // returns after a step in progress has ended.
-  void Hold(bool on);
-  // From now on a step also needs the thread of that id (0: none) in a timed
-  // wait, so that others sleeping beside it (a sound's refill thread) do not
-  // move time on while it works. When it is in none for breakMs real
-  // milliseconds while the others wait, it is taken to be blocked on
-  // something that needs time to pass (or to have ended): said on stderr, and
-  // steps follow the count alone until the thread is in a timed wait again.
-  void RequireThread(DWORD thread, unsigned breakMs);
   // Advances made so far.
   uint64_t Steps() const { return m_steps.load(); }
 
@@ -102,10 +90,8 @@ class ManualClockDriver {
   const std::function<uint64_t()> m_stepMs;
   const unsigned m_pauseUs;
   std::atomic<bool> m_stop{false};
-  std::atomic<bool> m_interrupt{false};  // set with each Stop, Hold and RequireThread
-  DWORD m_required = 0;                  // the driver thread's copy
   std::atomic<uint64_t> m_steps{0};
-  Thread* m_thread;  // with the hold and its lock
+  Thread* m_thread;
 };
 
 }  // namespace win32

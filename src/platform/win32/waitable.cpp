@@ -5,7 +5,6 @@
 
 #include "platform/win32/clock.h"
 #include "platform/win32/last_error.h"
-#include "platform/win32/thread.h"
 
 namespace win32 {
 
@@ -22,7 +21,6 @@ struct TimedWait {
   Waiter* waiter;
   uint64_t deadline;
   uint64_t seenGeneration;
-  DWORD thread;  // the waiting thread's id
 };
 
 struct WaitState {
@@ -100,7 +98,7 @@ DWORD WaitOn(Waitable* object, DWORD milliseconds) {
   }
   Waiter& self = ThisWaiter();
   const bool timed = milliseconds != INFINITE;
-  TimedWait timedWait{&self, 0, 0, timed ? GetCurrentThreadId() : 0};
+  TimedWait timedWait{&self, 0, 0};
   if (timed) {
     timedWait.deadline = GetClock().NowNs() + uint64_t(milliseconds) * 1000000ull;
     timedWait.seenGeneration = s.generation;
@@ -170,28 +168,16 @@ void ManualClock::WaitForTimedWaiters(size_t count) {
   s.changed.wait(lock, [&] { return s.timed.size() >= count; });
 }
 
-bool ManualClock::WaitForTimedWaiters(size_t count, DWORD thread, const std::atomic<bool>& interrupt,
-                                      unsigned timeoutMs) {
+bool ManualClock::WaitForTimedWaiters(size_t count, const std::atomic<bool>& stop) {
   WaitState& s = State();
   std::unique_lock<std::mutex> lock(s.lock);
-  auto met = [&] {
-    if (s.timed.size() < count) return false;
-    if (thread == 0) return true;
-    for (TimedWait* t : s.timed)
-      if (t->thread == thread) return true;
-    return false;
-  };
-  auto done = [&] { return interrupt.load() || met(); };
-  if (timeoutMs == 0)
-    s.changed.wait(lock, done);
-  else
-    s.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
-  return met();
+  s.changed.wait(lock, [&] { return stop.load() || s.timed.size() >= count; });
+  return s.timed.size() >= count;
 }
 
 void ManualClock::WakeTimedWaitWatchers() {
   WaitState& s = State();
-  // Under the lock: a watcher between its test of `interrupt` and its wait cannot
+  // Under the lock: a watcher between its test of `stop` and its wait cannot
   // miss the call.
   std::lock_guard<std::mutex> lock(s.lock);
   s.changed.notify_all();
