@@ -152,18 +152,7 @@ constexpr int kPartTwoX = 370, kPartTwoY = 444;
 
 // As StartNewGame, with the title's item for part two: true once the flow
 // runs part two.
-inline bool StartPartTwo(Play& p) {
-  p.Frames(200);
-  p.Press(kReturn);
-  if (!p.UntilScene(9, 1200)) return false;
-  p.Frames(100);
-  p.Press(kReturn);
-  p.Frames(40);
-  p.Click(kStartX, kStartY);
-  p.Frames(10);
-  p.Click(kPartTwoX, kPartTwoY);
-  return p.UntilScene(17, 400);
-}
+inline bool StartPartTwo(Play& p) { return StartFromTitle(p, kPartTwoX, kPartTwoY, 17); }
 
 // Reads an ending as a player does, by clicks, from the script before it on,
 // and sends its frames: part one "ending_memory" (the first memory picture),

@@ -27,16 +27,6 @@ constexpr int kConfigRightClick = 11;
 // settings, its picture's cells 24 x 24).
 constexpr int kMarkX = 748, kMarkY = 548, kMarkSize = 24;
 
-bool ToTitleMenu(Play& p) {
-  p.Frames(200);
-  p.Press(kReturn);
-  if (!p.UntilScene(9, 1200)) return false;
-  p.Frames(100);
-  p.Press(kReturn);
-  p.Frames(40);
-  return true;
-}
-
 std::string Config(Play& p) { return std::to_string(p.Game()->m_SystemData.ConfigData[kConfigRightClick]); }
 
 CHILD_ROLE(save_run) {

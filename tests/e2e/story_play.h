@@ -21,20 +21,29 @@ constexpr int kStartX = 220, kStartY = 428, kFromTheBeginningX = 370, kFromTheBe
 // three-way card.
 constexpr int kReadX = 400, kReadY = 235;
 
-// The logo skipped, the title's prompt and menu, "start", "from the
-// beginning": true once the story flow runs.
-inline bool StartNewGame(Play& p) {
+// The logo skipped, the title's prompt: true once the title's menu shows.
+inline bool ToTitleMenu(Play& p) {
   p.Frames(200);
   p.Press(kReturn);
   if (!p.UntilScene(9, 1200)) return false;
   p.Frames(100);
   p.Press(kReturn);
   p.Frames(40);
+  return true;
+}
+
+// The title's menu, "start", then the start choice's item at (x, y): true
+// once the story flow `scene` runs.
+inline bool StartFromTitle(Play& p, int x, int y, int scene) {
+  if (!ToTitleMenu(p)) return false;
   p.Click(kStartX, kStartY);
   p.Frames(10);
-  p.Click(kFromTheBeginningX, kFromTheBeginningY);
-  return p.UntilScene(16, 400);
+  p.Click(x, y);
+  return p.UntilScene(scene, 400);
 }
+
+// "from the beginning": true once the story flow runs.
+inline bool StartNewGame(Play& p) { return StartFromTitle(p, kFromTheBeginningX, kFromTheBeginningY, 16); }
 
 // Reads on (a click, then 50 frames for the text and transitions) until
 // done holds; false when it did not within `clicks`.
