@@ -213,8 +213,11 @@ class Play {
     Frames(2);
   }
 
-  // The frame last presented.
+  // The frame last presented. A late turn skips its draw and leaves an older
+  // frame in the back buffer, so the loop first runs on until a turn drew.
   Frame Shot() {
+    for (int i = 0; i < 200 && !m_LastTurnDrew && Next(); ++i) {
+    }
     Frame f;
     // The script's thread has no window: the device is the game's renderer's.
     CD3DDevice* device = m_pGame ? m_pGame->m_Renderer.GetDevice() : nullptr;
@@ -239,6 +242,10 @@ class Play {
     m_pGame = game;
     m_WindowThread = pthread_self();
     ++m_Frame;
+    // The frame timer decides at the end of a turn whether the next one
+    // draws: what it said at the last call is what the turn just ended did.
+    m_LastTurnDrew = !m_NextTurnSkips;
+    m_NextTurnSkips = game->m_FrameTimer.IsSkipFrame() || game->m_Renderer.IsDeviceLost();
     if (m_Done) return;
     if (!m_Thread.joinable()) {
       m_ScriptTurn = true;
@@ -276,6 +283,7 @@ class Play {
   std::atomic<bool> m_Ended{false};
   CGameMain* m_pGame = nullptr;
   int m_Frame = 0;
+  bool m_LastTurnDrew = false, m_NextTurnSkips = false;
   std::atomic<int> m_StepMs{1};  // read by the clock's driver
   pthread_t m_WindowThread{};
 };
