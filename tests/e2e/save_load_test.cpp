@@ -48,7 +48,9 @@ CHILD_ROLE(save_run) {
     p.Click(kFromTheBeginningX, kFromTheBeginningY);
     if (!p.UntilScene(16, 400)) return p.Report("no story");
     if (!ReadUntil(p, [&] { return Step(p) == 3; })) return p.Report("not at step 3");
-    p.Click(kReadX, kReadY);
+    // The new script's first line, typed out by itself: a click here would
+    // finish it or read on, depending on how far the game's time has run.
+    if (!p.Until([&] { return TextShown(p); }, 600)) return p.Report("no text at step 3");
     p.Frames(50);
     p.Report("saved at " + Position(p));
     p.SendShot("before_save", p.Shot());

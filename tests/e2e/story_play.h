@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "adv/message_window.h"
+#include "adv/script_player.h"
 #include "play_fixture.h"
 
 namespace e2e {
@@ -55,6 +57,14 @@ bool ReadUntil(Play& p, Done done, int clicks = 80) {
     p.Frames(50);
   }
   return done();
+}
+
+// The story's message text is shown whole (typed out, not fading) and no
+// transition runs.
+inline bool TextShown(Play& p) {
+  CScriptPlayer* player = p.Game() ? p.Game()->m_pScriptPlayer[0] : nullptr;
+  CMessageWindow* w = player ? player->GetMessageWindow() : nullptr;
+  return w && w->IsTextVisible() && !w->IsTextAppearing() && !w->IsTextDisappearing() && !p.InTransition();
 }
 
 inline std::string Position(Play& p) {
