@@ -25,20 +25,8 @@ CCgViewSceneInner::~CCgViewSceneInner() { FreeViewer(); }
 
 bool CCgViewSceneInner::ReadSection(const std::string& name, CMenuSectionReader& section) {
   if (name == "#plate") {
-    std::string file;
-    int x = 0, y = 0, cols = 0, rows = 0, col = 0, row = 0;
-    if (section.Next()) file = section.Text(0);
-    if (section.Next()) x = section.Int(0), y = section.Int(1);
-    if (section.Next()) cols = section.Int(0), rows = section.Int(1);
-    if (section.Next()) col = section.Int(0), row = section.Int(1);
-    section.SkipRest();
     delete m_pPlate;
-    m_pPlate = new CDivideSprite(GetCache());
-    if (m_pPlate->Create(file, true, cols, rows)) {
-      m_pPlate->SetPos(x, y);
-      m_pPlate->SetNum(col, row);
-      m_pPlate->SetBright(255);
-    }
+    m_pPlate = ReadCellPicture(section, 255);
     return true;
   }
   if (name == "#number") {

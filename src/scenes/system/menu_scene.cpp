@@ -148,7 +148,7 @@ bool CMenuSceneBase::ReadCommonSection(const std::string& name, CMenuSectionRead
   return false;
 }
 
-void CMenuSceneBase::ReadObject(CMenuSectionReader& section) {
+CDivideSprite* CMenuSceneBase::ReadCellPicture(CMenuSectionReader& section, int bright) {
   std::string file;
   int x = 0, y = 0, cols = 0, rows = 0, col = 0, row = 0;
   if (section.Next()) file = section.Text(0);
@@ -159,39 +159,31 @@ void CMenuSceneBase::ReadObject(CMenuSectionReader& section) {
   CDivideSprite* sprite = new CDivideSprite(GetCache());
   if (!sprite->Create(file, true, cols, rows)) {
     delete sprite;
-    return;
+    return nullptr;
   }
   sprite->SetPos(x, y);
   sprite->SetNum(col, row);
-  sprite->SetBright(255);
-  m_Decorations.push_back(sprite);
+  sprite->SetBright(bright);
+  return sprite;
+}
+
+void CMenuSceneBase::ReadObject(CMenuSectionReader& section) {
+  if (CDivideSprite* sprite = ReadCellPicture(section, 255)) m_Decorations.push_back(sprite);
 }
 
 void CMenuSceneBase::ReadPageShow(CMenuSectionReader& section) {
-  int c = -1, s = -1, x = 0, y = 0, cols = 0, rows = 0, col = 0, row = 0;
-  std::string file;
+  int c = -1, s = -1;
   if (section.Next()) c = section.Int(0), s = section.Int(1);
-  if (section.Next()) file = section.Text(0);
-  if (section.Next()) x = section.Int(0), y = section.Int(1);
-  if (section.Next()) cols = section.Int(0), rows = section.Int(1);
-  if (section.Next()) col = section.Int(0), row = section.Int(1);
-  section.SkipRest();
+  CDivideSprite* sprite = ReadCellPicture(section, 0);
   // The table has ten category pages of ten sub pages: another place is no slot.
   if (c < 0 || c >= kPages || s < 0 || s >= kPages) {
     LogPrintf("CMenuSceneBase::ReadPageShow() page outside 0..9 ignored[category:%d][sub:%d]", c, s);
+    delete sprite;
     return;
   }
   CDivideSprite*& slot = m_pPageShow[c * kPages + s];
   delete slot;
-  slot = new CDivideSprite(GetCache());
-  if (!slot->Create(file, true, cols, rows)) {
-    delete slot;
-    slot = nullptr;
-    return;
-  }
-  slot->SetPos(x, y);
-  slot->SetNum(col, row);
-  slot->SetBright(0);
+  slot = sprite;
 }
 
 void CMenuSceneBase::ReadButtonSection(int i, int type, CMenuSectionReader& section, bool makeButton) {

@@ -167,6 +167,10 @@ class CMenuSceneBase : public CSystemSceneBase, public ISystemDataListener {
 
   // ---- services for the scenes ---------------------------------------------
   CImageCache* GetCache() const;
+  // Reads a picture section's lines (file; x, y; columns, rows; the cell's
+  // column, row), skips the rest, and makes the cell's sprite there at
+  // `bright`; null when the picture does not load.
+  CDivideSprite* ReadCellPicture(CMenuSectionReader& section, int bright);
   CSystemData& GetSystemData() const;
   int ConfigValue(int i) const;
   // The mouse in client pixels ((-9999, -9999) without a mouse) and the

@@ -100,23 +100,8 @@ bool CSoundViewScene::ReadSection(const std::string& name, CMenuSectionReader& s
 }
 
 void CSoundViewScene::ReadState(int s, CMenuSectionReader& section) {
-  std::string file;
-  int x = 0, y = 0, cols = 0, rows = 0, col = 0, row = 0;
-  if (section.Next()) file = section.Text(0);
-  if (section.Next()) x = section.Int(0), y = section.Int(1);
-  if (section.Next()) cols = section.Int(0), rows = section.Int(1);
-  if (section.Next()) col = section.Int(0), row = section.Int(1);
-  section.SkipRest();
   delete m_pStates[s];
-  m_pStates[s] = new CDivideSprite(GetCache());
-  if (!m_pStates[s]->Create(file, true, cols, rows)) {
-    delete m_pStates[s];
-    m_pStates[s] = nullptr;
-    return;
-  }
-  m_pStates[s]->SetPos(x, y);
-  m_pStates[s]->SetNum(col, row);
-  m_pStates[s]->SetBright(255);
+  m_pStates[s] = ReadCellPicture(section, 255);
 }
 
 void CSoundViewScene::FinishStart() {
