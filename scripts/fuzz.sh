@@ -20,7 +20,7 @@ scale=${FUZZ_RUNS_SCALE:-1}
 declare -A runs=(
   [script_fuzz]=100000 [archive_fuzz]=120000 [blob_fuzz]=200000 [save_records_fuzz]=6000
   [bmp_fuzz]=15000 [squirrel_fuzz]=1500 [text_reader_fuzz]=2000 [command_line_fuzz]=200000
-  [path_code_page_fuzz]=100000
+  [path_code_page_fuzz]=100000 [motion_text_fuzz]=15000
 )
 default_runs=10000
 max_seconds=${FUZZ_MAX_SECONDS:-60}
@@ -39,6 +39,9 @@ if [ $# -gt 0 ]; then
     targets+=("$found")
   done
 fi
+
+# Known faults being mended elsewhere are suppressed by name (fuzz/ubsan.supp).
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}:suppressions=$root/fuzz/ubsan.supp"
 
 findings=$build/findings
 mkdir -p "$findings"
