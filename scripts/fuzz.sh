@@ -22,6 +22,7 @@ declare -A runs=(
   [bmp_fuzz]=15000 [squirrel_fuzz]=1500 [text_reader_fuzz]=2000 [command_line_fuzz]=200000
   [path_code_page_fuzz]=100000 [motion_text_fuzz]=15000 [message_button_fuzz]=60000
   [settings_fuzz]=150 [wave_source_fuzz]=2500 [movie_source_fuzz]=3000 [image_loaders_fuzz]=2000
+  [menu_layout_fuzz]=150
 )
 default_runs=10000
 max_seconds=${FUZZ_MAX_SECONDS:-60}
