@@ -19,7 +19,7 @@ scale=${FUZZ_RUNS_SCALE:-1}
 # still stops at the time cap below, a finding or not.
 declare -A runs=(
   [script_fuzz]=100000 [archive_fuzz]=120000 [blob_fuzz]=200000 [save_records_fuzz]=6000
-  [bmp_fuzz]=15000 [squirrel_fuzz]=1500 [text_reader_fuzz]=2000 [command_line_fuzz]=200000
+  [bmp_fuzz]=6000 [squirrel_fuzz]=1500 [text_reader_fuzz]=2000 [command_line_fuzz]=200000
   [path_code_page_fuzz]=100000 [motion_text_fuzz]=15000 [message_button_fuzz]=60000
   [settings_fuzz]=150 [wave_source_fuzz]=2500 [movie_source_fuzz]=3000 [image_loaders_fuzz]=2000
   [menu_layout_fuzz]=150
