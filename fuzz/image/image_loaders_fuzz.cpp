@@ -38,7 +38,9 @@ constexpr D3DFORMAT kA8R8G8B8 = D3DFORMAT(21);
 // upload whatever a header declares (up to 16384 x 16384): seconds an input.
 constexpr int64_t kMaxPixels = 512 * 512;
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 void TouchImage(CImage& image, SIZE expected) {
   if (!image.IsValid()) return;

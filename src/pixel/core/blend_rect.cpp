@@ -278,7 +278,8 @@ void PlaneR8G8B8(const RectWalk& r) {
 // The groups of eight of one X8R8G8B8 plane row (main pixels), eight pixels
 // in one AVX2 register: the same bytes as the SSE2 body below.
 template <bool kPrefetch>
-__attribute__((target("avx2"))) void PlaneRowX8R8G8B8Avx2(BYTE* d, const BYTE* s, const BYTE* pl, int main, uint32_t op) {
+__attribute__((target("avx2"))) void PlaneRowX8R8G8B8Avx2(BYTE* d, const BYTE* s, const BYTE* pl, int main,
+                                                          uint32_t op) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i full = _mm256_set1_epi16(256);
   const __m256i opv = _mm256_set1_epi32(int(op));

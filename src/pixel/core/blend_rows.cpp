@@ -105,13 +105,17 @@ struct Avx2 {
   BLEND_ROWS_TARGET static Vec Packus16(Vec a, Vec b) { return _mm256_packus_epi16(a, b); }
   BLEND_ROWS_TARGET static Vec Load32(const BYTE* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
   BLEND_ROWS_TARGET static void Store32(BYTE* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-  BLEND_ROWS_TARGET static Vec Load16(const BYTE* p) { return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
+  BLEND_ROWS_TARGET static Vec Load16(const BYTE* p) {
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  }
   BLEND_ROWS_TARGET static void Store16(BYTE* p, Vec v) {
     const __m256i s = _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
                      _mm_packs_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1)));
   }
-  BLEND_ROWS_TARGET static Vec LoadBytes32(const BYTE* p) { return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
+  BLEND_ROWS_TARGET static Vec LoadBytes32(const BYTE* p) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+  }
 };
 
 namespace avx2 {
