@@ -2,7 +2,8 @@
 // and reads what opens: the format, a bounded run of PCM, a seek to the
 // middle, a looping read. Properties: a read never answers more bytes than
 // asked and whole blocks only for the WAV reader, the position never goes
-// back on a forward read, and a closed source answers zero everywhere.
+// back on a forward read that did not reach the end, and a closed source
+// answers zero everywhere.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -31,10 +32,10 @@ void Play(const char* path) {
     const uint32_t got = source.Read(buffer.data(), kChunk, false, &ended);
     if (got > kChunk || (ended != 0 && ended != 1)) __builtin_trap();
     if (source.GetType() == 1 && block != 0 && got % block != 0 && got != 0 && kChunk % block == 0) __builtin_trap();
+    if (ended) break;  // the next read starts the sound anew
     const double now = source.GetPosition();
     if (now < last) __builtin_trap();
     last = now;
-    if (ended) break;
   }
   const double length = source.GetLength();
   if (length > 0 && length < 1e6) source.SetPosition(length / 2);

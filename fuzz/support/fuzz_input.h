@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -23,11 +25,17 @@ namespace fuzz {
 inline void SilenceLog() { win32::SetDebugOutputSink([](const char*) {}); }
 
 // A fresh temporary folder, made the current one (loose game files are
-// looked up from there). Traps when it cannot be made.
+// looked up from there) and removed when the run ends normally (a crash
+// leaves it). Traps when it cannot be made.
 inline std::string EnterTempFolder(const char* name) {
-  std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
-  if (!mkdtemp(pattern.data()) || chdir(pattern.c_str()) != 0) __builtin_trap();
-  return pattern;
+  static std::string folder;
+  folder = std::string("/tmp/") + name + "-XXXXXX";
+  if (!mkdtemp(folder.data()) || chdir(folder.c_str()) != 0) __builtin_trap();
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
+  return folder;
 }
 
 inline void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
