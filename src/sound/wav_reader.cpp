@@ -67,6 +67,9 @@ bool CWavReader::_FindData() {
     uint32_t size = Le32(word + 4);
     uint32_t available = fileSize - m_DataStart;
     m_DataSize = size < available ? size : available;
+    // Whole frames only: a loop after a partial frame would start its next
+    // pass a few bytes into a frame (the block size is never 0 here).
+    m_DataSize -= m_DataSize % m_Format.nBlockAlign;
     return true;
   }
   m_DataStart = 0;

@@ -215,6 +215,27 @@ TEST_F(WaveSourceTest, DamagedAndImpossibleWavFilesAreRefusedOrClamped) {
   EXPECT_EQ(buf.substr(0, 1000), Data(1000));
   EXPECT_EQ(r.Read(buf.data(), 5000, true, &end), 5000u);  // looping over the real data
   EXPECT_EQ(buf.substr(1000, 1000), Data(1000));
+
+  // Data that ends inside a frame (a cut file, an odd size field) ends at the
+  // last whole frame, so a loop starts its next pass on a frame, not one to
+  // three bytes into one (the channels swapped, or noise).
+  WavLayout oddField;
+  oddField.dataSizeField = 1003;
+  const struct {
+    const char* name;
+    std::string file;
+  } partial[] = {
+      {"file cut inside a frame", MakeWav(oversized, Data(1002))},
+      {"size field inside a frame", MakeWav(oddField, Data(1010))},
+  };
+  for (const auto& c : partial) {
+    Write("t.wav", c.file);
+    CWavReader cut;
+    ASSERT_TRUE(cut.Open("t.wav")) << c.name;
+    EXPECT_EQ(cut.Read(buf.data(), 5000, false, &end), 1000u) << c.name;
+    ASSERT_EQ(cut.Read(buf.data(), 2000, true, &end), 2000u) << c.name;
+    EXPECT_EQ(buf.substr(1000, 1000), Data(1000)) << c.name;
+  }
 }
 
 TEST_F(WaveSourceTest, AWavWithoutDataOpensClosedAndAnEmptyDataChunkNeverLoopsForever) {
