@@ -52,7 +52,15 @@ int32_t ReadCentre(const std::string& field, int32_t extent) {
   return ReadInt(field);
 }
 
-int32_t ScaleToMotion(float scale) { return int32_t(scale * 65535.0f); }
+// Toward zero; a scale beyond the int range saturates and NaN reads 0, as
+// the conversion of such a float is undefined.
+int32_t ScaleToMotion(float scale) {
+  const float v = scale * 65535.0f;
+  if (v != v) return 0;
+  if (!(v > -2147483648.0f)) return INT32_MIN;
+  if (!(v < 2147483648.0f)) return INT32_MAX;
+  return int32_t(v);
+}
 
 }  // namespace
 
