@@ -62,6 +62,27 @@ TEST(Limits, MotionsAtTheEndsOfTheRangeRunTheRightWay) {
   }
 }
 
+TEST(Limits, MotionScalesBeyondTheIntRangeSaturate) {
+  // A scale times 65535 past the int range has no int value: it saturates
+  // (the conversion gave INT_MIN on this machine, a shrinking motion).
+  struct Case {
+    const char* text;
+    int32_t to;
+  } const cases[] = {
+      {"scale 100000 0 0 0 10\n", INT32_MAX},
+      {"scale -100000 0 0 0 10\n", INT32_MIN},
+      {"scale_x 40 0 0 10\n", 40 * 65535},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    PropsObject o;
+    o.p = Props{};
+    o.SetMotion(c.text);
+    ASSERT_EQ(o.GetMotions().size(), 1u);
+    EXPECT_EQ(o.GetMotions()[0]->tween->GetTo(), c.to);
+  }
+}
+
 TEST(Limits, TheDrawMatrixTakesCentresAndPositionsAtTheLimits) {
   struct Case {
     const char* name;
