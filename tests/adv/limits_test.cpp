@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,23 @@ TEST_F(AdvLimitsOnLayers, OffsetsAtTheLimitsPlaceTheLayerAtTheFarSide) {
     Play("10 " + c.command + " s0=\"chara.bmp\"\n11 wait a0=5000\n");
     Step();
     EXPECT_EQ(Layers().GetPos(c.layer), c.at);
+  }
+}
+
+TEST_F(AdvLimitsOnLayers, AVoiceListPlaysWithinTheVolumeScale) {
+  std::filesystem::create_directories("voice");
+  std::ofstream("voice/a01.ogg", std::ios::binary) << sound_test::EncodeOgg(std::vector<float>(2205, 0.2f), 1, 22050);
+  struct Case {
+    int32_t setting, typeVolume;  // ConfigData[10], ConfigData[100]
+    int expected;
+  } const cases[] = {{80, 100, 800}, {INT32_MAX, INT32_MAX, 1000}, {INT32_MIN, 100, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    m_SystemData.ConfigData[10] = c.setting;
+    m_SystemData.ConfigData[100] = c.typeVolume;
+    Play("10 voice_list s0=\"a01\\n\"\n11 wait a0=5000\n");
+    Step();
+    EXPECT_EQ(m_pPlayer->GetVoiceListSound()->GetVolume(), c.expected);
   }
 }
 
