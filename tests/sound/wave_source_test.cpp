@@ -9,6 +9,7 @@
 #include "sound/wav_reader.h"
 #include "sound/wave_source.h"
 #include "sound_fixtures.h"
+#include "support/log_capture.h"
 
 using namespace sound_test;
 
@@ -215,6 +216,50 @@ TEST_F(WaveSourceTest, DamagedAndImpossibleWavFilesAreRefusedOrClamped) {
   EXPECT_EQ(buf.substr(0, 1000), Data(1000));
   EXPECT_EQ(r.Read(buf.data(), 5000, true, &end), 5000u);  // looping over the real data
   EXPECT_EQ(buf.substr(1000, 1000), Data(1000));
+}
+
+TEST_F(WaveSourceTest, APcmHeaderContradictingItsRateIsMeasuredFromRateAndBlock) {
+  struct Case {
+    const char* name;
+    WavLayout layout;
+    bool opens;
+    bool logs;
+    uint32_t avgBytes;  // the bytes per second the reader answers
+    double length;      // of 4 s of data at 44100 Hz stereo 16-bit
+  };
+  auto layout = [](uint16_t tag, int32_t avg, uint32_t rate) {
+    WavLayout l;
+    l.tag = tag;
+    l.avgBytes = avg;
+    l.rate = rate;
+    return l;
+  };
+  const Case cases[] = {
+      {"field agrees", layout(1, -1, 44100), true, false, 176400, 4.0},
+      {"field says 4", layout(1, 4, 44100), true, true, 176400, 4.0},
+      {"field says 0", layout(1, 0, 44100), true, true, 176400, 4.0},
+      {"field twice the rate", layout(1, 352800, 44100), true, true, 176400, 4.0},
+      {"field at its maximum", layout(1, int32_t(0x7FFFFFFF), 44100), true, true, 176400, 4.0},
+      {"rate x block beyond 32 bits", layout(1, 4, 0xFFFFFFFFu), false, true, 0, 0.0},
+      {"a tag other than PCM keeps its field", layout(3, 4, 44100), true, false, 4, 176400.0},
+  };
+  const std::string data = Data(4 * 176400);
+  for (const Case& c : cases) {
+    Write("t.wav", MakeWav(c.layout, data));
+    LogCapture log;
+    CWavReader r;
+    EXPECT_EQ(r.Open("t.wav"), c.opens) << c.name;
+    EXPECT_EQ(log.Count() > 0, c.logs) << c.name;
+    EXPECT_EQ(r.GetFormat()->nAvgBytesPerSec, c.avgBytes) << c.name;
+    EXPECT_DOUBLE_EQ(r.GetLength(), c.length) << c.name;
+    if (!c.opens || c.layout.tag != 1) continue;
+    // Positions follow the real rate: 1 s is 176400 bytes into the data.
+    ASSERT_TRUE(r.SetPosition(1.0)) << c.name;
+    char b = 0;
+    ASSERT_EQ(r.Read(&b, 1, false, nullptr), 1u) << c.name;
+    EXPECT_EQ(b, data[176400]) << c.name;
+    EXPECT_DOUBLE_EQ(r.GetPosition(), 1.0) << c.name;
+  }
 }
 
 TEST_F(WaveSourceTest, AWavWithoutDataOpensClosedAndAnEmptyDataChunkNeverLoopsForever) {
