@@ -331,6 +331,57 @@ TEST_F(WaveSourceTest, OggDecodesToExactLengthsAndLoops) {
   EXPECT_EQ(r.GetLength(), 0.0);
 }
 
+TEST_F(WaveSourceTest, AChainedOggPlaysTheLinksOfItsFirstFormatAndEndsBeforeAnother) {
+  struct Link {
+    long rate;
+    int channels;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Link> links;  // half a second each
+    int played;               // the leading links that play
+  };
+  const Case cases[] = {
+      {"one link", {{44100, 2}}, 1},
+      {"two links of one format", {{44100, 2}, {44100, 2}}, 2},
+      {"the second at a quarter of the rate", {{44100, 2}, {11025, 2}}, 1},
+      {"the second with one channel", {{44100, 2}, {44100, 1}}, 1},
+      {"the third differs", {{22050, 1}, {22050, 1}, {44100, 1}}, 2},
+      {"a later one back in the first format", {{44100, 2}, {11025, 1}, {44100, 2}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file;
+    for (size_t i = 0; i < c.links.size(); ++i)
+      file += EncodeOgg(Music(0.5, c.links[i].rate, c.links[i].channels), c.links[i].channels, c.links[i].rate,
+                        int(100 + i));
+    Write("chain.ogg", file);
+    LogCapture log;
+    COggReader r;
+    ASSERT_TRUE(r.Open("chain.ogg"));
+    EXPECT_EQ(log.Count(), size_t(c.played < int(c.links.size())));
+    const WAVEFORMATEX* f = r.GetFormat();
+    EXPECT_EQ(f->nSamplesPerSec, uint32_t(c.links[0].rate));
+    EXPECT_EQ(f->nChannels, c.links[0].channels);
+    const double seconds = 0.5 * c.played;
+    EXPECT_NEAR(r.GetLength(), seconds, 1e-6);
+    // Read to the end: the bytes of the links that play, at the first format.
+    const uint32_t expected = uint32_t(seconds * f->nAvgBytesPerSec);
+    std::vector<char> all(expected * 3 + 4096);
+    int end = 0;
+    const uint32_t got = r.Read(all.data(), uint32_t(all.size()), false, &end);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(end, 1);
+    EXPECT_NEAR(r.GetPosition(), seconds, 1e-6);
+    // Looping wraps after the same bytes: the sound from the start again.
+    ASSERT_TRUE(r.SetPosition(0.0));
+    std::vector<char> twice(size_t(expected) * 2);
+    EXPECT_EQ(r.Read(twice.data(), expected * 2, true, &end), expected * 2);
+    EXPECT_EQ(end, 0);
+    EXPECT_EQ(std::memcmp(twice.data() + expected, all.data(), expected), 0);
+  }
+}
+
 TEST_F(WaveSourceTest, AnEmptyOrDamagedOggNeverHangsOrOpens) {
   Write("empty.ogg", EncodeOgg({}, 2, 44100));
   COggReader r;
