@@ -200,9 +200,8 @@ struct MovieSource::Impl {
 
   // The end of the used streams, from one pass over the packets: pictures
   // count one frame time each from the first picture's time; sound ends where
-  // its last packet does.
-  // Sound packets follow their pace (Pace), so one damaged stamp or a
-  // restart does not set the length.
+  // its last packet does, its packets kept on their pace (Pace), so one
+  // damaged stamp or a restart does not set the length.
   REFERENCE_TIME MeasureDuration() {
     REFERENCE_TIME firstPicture = -1;
     int64_t pictures = 0;
