@@ -152,7 +152,7 @@ bool CBmpImage::Open(const std::string& path) {
   // would only allocate zeros.
   const uint64_t filePitch = uint64_t(GetRowPitch(bits, width));
   if (uint64_t(file.GetSize()) < uint64_t(rowsStart) + filePitch) {
-    LogPrintf("CBmpImage::Open() 画素の行がありません[%s][size:%dx%d][filesize:%u]", path.c_str(), int(width),
+    LogPrintf("CBmpImage::Open() 画素の行がありません[file:%s][size:%dx%d][filesize:%u]", path.c_str(), int(width),
               int(height), unsigned(file.GetSize()));
     Close();
     return false;

@@ -85,7 +85,7 @@ bool COggReader::Open(const char* path) {
   while (m_Links < links) {
     vorbis_info* next = ov_info(&m_pDecoder->file, m_Links);
     if (!next || next->rate != info->rate || next->channels != info->channels) {
-      LogPrintf("COggReader::Open() 形式の違うリンクから先は再生しません[%s][link:%d][rate:%d][channels:%d]", path,
+      LogPrintf("COggReader::Open() 形式の違うリンクから先は再生しません[file:%s][link:%d][rate:%d][channels:%d]", path,
                 m_Links, next ? int(next->rate) : 0, next ? next->channels : 0);
       break;
     }

@@ -363,8 +363,8 @@ MovieSource::Unit MovieSource::Next(std::vector<uint8_t>* picture, std::vector<i
         bool ok = m->ConvertSound(pcm);
         av_frame_unref(m->frame);
         if (ok && !pcm->empty()) {
-          const REFERENCE_TIME length =
-              REFERENCE_TIME(pcm->size() / size_t(m->audioFormat.channels)) * 10000000 / m->audioFormat.samplesPerSecond;
+          const REFERENCE_TIME frames = REFERENCE_TIME(pcm->size() / size_t(m->audioFormat.channels));
+          const REFERENCE_TIME length = frames * 10000000 / m->audioFormat.samplesPerSecond;
           t = m->FollowPace(m->audioPace, t, length);
           *start = t;
           return Unit::kAudio;
