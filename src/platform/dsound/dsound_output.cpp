@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/dsound/dsound_internal.h"
 
@@ -106,7 +107,7 @@ void ClampInto(const float* acc, int16_t* out, size_t samples) {
   for (size_t i = 0; i < samples; ++i) {
     float v = acc[i];
     v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
-    out[i] = int16_t(v);
+    out[i] = int16_t(std::lrintf(v));  // to nearest: truncation lost half a step of every quiet sample
   }
 }
 
