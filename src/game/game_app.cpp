@@ -9,6 +9,7 @@
 #include "foundation/thread_manager.h"
 #include "foundation/thread_registry.h"
 #include "game/game_main.h"
+#include "platform/win32/console_ctrl.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/window.h"
 #include "sound/direct_sound.h"
@@ -23,6 +24,28 @@ bool g_Seeded = false;
 struct SeedAtStartup {
   SeedAtStartup() { SeedRandomOnce(); }
 } g_SeedAtStartup;
+
+// The application a desktop's end request (Ctrl+C, the terminal closed,
+// logout or shutdown) quits; set while it runs.
+CCriticalSection g_RunningAppLock;
+CGameApp* g_pRunningApp = nullptr;
+
+// On the layer's signal thread: a forced quit, so the window thread tears down
+// as after the close query and the main object's exit save runs. Before the
+// window exists there is nothing to save yet: the default action ends the
+// process.
+BOOL QuitOnConsoleCtrl(DWORD type) {
+  CCriticalLock lock(&g_RunningAppLock);
+  if (!g_pRunningApp || !g_pRunningApp->GetHWnd()) return FALSE;
+  LogPrintf("CGameApp::QuitOnConsoleCtrl() 終了の要求を受けました。終了します。[type:%u]", unsigned(type));
+  g_pRunningApp->Quit();
+  return TRUE;
+}
+
+void SetRunningApp(CGameApp* app) {
+  CCriticalLock lock(&g_RunningAppLock);
+  g_pRunningApp = app;
+}
 
 }  // namespace
 
@@ -80,8 +103,12 @@ int GameWinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine,
     InstallMovieAudioSink();
     {
       CGameApp app;
+      SetRunningApp(&app);
+      SetConsoleCtrlHandler(&QuitOnConsoleCtrl, TRUE);
       app.Run();
       GetThreadManager()->WaitAll();
+      SetConsoleCtrlHandler(&QuitOnConsoleCtrl, FALSE);
+      SetRunningApp(nullptr);
     }
   }
   delete mutex;

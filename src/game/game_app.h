@@ -5,7 +5,9 @@
 // the sound hooks (the window's sound device, the movies' sound output), the
 // application, its window thread, then it waits until no registered
 // thread runs and tears down in reverse order. A second instance ends at once
-// and silently. Always 0.
+// and silently. Always 0. While the application runs, Ctrl+C, a closed
+// terminal, logout and shutdown (SIGINT, SIGHUP, SIGTERM) quit it without the
+// close query, so the exit save runs as on any other way out.
 //
 // CGameApp::Main runs on the window thread and builds the game's main object
 // there; CanClose asks the player before the window closes.

@@ -126,6 +126,31 @@ TEST_F(ProgramFolder, WithoutAWindowSizeTheProgramEndsByItselfWithStatusZero) {
         << name;
 }
 
+// Ctrl+C, a closed terminal, logout or shutdown end the game as its own way
+// out does: the process exits by itself and the exit save writes the
+// configuration and the read marks.
+TEST_F(ProgramFolder, AnEndSignalQuitsTheGameWithItsExitSave) {
+  const struct {
+    const char* name;
+    int signal;
+  } cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+  for (const auto& c : cases) {
+    const fs::path data = dir / (std::string("data_") + c.name);
+    pid_t pid = Start({(dir / "game").string()}, data, (dir / "out.txt").string());
+    ASSERT_GT(pid, 0);
+    const fs::path report = data / "Program" / "info.txt";
+    for (int i = 0; i < 10000 && !fs::exists(report); ++i) usleep(1000);
+    ASSERT_TRUE(fs::exists(report)) << c.name;
+    kill(pid, c.signal);
+    int status = WaitExit(pid, 20000);
+    if (status == -1) kill(pid, SIGKILL);
+    EXPECT_EQ(status, 0) << c.name;
+    EXPECT_TRUE(fs::exists(data / "Program" / "save" / "cfg.sav")) << c.name;
+    EXPECT_TRUE(fs::exists(data / "Program" / "save" / "read.sav")) << c.name;
+    EXPECT_NE(Read(data / "Program" / "log.txt").find("CGameApp::QuitOnConsoleCtrl()"), std::string::npos) << c.name;
+  }
+}
+
 // The generator is seeded with 58931 before the entry point runs.
 CHILD_ROLE(first_rand) {
   int a = rand(), b = rand(), c = rand();
