@@ -180,10 +180,15 @@ class CGameSystem : public CStageObject {
   void JumpTitle();
   // Script player 0's state into the record, the record into the file.
   bool SaveGame(const std::string& path);
-  // Reads the record and rebuilds the stack from its history; false (the
-  // record reset, nothing rebuilt) when the file cannot be read or its
-  // history is not one this system can have made.
+  // Reads the record aside; when it is loadable, it replaces the running
+  // record, script player 0 is restored from it and the stack is rebuilt from
+  // its history. False (logged; the running record, players and stack kept)
+  // when the file cannot be read or the record is not loadable.
   bool LoadGame(const std::string& path);
+  // A record read from a slot is one this system can have made: marked used,
+  // with a history of 1 to kMaxHistory entries of kinds it knows. The load
+  // screen shows only such slots as loadable.
+  static bool IsLoadable(const CGameStateRecord& record);
 
   // ---- scene-script functions ------------------------------------------------
   typedef int (CGameSystem::*Native)(CSquirrelVM& vm);

@@ -7,7 +7,9 @@
 #include "files/archive.h"
 #include "files/game_state_record.h"
 #include "menu_fixture.h"
+#include "platform/win32/file_api.h"
 #include "scenes/system/data_scene.h"
+#include "support/log_capture.h"
 #include "ui/button_sprite.h"
 #include "ui/message_box_dialog.h"
 
@@ -194,6 +196,41 @@ TEST_F(DataSceneTest, LoadingFadesOutThenRebuildsTheStackFromTheSlot) {
   EXPECT_EQ(j, (std::vector<std::string>{"Return", "StartTransition 0 0", "ClearCommands", "CallSequence 0 1",
                                          "StartTransition 1 40"}));
   EXPECT_EQ(system->GetCurrentScriptFile(), "pg\\a.txt");
+}
+
+// The load screen offers only slots a load takes, and a slot gone since the
+// page was filled is refused at the click: the running game is not left.
+TEST_F(DataSceneTest, TheLoadScreenOffersOnlySlotsALoadTakes) {
+  Make();
+  WriteSlot(0, {{0, "pg\\a.txt", "scene"}, {8, "", ""}});
+  WriteSlot(1, {{0, "pg\\a.txt", "scene"}, {13, "", ""}});  // a kind no scene has
+  WriteSlot(2, {});                                         // no history
+  WriteSlot(3, {{0, "pg\\b.txt", "scene"}, {8, "", ""}});
+  system->JumpScriptScene("pg\\main.txt", "scene", 0, 0);
+  Frame();
+  system->CallFastSystemScene(kSceneLoad, 0, 0);
+  Frames(3);
+  CDataScene* scene = dynamic_cast<CDataScene*>(LastScene());
+  ASSERT_NE(scene, nullptr);
+  ASSERT_TRUE(scene->IsLoadMode());
+  const struct {
+    int frame;
+    bool offered;
+  } frames[] = {{0, true}, {1, false}, {2, false}, {3, true}};
+  for (const auto& f : frames) EXPECT_EQ(!scene->GetFront(f.frame)->IsDisable(), f.offered) << "frame " << f.frame;
+  ASSERT_TRUE(DeleteFileA(CDataScene::SlotSavePath(3).c_str()));
+  LogCapture log;
+  Taken();
+  Click(Front(3).x, Front(3).y);
+  Frames(2);
+  EXPECT_FALSE(scene->IsLoadFading());
+  EXPECT_TRUE(Taken().empty()) << "the stack is kept";
+  bool logged = false;
+  for (const std::string& l : log.Lines()) logged |= l.find("CDataScene::UpdateOwnButtons()") != std::string::npos;
+  EXPECT_TRUE(logged);
+  EXPECT_TRUE(scene->GetFront(3)->IsDisable()) << "the page is filled again";
+  EXPECT_EQ(system->GetCurrentScriptFile(), "pg\\main.txt");
+  EXPECT_EQ(LastScene(), scene);
 }
 
 TEST_F(DataSceneTest, TheSlotInformationShowsNumberDateTimeAndPhaseWithoutLeadingZeros) {
