@@ -1,6 +1,7 @@
 #include "scenes/system/data_scene.h"
 
 #include "files/game_state_record.h"
+#include "files/save_file.h"
 #include "foundation/logger.h"
 #include "foundation/path_utils.h"
 #include "foundation/sjis_string.h"
@@ -278,8 +279,11 @@ void CDataScene::UpdateOwnButtons() {
 }
 
 void CDataScene::SaveSlot(int slot) {
-  m_pGameSystem->SaveGame(SlotSavePath(slot));
-  m_pGameSystem->SaveThumbnail(SlotThumbnailPath(slot));
+  const bool saved = SaveSlotFiles(
+      SlotSavePath(slot), [this](const std::string& path) { return m_pGameSystem->SaveGame(path); },
+      SlotThumbnailPath(slot), [this](const std::string& path) { return m_pGameSystem->SaveThumbnail(path); });
+  // The page is filled again from the files: a slot not written keeps its look.
+  if (!saved) LogPrintf("CDataScene::SaveSlot() セーブできませんでした。[slot:%d]", slot + 1);
 }
 
 bool CDataScene::IsSlotLoadable(int slot) {
