@@ -134,7 +134,8 @@ class CGameSystem : public CStageObject {
   // Both players: every sound faded out over 1000 ms, voices stopped.
   void ResetScriptPlayers();
   // Draws the scene stack and reduces the frame into the save thumbnail;
-  // nothing without a renderer device.
+  // nothing without a renderer device. A thumbnail size larger than the
+  // screen is clamped to it (logged once).
   void CaptureSaveThumbnail();
   // A 24-bit BMP of the save thumbnail; false when it is empty or unwritten.
   bool SaveThumbnail(const std::string& path);
@@ -253,6 +254,8 @@ class CGameSystem : public CStageObject {
   std::string m_TitleScriptFile;
   std::string m_TitleFunction;
   int32_t m_ThumbnailWidth = kDefaultThumbnailWidth;
+  // The clamp of a thumbnail larger than the screen is logged once a run.
+  bool m_ThumbnailClampLogged = false;
   int32_t m_ThumbnailHeight = kDefaultThumbnailHeight;
   int32_t m_PhaseWindowX = 0;
   int32_t m_PhaseWindowY = 0;
