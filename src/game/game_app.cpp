@@ -1,6 +1,7 @@
 #include "game/game_app.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "app/app_environment.h"
 #include "app/script_tool_link.h"
@@ -47,6 +48,22 @@ void SetRunningApp(CGameApp* app) {
   g_pRunningApp = app;
 }
 
+// Why the settings cannot run the game; empty when they can. Without
+// "cfg\init.ini" there is no window size and no user data folder.
+std::string SettingsFailure() {
+  if (!GetSettings().IsLoaded()) return "cfg\\init.ini を読めません。";
+  if (GetSettings().GetInt("WindowWidth") <= 0 || GetSettings().GetInt("WindowHeight") <= 0)
+    return "cfg\\init.ini に WindowWidth と WindowHeight がありません。";
+  return std::string();
+}
+
+void ReportStartFailure(const std::string& reason) {
+  LogPrintf("GameWinMain() ゲームを起動できません。%s", reason.c_str());
+  MessageBoxA(nullptr, ("ゲームを起動できません。\n" + reason).c_str(), "起動エラー", MB_OK | MB_ICONERROR);
+}
+
+const int kStartFailed = 1;
+
 }  // namespace
 
 CCriticalSection* GetGlobalLock() {
@@ -92,20 +109,35 @@ int GameWinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine,
     delete environment;
     return 0;
   }
+  const std::string failure = SettingsFailure();
+  if (!GetSettings().IsLoaded()) {
+    // No log file: without the settings it would land loose in the data folder.
+    ReportStartFailure(failure);
+    delete guard;
+    delete environment;
+    return kStartFailed;
+  }
+  int status = 0;
   CNamedMutex* mutex = new CNamedMutex;
   if (mutex->Create(GetSettings().GetString("AppName")) == 1) {
     EnableLogFile();
     if (GetSettings().GetInt("DebugMode") != 0) EnableLogWindow();
-    // Before the window thread starts: the main object's loop base brings up
-    // the window's sound device through these hooks, and movies play their
-    // sound through the sink from then on.
-    InstallSoundDeviceGuardHooks();
-    InstallMovieAudioSink();
-    {
+    if (!failure.empty()) {
+      ReportStartFailure(failure);
+      status = kStartFailed;
+    } else {
+      // Before the window thread starts: the main object's loop base brings up
+      // the window's sound device through these hooks, and movies play their
+      // sound through the sink from then on.
+      InstallSoundDeviceGuardHooks();
+      InstallMovieAudioSink();
       CGameApp app;
       SetRunningApp(&app);
       SetConsoleCtrlHandler(&QuitOnConsoleCtrl, TRUE);
-      app.Run();
+      if (!app.Run()) {
+        ReportStartFailure("ウィンドウを作成できません。");
+        status = kStartFailed;
+      }
       GetThreadManager()->WaitAll();
       SetConsoleCtrlHandler(&QuitOnConsoleCtrl, FALSE);
       SetRunningApp(nullptr);
@@ -114,5 +146,5 @@ int GameWinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine,
   delete mutex;
   delete guard;
   delete environment;
-  return 0;
+  return status;
 }
