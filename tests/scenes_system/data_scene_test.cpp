@@ -8,6 +8,7 @@
 #include "files/game_state_record.h"
 #include "menu_fixture.h"
 #include "platform/win32/file_api.h"
+#include "platform/win32/file_api_test_hooks.h"
 #include "scenes/system/data_scene.h"
 #include "support/log_capture.h"
 #include "ui/button_sprite.h"
@@ -196,6 +197,28 @@ TEST_F(DataSceneTest, LoadingFadesOutThenRebuildsTheStackFromTheSlot) {
   EXPECT_EQ(j, (std::vector<std::string>{"Return", "StartTransition 0 0", "ClearCommands", "CallSequence 0 1",
                                          "StartTransition 1 40"}));
   EXPECT_EQ(system->GetCurrentScriptFile(), "pg\\a.txt");
+}
+
+// A save the disk refuses keeps the slot's files and its look, and says why.
+TEST_F(DataSceneTest, ASaveTheDiskRefusesKeepsTheSlot) {
+  Make();
+  Data().ConfigData[14] = 0;  // no overwrite question
+  WriteSlot(0, {{0, "pg\\old.txt", "scene"}});
+  CDataScene* scene = OpenSaveOverPlay();
+  ASSERT_NE(scene, nullptr);
+  const std::vector<uint8_t> before = ReadFileBytes(CDataScene::SlotSavePath(0));
+  LogCapture log;
+  win32::test::SetWriteLimit((GetUserDataDirectory() + "\\save").c_str(), -1);
+  Click(Front(0).x, Front(0).y);
+  Frame();
+  win32::test::SetWriteLimit(nullptr, 0);
+  EXPECT_EQ(ReadFileBytes(CDataScene::SlotSavePath(0)), before);
+  EXPECT_TRUE(ReadFileBytes(CDataScene::SlotThumbnailPath(0)).empty()) << "no picture of this game beside the old data";
+  ASSERT_NE(scene->GetRecord(0), nullptr);
+  EXPECT_EQ(History(*scene->GetRecord(0)), std::vector<std::string>{"0:pg\\old.txt:scene"});
+  bool logged = false;
+  for (const std::string& l : log.Lines()) logged |= l.find("CDataScene::SaveSlot()") != std::string::npos;
+  EXPECT_TRUE(logged);
 }
 
 // The load screen offers only slots a load takes, and a slot gone since the
