@@ -745,7 +745,9 @@ TEST(SaveFile, ASlotKeepsItsDataAndThumbnailTogether) {
               c.saved);
     EXPECT_EQ(ReadRawFile(game.Host("slot.sav")), Bytes(c.data));
     EXPECT_EQ(fs::exists(game.Host("slot.bmp")), *c.thumbnail != 0);
-    if (*c.thumbnail) EXPECT_EQ(ReadRawFile(game.Host("slot.bmp")), Bytes(c.thumbnail));
+    if (*c.thumbnail) {
+      EXPECT_EQ(ReadRawFile(game.Host("slot.bmp")), Bytes(c.thumbnail));
+    }
     EXPECT_FALSE(fs::exists(game.Host("slot.bmp.tmp")));
     EXPECT_EQ(log.Count() != 0, !(c.dataWrites && c.thumbnailWrites));
   }
