@@ -247,4 +247,34 @@ TEST_F(LayerManager, ThumbnailsDrawInAscendingLayerOrder) {
   EXPECT_EQ(At(px, 5, 5), 0xFF0000u);
 }
 
+// The save thumbnail shows what the next transition brings in: a layer shown
+// with it, and one replaced that way, each drawn once.
+TEST_F(LayerManager, ThumbnailsIncludeLayersWaitingForTheNextTransition) {
+  WriteSolid("a", 20, 20, 0xFF0000);
+  WriteSolid("b", 20, 20, 0x0000FF);
+  WriteSolid("half", 20, 20, 0x808080);
+  CAdvLayerManager m(&m_Config, &m_Owner.cache);
+  ASSERT_TRUE(m.ShowImage(100, true, "a.bmp"));
+  m.ShowNow(100);
+  ASSERT_TRUE(m.ShowImage(100, false, "b.bmp"));  // replaced with the next transition
+  m.ShowNow(100);
+  ASSERT_TRUE(m.ShowImage(200, false, "half.bmp"));  // shown with it
+  m.ShowNow(200);
+  m.SetPos(200, 40, 0);
+  m.SetBright(200, 128);
+  ASSERT_TRUE(m.ShowImage(300, true, "half.bmp"));  // on the stage now
+  m.ShowNow(300);
+  m.SetPos(300, 80, 0);
+  m.SetBright(300, 128);
+  std::vector<uint32_t> px = DrawFrame([&] { m.DrawSmallAll(); });
+  EXPECT_EQ(At(px, 5, 5), 0x0000FFu);
+  // Each drawn once: a second draw at half bright over black would be
+  // brighter.
+  for (int x : {45, 85}) {
+    const uint32_t once = At(px, x, 5);
+    EXPECT_NE(once, 0u) << x;
+    EXPECT_LT(once & 0xFF, 0x50u) << x;
+  }
+}
+
 }  // namespace

@@ -59,7 +59,7 @@ bool Output::Reformat(uint32_t rate, uint32_t channels) {
 bool Output::OpenLocked(uint32_t rate, uint32_t channels) {
   // SDL's audio starts its event subsystem, which would take SIGINT and SIGTERM
   // and turn them into a quit event nobody reads: the layer leaves signals to
-  // the process, as the window layer does.
+  // SetConsoleCtrlHandler (console_ctrl.h), as the window layer does.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   m_Rate = rate;
