@@ -64,7 +64,7 @@ class CDirect3D8Manager {
 
  private:
   friend class CSingleton<CDirect3D8Manager>;
-  CDirect3D8Manager() = default;
+  CDirect3D8Manager();
 
   std::list<CDirect3D8*> m_Objects;
   CCriticalSection m_Lock;
