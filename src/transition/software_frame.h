@@ -32,5 +32,5 @@ class CSoftwareFrame {
 };
 
 // True when the calling thread's device makes a width x height texture in
-// one piece (its power-of-two size within the device's largest).
+// one texture (its power-of-two size within the device's largest).
 bool FitsOneTexture(int width, int height);
