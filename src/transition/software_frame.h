@@ -31,6 +31,6 @@ class CSoftwareFrame {
   bool m_Made = false;
 };
 
-// True when the calling thread's device makes a width x height texture in
-// one texture (its power-of-two size within the device's largest).
+// True when the calling thread's device makes a width x height texture whole
+// (its power-of-two size within the device's largest).
 bool FitsOneTexture(int width, int height);
