@@ -247,7 +247,10 @@ void CScriptPlayer::WaitForEffect() { m_State.m_WaitForEffect = true; }
 bool CScriptPlayer::IsWaiting() {
   if (m_State.m_WaitForEffect) {
     auto* effect = dynamic_cast<CEffectObject*>(m_pLayerManager->FindObject(kEffectLayer));
-    return effect != nullptr && !effect->IsSequenceFinished();
+    if (effect != nullptr && !effect->IsSequenceFinished()) return true;
+    // The effect has ended (or is gone): the later frame and click waits count
+    // again, as they do after a load.
+    m_State.m_WaitForEffect = false;
   }
   return m_State.m_WaitFrames > 0 || m_State.m_WaitUntilClick;
 }

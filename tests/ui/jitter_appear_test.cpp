@@ -150,6 +150,30 @@ TEST_F(JitterDraw, BothPathsSettleIntoThePictureAndShimmerBefore) {
   }
 }
 
+TEST_F(JitterDraw, WithoutThirtyTwoBitTexturesTheShaderDeviceDrawsInSoftware) {
+  // The offset texture falls back to A4R4G4B4, too small for 32-bit texels.
+  m_Image.Release();
+  d3d8::RefuseFormat(D3DFMT_A8R8G8B8);
+  ASSERT_TRUE(m_Image.LoadFromFile("stripes.bmp", D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false));
+  for (bool columns : {false, true}) {
+    SCOPED_TRACE(columns ? "columns" : "rows");
+    auto e = Effect(columns, 100, 100, 100);
+    ASSERT_TRUE(m_pDevice->BeginScene());
+    m_pDevice->ClearTarget(0xFF000000);
+    d3d8::StartRecording();
+    e->Draw();
+    d3d8::StopRecording();
+    m_pDevice->EndScene();
+    int shaderDraws = 0, draws = 0;
+    for (const auto& c : d3d8::TakeRecordedCalls()) {
+      draws += c.method == "DrawPrimitive" || c.method == "DrawPrimitiveUP";
+      shaderDraws += c.method == "SetPixelShader" && !c.args.empty() && c.args[0] != 0;
+    }
+    EXPECT_GE(draws, 1);
+    EXPECT_EQ(shaderDraws, 0);
+  }
+}
+
 TEST_F(JitterDraw, AtTwoFiftyFiveThePlainDrawTakesTheAlpha) {
   auto e = Effect(false, 255, 100, 100);
   ASSERT_TRUE(m_pDevice->BeginScene());
