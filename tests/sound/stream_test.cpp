@@ -61,7 +61,7 @@ class StreamTest : public ::testing::Test {
 
 TEST_F(StreamTest, AFiveSecondStreamPlaysEveryFrameAndStopsItself) {
   const uint32_t frames = 5 * kRate;
-  OpenPattern(frames);
+  ASSERT_NO_FATAL_FAILURE(OpenPattern(frames));
   std::vector<int16_t> pattern = FramePattern(frames);
   ASSERT_TRUE(m_Player->Play(false, 0.0));
   EXPECT_TRUE(m_Player->IsPlay());
@@ -88,7 +88,7 @@ TEST_F(StreamTest, AFiveSecondStreamPlaysEveryFrameAndStopsItself) {
 
 TEST_F(StreamTest, ALoopingStreamWrapsWithoutAGap) {
   const uint32_t frames = 3 * kRate;
-  OpenPattern(frames);
+  ASSERT_NO_FATAL_FAILURE(OpenPattern(frames));
   std::vector<int16_t> pattern = FramePattern(frames);
   ASSERT_TRUE(m_Player->Play(true, 0.0));
   std::vector<int16_t> out;
@@ -109,7 +109,7 @@ TEST_F(StreamTest, ALoopingStreamWrapsWithoutAGap) {
 
 TEST_F(StreamTest, PauseAndReplayResumeNearThePausedPosition) {
   const uint32_t frames = 4 * kRate;
-  OpenPattern(frames);
+  ASSERT_NO_FATAL_FAILURE(OpenPattern(frames));
   EXPECT_TRUE(m_Player->Replay());  // not paused: from the beginning
   Run(100);
   RunAdvancing(m_Clock.get(), [&] { EXPECT_TRUE(m_Player->Stop()); });
@@ -132,7 +132,7 @@ TEST_F(StreamTest, PauseAndReplayResumeNearThePausedPosition) {
 TEST_F(StreamTest, ARefillOverTwoSecondsLateGoesOnFromTheWriteCursor) {
   LogCapture log;
   const uint32_t frames = 3 * kRate;
-  OpenPattern(frames);
+  ASSERT_NO_FATAL_FAILURE(OpenPattern(frames));
   ASSERT_TRUE(m_Player->Play(true, 0.0));
   Run(1500);  // the last refill at 1 s filled two seconds past the write cursor
   Settle();
@@ -154,7 +154,7 @@ TEST_F(StreamTest, ARefillOverTwoSecondsLateGoesOnFromTheWriteCursor) {
 }
 
 TEST_F(StreamTest, AWakeWithNothingToFillLocksNothing) {
-  OpenPattern(4 * kRate);
+  ASSERT_NO_FATAL_FAILURE(OpenPattern(4 * kRate));
   ASSERT_TRUE(m_Player->Play(true, 0.0));
   Run(1500);
   Settle();
@@ -175,7 +175,7 @@ TEST_F(StreamTest, AWakeWithNothingToFillLocksNothing) {
 
 TEST_F(StreamTest, FourLossesAreSurvivedAndTheFifthStopsTheSound) {
   LogCapture log;
-  OpenPattern(4 * kRate);
+  ASSERT_NO_FATAL_FAILURE(OpenPattern(4 * kRate));
   ASSERT_TRUE(m_Player->SetVolumeRaw(-300));
   ASSERT_TRUE(m_Player->Play(true, 0.0));
   Run(500);
@@ -196,7 +196,7 @@ TEST_F(StreamTest, FourLossesAreSurvivedAndTheFifthStopsTheSound) {
 TEST_F(StreamTest, ALossSeenFromOutsideRestoresAndPlaysOn) {
   LogCapture log;
   const uint32_t frames = 4 * kRate;
-  OpenPattern(frames);
+  ASSERT_NO_FATAL_FAILURE(OpenPattern(frames));
   ASSERT_TRUE(m_Player->Play(true, 0.0));
   Run(1000);
   Settle();
