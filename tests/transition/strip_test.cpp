@@ -1,7 +1,7 @@
-// Every family (ids 1 to 55) run through a stage between two structured pictures, five
-// frames each, written as PNG strips (TRANSITION_STRIP_DIR says where) for a
-// developer to look at; the first frame is the outgoing picture, the last the
-// incoming one, and the middle ones neither.
+// Every family (ids 1 to 55) run through a stage between two structured
+// pictures, five frames each, written as PNG strips (TRANSITION_STRIP_DIR
+// says where) for a developer to look at; the first frame is the outgoing
+// picture, the last the incoming one, and the middle ones neither.
 #include <cmath>
 #include <set>
 
