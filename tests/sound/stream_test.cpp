@@ -86,6 +86,31 @@ TEST_F(StreamTest, AFiveSecondStreamPlaysEveryFrameAndStopsItself) {
   EXPECT_FALSE(m_Player->IsLoop());
 }
 
+// A sound whose end falls inside a refill: the silence written after its last
+// decoded frame is not sound, so the stream stops once that frame has played,
+// not at the end of the refill.
+TEST_F(StreamTest, AStreamEndingInsideARefillStopsAfterItsLastFrame) {
+  for (uint32_t ms : {5500u, 3700u}) {
+    SCOPED_TRACE(std::to_string(ms) + " ms");
+    const uint32_t frames = kRate * ms / 1000;
+    ASSERT_NO_FATAL_FAILURE(OpenPattern(frames));
+    ASSERT_TRUE(m_Player->Play(false, 0.0));
+    std::vector<int16_t> out;
+    uint32_t stoppedAt = 0;
+    for (uint32_t t = 0; t < ms + 2000 && !stoppedAt; t += 10) {
+      Run(10, &out);
+      if (!m_Player->IsPlay()) stoppedAt = t + 10;
+    }
+    EXPECT_GE(stoppedAt, ms);
+    EXPECT_LE(stoppedAt, ms + 100);
+    const std::vector<int16_t> pattern = FramePattern(frames);
+    ASSERT_GE(out.size(), pattern.size());
+    for (size_t i = 0; i < pattern.size(); ++i) ASSERT_EQ(out[i], pattern[i]) << "frame " << i / 2;
+    m_Clock.reset();
+    m_Player.reset();
+  }
+}
+
 TEST_F(StreamTest, ALoopingStreamWrapsWithoutAGap) {
   const uint32_t frames = 3 * kRate;
   ASSERT_NO_FATAL_FAILURE(OpenPattern(frames));
