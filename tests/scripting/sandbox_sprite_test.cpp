@@ -452,4 +452,24 @@ TEST_F(SpriteNatives, AFixtureSceneDrawsItsPicturesInIdOrder) {
   EXPECT_GT(sparks, 0);
 }
 
+// A linear sprite filters only its own draw: a sprite with linear off drawn
+// after it, three times its size, shows only the picture's own colours, with
+// no blend across its edges.
+TEST_F(SpriteNatives, ALinearSpriteLeavesPointSamplingForTheDrawsAfterIt) {
+  EXPECT_EQ(E("LoadSprite(10, \"pic.bmp\", true) && SetSpritePos(10, 100, 100) == null"), "bool:true");
+  EXPECT_EQ(E("LoadSprite(11, \"pic.bmp\", false) && SetSpritePos(11, 300, 200) == null"), "bool:true");
+  EXPECT_EQ(E("SetSpriteLinear(11, false) == null && SetSpriteScale(11, 3.0, 3.0, 0, 0) == null"), "bool:true");
+  UINT w = 0, h = 0;
+  const std::vector<uint32_t> px = DrawFrame(&w, &h);
+  int others = 0;
+  for (int y = 202; y < 294; ++y)
+    for (int x = 302; x < 490; ++x) {
+      const uint32_t c = At(px, w, x, y);
+      others += c != 0xE04040u && c != 0x4040E0u && c != 0x00FF00u;
+    }
+  EXPECT_EQ(others, 0) << "blended pixels in the point-sampled sprite";
+  // The linear sprite itself is drawn.
+  EXPECT_EQ(At(px, w, 105, 105), 0xE04040u);
+}
+
 }  // namespace

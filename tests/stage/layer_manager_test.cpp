@@ -212,8 +212,15 @@ TEST_F(LayerManager, TheThreadLoadsWithoutHoldingTheLock) {
   ASSERT_EQ(mkfifo("slow.alp", 0600), 0);
   CAdvLayerManager m(&m_Config, &m_Owner.cache);
   m.PrefetchImage(100, 1, "slow.bmp");
-  const int pipe = open("slow.alp", O_WRONLY);  // returns once the load reads it
-  ASSERT_GE(pipe, 0);
+  // Opened without blocking, once the load has opened it for reading: a
+  // thread that never loads fails the test instead of hanging it.
+  int pipe = -1;
+  for (int i = 0; i < 500 && pipe < 0; ++i) {
+    pipe = open("slow.alp", O_WRONLY | O_NONBLOCK);
+    if (pipe < 0) usleep(10000);
+  }
+  if (pipe < 0) std::filesystem::remove("slow.alp");  // a late load then fails at once
+  ASSERT_GE(pipe, 0) << "the creation thread never read the plane";
   std::atomic<bool> answered{false};
   std::thread caller([&] {
     m.PrefetchImage(200, 1, "other.bmp");

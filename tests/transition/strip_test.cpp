@@ -1,7 +1,7 @@
-// Every family run through a stage between two structured pictures, five
-// frames each, written as PNG strips (TRANSITION_STRIP_DIR says where) for a
-// developer to look at; the first frame is the outgoing picture, the last the
-// incoming one, and the middle ones neither.
+// Every family (ids 1 to 55) run through a stage between two structured
+// pictures, five frames each, written as PNG strips (TRANSITION_STRIP_DIR
+// says where) for a developer to look at; the first frame is the outgoing
+// picture, the last the incoming one, and the middle ones neither.
 #include <cmath>
 #include <set>
 
@@ -55,9 +55,7 @@ TEST_F(TransitionTest, EveryFamilyMovesFromTheOutgoingToTheIncomingPicture) {
   m_Device->ClearTarget(0xFF000000u);
   room->DrawImage(0, 0, 0xFFFFFFFFu);
   const std::vector<uint32_t> last = Frame();
-  for (int id : {1,  3,  4,  5,  6,  7,  8,  11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
-                 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52,
-                 53, 54, 55}) {
+  for (int id = 1; id <= 55; ++id) {
     const std::vector<std::vector<uint32_t>> frames = StageFrames(&factory, &from, &to, id, 4);
     ASSERT_EQ(frames.size(), 5u) << id;
     EXPECT_LT(Distance(frames[0], first), 1.0) << id;
