@@ -116,6 +116,15 @@ inline __attribute__((always_inline)) void ReadTap(const raster::Sampler& s, con
   Indices(u, n, t.width, s.bounded, s.addressU, ix);
   Indices(v, n, t.height, s.bounded, s.addressV, iy);
   const uint32_t alpha = format == 22 ? 0xFF000000u : 0u;
+  // A run of consecutive texels of one row (a pass across the rows reads
+  // whole rows) is a copy.
+  int diff = 0;
+  for (int i = 0; i < n; ++i) diff |= ((ix[i] - i) ^ ix[0]) | (iy[i] ^ iy[0]);
+  if (diff == 0) {
+    std::memcpy(texel, t.bits + size_t(iy[0]) * size_t(t.pitch) + size_t(ix[0]) * 4, size_t(n) * 4);
+    for (int i = 0; i < n; ++i) texel[i] |= alpha;
+    return;
+  }
   for (int i = 0; i < n; ++i) {
     uint32_t value;
     std::memcpy(&value, t.bits + size_t(iy[i]) * size_t(t.pitch) + size_t(ix[i]) * 4, 4);
