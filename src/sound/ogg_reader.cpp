@@ -2,6 +2,9 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include "foundation/failure_once.h"
+#include "foundation/logger.h"
+
 struct COggReader::Decoder {
   OggVorbis_File file;
 };
@@ -76,6 +79,7 @@ bool COggReader::Open(const char* path) {
   m_Format.nBlockAlign = WORD(info->channels * 2);
   m_Format.nAvgBytesPerSec = m_Format.nBlockAlign * m_Format.nSamplesPerSec;
   m_Format.cbSize = 0;
+  m_Path = path ? path : "";
   SetPosition(0.0);
   return true;
 }
@@ -123,7 +127,12 @@ uint32_t COggReader::Read(void* buffer, uint32_t bytes, bool loop, int* reachedE
       passBytes += uint32_t(r);
       continue;
     }
-    if (r < 0) break;  // a hole or damaged data: what was gathered
+    if (r < 0) {
+      // A hole or damaged data: what was gathered plays.
+      if (IsFirstFailureOf("sound", m_Path))
+        LogPrintf("COggReader::Read() サウンドのデータが壊れています[file:%s][result:%ld]", m_Path.c_str(), r);
+      break;
+    }
     if (!loop) {
       if (reachedEnd) *reachedEnd = 1;
       break;

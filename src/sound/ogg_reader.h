@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "files/file_handle.h"
 #include "sound/wave_source.h"
@@ -34,6 +35,7 @@ class COggReader : public IWaveSource {
   struct Decoder;  // vorbisfile's state, kept out of this header
 
   CFileHandle* m_pFile;
+  std::string m_Path;  // of the open file, for the log
   Decoder* m_pDecoder;
   WAVEFORMATEX m_Format;
 };

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/win32/code_page.h"
 #include "support/child_process.h"
 
 namespace {
@@ -91,7 +92,7 @@ TEST_F(ProgramFolder, ASecondCopyFromTheSameFolderExitsAtOnceAndTheFirstKeepsRun
   const fs::path report = dir / "data" / "Program" / "info.txt";
   for (int i = 0; i < 10000 && !fs::exists(report); ++i) usleep(1000);
   ASSERT_TRUE(fs::exists(report));
-  std::string log = Read(dir / "data" / "Program" / "log.txt");
+  const std::string log = win32::Utf8ToCp932(Read(dir / "data" / "Program" / "log.txt"));  // UTF-8 on disk
   pid_t second = Start({(dir / "game").string()}, dir / "data", (dir / "second.txt").string());
   ASSERT_GT(second, 0);
   EXPECT_EQ(WaitExit(second, 10000), 0);
@@ -113,7 +114,7 @@ TEST_F(ProgramFolder, WithoutAWindowSizeTheProgramEndsByItselfWithStatusZero) {
   int status = WaitExit(pid, 20000);
   if (status == -1) kill(pid, SIGKILL);
   EXPECT_EQ(status, 0);
-  std::string log = Read(dir / "data" / "Program" / "log.txt");
+  const std::string log = win32::Utf8ToCp932(Read(dir / "data" / "Program" / "log.txt"));  // UTF-8 on disk
   EXPECT_NE(log.find("CD3DDevice::CreateDevice() 以降Direct3Dを使用することができません"), std::string::npos);
   EXPECT_NE(log.find("end of process"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "data" / "Program" / "save" / "cfg.sav"));
