@@ -82,6 +82,9 @@ TEST_F(ProgramFolder, HelpListsTheCommandLineAndStartsNothing) {
   std::string out = Read(dir / "out.txt");
   EXPECT_NE(out.find("usage: game"), std::string::npos);
   EXPECT_NE(out.find("SCRIPT_TOOL_EXECUTE"), std::string::npos);
+  // What the README's "Playing" says: the controls and where saves and the log are.
+  for (const char* said : {"Controls:", "hides the message window", "backlog", "log.txt", "$XDG_DATA_HOME"})
+    EXPECT_NE(out.find(said), std::string::npos) << said;
   EXPECT_FALSE(fs::exists(dir / "data" / "Program" / "log.txt"));
 }
 
