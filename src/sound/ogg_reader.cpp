@@ -128,8 +128,9 @@ uint32_t COggReader::Read(void* buffer, uint32_t bytes, bool loop, int* reachedE
       continue;
     }
     if (r < 0) {
-      // A hole or damaged data: what was gathered plays.
-      if (IsFirstFailureOf("sound", m_Path))
+      // A hole or damaged data: what was gathered plays. Only damage of the
+      // file is logged (OV_HOLE, OV_EBADLINK), not a call the decoder refused.
+      if ((r == OV_HOLE || r == OV_EBADLINK) && IsFirstFailureOf("sound", m_Path))
         LogPrintf("COggReader::Read() サウンドのデータが壊れています[file:%s][result:%ld]", m_Path.c_str(), r);
       break;
     }
