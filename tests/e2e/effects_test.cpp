@@ -4,6 +4,8 @@
 // in the sky), each taken once its line is typed out.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "adv/message_text.h"
 #include "story_play.h"
 
@@ -26,6 +28,23 @@ std::string Text(Play& p) {
 }
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Pixels above the message window that changed clearly over ten frames: the
+// effect's own motion (the scenes' pictures stand still while a line is
+// shown). A frame-exact stored picture would not do: where each particle is
+// depends on how many frames the reading took.
+int MovingPixels(const Frame& a, const Frame& b) {
+  if (a.w != b.w || a.h != b.h) return -1;
+  int moving = 0;
+  for (int y = 0; y < 400 && y < a.h; ++y)
+    for (int x = 0; x < a.w; ++x) {
+      const uint32_t p = a.At(x, y), q = b.At(x, y);
+      int d = 0;
+      for (int shift : {0, 8, 16}) d += std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF));
+      moving += d > 60;
+    }
+  return moving;
 }
 
 CHILD_ROLE(effects) {
@@ -55,7 +74,10 @@ CHILD_ROLE(effects) {
       p.Report(std::string(s.shot) + (found ? " found" : " missing: " + Script(p)));
       if (!found) return;
       p.Frames(20);
-      p.SendShot(s.shot, p.Shot());
+      const Frame a = p.Shot();
+      p.SendShot(s.shot, a);
+      p.Frames(10);
+      p.Report(std::string(s.shot) + " moving " + std::to_string(MovingPixels(a, p.Shot())));
     }
   });
 }
@@ -67,14 +89,16 @@ TEST(Effects, TheStorysEffectsShowAsTheirScenesAsk) {
   for (const std::string& line : run.lines) journal += line + "\n";
   SCOPED_TRACE(journal);
   EXPECT_EQ(run.status, 0);
-  // The sea's parts and the rain are taken for a developer to look at; the
-  // sparkles and the fireworks against their stored frames.
+  // The sparkles and the fireworks move over a good part of the sky; the
+  // sea's parts and the rain are taken for a developer to look at.
   for (const char* name : {"effect_sea", "effect_rain", "effect_sparkles", "effect_fireworks"}) {
     EXPECT_TRUE(run.Has(std::string(name) + " found")) << name;
     Frame f = ReadFrame(folder.Dir() / "frames" / (std::string(name) + ".png"));
     EXPECT_TRUE(IsShowing(f)) << name;
-    const std::string n = name;
-    if (n == "effect_sparkles" || n == "effect_fireworks") EXPECT_EQ(CompareGolden(name, f), "") << name;
+  }
+  for (const char* name : {"effect_sparkles", "effect_fireworks"}) {
+    const std::string moving = run.Value(std::string(name) + " moving");
+    EXPECT_GT(moving.empty() ? -1 : std::stoi(moving), 3000) << name;
   }
 }
 
