@@ -1,5 +1,5 @@
 // The story's weather and light effects as the scripts ask for them: the sea
-// scene's parts, the shower's rain, the sparkles after the rain (a slow
+// scene's parts, the shower's rain (falling over the whole scene), the sparkles after the rain (a slow
 // stream across the sky) and the festival's fireworks (bursts from one point
 // in the sky), each taken once its line is typed out.
 #include <gtest/gtest.h>
@@ -89,16 +89,20 @@ TEST(Effects, TheStorysEffectsShowAsTheirScenesAsk) {
   for (const std::string& line : run.lines) journal += line + "\n";
   SCOPED_TRACE(journal);
   EXPECT_EQ(run.status, 0);
-  // The sparkles and the fireworks move over a good part of the sky; the
-  // sea's parts and the rain are taken for a developer to look at.
+  // The rain, the sparkles and the fireworks move over a good part of the
+  // picture; the sea's parts are taken for a developer to look at.
   for (const char* name : {"effect_sea", "effect_rain", "effect_sparkles", "effect_fireworks"}) {
     EXPECT_TRUE(run.Has(std::string(name) + " found")) << name;
     Frame f = ReadFrame(folder.Dir() / "frames" / (std::string(name) + ".png"));
     EXPECT_TRUE(IsShowing(f)) << name;
   }
-  for (const char* name : {"effect_sparkles", "effect_fireworks"}) {
-    const std::string moving = run.Value(std::string(name) + " moving");
-    EXPECT_GT(moving.empty() ? -1 : std::stoi(moving), 3000) << name;
+  const struct {
+    const char* name;
+    int moving;
+  } motions[] = {{"effect_rain", 1000}, {"effect_sparkles", 3000}, {"effect_fireworks", 3000}};
+  for (const auto& m : motions) {
+    const std::string moving = run.Value(std::string(m.name) + " moving");
+    EXPECT_GT(moving.empty() ? -1 : std::stoi(moving), m.moving) << m.name;
   }
 }
 
