@@ -21,7 +21,18 @@ const char kUsage[] =
     "                        tool; the game links with the tool and starts with\n"
     "                        the tool scene; the arguments after it are the\n"
     "                        tool's\n"
-    "  --help                this text\n";
+    "  --help                this text\n"
+    "\n"
+    "Controls: left click or Space reads on (the wheel down too); right click,\n"
+    "Enter or Esc hides the message window; hold Ctrl to skip; the buttons under\n"
+    "the message window give auto mode, skip, save, load, the configuration\n"
+    "(full screen is set there) and the title; the wheel up or Page Up opens the\n"
+    "backlog, the voice button plays a line's voice again; closing the window or\n"
+    "Alt+F4 asks before quitting.\n"
+    "\n"
+    "Files: saves, the configuration (save/) and log.txt (UTF-8, naming each file\n"
+    "that failed to load and why) are kept in $XDG_DATA_HOME/<UserDataDirectory>\n"
+    "(default ~/.local/share/ADVEngineDemo for the demo).\n";
 
 // The instance handle the system passes to its entry point: the program's base
 // address. Nothing here dereferences it; it only has to be non-null.

@@ -1,5 +1,6 @@
 #include "adv/message_button_layout.h"
 
+#include "foundation/failure_once.h"
 #include "foundation/logger.h"
 #include "foundation/sjis_string.h"
 #include "foundation/text_reader.h"
@@ -55,7 +56,11 @@ bool ReadBody(CTextReader& reader, MessageButtonSection* s) {
 bool ReadMessageButtonLayout(const std::string& path, std::vector<MessageButtonSection>* sections) {
   sections->clear();
   CTextReader reader;
-  if (!reader.Load(path)) return false;
+  if (!reader.Load(path)) {
+    if (IsFirstFailureOf("layout", path))
+      LogPrintf("ReadMessageButtonLayout() ボタン配置ファイルを読み込めません[File:%s]", path.c_str());
+    return false;
+  }
   int32_t counts[2] = {0, 0};
   std::string f[2];
   bool more = true;

@@ -10,6 +10,7 @@
 #include "foundation/text_reader.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/file_api.h"
+#include "platform/win32/wide_char.h"
 
 namespace {
 
@@ -31,6 +32,22 @@ HANDLE OpenForAppend(const std::string& path, bool truncate) {
 bool WriteText(HANDLE h, const std::string& text) {
   DWORD written = 0;
   return WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
+}
+
+// The log file is read on the host, whose text is UTF-8: each line leaves the
+// engine's Shift-JIS at the file's boundary. A line that does not convert is
+// written as it is.
+std::string ToFileText(const std::string& line) {
+  if (line.empty()) return line;
+  const int units = MultiByteToWideChar(CP_ACP, 0, line.data(), static_cast<int>(line.size()), nullptr, 0);
+  if (units <= 0) return line;
+  std::wstring wide(size_t(units), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, line.data(), static_cast<int>(line.size()), wide.data(), units);
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return line;
+  std::string text(size_t(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, text.data(), bytes, nullptr, nullptr);
+  return text;
 }
 
 // The process-wide instance, built on first use under the singleton lock.
@@ -176,7 +193,7 @@ void CDebugLogWindow::OpenLogFile() {
 
 void CDebugLogWindow::AppendLine(const std::string& line) {
   if (!m_File) return;
-  WriteText(m_File, line + "\r\n");
+  WriteText(m_File, ToFileText(line) + "\r\n");
   CloseFile();
   MakeDirectories(m_LogDirectory);
   m_File = OpenForAppend(m_LogPath, false);

@@ -1,7 +1,7 @@
 // The process-wide log. Every subsystem reports failures through LogPrintf;
 // debug-only lines go through PrintLog. Each line is written to the sinks that
-// are on: the log file "log.txt" in the user data directory (with a copy to the
-// debugger output) and, in developer mode, the debug log window.
+// are on: the log file "log.txt" in the user data directory, written as UTF-8
+// host text (with a copy to the debugger output) and, in developer mode, the debug log window.
 #pragma once
 
 #include "foundation/log_format.h"

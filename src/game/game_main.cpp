@@ -19,9 +19,13 @@
 namespace {
 
 const char* const kSystemSoundFiles[3] = {"sys\\001.ogg", "sys\\002.ogg", "sys\\004.ogg"};
-// ConfigData[100] to [112] are cleared at every start.
+// ConfigData[100] to [112], the volumes of voice types 0 to 12, are set
+// at every start to their default, on (100): the player's per-character
+// switches last one run, and a configuration saved by a build that cleared
+// them to 0 would otherwise keep every voice silent.
 const int kVolatileConfigFirst = 100;
 const int kVolatileConfigLast = 112;
+const int kVoiceTypeOn = 100;
 const int kStartScene = 8;
 const int kToolStartScene = 1;
 const uint32_t kInputLockFrames = 2;
@@ -104,7 +108,7 @@ void CGameMain::Main() {
     if (!m_SystemSounds[i].Open(kSystemSoundFiles[i]))
       LogPrintf("CGameMain::Main() システムサウンドを開けません<%s>", kSystemSoundFiles[i]);
   }
-  for (int i = kVolatileConfigFirst; i <= kVolatileConfigLast; ++i) m_SystemData.ConfigData[i] = 0;
+  for (int i = kVolatileConfigFirst; i <= kVolatileConfigLast; ++i) m_SystemData.ConfigData[i] = kVoiceTypeOn;
   ApplySettings();
 
   // When the device could not be created (every device type refused, e.g. for

@@ -4,6 +4,7 @@
 
 #include "files/file_handle.h"
 #include "foundation/allocator.h"
+#include "foundation/failure_once.h"
 #include "foundation/logger.h"
 #include "foundation/path_utils.h"
 #include "foundation/sjis_string.h"
@@ -23,10 +24,20 @@ uint32_t U32At(const BYTE* p) {
 }
 
 // Reads size bytes; what the file does not hold is set to 0.
-void ReadZeroFilled(CFileHandle& file, BYTE* buffer, size_t size) {
+// False when the file ended before `size` bytes (the rest is then 0).
+bool ReadZeroFilled(CFileHandle& file, BYTE* buffer, size_t size) {
   const uint32_t got = size ? file.Read(buffer, 1, uint32_t(size)) : 0;
   if (got < size) std::memset(buffer + got, 0, size - got);
+  return got == size;
 }
+
+const char kNotFound[] = "ファイルがありません";
+const char kShortHeader[] = "ヘッダが途中で切れています";
+const char kUnsupported[] = "対応していない形式です";
+const char kNoMemory[] = "メモリが足りません";
+const char kShortAlpha[] = "アルファプレーンが短いため使いません";
+const char kNoRows[] = "画素の行がひとつもありません";
+const char kCutShort[] = "画素データが途中で切れています。足りない部分は黒になります";
 
 }  // namespace
 
@@ -36,9 +47,21 @@ bool CImageFile::Open(const std::string& path) {
   Close();
   std::string name, extension;
   SplitFileName(path, name, extension);
-  if (StringToLower(extension) != "bmp") return false;
-  m_pDecoder = new CBmpImage();
-  return m_pDecoder->Open(path);
+  if (StringToLower(extension) != "bmp") {
+    if (IsFirstFailureOf("image", path))
+      LogPrintf("CImageFile::Open() 画像として読めない種類のファイルです[file:%s]", path.c_str());
+    return false;
+  }
+  CBmpImage* bmp = new CBmpImage();
+  m_pDecoder = bmp;
+  const bool opened = bmp->Open(path);
+  if (bmp->GetFault() && IsFirstFailureOf("image", path)) {
+    if (opened)
+      LogPrintf("CImageFile::Open() 画像が壊れています[file:%s][cause:%s]", path.c_str(), bmp->GetFault());
+    else
+      LogPrintf("CImageFile::Open() 画像を開けません[file:%s][cause:%s]", path.c_str(), bmp->GetFault());
+  }
+  return opened;
 }
 
 void CImageFile::Close() {
@@ -97,18 +120,25 @@ void CBmpImage::Close() {
   m_FileHeader = {};
   m_InfoHeader = {};
   m_FileName.clear();
+  m_pFault = nullptr;
 }
 
 bool CBmpImage::Open(const std::string& path) {
   Close();
   CFileHandle file;
-  if (!file.Open(path.c_str())) return false;
+  if (!file.Open(path.c_str())) {
+    m_pFault = kNotFound;
+    return false;
+  }
 
   // Headers: the file header, the 40-byte information header and, for the
   // bit-field check, the masks that follow it.
   BYTE head[kFileHeaderSize + kInfoHeaderSize + 12] = {};
   const uint32_t got = file.Read(head, 1, sizeof head);
-  if (got < kFileHeaderSize + kInfoHeaderSize) return false;
+  if (got < kFileHeaderSize + kInfoHeaderSize) {
+    m_pFault = kShortHeader;
+    return false;
+  }
   m_FileHeader = {U16At(head), U32At(head + 2), U16At(head + 6), U16At(head + 8), U32At(head + 10)};
   const BYTE* info = head + kFileHeaderSize;
   m_InfoHeader.biSize = U32At(info);
@@ -141,6 +171,7 @@ bool CBmpImage::Open(const std::string& path) {
   }
   if (!ok) {
     Close();
+    m_pFault = kUnsupported;
     return false;
   }
   const int32_t dataStart = kFileHeaderSize + int32_t(headerSize);
@@ -152,26 +183,27 @@ bool CBmpImage::Open(const std::string& path) {
   // would only allocate zeros.
   const uint64_t filePitch = uint64_t(GetRowPitch(bits, width));
   if (uint64_t(file.GetSize()) < uint64_t(rowsStart) + filePitch) {
-    LogPrintf("CBmpImage::Open() 画素の行がありません[file:%s][size:%dx%d][filesize:%u]", path.c_str(), int(width),
-              int(height), unsigned(file.GetSize()));
     Close();
+    m_pFault = kNoRows;
     return false;
   }
+  bool cutShort = false;
 
   if (bits == 8) {
     BYTE palette[kPaletteSize] = {};
     file.Seek(dataStart, 0);
-    ReadZeroFilled(file, palette, size_t(paletteBytes));
+    if (!ReadZeroFilled(file, palette, size_t(paletteBytes))) cutShort = true;
     const size_t indexPitch = size_t(GetRowPitch(8, width));
     const size_t rowPitch = size_t(GetRowPitch(24, width));
     BYTE* indices = static_cast<BYTE*>(AllocBuffer(indexPitch * size_t(height) + 1));
     if (!indices || !AllocRows(rowPitch * size_t(height))) {
       if (indices) FreeBuffer(indices);
       Close();
+      m_pFault = kNoMemory;
       return false;
     }
     file.Seek(rowsStart, 0);
-    ReadZeroFilled(file, indices, indexPitch * size_t(height));
+    if (!ReadZeroFilled(file, indices, indexPitch * size_t(height))) cutShort = true;
     for (LONG y = 0; y < height; ++y) {
       const BYTE* in = indices + size_t(y) * indexPitch;
       BYTE* out = m_pRows + size_t(y) * rowPitch;
@@ -189,12 +221,14 @@ bool CBmpImage::Open(const std::string& path) {
     const size_t size = size_t(GetRowPitch(bits, width)) * size_t(height);
     if (!AllocRows(size)) {
       Close();
+      m_pFault = kNoMemory;
       return false;
     }
     file.Seek(dataStart, 0);
-    ReadZeroFilled(file, m_pRows, size);
+    if (!ReadZeroFilled(file, m_pRows, size)) cutShort = true;
   }
   file.Close();
+  if (cutShort) m_pFault = kCutShort;
 
   // The alpha plane beside the file: width x height bytes or none.
   CFileHandle alpha;
@@ -202,7 +236,10 @@ bool CBmpImage::Open(const std::string& path) {
     FreeAlpha();
     const size_t size = size_t(width) * size_t(height);
     m_pAlpha = static_cast<BYTE*>(AllocBuffer(size + 1));
-    if (m_pAlpha && alpha.Read(m_pAlpha, uint32_t(size), 1) != 1) FreeAlpha();
+    if (m_pAlpha && alpha.Read(m_pAlpha, uint32_t(size), 1) != 1) {
+      FreeAlpha();
+      if (!m_pFault) m_pFault = kShortAlpha;
+    }
   } else {
     FreeAlpha();
   }

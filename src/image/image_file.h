@@ -28,8 +28,12 @@
 // The ".alp" path is the BMP's directory, "\", its name without extension
 // and ".alp", with "/" turned to "\" and repeated backslashes collapsed (a
 // leading pair kept). Only its first width x height bytes are read; a
-// missing or shorter file means no plane. A decoder is
-// used by one thread at a time; its data live until the next Open or Close.
+// missing or shorter file means no plane. A decoder is used by one thread at
+// a time; its data live until the next Open or Close.
+//
+// CImageFile logs one line the first time a file fails (failure_once.h): not
+// found, of another type, refused with the cause, or rows or palette cut
+// short (the picture is still used, its missing part black).
 #pragma once
 
 #include <string>
@@ -117,6 +121,9 @@ class CBmpImage : public IImageFile {
   bool DrawToDC(HDC hdc, int xDest, int yDest, int xSrc, int ySrc, int width, int height) override;
   bool IsLoaded() override { return m_pRows != nullptr; }
   std::string GetFileName() override { return m_FileName; }
+  // Why the last Open refused the file, or what it found wrong in a file it
+  // took (rows cut short); null when nothing was wrong.
+  const char* GetFault() const { return m_pFault; }
 
   // Bytes of a row: width, 3 x width or 4 x width for 8, 24 or 32 bits (0
   // for another depth), rounded up to a multiple of 4.
@@ -136,4 +143,5 @@ class CBmpImage : public IImageFile {
   BYTE* m_pRows;
   BYTE* m_pAlpha;
   std::string m_FileName;
+  const char* m_pFault = nullptr;
 };

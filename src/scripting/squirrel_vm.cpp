@@ -3,7 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include <string>
+
+#include "foundation/failure_once.h"
 #include "foundation/logger.h"
+#include "foundation/sjis_string.h"
 #include "scripting/script_preprocessor.h"
 
 namespace {
@@ -12,6 +16,17 @@ namespace {
 constexpr SQInteger kFirstArgumentSlot = 2;
 // The print function's line buffer.
 constexpr size_t kPrintBufferSize = 2048;
+
+// The last compile error on this thread, for CompileFile's log line.
+thread_local std::string t_CompileError;
+
+// Keeps the error, then prints it as the standard handler does (to the log
+// window, while it is on).
+void KeepCompileError(HSQUIRRELVM v, const SQChar* desc, const SQChar* source, SQInteger line, SQInteger column) {
+  t_CompileError = FormatString("%s[line:%d][column:%d]", desc ? desc : "", int(line), int(column));
+  SQPRINTFUNCTION pf = sq_getprintfunc(v);
+  if (pf) pf(v, "%s line = (%d) column = (%d) : error %s\n", source, line, column, desc);
+}
 
 }  // namespace
 
@@ -23,6 +38,7 @@ bool CSquirrelVM::Open(int stackSize) {
   Close();
   m_VM = sq_open(stackSize);
   sqstd_seterrorhandlers(m_VM);
+  sq_setcompilererrorhandler(m_VM, &KeepCompileError);
   sq_setprintfunc(m_VM, &CSquirrelVM::PrintToLog);
   return true;
 }
@@ -161,9 +177,17 @@ bool CSquirrelVM::CompileFile(const char* path) {
   }
   std::vector<char> text;
   CScriptPreprocessor preprocessor;
-  if (!preprocessor.Process(path, text)) return false;
+  if (!preprocessor.Process(path, text)) {
+    if (IsFirstFailureOf("script", path))
+      LogPrintf("CSquirrelVM::CompileFile() スクリプトを読み込めません[file:%s]", path);
+    return false;
+  }
   const SQInteger top = sq_gettop(m_VM);
+  t_CompileError.clear();
   if (SQ_FAILED(sq_compilebuffer(m_VM, text.empty() ? "" : text.data(), SQInteger(text.size()), path, SQTrue))) {
+    if (IsFirstFailureOf("script", path))
+      LogPrintf("CSquirrelVM::CompileFile() スクリプトをコンパイルできません[file:%s][error:%s]", path,
+                t_CompileError.c_str());
     return false;
   }
   sq_pushroottable(m_VM);

@@ -1,6 +1,7 @@
 // The movie player: building and releasing the graph, state queries, volume.
 #include "sound/movie_player.h"
 
+#include "foundation/failure_once.h"
 #include "foundation/logger.h"
 #include "foundation/path_utils.h"
 #include "foundation/sjis_string.h"
@@ -33,8 +34,12 @@ bool CMoviePlayer::Open(const char* path) {
     LogPrintf("CMoviePlayer::Open() ゲームのフォルダの外にあるファイルは開けません。[path:%s]", path ? path : "");
     return false;
   }
-  if (!_Open(path)) {
+  const char* fault = "";
+  HRESULT result = S_OK;
+  if (!_Open(path, &fault, &result)) {
     _Release();
+    if (IsFirstFailureOf("movie", path))
+      LogPrintf("CMoviePlayer::Open() ムービーを開けません[file:%s][cause:%s][hr:%08X]", path, fault, unsigned(result));
     return false;
   }
   if (m_pMediaPosition) {
@@ -44,33 +49,41 @@ bool CMoviePlayer::Open(const char* path) {
   return true;
 }
 
-bool CMoviePlayer::_Open(const char* path) {
+bool CMoviePlayer::_Open(const char* path, const char** fault, HRESULT* result) {
   _Release();
+  auto fail = [&](const char* step, HRESULT hr) {
+    *fault = step;
+    *result = hr;
+    return false;
+  };
   CDirectShowUser* user = CDirectShowUserRegistry::GetInstance()->Find(GetCurrentThreadHWnd());
-  if (!user) return false;
+  if (!user) return fail("DirectShowが使えません", E_FAIL);
   m_pGraph = user->CreateFilterGraph();
-  if (!m_pGraph) return false;
+  if (!m_pGraph) return fail("フィルタグラフを作れません", E_FAIL);
   WCHAR wide[MAX_PATH];
-  if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH) == 0) return false;
+  if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH) == 0) return fail("パスが長すぎます", E_INVALIDARG);
 
   HRESULT hr = E_FAIL;
   CTextureRenderer* renderer = new CTextureRenderer(&hr);
   if (FAILED(hr)) {
     delete renderer;  // no reference was taken yet
-    return false;
+    return fail("レンダラを作れません", hr);
   }
-  if (FAILED(m_pGraph->AddFilter(renderer, L"TEXTURERENDERER"))) {
+  if (FAILED(hr = m_pGraph->AddFilter(renderer, L"TEXTURERENDERER"))) {
     delete renderer;
-    return false;
+    return fail("レンダラを作れません", hr);
   }
   m_pRenderer = renderer;
   m_pRendererFilter = renderer;
-  if (FAILED(m_pGraph->AddSourceFilter(wide, L"SOURCE", &m_pSourceFilter)) || !m_pSourceFilter) return false;
+  hr = m_pGraph->AddSourceFilter(wide, L"SOURCE", &m_pSourceFilter);
+  // 0x80070002: the file is not there (HRESULT of ERROR_FILE_NOT_FOUND).
+  if (hr == HRESULT(0x80070002)) return fail("ファイルがありません", hr);
+  if (FAILED(hr) || !m_pSourceFilter) return fail("読めない形式です", FAILED(hr) ? hr : E_FAIL);
   if (SUCCEEDED(m_pSourceFilter->FindPin(L"Output", &m_pSourcePin)) && m_pSourcePin) {
-    if (FAILED(m_pRendererFilter->FindPin(L"In", &m_pRendererPin))) return false;
-    if (FAILED(m_pGraph->Render(m_pSourcePin))) return false;
-  } else if (FAILED(m_pGraph->RenderFile(wide, nullptr))) {
-    return false;
+    if (FAILED(hr = m_pRendererFilter->FindPin(L"In", &m_pRendererPin))) return fail("レンダラを作れません", hr);
+    if (FAILED(hr = m_pGraph->Render(m_pSourcePin))) return fail("映像を再生できない形式です", hr);
+  } else if (FAILED(hr = m_pGraph->RenderFile(wide, nullptr))) {
+    return fail("映像を再生できない形式です", hr);
   }
   m_pGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&m_pMediaControl));
   m_pGraph->QueryInterface(IID_IMediaPosition, reinterpret_cast<void**>(&m_pMediaPosition));

@@ -12,8 +12,9 @@
 // against the current directory, must lie below the program's directory
 // (IsInsideProgramDirectory, foundation/path_utils.h). Movies are played from loose files there.
 //
-// Failures: Open answers false with everything released (nothing is logged
-// but a refused path); the queries answer their "closed" values below. The
+// Failures: Open answers false with everything released; a refused path is
+// logged every time, any other failure once a file (the step that failed and
+// its result); the queries answer their "closed" values below. The
 // graph stops by itself at the end of the movie (Open sets the stop time to
 // the duration).
 //
@@ -62,7 +63,8 @@ class CMoviePlayer {
   friend class CMovieTextureLock;
   friend IMediaControl* GetMoviePlayerMediaControl(CMoviePlayer* player);
 
-  bool _Open(const char* path);
+  // False with the step that failed in *fault and its result in *result.
+  bool _Open(const char* path, const char** fault, HRESULT* result);
   void _Release();
 
   IGraphBuilder* m_pGraph = nullptr;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "foundation/failure_once.h"
 #include "foundation/logger.h"
 
 struct COggReader::Decoder {
@@ -92,6 +93,7 @@ bool COggReader::Open(const char* path) {
     ++m_Links;
   }
   if (m_Links == links) m_Links = 0;  // every link: no limit
+  m_Path = path ? path : "";
   SetPosition(0.0);
   return true;
 }
@@ -148,7 +150,13 @@ uint32_t COggReader::Read(void* buffer, uint32_t bytes, bool loop, int* reachedE
       passBytes += uint32_t(r);
       continue;
     }
-    if (r < 0) break;  // a hole or damaged data: what was gathered
+    if (r < 0) {
+      // A hole or damaged data: what was gathered plays. Only damage of the
+      // file is logged (OV_HOLE, OV_EBADLINK), not a call the decoder refused.
+      if ((r == OV_HOLE || r == OV_EBADLINK) && IsFirstFailureOf("sound", m_Path))
+        LogPrintf("COggReader::Read() サウンドのデータが壊れています[file:%s][result:%ld]", m_Path.c_str(), r);
+      break;
+    }
     if (!loop) {
       if (reachedEnd) *reachedEnd = 1;
       break;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "files/file_handle.h"
 #include "sound/wave_source.h"
@@ -40,6 +41,7 @@ class COggReader : public IWaveSource {
   struct Decoder;  // vorbisfile's state, kept out of this header
 
   CFileHandle* m_pFile;
+  std::string m_Path;  // of the open file, for the log
   Decoder* m_pDecoder;
   WAVEFORMATEX m_Format;
   int m_Links;  // the leading links of the first link's format

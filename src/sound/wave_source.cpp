@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "files/file_handle.h"
+#include "foundation/failure_once.h"
+#include "foundation/logger.h"
 #include "foundation/path_utils.h"
 #include "foundation/sjis_string.h"
 #include "sound/ogg_reader.h"
@@ -17,10 +20,22 @@ bool CWaveSource::Open(const char* path) {
     m_pReader = new COggReader;
   else
     m_pReader = new CWavReader;
+  const std::string file = path ? path : "";
   if (!m_pReader->Open(path)) {
     Close();
+    if (IsFirstFailureOf("sound", file)) {
+      CFileHandle probe;
+      if (!probe.Open(file.c_str()))
+        LogPrintf("CWaveSource::Open() サウンドを開けません[file:%s][cause:ファイルがありません]", file.c_str());
+      else
+        LogPrintf("CWaveSource::Open() サウンドを開けません[file:%s][cause:壊れているか対応していない形式です]",
+                  file.c_str());
+    }
     return false;
   }
+  // A WAV file without a data chunk opens closed: it plays nothing.
+  if (!m_pReader->IsOpen() && IsFirstFailureOf("sound", file))
+    LogPrintf("CWaveSource::Open() サウンドのデータがありません[file:%s]", file.c_str());
   return true;
 }
 

@@ -6,7 +6,9 @@
 //
 // A source has no lock: one thread uses it at a time (the opening thread, then
 // a stream's refill thread under the stream's lock). Open failures leave the
-// source closed and log nothing.
+// source closed; CWaveSource logs the first failure of each file (not found,
+// refused by its reader, a WAV without data), and the Ogg reader the first
+// damaged stretch of each file it decodes (what came before it plays).
 #pragma once
 
 #include <cstdint>

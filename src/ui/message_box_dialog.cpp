@@ -1,5 +1,7 @@
 #include "ui/message_box_dialog.h"
 
+#include "foundation/failure_once.h"
+#include "foundation/logger.h"
 #include "foundation/matrix.h"
 #include "foundation/sjis_string.h"
 #include "foundation/text_reader.h"
@@ -29,7 +31,11 @@ void CMessageBoxDialog::MakeDim() {
 
 bool CMessageBoxDialog::ReadLayout(const std::string& path) {
   CTextReader reader;
-  if (!reader.Load(path)) return false;
+  if (!reader.Load(path)) {
+    if (IsFirstFailureOf("layout", path))
+      LogPrintf("CMessageBoxDialog::ReadLayout() 配置ファイルを読み込めません[file:%s]", path.c_str());
+    return false;
+  }
   std::string f[2];
   while (reader.ReadFields(2, f)) {
     for (int kind = 0; kind < kKinds; ++kind)

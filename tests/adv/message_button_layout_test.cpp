@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/failure_once.h"
 #include "support/bmp_fixture.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -102,11 +103,17 @@ TEST(MessageButtonLayout, SectionsPastTwentyOfAKindAreDropped) {
   EXPECT_EQ(log.Count(), 4u);  // 21, 22, 23 of #under and 21 of #inner
 }
 
-TEST(MessageButtonLayout, AMissingFileGivesNoSections) {
+TEST(MessageButtonLayout, AMissingFileGivesNoSectionsAndIsLoggedOnce) {
   TempCurrentDir dir;
-  std::vector<MessageButtonSection> s(3);
-  EXPECT_FALSE(ReadMessageButtonLayout("cfg\\none.ini", &s));
-  EXPECT_TRUE(s.empty());
+  ResetFailureLog();
+  LogCapture log;
+  for (int i = 0; i < 2; ++i) {
+    std::vector<MessageButtonSection> s(3);
+    EXPECT_FALSE(ReadMessageButtonLayout("cfg\\none.ini", &s));
+    EXPECT_TRUE(s.empty());
+  }
+  EXPECT_EQ(log.Lines(),
+            std::vector<std::string>{"ReadMessageButtonLayout() ボタン配置ファイルを読み込めません[File:cfg\\none.ini]"});
 }
 
 }  // namespace

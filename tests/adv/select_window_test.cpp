@@ -9,6 +9,7 @@
 
 #include "app/app_environment.h"
 #include "files/system_data.h"
+#include "foundation/failure_once.h"
 #include "support/log_capture.h"
 #include "ui/ui_fixture.h"
 
@@ -183,12 +184,17 @@ TEST_F(SelectWindowTest, CountsFromADamagedSaveAreClampedAndOnlyTheNinePlacesGet
 }
 
 TEST_F(SelectWindowTest, MissingPicturesAreLoggedAndLeaveTheirButtonsOut) {
+  ResetFailureLog();
   Settings("SelectPlateFilename nothing\r\nSelectButton2PosX 150\r\nSelectButton2PosY 130\r\n");
   CSelectWindow w(&m_SystemData, m_Settings.get());
   LogCapture log;
   w.RestoreState(Saved(true, 2, {"absent.bmp", "c2.bmp"}));
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"CSelectWindow::Build() 画像を読み込めません。[nothing]",
-                                                   "CSelectWindow::Build() 画像を読み込めません。[absent.bmp]"}));
+  // The picture file's own line (its cause, once a run), then the window's.
+  EXPECT_EQ(log.Lines(),
+            (std::vector<std::string>{"CImageFile::Open() 画像として読めない種類のファイルです[file:nothing]",
+                                      "CSelectWindow::Build() 画像を読み込めません。[nothing]",
+                                      "CImageFile::Open() 画像を開けません[file:absent.bmp][cause:ファイルがありません]",
+                                      "CSelectWindow::Build() 画像を読み込めません。[absent.bmp]"}));
   EXPECT_FALSE(w.GetButton(0).IsValid());
   EXPECT_TRUE(w.GetButton(1).IsValid());
   std::vector<uint32_t> px = Draw(w);

@@ -161,7 +161,7 @@ TEST_F(DemoOutput, PicturesHaveTheirSizesPlanesAndLooks) {
       {"obj\\select_000.bmp", 480, 150, true, {{240, 25, solid, "normal row"}, {240, 125, solid, "held row"}, {1, 1, transparent, "cell corner"}}},
       {"sys\\slot_frame.bmp", 116, 364, true, {{58, 45, transparent, "thumbnail hole"}, {3, 45, opaque, "frame"}}},
       {"sys\\noise2_small.bmp", 800, 600, true, {{10, 10, faint, "grain"}, {500, 300, faint, "grain"}}},
-      {"sys\\rain.bmp", 4, 48, true, {{2, 44, visible, "streak head"}, {2, 1, clear, "streak tail"}}},
+      {"sys\\rain.bmp", 404, 6, true, {{396, 3, visible, "streak head"}, {3, 3, clear, "streak tail"}}},
       {"sys\\star.bmp", 32, 32, true, {{16, 16, opaque, "centre"}, {0, 0, transparent, "corner"}}},
       {"parts\\0_000_000.bmp", 32, 32, true, {{16, 16, opaque, "petal"}}},
       {"parts\\0_000_001.bmp", 32, 32, true, {{0, 0, transparent, "corner"}}},

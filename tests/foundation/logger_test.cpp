@@ -87,6 +87,8 @@ TEST(Logger, PrintLogOnlyWithTheWindowOn) {
   ClearLogWindow();
 }
 
+static std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
 TEST(LogFile, SessionLinesAndEntries) {
   TempCurrentDir dir;
   {
@@ -97,15 +99,18 @@ TEST(LogFile, SessionLinesAndEntries) {
     log.Write("first %d");
     log.Write("");
     log.Write("日本語の行");
+    log.Write("jos\xFF" "0000E9 \x82");  // an escaped host character, a lone lead byte
   }
   auto lines = FileLines(dir.Path() / "user/data/log.txt");
-  ASSERT_EQ(lines.size(), 6u);
+  ASSERT_EQ(lines.size(), 7u);
   EXPECT_TRUE(std::regex_match(lines[0], kStartLine)) << lines[0];
   EXPECT_EQ(lines[1], "first %d");
   EXPECT_EQ(lines[2], "");
-  EXPECT_EQ(lines[3], "日本語の行");
-  EXPECT_TRUE(std::regex_match(lines[4], kEndLine)) << lines[4];
-  EXPECT_EQ(lines[5], "");
+  // The file is host text: UTF-8.
+  EXPECT_EQ(lines[3], Utf8(u8"日本語の行"));
+  EXPECT_EQ(lines[4], "jos\xC3\xA9 ?");
+  EXPECT_TRUE(std::regex_match(lines[5], kEndLine)) << lines[5];
+  EXPECT_EQ(lines[6], "");
   // A second run appends its own session.
   {
     CDebugLogWindow log(dir.WindowsPath() + "\\user\\data");
@@ -113,9 +118,9 @@ TEST(LogFile, SessionLinesAndEntries) {
     log.Write("second run");
   }
   lines = FileLines(dir.Path() / "user/data/log.txt");
-  ASSERT_EQ(lines.size(), 10u);
-  EXPECT_TRUE(std::regex_match(lines[6], kStartLine));
-  EXPECT_EQ(lines[7], "second run");
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_TRUE(std::regex_match(lines[7], kStartLine));
+  EXPECT_EQ(lines[8], "second run");
 }
 
 TEST(LogFile, KeepsTheTenNewestSessions) {

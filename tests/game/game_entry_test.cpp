@@ -11,6 +11,7 @@
 
 #include "foundation/thread_registry.h"
 #include "game_fixture.h"
+#include "platform/win32/code_page.h"
 #include "platform/win32/file_api.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/message_queue.h"
@@ -176,7 +177,8 @@ TEST(GameEntry, APostedCloseAnsweredYesEndsTheRunWithStatusZeroAndSavesTheSystem
   // The missing system sounds were logged, the device was neither refused nor
   // left behind.
   std::ifstream log(folder.Data("EntryTest/log.txt"), std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  // log.txt is UTF-8; the expected lines are the engine's Shift-JIS.
+  const std::string text = win32::Utf8ToCp932(std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()));
   EXPECT_NE(text.find("CGameMain::Main() システムサウンドを開けません<sys\\001.ogg>"), std::string::npos);
   EXPECT_EQ(text.find("DirectSound作成に失敗しました"), std::string::npos);
   EXPECT_EQ(text.find("DirectSoundが解放されずにいるものがあります"), std::string::npos);
@@ -236,7 +238,9 @@ TEST(GameEntry, SettingsThatCannotRunTheGameEndWithOneAndSayWhy) {
       continue;
     }
     std::ifstream log(folder.Data("EntryTest/log.txt"), std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    // log.txt is UTF-8; the expected lines are the engine's Shift-JIS.
+    const std::string text =
+        win32::Utf8ToCp932(std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()));
     EXPECT_NE(text.find(std::string("GameWinMain() ゲームを起動できません。") + c.reason), std::string::npos);
     EXPECT_EQ(text.find("Direct3D"), std::string::npos) << "the cause, not what it led to";
   }

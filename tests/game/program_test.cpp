@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/win32/code_page.h"
 #include "support/child_process.h"
 
 namespace {
@@ -83,6 +84,9 @@ TEST_F(ProgramFolder, HelpListsTheCommandLineAndStartsNothing) {
   std::string out = Read(dir / "out.txt");
   EXPECT_NE(out.find("usage: game"), std::string::npos);
   EXPECT_NE(out.find("SCRIPT_TOOL_EXECUTE"), std::string::npos);
+  // What the README's "Playing" says: the controls and where saves and the log are.
+  for (const char* said : {"Controls:", "hides the message window", "backlog", "log.txt", "$XDG_DATA_HOME"})
+    EXPECT_NE(out.find(said), std::string::npos) << said;
   EXPECT_FALSE(fs::exists(dir / "data" / "Program" / "log.txt"));
 }
 
@@ -93,7 +97,7 @@ TEST_F(ProgramFolder, ASecondCopyFromTheSameFolderExitsAtOnceAndTheFirstKeepsRun
   const fs::path report = dir / "data" / "Program" / "info.txt";
   for (int i = 0; i < 10000 && !fs::exists(report); ++i) usleep(1000);
   ASSERT_TRUE(fs::exists(report));
-  std::string log = Read(dir / "data" / "Program" / "log.txt");
+  const std::string log = win32::Utf8ToCp932(Read(dir / "data" / "Program" / "log.txt"));  // UTF-8 on disk
   pid_t second = Start({(dir / "game").string()}, dir / "data", (dir / "second.txt").string());
   ASSERT_GT(second, 0);
   EXPECT_EQ(WaitExit(second, 10000), 0);
@@ -117,7 +121,7 @@ TEST_F(ProgramFolder, WithoutAWindowSizeTheProgramRefusesToStartWithStatusOne) {
   if (status == -1) kill(pid, SIGKILL);
   EXPECT_EQ(status, 1);
   EXPECT_NE(Read(dir / "err.txt").find("WindowWidth"), std::string::npos);
-  std::string log = Read(dir / "data" / "Program" / "log.txt");
+  const std::string log = win32::Utf8ToCp932(Read(dir / "data" / "Program" / "log.txt"));  // UTF-8 on disk
   EXPECT_NE(log.find("GameWinMain()"), std::string::npos);
   EXPECT_NE(log.find("end of process"), std::string::npos);
   EXPECT_EQ(log.find("Direct3D"), std::string::npos);
@@ -157,7 +161,7 @@ TEST_F(ProgramFolder, AnEndSignalQuitsTheGameWithItsExitSave) {
     EXPECT_EQ(status, 0) << c.name;
     EXPECT_TRUE(fs::exists(data / "Program" / "save" / "cfg.sav")) << c.name;
     EXPECT_TRUE(fs::exists(data / "Program" / "save" / "read.sav")) << c.name;
-    const std::string log = Read(data / "Program" / "log.txt");
+    const std::string log = win32::Utf8ToCp932(Read(data / "Program" / "log.txt"));  // UTF-8 on disk
     EXPECT_NE(log.find("CGameApp::QuitOnConsoleCtrl()"), std::string::npos) << c.name;
     EXPECT_NE(log.find("end of process"), std::string::npos) << c.name;
     // The sound device came up with the loop base and was released before the

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "foundation/failure_once.h"
 #include "support/bmp_fixture.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -183,11 +184,14 @@ TEST_F(ImageFiles, AFileWithoutOneWholeRowIsRefusedAndLogged) {
     if (c.declaredSide)
       for (int i = 0; i < 4; ++i) bytes[size_t(18 + i)] = bytes[size_t(22 + i)] = uint8_t(c.declaredSide >> (8 * i));
     WriteFileBytes("pic/cut.bmp", bytes);
+    ResetFailureLog();
     LogCapture log;
     CImageFile f;
     EXPECT_EQ(f.Open("pic\\cut.bmp"), c.opens);
     EXPECT_EQ(f.IsLoaded(), c.opens);
-    EXPECT_EQ(log.Count(), c.opens ? 0u : 1u);
+    // Refused, or opened with its missing rows black: one line either way.
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_NE(log.Lines()[0].find(c.opens ? "画素データが途中で切れています" : "画素の行がひとつもありません"), std::string::npos);
     if (!f.IsLoaded()) continue;
     // The bottom row is there, the rows above read as zero.
     const BmpFixture& b = c.bmp;
@@ -323,6 +327,62 @@ TEST_F(ImageFiles, DrawToDCDrawsTheRowsTopDown) {
   DeleteObject(dib);
   CImageFile empty;
   EXPECT_FALSE(empty.DrawToDC(dc, 0, 0, 0, 0, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// Each failing picture is logged once, naming the file and the cause; one
+// that is used in spite of its fault (rows cut short) is logged too.
+TEST_F(ImageFiles, EachFailingFileIsLoggedOnceWithItsCause) {
+  ResetFailureLog();
+  struct Case {
+    const char* name;
+    const char* file;
+    void (*edit)(std::vector<uint8_t>&);  // null: no file is written
+    bool opens;
+    const char* cause;  // in the line; null: no line
+  } cases[] = {
+      {"a good picture", "good.bmp", [](std::vector<uint8_t>&) {}, true, nullptr},
+      {"no file", "none.bmp", nullptr, false, "ファイルがありません"},
+      {"another type", "pic.png", [](std::vector<uint8_t>&) {}, false, "読めない種類"},
+      {"cut inside the header", "head.bmp", [](std::vector<uint8_t>& d) { d.resize(30); }, false, "ヘッダが途中"},
+      {"16 bits", "deep.bmp", [](std::vector<uint8_t>& d) { d[28] = 16; }, false, "対応していない形式"},
+      {"rows cut short", "cut.bmp", [](std::vector<uint8_t>& d) { d.resize(d.size() - 20); }, true,
+       "画素データが途中"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = std::string("pic\\") + c.file;
+    if (c.edit) {
+      std::vector<uint8_t> bytes = Picture(4, 4, 24, 40).Bytes();
+      c.edit(bytes);
+      WriteFileBytes(std::string("pic/") + c.file, bytes);
+    }
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+      CImageFile f;
+      EXPECT_EQ(f.Open(path), c.opens);
+    }
+    const std::vector<std::string> lines = log.Lines();
+    if (!c.cause) {
+      EXPECT_TRUE(lines.empty()) << lines[0];
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(c.cause), std::string::npos) << lines[0];
+  }
+  // A short alpha plane is left out, and said so.
+  WriteFileBytes("pic/plane.bmp", Picture(4, 4, 24, 40).Bytes());
+  WriteFileBytes("pic/plane.alp", std::vector<uint8_t>(10, 0x80));
+  LogCapture log;
+  CImageFile f;
+  ASSERT_TRUE(f.Open("pic\\plane.bmp"));
+  EXPECT_EQ(f.GetAlphaBits(), nullptr);
+  ASSERT_EQ(log.Count(), 1u);
+  EXPECT_NE(log.Lines()[0].find("アルファプレーン"), std::string::npos) << log.Lines()[0];
 }
 
 }  // namespace

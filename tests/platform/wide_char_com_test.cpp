@@ -22,6 +22,7 @@ TEST(WideChar, MultiByteToWideCharConvertsShiftJisAsTheSystemCodePage) {
       {"a counted part, no terminator", "abcdef", 3, L"abc"},
       {"half-width katakana", "\xB1\xB2", 2, L"\xFF71\xFF72"},
       {"a lead byte without its trail byte", "a\x82", 2, L"a?"},
+      {"an escape beside a stray byte", "\xFF" "0000E9\x82", 8, L"\xE9?"},
       {"an embedded terminator", std::string("a\0b", 3), 3, std::wstring(L"a") + L'\0' + L"b"},
   };
   for (const Case& c : cases) {
@@ -82,6 +83,40 @@ TEST(WideChar, WideToSjisGivesBackTheEnginesBytes) {
   ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, back.c_str(), -1, again, 16), 0);
   EXPECT_EQ(std::wstring(again), std::wstring(L"a\x0E01"));
   EXPECT_FALSE(win32::WideToSjis(L"a\xD800", &back));  // a lone surrogate
+}
+
+TEST(WideChar, WideCharToMultiByteWritesUtf8) {
+  struct Case {
+    const char* name;
+    std::wstring wide;
+    int size;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Japanese with its terminator", L"ログ\\日本語", -1, std::string("\xE3\x83\xAD\xE3\x82\xB0\\\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 16) + '\0'},
+      {"a counted part", L"abcdef", 2, "ab"},
+      {"beyond the basic plane", L"\x1F600", 1, "\xF0\x9F\x98\x80"},
+      {"a lone surrogate", L"a\xD800" L"b", 3, "a?b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int needed = WideCharToMultiByte(CP_UTF8, 0, c.wide.c_str(), c.size, nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(needed, int(c.expected.size()));
+    char text[32];
+    std::fill(std::begin(text), std::end(text), '#');
+    const int written = WideCharToMultiByte(CP_UTF8, 0, c.wide.c_str(), c.size, text, 32, nullptr, nullptr);
+    ASSERT_EQ(written, int(c.expected.size()));
+    EXPECT_EQ(std::string(text, written), c.expected);
+    EXPECT_EQ(text[written], '#');
+  }
+  char small[2] = {'x', 'x'};
+  SetLastError(0);
+  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"abc", -1, small, 2, nullptr, nullptr), 0);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(small[0], '\0');
+  SetLastError(0);
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"a", -1, small, 2, nullptr, nullptr), 0);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
 
 // A class of the test's own, registered by id.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/failure_once.h"
 #include "foundation/logger.h"
 #include "scripting/squirrel_vm.h"
 #include "squirrel/sq_test_hooks.h"
@@ -191,12 +192,14 @@ TEST(SquirrelVM, FailedCompilationsLeaveTheStackBalanced) {
     const char* name;
     std::string script;  // empty: no file
     const char* recorded;
+    const char* logged;  // the file's one log line (after the method's name); null: none
   };
   const std::vector<Failing> cases = {
-      {"missing file", "", ""},
-      {"missing include", "Record(\"x\")\n#include \"none.nut\"\n", ""},
-      {"compile error", "Record(\"x\")\nlocal a = (1\n", ""},
-      {"top level raises", "Record(\"x\")\nlocal n = null\nn.f()\nRecord(\"y\")\n", "x|"},
+      {"missing file", "", "", "スクリプトを読み込めません[file:pg\\main.txt]"},
+      {"missing include", "Record(\"x\")\n#include \"none.nut\"\n", "", "スクリプトを読み込めません[file:pg\\main.txt]"},
+      {"compile error", "Record(\"x\")\nlocal a = (1\n", "",
+       "スクリプトをコンパイルできません[file:pg\\main.txt][error:expected ')'[line:3][column:1]]"},
+      {"top level raises", "Record(\"x\")\nlocal n = null\nn.f()\nRecord(\"y\")\n", "x|", nullptr},
   };
   for (const Failing& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,14 +211,24 @@ TEST(SquirrelVM, FailedCompilationsLeaveTheStackBalanced) {
     CHost host;
     ASSERT_TRUE(vm.Open(1024));
     RegisterAll(vm, host);
+    ResetFailureLog();
+    LogCapture log;
     EXPECT_FALSE(vm.CompileFile("pg\\main.txt"));
     EXPECT_EQ(host.journal, c.recorded);
     EXPECT_EQ(Top(vm), 0);
+    // A failure is logged, naming the file and the cause, once: a second
+    // failure of the file adds no line.
+    EXPECT_FALSE(vm.CompileFile("pg\\main.txt"));
+    std::vector<std::string> lines;
+    for (const std::string& l : log.Lines())
+      if (l.rfind("CSquirrelVM::CompileFile() ", 0) == 0) lines.push_back(l.substr(27));
+    EXPECT_EQ(lines, c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
+    host.journal.clear();
     // The machine stays usable.
     ASSERT_TRUE(game.WriteFile("pg/ok.txt", "function scene() { Record(\"ok\") }"));
     ASSERT_TRUE(vm.CompileFile("pg\\ok.txt"));
     ASSERT_TRUE(vm.CallFunction("scene"));
-    EXPECT_EQ(host.journal, std::string(c.recorded) + "ok|");
+    EXPECT_EQ(host.journal, "ok|");
     EXPECT_EQ(Top(vm), 0);
   }
 }
@@ -337,8 +350,11 @@ TEST(SquirrelVM, ScriptErrorsReachTheLogWithTheirCallStack) {
     LogCapture log;
     ASSERT_TRUE(game.WriteFile("pg/bad.txt", "local a = 1\nlocal b = (2\n"));
     EXPECT_FALSE(vm.CompileFile("pg\\bad.txt"));
+    // The window's line, then the log file's one line of the failing file.
     EXPECT_EQ(log.Lines(),
-              (std::vector<std::string>{"pg\\bad.txt line = (3) column = (1) : error expected ')'"}));
+              (std::vector<std::string>{"pg\\bad.txt line = (3) column = (1) : error expected ')'",
+                                        "CSquirrelVM::CompileFile() スクリプトをコンパイルできません[file:pg\\bad.txt]"
+                                        "[error:expected ')'[line:3][column:1]]"}));
   }
 }
 

@@ -2,6 +2,7 @@
 // order at their times on the manual clock, the pixels of a frame, the end and
 // the stop time, volume, the files it refuses, the texture held against the
 // next frame, COM per window, and one frame drawn through the device.
+#include "foundation/failure_once.h"
 #include "foundation/path_utils.h"
 #include "movie_fixture.h"
 
@@ -164,6 +165,7 @@ TEST_F(MoviePlayerTest, FilesThatCannotOrMayNotBePlayedLeaveThePlayerClosed) {
       {"the program folder itself", Windows(program), true},
       {"empty", "", true},
   };
+  ResetFailureLog();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CMoviePlayer player;
@@ -187,7 +189,12 @@ TEST_F(MoviePlayerTest, FilesThatCannotOrMayNotBePlayedLeaveThePlayerClosed) {
       ASSERT_EQ(lines.size(), 1u);
       EXPECT_EQ(lines[0], "CMoviePlayer::Open() ゲームのフォルダの外にあるファイルは開けません。[path:" + c.path + "]");
     } else {
-      for (const std::string& l : lines) EXPECT_EQ(l.find("CMoviePlayer"), std::string::npos) << l;
+      // One line names the file and why it did not open; a second try of the
+      // same file adds none.
+      EXPECT_FALSE(player.Open(c.path.c_str()));
+      ASSERT_EQ(log.Count(), 1u);
+      EXPECT_EQ(lines[0].rfind("CMoviePlayer::Open() ムービーを開けません[file:" + c.path + "][cause:", 0), 0u)
+          << lines[0];
     }
   }
   std::error_code ec;

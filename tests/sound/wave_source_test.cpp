@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "foundation/failure_once.h"
 #include "sound/ogg_reader.h"
 #include "sound/wav_reader.h"
 #include "sound/wave_source.h"
@@ -419,4 +420,49 @@ TEST_F(WaveSourceTest, AnEmptyOrDamagedOggNeverHangsOrOpens) {
   Write("junk.ogg", "OggS" + std::string(4000, '\x5a'));
   EXPECT_FALSE(r.Open("junk.ogg"));
   EXPECT_FALSE(r.IsOpen());
+}
+
+// Each sound that fails is logged once, naming the file and the cause; a good
+// one logs nothing. Three opens (and reads) of each.
+TEST_F(WaveSourceTest, EachFailingSoundIsLoggedOnceWithItsCause) {
+  ResetFailureLog();
+  const std::string music = EncodeOgg(Music(10.0, 22050, 1), 1, 22050);
+  // A byte of an audio page changed: the page fails its checksum, and the
+  // decoder meets a hole there.
+  std::string holed = music;
+  holed[holed.size() * 12 / 20] = char(holed[holed.size() * 12 / 20] ^ 0x5A);
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string bytes;  // empty: no file
+    const char* cause;  // in the line; null: no line
+  } cases[] = {
+      {"a good sound", "good.ogg", music, nullptr},
+      {"no file", "none.ogg", "", "ファイルがありません"},
+      {"an Ogg cut inside its headers", "cut.ogg", music.substr(0, 60), "壊れているか"},
+      {"not RIFF", "junk.wav", "RIFX" + std::string(60, 'x'), "壊れているか"},
+      {"a WAV without data", "nodata.wav", MakeWav(WavLayout{}, "").substr(0, 36) + "junkjunkjunkjunk",
+       "データがありません"},
+      {"an Ogg damaged in the middle", "holed.ogg", holed, "データが壊れています"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.bytes.empty()) Write(c.file, c.bytes);
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+      CWaveSource s;
+      if (!s.Open(c.file)) continue;
+      std::vector<char> all(200000);
+      while (s.Read(all.data(), uint32_t(all.size()), false, nullptr) == all.size()) {
+      }
+    }
+    const std::vector<std::string> lines = log.Lines();
+    if (!c.cause) {
+      EXPECT_TRUE(lines.empty()) << lines[0];
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(c.file), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(c.cause), std::string::npos) << lines[0];
+  }
 }

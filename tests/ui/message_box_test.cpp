@@ -3,7 +3,9 @@
 
 #include <filesystem>
 
+#include "foundation/failure_once.h"
 #include "image/image_cache.h"
+#include "support/log_capture.h"
 #include "ui/message_box_dialog.h"
 #include "ui_fixture.h"
 
@@ -122,12 +124,17 @@ TEST_F(MessageBox, TheDimPlateAndButtonsAreDrawnOverTheScreen) {
   SaveFrame("message_box");
 }
 
-TEST_F(MessageBox, WithoutALayoutFileNothingLoads) {
-  CMessageBoxDialog box(&m_Cache, 800, 600);
-  EXPECT_FALSE(box.Load(0));
-  box.Open();
-  box.Draw();
-  EXPECT_FALSE(box.IsLoaded());
+TEST_F(MessageBox, WithoutALayoutFileNothingLoadsAndTheFileIsLoggedOnce) {
+  ResetFailureLog();
+  LogCapture log;
+  for (int i = 0; i < 2; ++i) {
+    CMessageBoxDialog box(&m_Cache, 800, 600);
+    EXPECT_FALSE(box.Load(0));
+    box.Open();
+    box.Draw();
+    EXPECT_FALSE(box.IsLoaded());
+  }
+  EXPECT_EQ(log.CountOf("CMessageBoxDialog::ReadLayout() 配置ファイルを読み込めません[file:cfg\\MessageBox.ini]"), 1u);
 }
 
 // Opening, the plate comes down fast and settles (the quadratic curve

@@ -560,10 +560,17 @@ void PaintNoise(const Recipe& r, Canvas& c) {
   }
 }
 
+// A streak along the picture's longer side, clear at its start (the tail)
+// and full at its end (the head): the rain draws a wide one moving right.
 void PaintStreak(const Recipe& r, Canvas& c) {
   const float w = float(c.Width()), h = float(c.Height());
-  FillP(c, Segment(w / 2, 2, w / 2, h - 2, w / 2 - 1), VerticalGradient(WithAlpha(Col(r, "colour", "#cfe0ff"), 0), Col(r, "colour", "#cfe0ff"), 0, h),
-        1.5f);
+  const Rgba head = Col(r, "colour", "#cfe0ff"), tail = WithAlpha(head, 0);
+  if (w > h) {
+    const Paint along = [=](float x, float) { return Mix(tail, head, std::clamp(x / w, 0.0f, 1.0f)); };
+    FillP(c, Segment(2, h / 2, w - 2, h / 2, h / 2 - 1), along, 1.5f);
+    return;
+  }
+  FillP(c, Segment(w / 2, 2, w / 2, h - 2, w / 2 - 1), VerticalGradient(tail, head, 0, h), 1.5f);
 }
 
 void PaintParticle(const Recipe& r, Canvas& c) {
@@ -641,7 +648,7 @@ const std::map<std::string, Kind>& Kinds() {
       {"character", {300, 550, true, false}}, {"window", {760, 170, true, false}},    {"plate", {400, 60, true, false}},
       {"buttons", {480, 160, true, false}},   {"slot_frame", {116, 364, true, false}}, {"glyphs", {192, 24, true, false}},
       {"gauge", {240, 20, true, false}},      {"label", {480, 160, true, false}},     {"wait_mark", {192, 24, true, false}},
-      {"noise", {800, 600, true, true}},      {"streak", {4, 48, true, false}},       {"particle", {32, 32, true, false}},
+      {"noise", {800, 600, true, true}},      {"streak", {404, 6, true, false}},       {"particle", {32, 32, true, false}},
       {"mask", {800, 600, false, true}},      {"event", {800, 600, false, false}},
   };
   return kinds;

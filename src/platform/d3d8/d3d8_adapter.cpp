@@ -12,6 +12,7 @@
 #include "platform/raster/pixel_format.h"
 #include "platform/win32/display_mode.h"
 #include "platform/win32/sdl_window.h"
+#include "platform/win32/window.h"
 
 const IID IID_IDirect3D8 = {0x1dd9e8da, 0x1c77, 0x4d40, {0xb0, 0xcf, 0x98, 0xfe, 0xfd, 0xff, 0x95, 0x12}};
 const IID IID_IDirect3DDevice8 = {0x7385e5df, 0x8fe8, 0x41d5, {0x86, 0xb6, 0xd7, 0xb4, 0x85, 0x47, 0xb6, 0xcf}};
@@ -138,6 +139,16 @@ D3DDISPLAYMODE DesktopMode() {
 void WindowClientSize(HWND window, UINT* width, UINT* height) {
   *width = 800;
   *height = 600;
+  // The window's client area, as Direct3D sizes a windowed back buffer. Not
+  // SDL's window size: a full-screen window's SDL size is the display's, while
+  // its client area (what the engine draws) stays the mode's size; the picture
+  // is scaled onto the screen when presented.
+  RECT client{};
+  if (window && GetClientRect(window, &client) && client.right > 0 && client.bottom > 0) {
+    *width = (UINT)client.right;
+    *height = (UINT)client.bottom;
+    return;
+  }
   SDL_Window* sdl = window ? win32::SdlWindowFromHwnd(window) : nullptr;
   if (sdl) {
     int w = 0, h = 0;

@@ -58,7 +58,8 @@ bool IsFormatRefused(D3DFORMAT format, DWORD usage);
 bool IsPoolRefused(D3DPOOL pool);
 // The display mode of the adapter: the desktop (SDL's, when SDL video is up).
 D3DDISPLAYMODE DesktopMode();
-// Client size of a window: its registered SDL window's size, else 800 x 600.
+// Client size of a window: its client rectangle, else its registered SDL
+// window's size, else 800 x 600.
 void WindowClientSize(HWND window, UINT* width, UINT* height);
 
 // Call recording and failure injection. A Call is made at the start of each

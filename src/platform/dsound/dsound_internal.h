@@ -24,6 +24,7 @@ struct HookState {
   std::atomic<bool> initializeFails{false};
   std::atomic<DWORD> refusedLevel{0};
   std::atomic<int> creationsBeforeFailure{-1};
+  std::atomic<int> outputPeak{0};  // largest |sample| written out since taken
   std::mutex capsMutex;
   bool capsOverridden = false;
   DSCAPS caps{};

@@ -104,10 +104,17 @@ void Output::Callback(void* self, uint8_t* stream, int len) {
 }
 
 void ClampInto(const float* acc, int16_t* out, size_t samples) {
+  int peak = 0;
   for (size_t i = 0; i < samples; ++i) {
     float v = acc[i];
     v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
     out[i] = int16_t(std::lrintf(v));  // to nearest: truncation lost half a step of every quiet sample
+    const int magnitude = out[i] < 0 ? -int(out[i]) : int(out[i]);
+    peak = magnitude > peak ? magnitude : peak;
+  }
+  std::atomic<int>& held = Hooks().outputPeak;
+  int seen = held.load();
+  while (peak > seen && !held.compare_exchange_weak(seen, peak)) {
   }
 }
 

@@ -11,6 +11,7 @@ void ResetTestHooks() {
   h.initializeFails = false;
   h.refusedLevel = 0;
   h.creationsBeforeFailure = -1;
+  h.outputPeak = 0;
   std::lock_guard<std::mutex> lock(h.capsMutex);
   h.capsOverridden = false;
 }
@@ -38,6 +39,8 @@ uint64_t GetMixedFrames(IDirectSound* device) {
   Device* d = Device::From(device);
   return d ? d->MixedFrames() : 0;
 }
+
+int TakeOutputPeak() { return Hooks().outputPeak.exchange(0); }
 
 void LoseBuffers(IDirectSound* device) {
   if (Device* d = Device::From(device)) d->LoseBuffers();

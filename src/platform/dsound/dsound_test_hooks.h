@@ -24,6 +24,10 @@ uint32_t GetOutputChannels(IDirectSound* device);
 // The frames the device has mixed so far (manually or for SDL).
 uint64_t GetMixedFrames(IDirectSound* device);
 
+// The largest magnitude of a 16-bit sample written to any output (the SDL
+// stream or a manual pull) since the last call, which starts the next count.
+int TakeOutputPeak();
+
 // Makes every secondary buffer of the device lost (stopped, memory gone).
 void LoseBuffers(IDirectSound* device);
 // While on, Restore of a lost buffer answers DSERR_BUFFERLOST.

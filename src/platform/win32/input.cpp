@@ -230,6 +230,26 @@ POINT ClientCursor(HWND hwnd) {
 std::mutex g_injectMutex;
 std::unordered_map<HWND, POINT> g_injectedAt;
 
+// A client position in the pixels of the window's SDL events: a full-screen
+// window's picture is scaled to the SDL window's size (moves and clicks are
+// injected where the player would point at them).
+POINT ToShown(HWND hwnd, POINT c) {
+  int sw = 0, sh = 0;
+  RECT r;
+  GetClientRect(hwnd, &r);
+  {
+    std::lock_guard<std::recursive_mutex> l(Lock());
+    auto w = Find(hwnd);
+    if (!w || !w->sdl || !w->sdlFullScreen) return c;
+    SDL_GetWindowSize(w->sdl, &sw, &sh);
+  }
+  if (sw > 0 && sh > 0 && r.right > 0 && r.bottom > 0) {
+    c.x = (LONG)((int64_t)c.x * sw / r.right);
+    c.y = (LONG)((int64_t)c.y * sh / r.bottom);
+  }
+  return c;
+}
+
 WPARAM Keys() {
   WPARAM k = 0;
   if (GetAsyncKeyState(VK_LBUTTON) & 0x8000) k |= MK_LBUTTON;
@@ -267,11 +287,12 @@ void InjectMouseMove(HWND hwnd, int x, int y) {
   }
   uint32_t id = SdlIdOf(hwnd);
   if (id) {
+    const POINT shown = ToShown(hwnd, POINT{x, y});
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.windowID = id;
-    e.motion.x = x;
-    e.motion.y = y;
+    e.motion.x = shown.x;
+    e.motion.y = shown.y;
     SDL_PushEvent(&e);
     return;
   }
@@ -290,19 +311,7 @@ void InjectMouseButton(HWND hwnd, int button, bool down) {
     if (it != g_injectedAt.end()) c = it->second;
   }
   if (id) {
-    // Positions of a full-screen SDL window are in its own (scaled) pixels.
-    int sw = 0, sh = 0;
-    RECT r;
-    GetClientRect(hwnd, &r);
-    {
-      std::lock_guard<std::recursive_mutex> l(Lock());
-      auto w = Find(hwnd);
-      if (w && w->sdl && w->sdlFullScreen) SDL_GetWindowSize(w->sdl, &sw, &sh);
-    }
-    if (sw > 0 && r.right > 0 && r.bottom > 0) {
-      c.x = (LONG)((int64_t)c.x * sw / r.right);
-      c.y = (LONG)((int64_t)c.y * sh / r.bottom);
-    }
+    c = ToShown(hwnd, c);
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.windowID = id;

@@ -3,7 +3,16 @@
 // while a test policy is set, no box is shown: the caption and text go to
 // stderr and the answer is the policy's, by default the box's first button
 // (IDOK for MB_OK and MB_OKCANCEL, IDYES for MB_YESNO and MB_YESNOCANCEL).
+//
+// The buttons are labelled in the user's language (Japanese when LC_ALL,
+// LC_MESSAGES or LANG, the first one set, starts with "ja"; else English),
+// left to right in Windows' order. Enter presses the first button (the
+// default), Escape Cancel, else No, else the last button; closing the box
+// answers as Escape. On a bare X server the box is given the keyboard focus.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "platform/win32/win_types.h"
 
@@ -48,5 +57,15 @@ void SetMessageBoxPolicy(MessageBoxPolicy policy);
 
 // The box's first button: the default answer without a display.
 int DefaultMessageBoxAnswer(UINT type);
+
+// A button as the box shows it: its answer, its label (UTF-8, in the user's
+// language) and whether Enter or Escape presses it.
+struct MessageBoxButton {
+  int id;
+  std::string label;
+  bool enter = false;
+  bool escape = false;
+};
+std::vector<MessageBoxButton> MessageBoxButtons(UINT type);
 
 }  // namespace win32

@@ -10,6 +10,7 @@
 #include "platform/win32/last_error.h"
 #include "platform/win32/sdl_window.h"
 #include "platform/win32/user_state.h"
+#include "platform/win32/x11_window.h"
 
 namespace win32::user {
 namespace {
@@ -147,6 +148,7 @@ void SyncSdlWindow(HWND hwnd) {
   bool wantFs = DisplayChanged() && visible && !w->iconic;
   if (wantFs != w->sdlFullScreen) {
     SDL_SetWindowFullscreen(w->sdl, wantFs ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (wantFs) FitFullScreenWindow(w->sdl);
     w->sdlFullScreen = wantFs;
     // A full-screen switch loses the window's Direct3D device.
     win32::NotifyWindowEvent(hwnd, win32::WindowEvent::kDisplayModeChanged);

@@ -1,6 +1,7 @@
 #include "platform/win32/wide_char.h"
 
 #include <cstring>
+#include <cwchar>
 #include <string_view>
 
 #include "platform/win32/code_page.h"
@@ -37,7 +38,17 @@ std::wstring SjisToWide(std::string_view sjis) {
   }
   size_t i = 0;
   while (i < sjis.size()) {
-    size_t len = (win32::IsSjisLead(static_cast<unsigned char>(sjis[i])) && i + 1 < sjis.size()) ? 2 : 1;
+    const unsigned char c = static_cast<unsigned char>(sjis[i]);
+    size_t len = (win32::IsSjisLead(c) && i + 1 < sjis.size()) ? 2 : 1;
+    // An escape is one character of seven bytes.
+    if (c == win32::kCodePageEscape && i + win32::kCodePageEscapeSize <= sjis.size()) {
+      utf8.clear();
+      if (win32::SjisToUtf8(sjis.substr(i, win32::kCodePageEscapeSize), &utf8) && !utf8.empty()) {
+        AppendUtf8(utf8, &wide);
+        i += win32::kCodePageEscapeSize;
+        continue;
+      }
+    }
     utf8.clear();
     if (win32::SjisToUtf8(sjis.substr(i, len), &utf8) && !utf8.empty()) {
       AppendUtf8(utf8, &wide);
@@ -77,6 +88,34 @@ int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR text, int size, LPWSTR wide
     return 0;
   }
   std::memcpy(wide, result.data(), result.size() * sizeof(wchar_t));
+  return needed;
+}
+
+int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR wide, int size, LPSTR text, int capacity, LPCSTR defaultChar,
+                        BOOL* usedDefault) {
+  if (codePage != CP_UTF8 || wide == nullptr || size == 0 || size < -1 || capacity < 0 ||
+      (capacity > 0 && text == nullptr) || defaultChar != nullptr || usedDefault != nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  // With size -1 the terminator is converted too (and counted).
+  const size_t units = size == -1 ? std::wcslen(wide) + 1 : size_t(size);
+  std::string result;
+  for (size_t i = 0; i < units; ++i) {
+    const uint32_t cp = static_cast<uint32_t>(wide[i]);
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      result.push_back('?');
+    else
+      win32::AppendUtf8CodePoint(cp, &result);
+  }
+  const int needed = static_cast<int>(result.size());
+  if (capacity == 0) return needed;
+  if (needed > capacity) {
+    text[0] = '\0';
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::memcpy(text, result.data(), result.size());
   return needed;
 }
 

@@ -25,6 +25,18 @@ typedef const WCHAR* LPCWSTR;
 // empty string rather than unterminated units).
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int size, LPWSTR wide, int capacity);
 
+#define CP_UTF8 65001u
+
+// Converts `size` units of `wide` (-1: up to and including its terminator)
+// into `capacity` bytes of `text`; only CP_UTF8 is known (the engine writes
+// host text files in it). capacity 0 answers the bytes needed without writing.
+// A unit that is no character (a lone surrogate, beyond U+10FFFF) becomes '?'.
+// defaultChar and usedDefault must be null, as Windows asks for CP_UTF8.
+// Answers the bytes written, or 0 with the last error set, as
+// MultiByteToWideChar does (text[0] is 0 when the result does not fit).
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int size, LPSTR text, int capacity,
+                        LPCSTR defaultChar, BOOL* usedDefault);
+
 namespace win32 {
 
 // The Shift-JIS form of a wide string (up to its terminator); a character
