@@ -45,6 +45,8 @@ const char kCutShort[] = "画素データが途中で切れています。足り
 
 bool CImageFile::Open(const std::string& path) {
   Close();
+  // No name is no picture asked for (a sprite's unused picture slots): nothing to tell.
+  if (path.empty()) return false;
   std::string name, extension;
   SplitFileName(path, name, extension);
   if (StringToLower(extension) != "bmp") {
