@@ -11,9 +11,14 @@
 // top of each turn of the main loop hands control to the play script, which
 // runs on a thread of its own while the loop waits for it, so the script reads
 // as a sequence (press, wait for a scene, take a frame) and everything it does
-// happens between two frames. While the loop waits in the hook it is in no
-// timed wait, so the clock stands still. The script reports to the parent one
-// line at a time; when it returns, the game is told to quit.
+// happens between two frames. From the first frame on, the clock moves a step
+// at a time only while the loop sleeps (for its next frame, or blocked on a
+// thread that sleeps) beside the timer thread: not while it works, nor while
+// the script has its turn, however many other threads sleep (a sound's refill
+// thread), so frames come on their schedule however loaded the machine. Sound
+// is mixed at the clock's pace, so a voice lasts its length in game time. The
+// script reports to the parent one line at a time; when it returns, the game
+// is told to quit.
 #pragma once
 
 #include <pthread.h>
@@ -37,9 +42,11 @@
 #include "game/game_main.h"
 #include "game/game_test_hooks.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
+#include "platform/dsound/dsound_test_hooks.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/file_api.h"
 #include "platform/win32/input.h"
+#include "platform/win32/thread.h"
 #include "platform/win32/user_test.h"
 #include "support/child_process.h"
 
@@ -107,12 +114,15 @@ class Play {
     Report("pid " + std::to_string(getpid()));
     static win32::ManualClock clock(1000);
     win32::ManualClockDriver driver(clock, 2, [this] { return uint64_t(m_StepMs.load()); }, 20);
+    m_pDriver = &driver;
+    dsound::SetClockPacedMixing(true);
     SetGameFrameHook(&Play::Hook);
     const char* argv[] = {"game"};
     win32::SetCommandLineFromArgs(1, argv);
     const int status =
         GameWinMain(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)), nullptr, GetCommandLineA(), 1);
     SetGameFrameHook(nullptr);
+    m_pDriver = nullptr;
     driver.Stop();
     if (m_Thread.joinable()) {
       // The game ended under a waiting script (it quit by itself): let the
@@ -248,6 +258,8 @@ class Play {
     m_NextTurnSkips = game->m_FrameTimer.IsSkipFrame() || game->m_Renderer.IsDeviceLost();
     if (m_Done) return;
     if (!m_Thread.joinable()) {
+      // From here on game time follows the loop.
+      m_pDriver->RequireThread(GetCurrentThreadId());
       m_ScriptTurn = true;
       m_Thread = std::thread([this] {
         {
@@ -270,6 +282,8 @@ class Play {
     if (m_Done) {
       lock.unlock();
       m_Thread.join();
+      // The way out may wait on threads that sleep while the loop is gone.
+      m_pDriver->RequireThread(0);
       game->Quit();
     }
   }
@@ -285,6 +299,7 @@ class Play {
   int m_Frame = 0;
   bool m_LastTurnDrew = false, m_NextTurnSkips = false;
   std::atomic<int> m_StepMs{1};  // read by the clock's driver
+  win32::ManualClockDriver* m_pDriver = nullptr;  // while Run runs the game
   pthread_t m_WindowThread{};
 };
 

@@ -11,6 +11,7 @@
 #include "platform/win32/clock.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/sync.h"
+#include "platform/win32/thread.h"
 #include "platform/win32/waitable.h"
 
 namespace {
@@ -220,6 +221,52 @@ TEST(ManualClockDriver, AdvancesOnlyWhileEnoughThreadsSleep) {
   EXPECT_EQ(woke.load(), 2);
   EXPECT_GE(timeGetTime(), 10u);
   EXPECT_EQ(driver.Steps(), uint64_t(timeGetTime()));
+}
+
+// With a required thread (a game loop) the clock stands still while that
+// thread works, however many others sleep; it moves while the thread sleeps,
+// and while it waits for a critical section that a sleeper holds.
+TEST(ManualClockDriver, ARequiredThreadMovesTheClockOnlyWhileItSleepsOrWaitsOnASleeper) {
+  win32::ManualClock clock(0);
+  CRITICAL_SECTION cs;
+  InitializeCriticalSection(&cs);
+  std::atomic<DWORD> loopId{0};
+  std::atomic<int> phase{0};
+  std::atomic<bool> held{false};
+  std::thread loop([&] {
+    loopId = GetCurrentThreadId();
+    while (phase.load() == 0) usleep(1000);  // working: in no wait of the layer
+    Sleep(5);
+    phase = 2;
+    EnterCriticalSection(&cs);
+    LeaveCriticalSection(&cs);
+    phase = 3;
+  });
+  while (loopId.load() == 0) usleep(1000);
+  win32::ManualClockDriver driver(clock, 2, [] { return uint64_t(1); }, 0);
+  driver.RequireThread(loopId.load());
+  std::thread holder([&] {
+    EnterCriticalSection(&cs);
+    held = true;
+    Sleep(20);
+    LeaveCriticalSection(&cs);
+  });
+  std::thread first([] { Sleep(1000); }), second([] { Sleep(1000); });
+  win32::ManualClock::WaitForTimedWaiters(3);
+  usleep(20000);  // real time in which a driver counting sleepers alone would advance
+  EXPECT_EQ(timeGetTime(), 0u);
+  EXPECT_TRUE(held.load());
+  phase = 1;
+  ReturnsWithin(10000, [&] { loop.join(); }, "the loop's sleep and its wait on the sleeping holder");
+  EXPECT_EQ(phase.load(), 3);
+  EXPECT_GE(timeGetTime(), 20u);
+  EXPECT_LT(timeGetTime(), 1000u);
+  holder.join();
+  driver.RequireThread(0);  // the count alone again: the two long sleepers wake
+  ReturnsWithin(10000, [&] { first.join(); }, "the first long sleeper");
+  second.join();
+  driver.Stop();
+  DeleteCriticalSection(&cs);
 }
 
 // The driver stops however many threads wait, none or fewer than it waits

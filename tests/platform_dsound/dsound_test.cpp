@@ -3,6 +3,8 @@
 // loss, and the SDL output pacing in real time.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 
 #include <atomic>
@@ -575,6 +577,43 @@ TEST(DirectSoundOutput, TheSdlDeviceMixesInRealTime) {
   EXPECT_GT(play, 0u);
   b->Release();
   ds->Release();
+}
+
+// A device paced by the process clock plays the manual clock's time, not real
+// time: real time moves no cursor, the cursor follows each advance, and a
+// one-shot sound ends once the clock has moved through its length.
+TEST(DirectSoundOutput, AClockPacedDeviceFollowsTheManualClockNotRealTime) {
+  dsound::ResetTestHooks();
+  dsound::SetClockPacedMixing(true);
+  win32::ManualClock clock(1000);
+  IDirectSound* ds = nullptr;
+  ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
+  ASSERT_EQ(ds->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
+  int16_t dummy[2];
+  EXPECT_FALSE(dsound::PullFrames(ds, dummy, 1));  // not mixed by hand
+  ASSERT_EQ(dsound::GetOutputRate(ds), 44100u);
+  WAVEFORMATEX f = Pcm(2, 44100, 16);
+  DSBUFFERDESC d = Desc(DSBCAPS_CTRLVOLUME, 4410 * 4, &f);  // 100 ms
+  IDirectSoundBuffer* b = nullptr;
+  ASSERT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DS_OK);
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  usleep(300000);  // real time in which an output of its own would mix 13230 frames
+  DWORD play = 1, status = 0;
+  ASSERT_EQ(b->GetCurrentPosition(&play, nullptr), DS_OK);
+  EXPECT_EQ(play, 0u);
+  clock.AdvanceMs(40);
+  ASSERT_EQ(b->GetCurrentPosition(&play, nullptr), DS_OK);
+  EXPECT_EQ(play, 1764u * 4);
+  clock.AdvanceMs(59);
+  ASSERT_EQ(b->GetStatus(&status), DS_OK);
+  EXPECT_NE(status & DSBSTATUS_PLAYING, 0u);
+  clock.AdvanceMs(2);
+  ASSERT_EQ(b->GetStatus(&status), DS_OK);
+  EXPECT_EQ(status & DSBSTATUS_PLAYING, 0u);
+  EXPECT_EQ(dsound::GetMixedFrames(ds), 4454u);  // 101 ms at 44100
+  b->Release();
+  ds->Release();
+  dsound::ResetTestHooks();
 }
 
 // Every device plays through the process's one SDL output (the dummy driver,

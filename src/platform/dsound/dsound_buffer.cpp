@@ -61,6 +61,7 @@ DWORD Buffer::PlayCursorLocked() const { return DWORD(m_Position >> 32) * m_Form
 
 HRESULT Buffer::GetCurrentPosition(LPDWORD playCursor, LPDWORD writeCursor) {
   if (IsPrimary()) return DSERR_PRIOLEVELNEEDED;
+  m_Device->FollowClock();
   std::lock_guard<std::mutex> lock(m_Mutex);
   DWORD play = PlayCursorLocked();
   DWORD write = play;
@@ -120,6 +121,7 @@ HRESULT Buffer::GetStatus(LPDWORD status) {
     *status = DSBSTATUS_PLAYING | DSBSTATUS_LOOPING;
     return DS_OK;
   }
+  m_Device->FollowClock();
   std::lock_guard<std::mutex> lock(m_Mutex);
   DWORD s = 0;
   if (m_Lost) s |= DSBSTATUS_BUFFERLOST;
@@ -138,6 +140,7 @@ HRESULT Buffer::Lock(DWORD offset, DWORD bytes, LPVOID* ptr1, LPDWORD size1, LPV
   if (ptr2) *ptr2 = nullptr;
   if (size2) *size2 = 0;
   if (IsPrimary()) return DSERR_PRIOLEVELNEEDED;  // writing the primary buffer is not offered
+  m_Device->FollowClock();
   std::lock_guard<std::mutex> lock(m_Mutex);
   if (m_Lost) return DSERR_BUFFERLOST;
   DWORD size = DWORD(m_Data.size());
@@ -186,6 +189,7 @@ bool Buffer::CommitLocked(void* ptr, DWORD size) {
 }
 
 HRESULT Buffer::Unlock(LPVOID ptr1, DWORD size1, LPVOID ptr2, DWORD size2) {
+  m_Device->FollowClock();
   std::lock_guard<std::mutex> lock(m_Mutex);
   bool ok = true;
   if (ptr1) ok = CommitLocked(ptr1, size1) && ok;
@@ -195,6 +199,7 @@ HRESULT Buffer::Unlock(LPVOID ptr1, DWORD size1, LPVOID ptr2, DWORD size2) {
 
 HRESULT Buffer::Play(DWORD, DWORD, DWORD flags) {
   if (IsPrimary()) return DS_OK;  // the primary buffer always plays
+  m_Device->FollowClock();
   std::lock_guard<std::mutex> lock(m_Mutex);
   if (m_Lost) return DSERR_BUFFERLOST;
   m_Playing = true;
@@ -204,6 +209,7 @@ HRESULT Buffer::Play(DWORD, DWORD, DWORD flags) {
 
 HRESULT Buffer::SetCurrentPosition(DWORD position) {
   if (IsPrimary()) return DSERR_INVALIDCALL;
+  m_Device->FollowClock();
   std::lock_guard<std::mutex> lock(m_Mutex);
   if (position >= m_Data.size()) return DSERR_INVALIDPARAM;
   DWORD frame = position / m_Format.nBlockAlign;
@@ -222,6 +228,7 @@ HRESULT Buffer::SetFormat(LPCWAVEFORMATEX format) {
 HRESULT Buffer::SetVolume(LONG volume) {
   if (!(m_Flags & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
   if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
+  m_Device->FollowClock();
   std::lock_guard<std::mutex> lock(m_Mutex);
   m_Volume = volume;
   return DS_OK;
@@ -230,6 +237,7 @@ HRESULT Buffer::SetVolume(LONG volume) {
 HRESULT Buffer::SetPan(LONG pan) {
   if (!(m_Flags & DSBCAPS_CTRLPAN)) return DSERR_CONTROLUNAVAIL;
   if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT) return DSERR_INVALIDPARAM;
+  m_Device->FollowClock();
   std::lock_guard<std::mutex> lock(m_Mutex);
   m_Pan = pan;
   return DS_OK;
@@ -239,6 +247,7 @@ HRESULT Buffer::SetFrequency(DWORD frequency) {
   if (!(m_Flags & DSBCAPS_CTRLFREQUENCY) || IsPrimary()) return DSERR_CONTROLUNAVAIL;
   if (frequency != DSBFREQUENCY_ORIGINAL && (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX))
     return DSERR_INVALIDPARAM;
+  m_Device->FollowClock();
   std::lock_guard<std::mutex> lock(m_Mutex);
   m_Frequency = frequency;
   return DS_OK;
@@ -246,6 +255,7 @@ HRESULT Buffer::SetFrequency(DWORD frequency) {
 
 HRESULT Buffer::Stop() {
   if (IsPrimary()) return DS_OK;
+  m_Device->FollowClock();
   std::lock_guard<std::mutex> lock(m_Mutex);
   m_Playing = false;
   return DS_OK;
@@ -253,6 +263,7 @@ HRESULT Buffer::Stop() {
 
 HRESULT Buffer::Restore() {
   if (IsPrimary()) return DS_OK;
+  m_Device->FollowClock();
   std::lock_guard<std::mutex> lock(m_Mutex);
   if (!m_Lost) return DS_OK;
   if (Hooks().restoreRefused.load()) return DSERR_BUFFERLOST;

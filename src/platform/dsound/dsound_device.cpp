@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dsound/dsound_internal.h"
+#include "platform/win32/clock.h"
 #include "platform/win32/com.h"
 
 // Class and interface ids of this layer (our own values: nothing stored
@@ -81,7 +82,8 @@ HRESULT Device::Initialize(const GUID*) {
   if (m_Initialized) return DSERR_ALREADYINITIALIZED;
   if (Hooks().initializeFails.load()) return DSERR_NODRIVER;
   m_Manual = Hooks().manualMixing.load();
-  if (!m_Manual) {
+  m_ClockPaced = !m_Manual && Hooks().clockPacedMixing.load();
+  if (!m_Manual && !m_ClockPaced) {
     if (!Output::Get().Attach(this)) return DSERR_NODRIVER;
     m_Attached = true;
   }
@@ -215,8 +217,37 @@ void Device::Mix(int16_t* out, uint32_t frames) {
 
 void Device::MixInto(float* acc, uint32_t frames, uint32_t channels, uint32_t rate) {
   std::lock_guard<std::mutex> lock(m_MixMutex);
+  MixLocked(acc, frames, channels, rate);
+}
+
+void Device::MixLocked(float* acc, uint32_t frames, uint32_t channels, uint32_t rate) {
   for (Buffer* b : m_Buffers) b->MixInto(acc, frames, channels, rate);
   m_MixedFrames += frames;
+}
+
+void Device::FollowClock() {
+  if (!m_ClockPaced) return;
+  // The frames one pass mixes at most (the scratch space they need).
+  constexpr uint64_t kChunkFrames = 4096;
+  std::lock_guard<std::mutex> lock(m_MixMutex);
+  win32::Clock& clock = win32::GetClock();
+  const uint64_t now = clock.NowNs();
+  const uint32_t rate = m_Rate.load(), channels = m_Channels.load();
+  // A new clock or rate: count again from now (nothing owed from before).
+  if (m_PaceClock != &clock || m_PaceRate != rate || now < m_PaceOriginNs) {
+    m_PaceClock = &clock;
+    m_PaceRate = rate;
+    m_PaceOriginNs = now;
+    m_PaceFrames = 0;
+    return;
+  }
+  const uint64_t due = (now - m_PaceOriginNs) / 1000 * rate / 1000000;
+  while (m_PaceFrames < due) {
+    const uint32_t n = uint32_t(std::min(due - m_PaceFrames, kChunkFrames));
+    m_PaceScratch.assign(size_t(n) * channels, 0.0f);
+    MixLocked(m_PaceScratch.data(), n, channels, rate);
+    m_PaceFrames += n;
+  }
 }
 
 void Device::LoseBuffers() {

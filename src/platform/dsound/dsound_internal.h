@@ -20,6 +20,7 @@ class Device;
 // Process-wide hook state (dsound_test_hooks.h).
 struct HookState {
   std::atomic<bool> manualMixing{false};
+  std::atomic<bool> clockPacedMixing{false};
   std::atomic<bool> restoreRefused{false};
   std::atomic<bool> initializeFails{false};
   std::atomic<DWORD> refusedLevel{0};
@@ -134,6 +135,11 @@ class Device final : public IDirectSound {
   // Adds the next `frames` frames of every playing buffer into acc
   // (interleaved floats at the given format) and counts them as mixed.
   void MixInto(float* acc, uint32_t frames, uint32_t channels, uint32_t rate);
+  // A device paced by the process clock mixes (and drops) the frames the
+  // clock has moved through since its last mix; nothing for other devices.
+  // Buffers call it before each change or reading of their state, holding
+  // no lock.
+  void FollowClock();
   // The shared output's format, which this device now plays at.
   void AdoptFormat(uint32_t rate, uint32_t channels);
   bool IsManual() const { return m_Manual; }
@@ -148,18 +154,27 @@ class Device final : public IDirectSound {
 
  private:
   void CloseOutput();
+  void MixLocked(float* acc, uint32_t frames, uint32_t channels, uint32_t rate);
 
   std::atomic<ULONG> m_Ref{1};
   std::atomic<DWORD> m_Level{0};
   bool m_Initialized = false;
   bool m_Manual = false;
   bool m_Attached = false;     // mixed by the shared output
+  bool m_ClockPaced = false;   // mixed by FollowClock
   std::mutex m_StateMutex;     // initialisation and the output
   std::mutex m_MixMutex;       // the buffer list and the mix
   std::vector<Buffer*> m_Buffers;
   std::atomic<uint32_t> m_Rate{44100};
   std::atomic<uint32_t> m_Channels{2};
   std::atomic<uint64_t> m_MixedFrames{0};
+  // The pace (under the mix lock): the clock and rate it follows, the time
+  // it counts from and the frames mixed since.
+  const void* m_PaceClock = nullptr;
+  uint32_t m_PaceRate = 0;
+  uint64_t m_PaceOriginNs = 0;
+  uint64_t m_PaceFrames = 0;
+  std::vector<float> m_PaceScratch;
 };
 
 // The process's one SDL audio output (dsound_output.cpp). The first device

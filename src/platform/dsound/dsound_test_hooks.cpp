@@ -7,6 +7,7 @@ namespace dsound {
 void ResetTestHooks() {
   HookState& h = Hooks();
   h.manualMixing = false;
+  h.clockPacedMixing = false;
   h.restoreRefused = false;
   h.initializeFails = false;
   h.refusedLevel = 0;
@@ -17,6 +18,8 @@ void ResetTestHooks() {
 }
 
 void SetManualMixing(bool on) { Hooks().manualMixing = on; }
+
+void SetClockPacedMixing(bool on) { Hooks().clockPacedMixing = on; }
 
 bool PullFrames(IDirectSound* device, int16_t* out, uint32_t frames) {
   Device* d = Device::From(device);

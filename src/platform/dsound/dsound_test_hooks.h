@@ -14,6 +14,13 @@ void ResetTestHooks();
 // While on, devices initialised from then on open no SDL audio device: their
 // mixer runs only when PullFrames asks for frames.
 void SetManualMixing(bool on);
+// While on, devices initialised from then on open no SDL audio device either:
+// their mix follows the process clock. Before a buffer's state is changed or
+// read, the device mixes (and drops) the frames for the time the clock has
+// moved since, at the output's rate. On a manual clock a sound then lasts its
+// length in the clock's time, however slowly the clock moves. Manual mixing
+// takes precedence.
+void SetClockPacedMixing(bool on);
 // Mixes `frames` frames of the device's output (interleaved signed 16-bit at
 // the output's channel count) into out, moving every playing buffer's cursor.
 // False for a device that has no manual mixer.

@@ -36,9 +36,14 @@ void ManualClockDriver::Stop() {
   if (m_thread->thread.joinable()) m_thread->thread.join();
 }
 
+void ManualClockDriver::RequireThread(DWORD thread) {
+  m_required = thread;
+  ManualClock::WakeTimedWaitWatchers();
+}
+
 void ManualClockDriver::Run() {
   while (!m_stop.load()) {
-    if (!ManualClock::WaitForTimedWaiters(m_waiters, m_stop) || m_stop.load()) break;
+    if (!ManualClock::WaitForTimedWaiters(m_waiters, m_required, m_stop) || m_stop.load()) break;
     m_clock.AdvanceMs(m_stepMs());
     ++m_steps;
     if (m_pauseUs) usleep(m_pauseUs);

@@ -57,6 +57,13 @@ class ManualClock : public Clock {
   // WakeTimedWaitWatchers is called after setting it; true when the count
   // was reached.
   static bool WaitForTimedWaiters(size_t count, const std::atomic<bool>& stop);
+  // The same, and unless `required` holds 0 the thread of that id must be one
+  // of the sleepers: in a timed wait, or blocked without a time-out (a wait
+  // on an object, a critical section another thread holds), where it counts
+  // as one of `count`. A thread waiting anywhere else (a lock of its own, a
+  // condition variable) counts as working. `required` is read each time the
+  // waits change or WakeTimedWaitWatchers is called.
+  static bool WaitForTimedWaiters(size_t count, const std::atomic<DWORD>& required, const std::atomic<bool>& stop);
   static void WakeTimedWaitWatchers();
 
  private:
@@ -70,6 +77,13 @@ class ManualClock : public Clock {
 // sleeper is needed to release it, and no advance happens after Stop
 // returns. Starts in the constructor; Stop may be called from any thread but
 // the driver's, more than once.
+//
+// RequireThread names a thread that must be one of the sleepers (see
+// WaitForTimedWaiters): a game loop, so that a thread sleeping beside the
+// timer thread (a sound's refill thread in its long wait) does not move time
+// on while the loop works, nor while it is busy elsewhere (a play script's
+// turn). Time then stands still for as long as that thread neither sleeps nor
+// blocks on another thread; while it waits on one, that one's sleeps move it.
 class ManualClockDriver {
  public:
   ManualClockDriver(ManualClock& clock, size_t waiters, std::function<uint64_t()> stepMs, unsigned pauseUs);
@@ -78,6 +92,9 @@ class ManualClockDriver {
   ManualClockDriver& operator=(const ManualClockDriver&) = delete;
 
   void Stop();
+  // From now on each step needs the thread of that id (0: none) among the
+  // sleepers. Any thread may call it.
+  void RequireThread(DWORD thread);
   // Advances made so far.
   uint64_t Steps() const { return m_steps.load(); }
 
@@ -90,6 +107,7 @@ class ManualClockDriver {
   const std::function<uint64_t()> m_stepMs;
   const unsigned m_pauseUs;
   std::atomic<bool> m_stop{false};
+  std::atomic<DWORD> m_required{0};
   std::atomic<uint64_t> m_steps{0};
   Thread* m_thread;
 };

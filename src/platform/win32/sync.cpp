@@ -17,7 +17,11 @@ void InitializeCriticalSection(LPCRITICAL_SECTION section) {
 void DeleteCriticalSection(LPCRITICAL_SECTION section) { pthread_mutex_destroy(&section->mutex); }
 
 void EnterCriticalSection(LPCRITICAL_SECTION section) {
-  pthread_mutex_lock(&section->mutex);
+  if (pthread_mutex_trylock(&section->mutex) != 0) {
+    // Held by another thread: waiting here is waiting on that thread.
+    win32::BlockedScope blocked;
+    pthread_mutex_lock(&section->mutex);
+  }
   section->OwningThread.store(GetCurrentThreadId());
   ++section->RecursionCount;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/win32/clock.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/thread.h"
 
 namespace win32 {
 
@@ -15,17 +16,19 @@ struct Waiter {
 
 namespace {
 
-// A thread in a timed wait: its deadline on the current clock and the manual
-// clock generation it has last seen.
+// A thread in a timed wait: its deadline on the current clock, the manual
+// clock generation it has last seen, and its id.
 struct TimedWait {
   Waiter* waiter;
   uint64_t deadline;
   uint64_t seenGeneration;
+  DWORD thread;
 };
 
 struct WaitState {
   std::mutex lock;
   std::vector<TimedWait*> timed;
+  std::vector<DWORD> blocked;  // threads in a wait without time-out or on a held critical section
   uint64_t generation = 0;  // bumped by every manual advance
   std::condition_variable changed;  // a timed waiter saw a generation, came or left
 };
@@ -98,13 +101,16 @@ DWORD WaitOn(Waitable* object, DWORD milliseconds) {
   }
   Waiter& self = ThisWaiter();
   const bool timed = milliseconds != INFINITE;
-  TimedWait timedWait{&self, 0, 0};
+  const DWORD thread = GetCurrentThreadId();
+  TimedWait timedWait{&self, 0, 0, thread};
   if (timed) {
     timedWait.deadline = GetClock().NowNs() + uint64_t(milliseconds) * 1000000ull;
     timedWait.seenGeneration = s.generation;
     s.timed.push_back(&timedWait);
-    s.changed.notify_all();
+  } else {
+    s.blocked.push_back(thread);
   }
+  s.changed.notify_all();
   if (object) object->m_waiters.push_back(&self);
 
   DWORD result = WAIT_TIMEOUT;
@@ -139,11 +145,26 @@ DWORD WaitOn(Waitable* object, DWORD milliseconds) {
     auto& list = object->m_waiters;
     list.erase(std::find(list.begin(), list.end(), &self));
   }
-  if (timed) {
+  if (timed)
     s.timed.erase(std::find(s.timed.begin(), s.timed.end(), &timedWait));
-    s.changed.notify_all();
-  }
+  else
+    s.blocked.erase(std::find(s.blocked.begin(), s.blocked.end(), thread));
+  s.changed.notify_all();
   return result;
+}
+
+BlockedScope::BlockedScope() : m_thread(GetCurrentThreadId()) {
+  WaitState& s = State();
+  std::lock_guard<std::mutex> lock(s.lock);
+  s.blocked.push_back(m_thread);
+  s.changed.notify_all();
+}
+
+BlockedScope::~BlockedScope() {
+  WaitState& s = State();
+  std::lock_guard<std::mutex> lock(s.lock);
+  s.blocked.erase(std::find(s.blocked.begin(), s.blocked.end(), m_thread));
+  s.changed.notify_all();
 }
 
 void ManualClock::AdvanceNs(uint64_t ns) {
@@ -169,10 +190,25 @@ void ManualClock::WaitForTimedWaiters(size_t count) {
 }
 
 bool ManualClock::WaitForTimedWaiters(size_t count, const std::atomic<bool>& stop) {
+  static const std::atomic<DWORD> none{0};
+  return WaitForTimedWaiters(count, none, stop);
+}
+
+bool ManualClock::WaitForTimedWaiters(size_t count, const std::atomic<DWORD>& required,
+                                      const std::atomic<bool>& stop) {
   WaitState& s = State();
   std::unique_lock<std::mutex> lock(s.lock);
-  s.changed.wait(lock, [&] { return stop.load() || s.timed.size() >= count; });
-  return s.timed.size() >= count;
+  auto met = [&] {
+    const DWORD thread = required.load();
+    if (thread == 0) return s.timed.size() >= count;
+    for (TimedWait* t : s.timed)
+      if (t->thread == thread) return s.timed.size() >= count;
+    // Blocked without a time-out, the thread counts as one of the sleepers.
+    const bool blocked = std::find(s.blocked.begin(), s.blocked.end(), thread) != s.blocked.end();
+    return blocked && s.timed.size() + 1 >= count;
+  };
+  s.changed.wait(lock, [&] { return stop.load() || met(); });
+  return met();
 }
 
 void ManualClock::WakeTimedWaitWatchers() {

@@ -38,6 +38,20 @@ class Waitable : public KernelObject {
   std::vector<Waiter*> m_waiters;
 };
 
+// Marks the calling thread, for its lifetime, as blocked on something other
+// than a kernel wait (a critical section another thread holds), so a manual
+// clock's driver that follows this thread sees it waiting.
+class BlockedScope {
+ public:
+  BlockedScope();
+  ~BlockedScope();
+  BlockedScope(const BlockedScope&) = delete;
+  BlockedScope& operator=(const BlockedScope&) = delete;
+
+ private:
+  const DWORD m_thread;
+};
+
 // Waits for the object (null: for nothing, which is a sleep) up to
 // `milliseconds` of the process clock (INFINITE: without limit). Answers
 // TryWait's result or WAIT_TIMEOUT.
