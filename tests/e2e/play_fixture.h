@@ -41,6 +41,7 @@
 #include "platform/win32/file_api.h"
 #include "platform/win32/input.h"
 #include "platform/win32/user_test.h"
+#include "scenes/game_scene_factory.h"
 #include "support/child_process.h"
 
 namespace e2e {
@@ -108,6 +109,7 @@ class Play {
     static win32::ManualClock clock(1000);
     win32::ManualClockDriver driver(clock, 2, [this] { return uint64_t(m_StepMs.load()); }, 20);
     SetGameFrameHook(&Play::Hook);
+    InstallGameScenes();
     const char* argv[] = {"game"};
     win32::SetCommandLineFromArgs(1, argv);
     const int status =
