@@ -12,8 +12,6 @@ namespace {
 constexpr int kTile = 64, kHalfTile = 32;
 constexpr uint32_t kSeed = 32143;
 
-float CosTable512(int angle) { return SinTable512(angle + 128); }
-
 struct Corner {
   float x, y;
   bool right, bottom;  // which texture edge the corner takes
