@@ -13,6 +13,7 @@
 #include "adv/script_format.h"
 #include "files/preload_thread.h"
 #include "files/system_data.h"
+#include "platform/win32/debug_output.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ class Player : public IScriptPlayer, public IAdvLayerPrefetch, public IAdvSoundP
   IAdvSoundPrefetch* GetSoundPrefetch() override { return this; }
   IAdvSoundChannels* GetSoundChannels() override { return nullptr; }
   void StopVoiceList() override {}
+  bool IsSkipping() override { return false; }
   bool PrefetchImage(int32_t, int32_t, const std::string&) override { return true; }
   bool PrefetchFrameAnim(int32_t, int32_t, const std::string&, int32_t, int32_t, bool) override { return true; }
   bool PrefetchNoise(int32_t, int32_t, int32_t, int32_t) override { return true; }
@@ -67,6 +69,12 @@ int Translator::Execute(const CScriptCommand* record) {
 }
 
 }  // namespace
+
+// Damaged input is logged line by line; the run keeps its output to itself.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  win32::SetDebugOutputSink([](const char*) {});
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static CSystemData* systemData = new CSystemData;

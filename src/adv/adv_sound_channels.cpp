@@ -1,5 +1,7 @@
 #include "adv/adv_sound_channels.h"
 
+#include <algorithm>
+
 #include "foundation/logger.h"
 #include "foundation/thread_registry.h"
 #include "platform/win32/thread.h"
@@ -16,6 +18,9 @@ constexpr size_t kVoiceTypeVolumes = 100;
 // The sound object's units are ten times the script's.
 constexpr int32_t kUnitScale = 10;
 constexpr DWORD kLoaderPauseMs = 5;
+
+int32_t ClampVolume(int64_t v) { return int32_t(std::clamp<int64_t>(v, 0, 100)); }
+int32_t ClampPan(int32_t pan) { return std::clamp(pan, -100, 100); }
 
 }  // namespace
 
@@ -49,9 +54,9 @@ int32_t CAdvSoundChannels::ConfigValue(size_t index) {
 
 int32_t CAdvSoundChannels::EffectiveVolume(int32_t kind, int32_t slot) {
   const CSoundChannelRecord& r = m_State.m_Channels[Index(kind, slot)];
-  const int32_t v = r.m_Volume;
-  if (kind == kSoundKindBgm) return ConfigValue(kBgmVolume) * v / 100;
-  if (kind == kSoundKindSe) return ConfigValue(kSeVolume) * v / 100;
+  const int64_t v = r.m_Volume;
+  if (kind == kSoundKindBgm) return ClampVolume(ConfigValue(kBgmVolume) * v / 100);
+  if (kind == kSoundKindSe) return ClampVolume(ConfigValue(kSeVolume) * v / 100);
   int32_t type = m_pSystemData != nullptr ? m_pSystemData->GetVoiceType(r.m_FileName) : 0;
   const int64_t entry = int64_t(kVoiceTypeVolumes) + type;
   if (m_pSystemData != nullptr && (entry < 0 || entry >= int64_t(m_pSystemData->ConfigData.size()))) {
@@ -59,7 +64,7 @@ int32_t CAdvSoundChannels::EffectiveVolume(int32_t kind, int32_t slot) {
     LogPrintf("CAdvSoundChannels::SetVolume() ボイスタイプが範囲外です。[%s][type:%d]", r.m_FileName.c_str(), type);
     type = 0;
   }
-  return (ConfigValue(kVoiceVolume) * v / 100) * ConfigValue(kVoiceTypeVolumes + size_t(type)) / 100;
+  return ClampVolume((ConfigValue(kVoiceVolume) * v / 100) * ConfigValue(kVoiceTypeVolumes + size_t(type)) / 100);
 }
 
 // ---- loading -----------------------------------------------------------------------
@@ -150,14 +155,14 @@ bool CAdvSoundChannels::StopAll(int32_t kind, int32_t fadeMs) {
 
 bool CAdvSoundChannels::SetVolumeInner(int32_t kind, int32_t slot, int32_t volume) {
   const int32_t i = Index(kind, slot);
-  m_State.m_Channels[i].m_Volume = volume;
+  m_State.m_Channels[i].m_Volume = ClampVolume(volume);
   if (m_pSounds[i] == nullptr) return false;
   return m_pSounds[i]->SetVolume(EffectiveVolume(kind, slot) * kUnitScale);
 }
 
 bool CAdvSoundChannels::FadeVolumeInner(int32_t kind, int32_t slot, int32_t volume, uint32_t ms) {
   const int32_t i = Index(kind, slot);
-  m_State.m_Channels[i].m_Volume = volume;
+  m_State.m_Channels[i].m_Volume = ClampVolume(volume);
   if (m_pSounds[i] == nullptr) return false;
   m_pSounds[i]->FadeVolume(EffectiveVolume(kind, slot) * kUnitScale, ms);
   return true;
@@ -179,18 +184,18 @@ bool CAdvSoundChannels::SetPan(int32_t kind, int32_t slot, int32_t pan) {
   if (!IsChannel("SetPan", kind, slot)) return false;
   CCriticalLock lock(&m_Lock);
   const int32_t i = Index(kind, slot);
-  m_State.m_Channels[i].m_Pan = pan;
+  m_State.m_Channels[i].m_Pan = ClampPan(pan);
   if (m_pSounds[i] == nullptr) return false;
-  return m_pSounds[i]->SetPan(pan * kUnitScale);
+  return m_pSounds[i]->SetPan(m_State.m_Channels[i].m_Pan * kUnitScale);
 }
 
 bool CAdvSoundChannels::FadePan(int32_t kind, int32_t slot, int32_t pan, int32_t ms) {
   if (!IsChannel("FadePan", kind, slot)) return false;
   CCriticalLock lock(&m_Lock);
   const int32_t i = Index(kind, slot);
-  m_State.m_Channels[i].m_Pan = pan;
+  m_State.m_Channels[i].m_Pan = ClampPan(pan);
   if (m_pSounds[i] == nullptr) return false;
-  m_pSounds[i]->FadePan(pan * kUnitScale, uint32_t(ms));
+  m_pSounds[i]->FadePan(m_State.m_Channels[i].m_Pan * kUnitScale, uint32_t(ms));
   return true;
 }
 

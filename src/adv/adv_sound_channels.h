@@ -11,6 +11,9 @@
 //           voice type of the channel's file (GetVoiceType); a type whose entry
 //           lies outside ConfigData is logged and read as type 0.
 // The sound object receives e x 10 (its scale 0..1000), pans pan x 10.
+// A script's volume is kept to 0..100 and its pan to -100..100 when it is
+// stored; e is computed in 64 bits and kept to 0..100, so settings read
+// from a damaged file never wrap into silence or into a mirrored level.
 //
 // A loader thread (lowest priority) opens the sounds that Prefetch queues, one
 // per pass, 5 ms apart, and blocks on a manual-reset event once all are open;

@@ -1,5 +1,7 @@
 #include "adv/message_text.h"
 
+#include <algorithm>
+
 #include "files/system_data.h"
 #include "foundation/logger.h"
 
@@ -37,8 +39,8 @@ namespace {
 // The volume entry of a voice type; the voice type table is game data, so a
 // type without an entry reads type 0's.
 int32_t TypeVolume(const CSystemData* systemData, int32_t type) {
-  const int32_t index = kVoiceTypeVolumes + type;
-  if (index < kVoiceTypeVolumes || size_t(index) >= systemData->ConfigData.size()) {
+  const int64_t index = int64_t(kVoiceTypeVolumes) + type;
+  if (index < kVoiceTypeVolumes || uint64_t(index) >= systemData->ConfigData.size()) {
     LogPrintf("CMessageText::PlayVoice() ボイスタイプが範囲外のため0とします[Type:%d]", type);
     return systemData->ConfigData[kVoiceTypeVolumes];
   }
@@ -56,10 +58,14 @@ bool IsMessageVoiceAudible(const CSystemData* systemData, const CMessageRecord& 
 bool PlayMessageVoice(CSoundObject* sound, const CSystemData* systemData, const CMessageRecord& record) {
   if (!IsMessageVoiceAudible(systemData, record)) return false;
   if (!sound->Open(record.m_VoiceFile.c_str())) return false;
-  const int32_t level = systemData->ConfigData[kVoiceVolume] * record.m_VoiceVolume / 100;
-  const int32_t final = TypeVolume(systemData, record.m_VoiceType) * level / 100;
-  sound->SetVolume(final * 10);
-  sound->SetPan(record.m_VoicePan * 10);
+  // The script's volume kept to 0..100 and its pan to -100..100, the
+  // products in 64 bits and the result to 0..100: a huge value never wraps
+  // into silence.
+  const int64_t volume = std::clamp<int64_t>(record.m_VoiceVolume, 0, 100);
+  const int64_t level = systemData->ConfigData[kVoiceVolume] * volume / 100;
+  const int64_t final = std::clamp<int64_t>(TypeVolume(systemData, record.m_VoiceType) * level / 100, 0, 100);
+  sound->SetVolume(int(final) * 10);
+  sound->SetPan(std::clamp(record.m_VoicePan, -100, 100) * 10);
   return sound->Play(1, 0.0);
 }
 

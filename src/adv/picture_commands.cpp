@@ -1,5 +1,8 @@
 #include "adv/picture_commands.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "adv/script_commands_internal.h"
 
 using namespace script_commands;
@@ -14,6 +17,11 @@ constexpr uint32_t kBlack = 0xFF000000u;
 constexpr int32_t kTextFaceOf0 = 3;
 constexpr int32_t kTextFaceOf1 = 1;
 constexpr int32_t kTextFaceOther = 0;
+
+// A position sum of a script's offsets, taken in 64 bits and kept to the int
+// range: an offset near the limits lands at the screen's far side instead of
+// wrapping to the other.
+int32_t ClampedSum(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // The show of codes 15, 16, 88 and 93 by show mode (args[4]), with appear
 // effect args[5] over args[6] ms; show(now) makes the object.
@@ -79,11 +87,11 @@ bool PlaceLayer(CScriptPlayer& p, int32_t layer, int32_t mode, int32_t dx, int32
   const SIZE size = p.GetSize(layer);
   const int32_t w = int32_t(size.cx);
   const int32_t h = int32_t(size.cy);
-  int32_t x = (ScreenWidth(p) - w) / 2 + dx;
+  int64_t x = int64_t(ScreenWidth(p) - w) / 2 + dx;
   if (mode == 2) x -= kCharacterShift;
   if (mode == 3) x += kCharacterShift;
-  const int32_t y = centred ? dy + (ScreenHeight(p) - h) / 2 : dy + ScreenHeight(p) - h;
-  p.SetPos(layer, x, y);
+  const int64_t y = centred ? int64_t(dy) + (ScreenHeight(p) - h) / 2 : int64_t(dy) + ScreenHeight(p) - h;
+  p.SetPos(layer, ClampedSum(x), ClampedSum(y));
   return true;
 }
 
@@ -120,10 +128,10 @@ int CCharImageCommand::Execute(const CScriptCommand* record) {
     if (layer >= 0) {
       p.ShowImage(layer, kWithNextTransition, r.sargs[0]);
       const SIZE size = p.GetSize(layer);
-      int32_t x = (ScreenWidth(p) - int32_t(size.cx)) / 2 + r.args[2];
+      int64_t x = int64_t(ScreenWidth(p) - int32_t(size.cx)) / 2 + r.args[2];
       if (layer == kLeftLayer) x -= kCharacterShift;
       if (layer == kRightLayer) x += kCharacterShift;
-      p.SetPos(layer, x, r.args[3]);
+      p.SetPos(layer, ClampedSum(x), r.args[3]);
       p.SetBright(layer, kShowBright);
       p.ShowNow(layer);
     }

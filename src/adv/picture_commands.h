@@ -22,6 +22,8 @@
 //   2  as 1 with x - 170;  3  as 1 with x + 170
 //   other: no position.
 // The text (93) centres modes 1 to 3 vertically: y = args[2] + (H - h) / 2.
+// These sums (and the character image's) are taken in 64 bits and kept to
+// the int range.
 // After the position (set or not) these codes set the bright to 256, which
 // the layer manager keeps as 255. Every image show marks its file seen for
 // the gallery, also when it cannot be loaded. A show that cannot make its

@@ -2,6 +2,8 @@
 // voice list and the saved state.
 #include "adv/script_player.h"
 
+#include <algorithm>
+
 #include "adv/adv_sound_channels.h"
 #include "adv/message_window.h"
 #include "adv/script_command_control.h"
@@ -245,7 +247,10 @@ void CScriptPlayer::WaitForEffect() { m_State.m_WaitForEffect = true; }
 bool CScriptPlayer::IsWaiting() {
   if (m_State.m_WaitForEffect) {
     auto* effect = dynamic_cast<CEffectObject*>(m_pLayerManager->FindObject(kEffectLayer));
-    return effect != nullptr && !effect->IsSequenceFinished();
+    if (effect != nullptr && !effect->IsSequenceFinished()) return true;
+    // The effect has ended (or is gone): the later frame and click waits count
+    // again, as they do after a load.
+    m_State.m_WaitForEffect = false;
   }
   return m_State.m_WaitFrames > 0 || m_State.m_WaitUntilClick;
 }
@@ -311,7 +316,10 @@ void CScriptPlayer::PlayVoiceList() {
 void CScriptPlayer::PlayVoiceListAt(size_t position) {
   const std::string& name = m_VoiceList[position];
   const int32_t type = m_pSystemData->GetVoiceType(name);
-  const int32_t volume = ConfigValue(10) * ConfigValue(100 + static_cast<size_t>(type)) / 100 * 10;
+  // The settings' product in 64 bits, kept to 0..100: a damaged setting
+  // never wraps into silence.
+  const int64_t level = int64_t(ConfigValue(10)) * ConfigValue(100 + static_cast<size_t>(type)) / 100;
+  const int32_t volume = int32_t(std::clamp<int64_t>(level, 0, 100)) * 10;
   m_pVoiceListSound->Close();
   if (!m_pVoiceListSound->Open(name.c_str())) return;
   m_pVoiceListSound->SetVolume(volume);

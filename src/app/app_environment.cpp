@@ -34,6 +34,7 @@ CSettingMap::CSettingMap(const char* path) {
   if (!path) return;
   CTextReader reader;
   if (!reader.Load(path)) return;
+  m_Loaded = true;
   reader.SetSpaceSeparator(true);
   std::string fields[2];
   while (reader.ReadFields(2, fields)) m_Entries.emplace_back(fields[0], fields[1]);

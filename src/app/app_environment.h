@@ -25,9 +25,12 @@ class CSettingMap {
   float GetFloat(const char* key) const;
 
   const std::vector<std::pair<std::string, std::string>>& Entries() const { return m_Entries; }
+  // The settings file was read (an empty one counts as read).
+  bool IsLoaded() const { return m_Loaded; }
 
  private:
   std::vector<std::pair<std::string, std::string>> m_Entries;  // file order
+  bool m_Loaded = false;
 };
 
 // The built-in counter back end: no counters, every value 0.

@@ -31,6 +31,9 @@ class CD3DDeviceCaps {
   // Each at most 1024.
   DWORD GetMaxTextureWidth() const;
   DWORD GetMaxTextureHeight() const;
+  // The device's own maxima, not capped.
+  DWORD GetDeviceMaxTextureWidth() const { return m_Caps.MaxTextureWidth; }
+  DWORD GetDeviceMaxTextureHeight() const { return m_Caps.MaxTextureHeight; }
   void GetMaxTextureSize(DWORD* width, DWORD* height) const;
   DWORD GetMaxTextureBlendStages() const { return m_Caps.MaxTextureBlendStages; }
   bool IsSquareTextureOnly() const { return (m_Caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) != 0; }

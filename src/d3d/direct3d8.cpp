@@ -6,6 +6,7 @@
 #include "d3d/d3d_device_caps.h"
 #include "d3d/d3d_error.h"
 #include "d3d/direct_draw.h"
+#include "d3d/reset_notify_registry.h"
 #include "d3d/window_objects_internal.h"
 #include "foundation/logger.h"
 #include "foundation/singleton.h"
@@ -60,6 +61,12 @@ bool CDirect3D8::GetAdapterDisplayMode(D3DDISPLAYMODE* mode, UINT adapter) {
 
 // ---------------------------------------------------------------------------
 CDirect3D8Manager* CDirect3D8Manager::GetInstance() { return CSingleton<CDirect3D8Manager>::GetInstance(); }
+
+CDirect3D8Manager::CDirect3D8Manager() {
+  // Made first, so it dies after this manager, whose destructor deletes the
+  // devices left at exit and so tells their resources.
+  CResetNotifyRegistry::GetInstance();
+}
 
 CDirect3D8Manager::~CDirect3D8Manager() {
   DeleteWindowObjects(m_Objects, "CDirect3D8Manager::~CDirect3D8Manager() Direct3Dが解放されずにいるものがあります");

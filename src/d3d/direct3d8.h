@@ -3,9 +3,13 @@
 // CDirect3D8Manager under the window handle. Inside a CDirect3D8 the
 // capabilities are built before the device and destroyed after it.
 //
-// The manager's lock serialises Initialize, Find and Destroy from any thread;
-// a pointer from Find stays valid until Destroy of that window, which only the
-// window's own renderer calls. Drawing code reaches the device of the calling
+// Initialize and Destroy are serialised with each other from any thread, and
+// make or delete the object outside the lock that Find takes, so what the
+// device tells its resources meanwhile may Find it (see
+// window_objects_internal.h); a pointer from Find stays valid until Destroy of
+// that window, which only the window's own renderer calls. The manager makes
+// the reset registry before itself, so objects left at exit are deleted while
+// the registry still stands. Drawing code reaches the device of the calling
 // thread's window with GetD3DDevice (null when that window has none).
 #pragma once
 
@@ -64,7 +68,7 @@ class CDirect3D8Manager {
 
  private:
   friend class CSingleton<CDirect3D8Manager>;
-  CDirect3D8Manager() = default;
+  CDirect3D8Manager();
 
   std::list<CDirect3D8*> m_Objects;
   CCriticalSection m_Lock;

@@ -42,7 +42,10 @@ CDirectDraw::CDirectDraw(HWND window)
   if (!_Initialize()) LogPrintf("CDirectDraw::CDirectDraw() DirectDraw作成に失敗しました");
 }
 
-CDirectDraw::~CDirectDraw() { Release(); }
+CDirectDraw::~CDirectDraw() {
+  Release();
+  CDirectDrawSurfaceRegistry::Orphan(this);
+}
 
 bool CDirectDraw::_Initialize() {
   if (!CoInitializeThread()) return false;
@@ -108,6 +111,9 @@ void CDirectDraw::Release() {
 CDirectDrawManager* CDirectDrawManager::GetInstance() { return CSingleton<CDirectDrawManager>::GetInstance(); }
 
 CDirectDrawManager::CDirectDrawManager() {
+  // Made first, so it dies after this manager, whose destructor releases the
+  // surfaces of the objects left at exit.
+  CDirectDrawSurfaceRegistry::GetInstance();
   // The display changer reaches the window's DirectDraw through this.
   SetDirectDrawDisplayFinder([](HWND window) -> IDirectDrawDisplay* {
     CDirectDraw* dd = CDirectDrawManager::Find(window);

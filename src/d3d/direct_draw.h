@@ -4,8 +4,11 @@
 // finds the window's object through the finder the manager installs), to
 // measure video memory and to make the surfaces of DirectDraw images.
 //
-// The manager's operations hold its lock and may be called from any thread;
-// CDirectDraw itself has no lock. DirectDraw comes from CoCreateInstance on a
+// The manager's operations may be called from any thread (see
+// window_objects_internal.h for its locks); CDirectDraw itself has no lock.
+// The manager makes the surface registry before itself, so objects left at
+// exit still release their surfaces; a deleted CDirectDraw leaves its
+// surfaces without an owner (their Create then fails). DirectDraw comes from CoCreateInstance on a
 // COM-initialised thread (CoInitializeThread), uninitialised again only after
 // a successful initialisation.
 #pragma once

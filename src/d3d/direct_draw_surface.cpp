@@ -9,7 +9,7 @@
 #include "platform/gdi/gdi.h"
 
 CDirectDrawSurface::CDirectDrawSurface(CDirectDraw* owner)
-    : m_pOwner(owner), m_pSurface(nullptr), m_SystemMemory(0), m_BitDepth(0), m_Width(0), m_Height(0),
+    : m_pSurface(nullptr), m_SystemMemory(0), m_BitDepth(0), m_Width(0), m_Height(0),
       m_Reserved(0), m_Locked(0), m_hDC(nullptr) {
   std::memset(&m_LockDesc, 0, sizeof m_LockDesc);
   CDirectDrawSurfaceRegistry::Register(this, owner);
@@ -155,7 +155,8 @@ bool CDirectDrawSurface::Create(DWORD width, DWORD height, DWORD format, bool sy
       default: return false;
     }
   }
-  IDirectDraw7* dd = m_pOwner ? m_pOwner->GetDirectDraw() : nullptr;
+  CDirectDraw* owner = CDirectDrawSurfaceRegistry::OwnerOf(this);
+  IDirectDraw7* dd = owner ? owner->GetDirectDraw() : nullptr;
   if (!dd || FAILED(dd->CreateSurface(&desc, &m_pSurface, nullptr))) {
     m_pSurface = nullptr;
     Release();
@@ -229,6 +230,21 @@ void CDirectDrawSurfaceRegistry::Unregister(ISurface* surface) {
       r->m_Entries.erase(it);
       return;
     }
+}
+
+void CDirectDrawSurfaceRegistry::Orphan(CDirectDraw* owner) {
+  CDirectDrawSurfaceRegistry* r = GetInstance();
+  CCriticalLock lock(&r->m_Lock);
+  for (Entry& e : r->m_Entries)
+    if (e.owner == owner) e.owner = nullptr;
+}
+
+CDirectDraw* CDirectDrawSurfaceRegistry::OwnerOf(ISurface* surface) {
+  CDirectDrawSurfaceRegistry* r = GetInstance();
+  CCriticalLock lock(&r->m_Lock);
+  for (const Entry& e : r->m_Entries)
+    if (e.surface == surface) return e.owner;
+  return nullptr;
 }
 
 void CDirectDrawSurfaceRegistry::ReleaseAll(CDirectDraw* owner) {

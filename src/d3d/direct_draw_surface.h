@@ -43,7 +43,8 @@ class ISurface {
 
 class CDirectDrawSurface : public ISurface {
  public:
-  // Creates nothing; registers with the owner.
+  // Creates nothing; registers with the owner. The surface may outlive the
+  // owner: from then on every Create fails.
   explicit CDirectDrawSurface(CDirectDraw* owner);
   ~CDirectDrawSurface() override;
   CDirectDrawSurface(const CDirectDrawSurface&) = delete;
@@ -82,7 +83,6 @@ class CDirectDrawSurface : public ISurface {
   DWORD GetBitDepth() const { return m_BitDepth; }
 
  private:
-  CDirectDraw* m_pOwner;
   IDirectDrawSurface7* m_pSurface;
   uint8_t m_SystemMemory;
   DWORD m_BitDepth;
@@ -103,6 +103,11 @@ class CDirectDrawSurfaceRegistry {
   static void Unregister(ISurface* surface);
   // Release of every surface of owner, in order; the pairs stay.
   static void ReleaseAll(CDirectDraw* owner);
+  // Forgets owner (it is being deleted): its surfaces keep their pairs with
+  // no owner.
+  static void Orphan(CDirectDraw* owner);
+  // The owner of surface's first pair; null when it has none or is gone.
+  static CDirectDraw* OwnerOf(ISurface* surface);
 
  private:
   friend class CSingleton<CDirectDrawSurfaceRegistry>;

@@ -21,6 +21,10 @@ CFilterShader::CFilterShader()
                      sizeof kPixelProgram - 1) {}
 
 std::vector<BlurPass> ComputeBlurPasses(double sigma) {
+  // NaN and infinite strengths are no blur; so is a strength whose kernel is
+  // one tap (3 x sigma below 1), which also keeps sigma x sigma from
+  // underflowing to 0 and giving NaN weights.
+  if (!std::isfinite(sigma) || 3.0 * std::fabs(sigma) < 1.0) sigma = 0.0;
   // Strengths beyond 64 (N = 192) are no blur the system asks for; the bound
   // keeps the kernel's size reasonable whatever a script passes.
   double s = std::fabs(sigma);

@@ -39,7 +39,8 @@ struct BlurPass {
   int start;
   float weights[4];
 };
-// The passes for sigma (a negative sigma blurs as its absolute value).
+// The passes for sigma (a negative sigma blurs as its absolute value; NaN,
+// infinities and strengths below 1/3 give the single pass of sigma 0).
 std::vector<BlurPass> ComputeBlurPasses(double sigma);
 
 bool ApplyBlurPass1(CD3DDevice* device, ID3DTexture* destination, ID3DTexture* source, double sigma);

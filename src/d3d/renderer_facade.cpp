@@ -4,7 +4,7 @@
 #include "d3d/direct3d8.h"
 #include "foundation/thread_registry.h"
 
-CRendererFacade::CRendererFacade() : m_hWnd(GetCurrentThreadHWnd()), m_pDirect3D(nullptr) {
+CRendererFacade::CRendererFacade() : m_hWnd(GetCurrentThreadHWnd()), m_pDirect3D(nullptr), m_ResetDone(false) {
   if (m_hWnd && CDirect3D8Manager::Initialize(m_hWnd)) m_pDirect3D = CDirect3D8Manager::Find(m_hWnd);
 }
 
@@ -61,5 +61,13 @@ bool CRendererFacade::IsDeviceLost() {
 
 bool CRendererFacade::Reset() {
   CD3DDevice* d = GetDevice();
-  return d && d->Restore();
+  if (!d || !d->Restore()) return false;
+  m_ResetDone = true;
+  return true;
+}
+
+bool CRendererFacade::TakeReset() {
+  bool done = m_ResetDone;
+  m_ResetDone = false;
+  return done;
 }

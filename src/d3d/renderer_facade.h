@@ -35,6 +35,10 @@ class CRendererFacade {
   virtual bool IsDeviceLost();
   // Resets the device and has every device resource rebuilt.
   virtual bool Reset();
+  // True once after each successful Reset, whoever called it (BeginScene and
+  // the presents reset by themselves), so the loop restores its scenes after
+  // every reset.
+  bool TakeReset();
 
   // Null without a device.
   CD3DDevice* GetDevice();
@@ -42,4 +46,5 @@ class CRendererFacade {
  private:
   HWND m_hWnd;
   CDirect3D8* m_pDirect3D;
+  bool m_ResetDone;
 };

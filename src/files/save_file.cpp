@@ -52,6 +52,24 @@ bool WriteDiskFileReplacing(const std::string& path, const void* data, uint32_t 
   return true;
 }
 
+bool SaveSlotFiles(const std::string& dataPath, const SlotFileWriter& writeData, const std::string& thumbnailPath,
+                   const SlotFileWriter& writeThumbnail) {
+  const std::string tmp = thumbnailPath + ".tmp";
+  // The first save makes the folder, before the picture goes in.
+  const bool pictured = MakeParentDirectories(tmp) && writeThumbnail && writeThumbnail(tmp);
+  if (!writeData(dataPath)) {
+    LogPrintf("SaveSlotFiles() セーブデータを書き込めませんでした。以前のデータを残します。<%s>", dataPath.c_str());
+    DeleteFileA(tmp.c_str());
+    return false;
+  }
+  if (pictured && MoveFileExA(tmp.c_str(), thumbnailPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  LogPrintf("SaveSlotFiles() サムネイルを書き込めませんでした。以前のサムネイルを削除します。<%s>", thumbnailPath.c_str());
+  DeleteFileA(tmp.c_str());
+  DeleteFileA(thumbnailPath.c_str());
+  return true;
+}
+
 int RemoveStaleSaveFiles(const std::string& folder) {
   if (folder.empty()) return 0;
   const std::string pattern = CollapseBackslashes(folder + "\\*.tmp");

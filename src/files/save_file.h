@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,16 @@ bool WriteDiskFileReplacing(const std::string& path, const void* data, uint32_t 
 // hook); tests stop a whole game's save there. Not locked: set it before the
 // saving threads run.
 void SetDefaultSaveBeforeReplaceHook(SaveBeforeReplaceHook hook);
+
+// Saves a slot's data and its thumbnail as one: writeThumbnail writes the
+// picture to "<thumbnailPath>.tmp", then writeData writes the data (itself
+// replacing its file whole), then the picture replaces the thumbnail. When the
+// data cannot be written, neither file changes; when only the picture cannot,
+// the old thumbnail is deleted, so the slot never shows a picture of another
+// game. Each failure is logged. True when the data was written.
+typedef std::function<bool(const std::string& path)> SlotFileWriter;
+bool SaveSlotFiles(const std::string& dataPath, const SlotFileWriter& writeData, const std::string& thumbnailPath,
+                   const SlotFileWriter& writeThumbnail);
 
 // Deletes the "<name>.tmp" files a save interrupted by a crash or a kill left in
 // folder (files only; folders and other names stay). Each is logged; the count

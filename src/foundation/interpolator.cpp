@@ -4,7 +4,19 @@
 
 namespace {
 
-int32_t Truncate(double v) { return static_cast<int32_t>(v); }  // toward zero
+// Toward zero; a curve value rounded past the 32-bit range saturates (the
+// conversion of an out-of-range double is undefined).
+int32_t Truncate(double v) {
+  if (!(v > -2147483649.0)) return INT32_MIN;
+  if (!(v < 2147483648.0)) return INT32_MAX;
+  return static_cast<int32_t>(v);
+}
+
+// |n|, with the one magnitude int32 cannot hold taken as INT32_MAX.
+int32_t Magnitude(int32_t n) { return n >= 0 ? n : n == INT32_MIN ? INT32_MAX : -n; }
+
+// to - from without wrapping.
+double Span(int32_t from, int32_t to) { return double(int64_t(to) - from); }
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -42,7 +54,7 @@ void CInterpolator::StepBack() {
 }
 
 int32_t CInterpolator::Seek(int32_t step) {
-  m_Step = step < 0 ? -step : step;
+  m_Step = Magnitude(step);
   Update();
   return m_Value;
 }
@@ -52,17 +64,19 @@ int32_t CInterpolator::ValueAt(int32_t step) const { return step; }
 void CLinearInterpolator::Set(int32_t from, int32_t to, int32_t duration) {
   m_From = from;
   m_To = to;
-  int32_t d = duration < 0 ? -duration : duration;
+  const int32_t d = Magnitude(duration);
   m_Duration = d == 0 ? 1 : d;
   Seek(0);
 }
 
 int32_t CLinearInterpolator::ValueAt(int32_t step) const {
   if (m_Duration <= 0) return m_From;
-  // 32-bit integer arithmetic, the product first (it wraps as the original does).
-  int32_t span = static_cast<int32_t>(static_cast<uint32_t>(m_To) - static_cast<uint32_t>(m_From));
-  int32_t product = static_cast<int32_t>(static_cast<uint32_t>(span) * static_cast<uint32_t>(step));
-  return static_cast<int32_t>(static_cast<uint32_t>(m_From) + static_cast<uint32_t>(product / m_Duration));
+  // The product first, the division truncating toward zero. Where the 32-bit
+  // product holds this is the 32-bit result; beyond it (large spans or long
+  // motions) 64 bits keep the value between from and to instead of wrapping
+  // and running the wrong way. |span x step| < 2^32 x 2^31.
+  const int64_t span = int64_t(m_To) - m_From;
+  return static_cast<int32_t>(m_From + span * step / m_Duration);
 }
 
 void CQuadraticInterpolator::Set(int32_t from, int32_t to, int32_t duration) {
@@ -71,16 +85,16 @@ void CQuadraticInterpolator::Set(int32_t from, int32_t to, int32_t duration) {
     m_Start = from;
     m_Mirrored = false;
     d = 1;
-    m_K = static_cast<double>(to - from) / 1.0;
+    m_K = Span(from, to) / 1.0;
   } else if (d > 0) {
     m_Start = from;
     m_Mirrored = false;
-    m_K = static_cast<double>(to - from) / (static_cast<double>(d) * d);
+    m_K = Span(from, to) / (static_cast<double>(d) * d);
   } else {
     m_Start = to;
     m_Mirrored = true;
-    m_K = static_cast<double>(from - to) / (static_cast<double>(d) * d);
-    d = -d;
+    m_K = Span(to, from) / (static_cast<double>(d) * d);
+    d = Magnitude(d);
   }
   m_From = from;
   m_To = to;
@@ -89,9 +103,10 @@ void CQuadraticInterpolator::Set(int32_t from, int32_t to, int32_t duration) {
 }
 
 int32_t CQuadraticInterpolator::ValueAt(int32_t step) const {
-  int32_t t = m_Mirrored ? m_Duration - step : step;
-  int32_t t2 = static_cast<int32_t>(static_cast<uint32_t>(t) * static_cast<uint32_t>(t));
-  return Truncate(t2 * m_K + m_Start);
+  const int64_t t = m_Mirrored ? m_Duration - step : step;
+  // The square in 64 bits: equal to the 32-bit product up to t = 46340, and
+  // past it the curve goes on instead of jumping back.
+  return Truncate(double(t * t) * m_K + m_Start);
 }
 
 void CLogInterpolator::Set(int32_t from, int32_t to, int32_t duration) {
@@ -100,16 +115,16 @@ void CLogInterpolator::Set(int32_t from, int32_t to, int32_t duration) {
     m_Start = from;
     m_Mirrored = false;
     d = 1;
-    m_K = static_cast<double>(to - from) / std::log(2.0);
+    m_K = Span(from, to) / std::log(2.0);
   } else if (d > 0) {
     m_Start = from;
     m_Mirrored = false;
-    m_K = static_cast<double>(to - from) / std::log(static_cast<double>(d) + 1.0);
+    m_K = Span(from, to) / std::log(static_cast<double>(d) + 1.0);
   } else {
     m_Start = to;
     m_Mirrored = true;
-    d = -d;
-    m_K = static_cast<double>(from - to) / std::log(static_cast<double>(d) + 1.0);
+    d = Magnitude(d);
+    m_K = Span(to, from) / std::log(static_cast<double>(d) + 1.0);
   }
   m_From = from;
   m_To = to;
@@ -130,7 +145,7 @@ void CSineInterpolator::Set(int32_t from, int32_t to, int32_t duration) {
     m_Duration = 1;
   } else if (duration < 0) {
     m_Mirrored = true;
-    m_Duration = -duration;
+    m_Duration = Magnitude(duration);
   } else {
     m_Mirrored = false;
     m_Duration = duration;
@@ -142,6 +157,6 @@ int32_t CSineInterpolator::ValueAt(int32_t step) const {
   int32_t t = m_Mirrored ? m_Duration - step : step;
   double degrees = t * 90.0 / m_Duration;
   double s = std::sin(degrees * kPi / 180.0);
-  if (!m_Mirrored) return Truncate(s * (m_To - m_From) + m_From);
-  return Truncate(s * (m_From - m_To) + m_To);
+  if (!m_Mirrored) return Truncate(s * Span(m_From, m_To) + m_From);
+  return Truncate(s * Span(m_To, m_From) + m_To);
 }

@@ -1,6 +1,10 @@
 // Tweens: an integer value moving from a start value to an end value over a
 // whole number of steps. Curves are computed in double precision and truncated
 // toward zero; step 0 always gives the start value and the last step the end value.
+// Any 32-bit from, to, duration and step is valid: spans and products are
+// taken in 64 bits (the same values as 32-bit arithmetic wherever that does
+// not overflow), a duration of INT32_MIN counts as INT32_MAX steps, and a
+// curve value is never outside the 32-bit range.
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,12 @@
 // the sound hooks (the window's sound device, the movies' sound output), the
 // application, its window thread, then it waits until no registered
 // thread runs and tears down in reverse order. A second instance ends at once
-// and silently. Always 0.
+// and silently with 0. Settings that cannot run the game (no "cfg\init.ini",
+// no window size) or a window that cannot be made are logged, shown in a
+// message box and end with 1 (without the settings no log file is opened: it
+// would land loose in the data folder); every other run ends with 0. While the application runs, Ctrl+C, a closed
+// terminal, logout and shutdown (SIGINT, SIGHUP, SIGTERM) quit it without the
+// close query, so the exit save runs as on any other way out.
 //
 // CGameApp::Main runs on the window thread and builds the game's main object
 // there; CanClose asks the player before the window closes.

@@ -173,7 +173,8 @@ void CGameMain::ActiveFrame(CDebugInfoOverlay* overlay) {
   if (overlay) overlay->BeginFrame();
   m_Keyboard.Update();
   m_Mouse.Update();
-  if (m_Renderer.IsDeviceLost() && m_Renderer.Reset()) m_pSceneController->Restore();
+  if (m_Renderer.IsDeviceLost()) m_Renderer.Reset();
+  if (m_Renderer.TakeReset()) m_pSceneController->Restore();
   m_FrameTimer.BeginFrame();
   m_pSceneController->Update();
   m_FrameTimer.CheckFrameTime();
@@ -185,7 +186,8 @@ void CGameMain::InactiveFrame() {
   // Swallows the click or key that brings the window back.
   m_Keyboard.LockForFrames(kInputLockFrames);
   m_Mouse.LockForFrames(kInputLockFrames);
-  if (m_Renderer.IsDeviceLost() && m_Renderer.Reset()) {
+  if (m_Renderer.IsDeviceLost()) m_Renderer.Reset();
+  if (m_Renderer.TakeReset()) {
     CWindowBase* window = GetApp() ? GetApp()->GetWindow() : nullptr;
     if (!window || !window->IsMinimized()) m_pSceneController->Restore();
   }

@@ -5,6 +5,7 @@
 #include "foundation/allocator.h"
 #include "image/image.h"
 #include "pixel/copy/blt_convert.h"
+#include "platform/win32/file_api.h"
 
 namespace {
 
@@ -75,5 +76,7 @@ bool CImage::SaveBitmapFile(const std::string& path) {
   const bool written = file.Write(headers, sizeof headers, 1) == 1 && file.Write(rows, uint32_t(imageSize), 1) == 1;
   FreeBuffer(rows);
   file.Close();
+  // A short write (a full disk) leaves no truncated picture behind.
+  if (!written) DeleteFileA(path.c_str());
   return written;
 }

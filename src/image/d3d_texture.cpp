@@ -63,9 +63,11 @@ bool CD3DTexture::Create(int width, int height, D3DFORMAT format, D3DPOOL pool, 
   }
   UINT textureWidth = PowerOfTwoAtLeast(width), textureHeight = PowerOfTwoAtLeast(height);
   if (caps->IsSquareTextureOnly()) textureWidth = textureHeight = std::max(textureWidth, textureHeight);
-  if (textureWidth > caps->GetMaxTextureWidth() || textureHeight > caps->GetMaxTextureHeight()) {
+  const DWORD maxWidth = m_CreatingUpToDevice ? caps->GetDeviceMaxTextureWidth() : caps->GetMaxTextureWidth();
+  const DWORD maxHeight = m_CreatingUpToDevice ? caps->GetDeviceMaxTextureHeight() : caps->GetMaxTextureHeight();
+  if (textureWidth > maxWidth || textureHeight > maxHeight) {
     LogPrintf("CD3DTexture::Create() テクスチャサイズオーバー [作成サイズ:%d,%d][最大サイズ:%d,%d]", width, height,
-              int(caps->GetMaxTextureWidth()), int(caps->GetMaxTextureHeight()));
+              int(maxWidth), int(maxHeight));
     return false;
   }
   m_pTexture = device->CreateTexture(textureWidth, textureHeight, 1, format, pool, renderTarget, false);
@@ -84,9 +86,17 @@ bool CD3DTexture::Create(int width, int height, D3DFORMAT format, D3DPOOL pool, 
   m_TextureHeight = desc.Height;
   m_ColourKeyed = false;
   m_DefaultFormat = defaultFormat;
+  m_DeviceMaximum = m_CreatingUpToDevice;
   if (GetRegisterFlag()) RegisterDeviceResource(this);
   caps->AddTextureBytes(m_TextureWidth, m_TextureHeight);
   return true;
+}
+
+bool CD3DTexture::CreateUpToDeviceMaximum(int width, int height, D3DFORMAT format, D3DPOOL pool) {
+  m_CreatingUpToDevice = true;
+  const bool made = Create(width, height, format, pool, false);
+  m_CreatingUpToDevice = false;
+  return made;
 }
 
 bool CD3DTexture::Create(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, bool renderTarget) {
@@ -178,6 +188,7 @@ void CD3DTexture::Release() {
   m_Format = D3DFMT_UNKNOWN;
   m_Pool = D3DPOOL_DEFAULT;
   m_RenderTarget = m_Locked = m_ColourKeyed = m_SurfaceAcquired = m_DefaultFormat = m_AlphaMask = false;
+  m_DeviceMaximum = false;
   m_FileName.clear();
   m_Saved = TextureSaveParams{};
   m_Width = m_Height = 0;
@@ -313,11 +324,14 @@ TextureSaveParams CD3DTexture::Snapshot(bool deviceLost, bool owner) {
   s.colourKeyed = m_ColourKeyed;
   s.fileName = m_FileName;
   s.alphaMask = m_AlphaMask;
+  s.deviceMaximum = m_DeviceMaximum;
   return s;
 }
 
 void CD3DTexture::Rebuild(const TextureSaveParams& recipe) {
-  if (recipe.fileName.empty())
+  if (recipe.fileName.empty() && recipe.deviceMaximum)
+    CreateUpToDeviceMaximum(recipe.width, recipe.height, recipe.format, recipe.pool);
+  else if (recipe.fileName.empty())
     Create(recipe.width, recipe.height, recipe.format, recipe.pool, recipe.renderTarget);
   else if (recipe.alphaMask)
     LoadAlphaFromFile(recipe.fileName, recipe.format, recipe.pool);

@@ -11,7 +11,8 @@
 // texture pool through the factory InstallD3DTextureFactory installs).
 //
 // Sizes: every texture is allocated at powers of two (square when the device
-// demands it, at most the device maximum, itself at most 1024). GetSize is
+// demands it, at most the device maximum, itself at most 1024, or the
+// device's own maximum for CreateUpToDeviceMaximum). GetSize is
 // the size asked for, GetTextureSize the allocated one; texture coordinates
 // are computed against the allocated size. The device's texture-byte count
 // holds texture width x height x 4 while a texture exists.
@@ -91,6 +92,7 @@ struct TextureSaveParams {
   bool colourKeyed = false;
   std::string fileName;  // empty for a created texture
   bool alphaMask = false;
+  bool deviceMaximum = false;  // made by CreateUpToDeviceMaximum
 };
 
 class CD3DTexture : public CD3DObject, public IDeviceResource, public CTexture, public ID3DTexture {
@@ -101,6 +103,10 @@ class CD3DTexture : public CD3DObject, public IDeviceResource, public CTexture, 
   // --- primary face ---
   // False without a device or for a width or height <= 0 (not logged).
   virtual bool Create(int width, int height, D3DFORMAT format, D3DPOOL pool, bool renderTarget);
+  // As Create (not a render target), limited by the device's own maximum
+  // texture size instead of 1024: for a picture drawn as one texture that may
+  // be larger, a movie frame. Rebuilt the same way after a reset.
+  bool CreateUpToDeviceMaximum(int width, int height, D3DFORMAT format, D3DPOOL pool);
   // The file's rows converted into a texture of the file's size (its plane,
   // or alpha 0 for the colour key's pixels when colourKeyed, into alpha).
   virtual bool LoadFromBitmap(IImageFile* file, D3DFORMAT format, D3DPOOL pool, bool colourKeyed);
@@ -293,6 +299,8 @@ class CD3DTexture : public CD3DObject, public IDeviceResource, public CTexture, 
   bool m_SurfaceAcquired = false;
   CD3DSurface m_Surface;
   bool m_DefaultFormat = false;
+  bool m_DeviceMaximum = false;       // this texture was made up to the device's own maximum
+  bool m_CreatingUpToDevice = false;  // set while CreateUpToDeviceMaximum runs
   TextureSaveParams m_Saved;
 };
 

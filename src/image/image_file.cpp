@@ -4,6 +4,7 @@
 
 #include "files/file_handle.h"
 #include "foundation/allocator.h"
+#include "foundation/logger.h"
 #include "foundation/path_utils.h"
 #include "foundation/sjis_string.h"
 
@@ -143,11 +144,24 @@ bool CBmpImage::Open(const std::string& path) {
     return false;
   }
   const int32_t dataStart = kFileHeaderSize + int32_t(headerSize);
+  // An 8-bit file's palette: "colours used" entries when that is 1..255, else 256.
+  const DWORD colours = m_InfoHeader.biClrUsed;
+  const int32_t paletteBytes = bits != 8 ? 0 : colours >= 1 && colours <= 255 ? int32_t(4 * colours) : kPaletteSize;
+  const int32_t rowsStart = dataStart + paletteBytes;
+  // A file without one whole row of its pixels is refused: its declared size
+  // would only allocate zeros.
+  const uint64_t filePitch = uint64_t(GetRowPitch(bits, width));
+  if (uint64_t(file.GetSize()) < uint64_t(rowsStart) + filePitch) {
+    LogPrintf("CBmpImage::Open() 画素の行がありません[file:%s][size:%dx%d][filesize:%u]", path.c_str(), int(width),
+              int(height), unsigned(file.GetSize()));
+    Close();
+    return false;
+  }
 
   if (bits == 8) {
-    BYTE palette[kPaletteSize];
+    BYTE palette[kPaletteSize] = {};
     file.Seek(dataStart, 0);
-    ReadZeroFilled(file, palette, sizeof palette);
+    ReadZeroFilled(file, palette, size_t(paletteBytes));
     const size_t indexPitch = size_t(GetRowPitch(8, width));
     const size_t rowPitch = size_t(GetRowPitch(24, width));
     BYTE* indices = static_cast<BYTE*>(AllocBuffer(indexPitch * size_t(height) + 1));
@@ -156,7 +170,7 @@ bool CBmpImage::Open(const std::string& path) {
       Close();
       return false;
     }
-    file.Seek(dataStart + kPaletteSize, 0);
+    file.Seek(rowsStart, 0);
     ReadZeroFilled(file, indices, indexPitch * size_t(height));
     for (LONG y = 0; y < height; ++y) {
       const BYTE* in = indices + size_t(y) * indexPitch;

@@ -12,20 +12,23 @@
 //
 // Files are opened through CFileHandle, loose or out of an archive. What is
 // read (all little-endian): the file header ("BM"), the information header
-// (header size, width, height, bit count, compression), the palette of an
-// 8-bit file (1024 bytes at 14 + header size) and the rows (at 14 + header
-// size, after the palette for 8-bit files). Refused (Open false, decoder
+// (header size, width, height, bit count, compression, colours used), the
+// palette of an 8-bit file (at 14 + header size: 4 bytes an entry, as many
+// entries as "colours used" says when that is 1..255, else 256) and the rows
+// (at 14 + header size, after the palette for 8-bit files; the data offset
+// field is not read). Refused (Open false, decoder
 // empty): another type, a header size below 40, a header cut short, a width
 // or height <= 0 or above kMaxBitmapSide, a bit count other than 8, 24 and
 // 32, a compression other than BI_RGB, except BI_BITFIELDS in a 32-bit file
 // with a header of 108 bytes or more whose masks are the standard 8-8-8
-// (red 0x00FF0000, green 0x0000FF00, blue 0x000000FF). A palette or rows that
-// end early are accepted; the missing bytes are 0.
+// (red 0x00FF0000, green 0x0000FF00, blue 0x000000FF), and a file that ends
+// before its first whole row (logged). Rows that end early after that are
+// accepted; the missing bytes are 0, as are palette entries past the palette.
 //
 // The ".alp" path is the BMP's directory, "\", its name without extension
 // and ".alp", with "/" turned to "\" and repeated backslashes collapsed (a
 // leading pair kept). Only its first width x height bytes are read; a
-// missing or shorter file means no plane. Nothing here logs. A decoder is
+// missing or shorter file means no plane. A decoder is
 // used by one thread at a time; its data live until the next Open or Close.
 #pragma once
 

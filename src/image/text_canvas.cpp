@@ -1,5 +1,6 @@
 #include "image/text_canvas.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "image/dib_image.h"
@@ -74,8 +75,19 @@ bool CTextCanvas::Create(const std::string& text, int kind, int quality, int for
 }
 
 bool CTextCanvas::RenderPlain(const std::string& text, int factor, int format, int useDib) {
+  CFontDesc big = m_Font;
+  const SIZE cell = m_Font.GetSize();
+  big.SetSize(cell.cy * factor, cell.cx * factor);
+  big.SetLineSpacing(m_Font.GetLineSpacing() * factor);
+  big.SetTextColour(0xFFFFFFFFu);
+  big.SetTransparentBackground(true);
+  // Glyphs do not scale linearly with the height: the canvas takes the
+  // larger of the plain measurement and the supersampled one (rounded up to
+  // whole canvas pixels), so the end of the text is never cut.
   const SIZE size = m_Font.Measure(text);
-  const int w = size.cx, h = size.cy;
+  const SIZE bigSize = factor == 1 ? size : big.Measure(text);
+  const int w = std::max<int>(size.cx, (bigSize.cx + factor - 1) / factor);
+  const int h = std::max<int>(size.cy, (bigSize.cy + factor - 1) / factor);
   CDibImage dib;
   if (!dib.Create(factor * w, factor * h, false, false, kFormatR8G8B8, 0)) return false;
   if (!m_Canvas.Create(w, h, true, false, format, useDib)) return false;
@@ -84,12 +96,6 @@ bool CTextCanvas::RenderPlain(const std::string& text, int factor, int format, i
 
   HDC dc = dib.GetDC();
   if (!dc) return false;
-  CFontDesc big = m_Font;
-  const SIZE cell = m_Font.GetSize();
-  big.SetSize(cell.cy * factor, cell.cx * factor);
-  big.SetLineSpacing(m_Font.GetLineSpacing() * factor);
-  big.SetTextColour(0xFFFFFFFFu);
-  big.SetTransparentBackground(true);
   big.Draw(dc, 0, 0, text);
   dib.ReleaseDC();
 

@@ -4,11 +4,13 @@
 // on black into a temporary R8G8B8 DIB section; the blue channel becomes the
 // plane; the colour channels are then filled with the text colour.
 //
-// Kinds (Create's kind), with the text's measured size (w, h):
-//   0 plain, at quality 0, 1, 2: drawn at 1, 2 or 4 times the font's height,
-//     width and line spacing into a DIB of s.w x s.h (glyphs growing by more
-//     than the factor are cut at its edge); the alpha of (x, y) is the mean
-//     of the s x s blue bytes from (s.x, s.y). Size w x h, margin (0, 0).
+// Kinds (Create's kind), with the text's measured size (w, h) at factor 1:
+//   0 plain, at quality 0, 1, 2: drawn at s = 1, 2 or 4 times the font's
+//     height, width and line spacing into a DIB of s.W x s.H, where W x H is
+//     the larger of (w, h) and the measurement at factor s divided by s
+//     (rounded up): glyphs that grow by more than the factor still fit. The
+//     alpha of (x, y) is the mean of the s x s blue bytes from (s.x, s.y).
+//     Size W x H (w x h at quality 0), margin (0, 0).
 //   1 drop shadow, offset (dx, dy): size w + |dx| x h + |dy|, margin
 //     (|dx|, |dy|); the shadow at (max(dx, 0), max(dy, 0)), the text at
 //     (max(-dx, 0), max(-dy, 0)).
@@ -24,9 +26,9 @@
 //     (4 and 7, one pixel narrower, lose their right-hand column: they are
 //     the first and middle characters of a run of dashes, 3 the last.)
 // Kinds 1-8 render the plain text at the same quality into a temporary text
-// canvas with a copy of the font, and blend it (BlendImage, both planes) onto
-// a cleared canvas: the edge or shadow copies with the edge opacity, the text
-// with 255. A source weighs max(0, coverage + opacity - 255), so an edge
+// canvas with a copy of the font (its size is then their (w, h)), and blend
+// it (BlendImage, both planes) onto a cleared canvas: the edge or shadow
+// copies with the edge opacity, the text with 255. A source weighs max(0, coverage + opacity - 255), so an edge
 // opacity below 255 thins the edge by subtraction; parts outside are clipped.
 //
 // Create releases first; it fails, leaving the canvas empty (text, kind,

@@ -4,6 +4,7 @@
 #include "d3d/direct3d8.h"
 #include "foundation/singleton.h"
 #include "image/text_canvas.h"
+#include "image/text_image_test_hooks.h"
 
 // --- CTextImage ---
 
@@ -102,9 +103,17 @@ bool Matches(CTextImage *image, const CTextImageKey &key, const CFontDesc &font)
 
 CTextImageCache *CTextImageCache::GetInstance() { return CSingleton<CTextImageCache>::GetInstance(); }
 
-CTextImageCache::CTextImageCache() {
+CTextImageCache::CTextImageCache() { MeasureKeepAll(); }
+
+void CTextImageCache::MeasureKeepAll() {
   const CD3DDeviceCaps *caps = GetD3DDeviceCaps();
   m_KeepAll = caps != nullptr && caps->GetTotalVideoMemory() >= kKeepAllMemory;
+}
+
+void ResetTextImageCacheForTest() {
+  CTextImageCache *cache = CTextImageCache::GetInstance();
+  cache->Clear();
+  cache->MeasureKeepAll();
 }
 
 CTextImageCache::CTextImageCache(bool keepAll) : m_KeepAll(keepAll) {}

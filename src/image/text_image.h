@@ -163,7 +163,10 @@ class CTextImageCache {
 
  private:
   friend class CSingleton<CTextImageCache>;
+  friend void ResetTextImageCacheForTest();
   CTextImageCache();
+  // Keep-all when the window's adapter reports kKeepAllMemory or more.
+  void MeasureKeepAll();
   void Purge();
 
   std::list<CTextImageCacheEntry> m_Entries;

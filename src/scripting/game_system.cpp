@@ -2,6 +2,8 @@
 // system sounds, display mode and save thumbnail.
 #include "scripting/game_system.h"
 
+#include <algorithm>
+
 #include "adv/script_player.h"
 #include "app/app_base.h"
 #include "app/scene_controller.h"
@@ -200,17 +202,24 @@ void CGameSystem::CaptureSaveThumbnail() {
     device->ClearTarget(kOpaqueBlack);
     DrawDefault();
     const SIZE full = target.GetSize();
+    // A thumbnail larger than the screen is the whole screen at its size:
+    // the copy cannot read past the target.
+    const int w = std::min<int>(m_ThumbnailWidth, full.cx), h = std::min<int>(m_ThumbnailHeight, full.cy);
+    if ((w < m_ThumbnailWidth || h < m_ThumbnailHeight) && !m_ThumbnailClampLogged) {
+      LogPrintf("CGameSystem::CaptureSaveThumbnail() サムネイルが画面より大きいため画面の大きさにします。[size:%dx%d][screen:%dx%d]",
+                m_ThumbnailWidth, m_ThumbnailHeight, int(full.cx), int(full.cy));
+      m_ThumbnailClampLogged = true;
+    }
     // The frame is copied aside, then drawn back reduced into the top-left
     // corner, where the thumbnail is read from.
     texture->UploadFromSurface(&target, 0, 0, 0, 0, full.cx, full.cy);
     device->SetTextureFilter(0, kPointFilter, kPointFilter);
-    texture->DrawRect(CFloatRect{0.0f, 0.0f, float(m_ThumbnailWidth), float(m_ThumbnailHeight)},
+    texture->DrawRect(CFloatRect{0.0f, 0.0f, float(w), float(h)},
                       CFloatRect{0.0f, 0.0f, float(full.cx), float(full.cy)}, 0xffffffffu);
     CD3DSurface small;
-    if (small.Create(m_ThumbnailWidth, m_ThumbnailHeight, D3DFORMAT(target.GetFormat())) &&
-        small.CopyRects(&target, 0, 0, 0, 0, m_ThumbnailWidth, m_ThumbnailHeight) &&
-        m_SaveThumbnail.Create(m_ThumbnailWidth, m_ThumbnailHeight, false, false, int(kDefaultFormat), 0)) {
-      m_SaveThumbnail.BlendBlt(&small, 0, 0, 0, 0, m_ThumbnailWidth, m_ThumbnailHeight, 255);
+    if (small.Create(w, h, D3DFORMAT(target.GetFormat())) && small.CopyRects(&target, 0, 0, 0, 0, w, h) &&
+        m_SaveThumbnail.Create(w, h, false, false, int(kDefaultFormat), 0)) {
+      m_SaveThumbnail.BlendBlt(&small, 0, 0, 0, 0, w, h, 255);
     }
   }
   if (pooled) device->ReleasePoolTexture(pooled);

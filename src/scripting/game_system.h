@@ -134,7 +134,8 @@ class CGameSystem : public CStageObject {
   // Both players: every sound faded out over 1000 ms, voices stopped.
   void ResetScriptPlayers();
   // Draws the scene stack and reduces the frame into the save thumbnail;
-  // nothing without a renderer device.
+  // nothing without a renderer device. A thumbnail size larger than the
+  // screen is clamped to it (logged once).
   void CaptureSaveThumbnail();
   // A 24-bit BMP of the save thumbnail; false when it is empty or unwritten.
   bool SaveThumbnail(const std::string& path);
@@ -180,10 +181,15 @@ class CGameSystem : public CStageObject {
   void JumpTitle();
   // Script player 0's state into the record, the record into the file.
   bool SaveGame(const std::string& path);
-  // Reads the record and rebuilds the stack from its history; false (the
-  // record reset, nothing rebuilt) when the file cannot be read or its
-  // history is not one this system can have made.
+  // Reads the record aside; when it is loadable, it replaces the running
+  // record, script player 0 is restored from it and the stack is rebuilt from
+  // its history. False (logged; the running record, players and stack kept)
+  // when the file cannot be read or the record is not loadable.
   bool LoadGame(const std::string& path);
+  // A record read from a slot is one this system can have made: marked used,
+  // with a history of 1 to kMaxHistory entries of kinds it knows. The load
+  // screen shows only such slots as loadable.
+  static bool IsLoadable(const CGameStateRecord& record);
 
   // ---- scene-script functions ------------------------------------------------
   typedef int (CGameSystem::*Native)(CSquirrelVM& vm);
@@ -248,6 +254,8 @@ class CGameSystem : public CStageObject {
   std::string m_TitleScriptFile;
   std::string m_TitleFunction;
   int32_t m_ThumbnailWidth = kDefaultThumbnailWidth;
+  // The clamp of a thumbnail larger than the screen is logged once a run.
+  bool m_ThumbnailClampLogged = false;
   int32_t m_ThumbnailHeight = kDefaultThumbnailHeight;
   int32_t m_PhaseWindowX = 0;
   int32_t m_PhaseWindowY = 0;

@@ -1,10 +1,12 @@
 #include "scripting/sandbox_sprite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "d3d/d3d_device.h"
 #include "d3d/direct3d8.h"
+#include "foundation/logger.h"
 #include "foundation/matrix.h"
 #include "image/image_cache.h"
 #include "image/tiled_texture_image.h"
@@ -81,7 +83,9 @@ bool CSandboxParticleSprite::Create(const std::array<std::string, kImageCount>& 
   Clear();
   m_Angle = angle;
   m_Speed = speed;
-  m_Count = count;
+  m_Count = std::clamp(count, 0, kMaxCount);
+  if (m_Count != count)
+    LogPrintf("CSandboxParticleSprite::Create() 数が範囲外のため%dとします。[count:%d]", m_Count, count);
   m_Active = true;
   for (int k = 0; k < kImageCount; ++k)
     m_Images[size_t(k)] = m_pCache ? m_pCache->Acquire(files[size_t(k)], true, kSpriteColourKey) : nullptr;

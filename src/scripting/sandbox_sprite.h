@@ -16,11 +16,14 @@
 // starts on the edge the angle comes from (0 right, 90 up, 180 left, 270
 // down), flies at about `speed` pixels an update (image k: 1.2, 1.1, 1.0, 0.9,
 // 0.8 times), and dies once it has left the area. Create runs 1000 Updates so
-// the stream is under way when it first shows. Random numbers come from one
-// generator for every particle sprite (GetParticleRandom). A picture that
-// does not load is skipped when a particle chooses its picture; with none
-// loaded nothing spawns and nothing draws. Particles draw additively through
-// a scaling, colour bright << 24 | 0xFFFFFF.
+// the stream is under way when it first shows. The count a script gives is
+// kept to 0..kMaxCount (logged when cut): each spawn attempt costs a random
+// draw in every one of those 1000 Updates, and kMaxCount x 20 is the stage's
+// own particle bound. Random numbers come from one generator for every
+// particle sprite (GetParticleRandom). A picture that does not load is
+// skipped when a particle chooses its picture; with none loaded nothing
+// spawns and nothing draws. Particles draw additively through a scaling,
+// colour bright << 24 | 0xFFFFFF.
 #pragma once
 
 #include <array>
@@ -91,6 +94,7 @@ class CSandboxSprite : public CStageObject {
 class CSandboxParticleSprite : public CStageObject {
  public:
   static constexpr int kImageCount = 5;
+  static constexpr int32_t kMaxCount = 1000;
   struct Particle {
     bool alive = true;
     bool dead = false;
@@ -110,12 +114,13 @@ class CSandboxParticleSprite : public CStageObject {
 
   // Clears, stores the settings, acquires the five pictures (keyed; a file
   // that does not load leaves its slot empty) and runs 1000 Updates; always
-  // true.
+  // true. The count is clamped to 0..kMaxCount.
   bool Create(const std::array<std::string, kImageCount>& files, int angle, int speed, int count);
   bool IsActive() const { return m_Active; }
   // Clamped to 0..255.
   void SetBright(int bright) { m_Bright = bright < 0 ? 0 : bright > 255 ? 255 : bright; }
   int GetBright() const { return m_Bright; }
+  int GetCount() const { return m_Count; }
   const std::vector<Particle>& GetParticles() const { return m_Particles; }
   CTiledTextureImage* GetImage(int index) const { return m_Images[size_t(index)]; }
 

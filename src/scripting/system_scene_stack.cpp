@@ -2,6 +2,7 @@
 // history of the game-state record and queued on the controller, the start,
 // and the saving and loading of a game.
 #include <climits>
+#include <memory>
 #include <vector>
 
 #include "adv/script_player.h"
@@ -186,15 +187,27 @@ bool CGameSystem::IsHistoryValid(const std::list<CHistoryEntry>& history) {
   return true;
 }
 
+bool CGameSystem::IsLoadable(const CGameStateRecord& record) {
+  // Every save is made from a scene, so its history holds at least one entry.
+  return record.m_Used && !record.GetHistory().empty() && IsHistoryValid(record.GetHistory());
+}
+
 bool CGameSystem::LoadGame(const std::string& path) {
-  bool ok = m_PlayRecord.LoadFromFile(path);
-  if (ok && !IsHistoryValid(m_PlayRecord.GetHistory())) {
-    // The history drives the controller: a damaged one rebuilds nothing.
-    LogPrintf("CGameSystem::LoadGame() セーブデータのシーン履歴が不正です。[file:%s][count:%d]", path.c_str(),
-              int(m_PlayRecord.GetHistory().size()));
-    m_PlayRecord.Reset();
-    ok = false;
+  // Read aside first: a slot that does not load leaves the running game, its
+  // record and its scene stack as they were.
+  std::unique_ptr<CGameStateRecord> loaded = std::make_unique<CGameStateRecord>();
+  if (!loaded->LoadFromFile(path)) {
+    LogPrintf("CGameSystem::LoadGame() セーブデータを読めません。[file:%s]", path.c_str());
+    return false;
   }
+  if (!IsLoadable(*loaded)) {
+    // The history drives the controller: a damaged one rebuilds nothing.
+    LogPrintf("CGameSystem::LoadGame() セーブデータのシーン履歴が不正です。[file:%s][used:%d][count:%d]", path.c_str(),
+              int(loaded->m_Used), int(loaded->GetHistory().size()));
+    return false;
+  }
+  m_PlayRecord.CopyFrom(*loaded);
+  loaded.reset();
   if (CScriptPlayer* player = GetScriptPlayer()) player->RestoreState(m_PlayRecord.GetScriptPlayerState());
   if (const CHistoryEntry* last = m_PlayRecord.GetLastHistory()) {
     if (last->kind == kSceneLoad || last->kind == kSceneSave) m_PlayRecord.PopHistory();
@@ -220,5 +233,5 @@ bool CGameSystem::LoadGame(const std::string& path) {
     m_pSceneController->CallSequence(int(kinds.size()), kinds.data());
     m_pSceneController->StartTransition(kLoadTransition, kLoadFrames);
   }
-  return ok;
+  return true;
 }

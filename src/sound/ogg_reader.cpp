@@ -2,6 +2,10 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
+
+#include "foundation/logger.h"
+
 struct COggReader::Decoder {
   OggVorbis_File file;
 };
@@ -39,7 +43,7 @@ constexpr int kSigned = 1;
 
 }  // namespace
 
-COggReader::COggReader() : m_pFile(nullptr), m_pDecoder(new Decoder), m_Format{} {}
+COggReader::COggReader() : m_pFile(nullptr), m_pDecoder(new Decoder), m_Format{}, m_Links(0) {}
 
 COggReader::~COggReader() {
   Close();
@@ -76,6 +80,18 @@ bool COggReader::Open(const char* path) {
   m_Format.nBlockAlign = WORD(info->channels * 2);
   m_Format.nAvgBytesPerSec = m_Format.nBlockAlign * m_Format.nSamplesPerSec;
   m_Format.cbSize = 0;
+  const long links = ov_streams(&m_pDecoder->file);
+  m_Links = 1;
+  while (m_Links < links) {
+    vorbis_info* next = ov_info(&m_pDecoder->file, m_Links);
+    if (!next || next->rate != info->rate || next->channels != info->channels) {
+      LogPrintf("COggReader::Open() 形式の違うリンクから先は再生しません[file:%s][link:%d][rate:%d][channels:%d]", path,
+                m_Links, next ? int(next->rate) : 0, next ? next->channels : 0);
+      break;
+    }
+    ++m_Links;
+  }
+  if (m_Links == links) m_Links = 0;  // every link: no limit
   SetPosition(0.0);
   return true;
 }
@@ -88,17 +104,24 @@ void COggReader::Close() {
     m_pFile = nullptr;
   }
   m_Format = {};
+  m_Links = 0;
 }
 
 double COggReader::GetLength() {
   if (!m_pFile) return 0.0;
-  double t = ov_time_total(&m_pDecoder->file, -1);
+  double t = 0.0;
+  if (m_Links == 0) {
+    t = ov_time_total(&m_pDecoder->file, -1);
+  } else {
+    for (int i = 0; i < m_Links; ++i) t += ov_time_total(&m_pDecoder->file, i);
+  }
   return t > 0.0 ? t : 0.0;
 }
 
 double COggReader::GetPosition() {
   if (!m_pFile) return 0.0;
   double t = ov_time_tell(&m_pDecoder->file);
+  if (m_Links != 0) t = std::min(t, GetLength());
   return t > 0.0 ? t : 0.0;
 }
 
@@ -117,7 +140,9 @@ uint32_t COggReader::Read(void* buffer, uint32_t bytes, bool loop, int* reachedE
   while (total < bytes) {
     uint32_t want = bytes - total;
     int ask = want > 0x7FFFFFFFu ? 0x7FFFFFFF : int(want);
-    long r = ov_read(&m_pDecoder->file, out + total, ask, kLittleEndian, kWordBytes, kSigned, nullptr);
+    int link = 0;
+    long r = ov_read(&m_pDecoder->file, out + total, ask, kLittleEndian, kWordBytes, kSigned, &link);
+    if (r > 0 && m_Links != 0 && link >= m_Links) r = 0;  // a link of another format: the end
     if (r > 0) {
       total += uint32_t(r);
       passBytes += uint32_t(r);

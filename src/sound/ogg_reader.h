@@ -1,6 +1,12 @@
 // The Ogg Vorbis reader: vorbisfile over the file layer (read, seek, tell and
 // close callbacks on the reader's own CFileHandle), decoding to 16-bit signed
 // little-endian PCM. Only seekable streams open.
+//
+// A chained file (links one after the other) plays as one sound while its
+// links keep the first link's rate and channels; the sound ends before the
+// first link that differs (logged at open), since a buffer made for the first
+// format would play it at the wrong speed. Length and reads cover the links
+// before it.
 #pragma once
 
 #include <cstdint>
@@ -36,4 +42,5 @@ class COggReader : public IWaveSource {
   CFileHandle* m_pFile;
   Decoder* m_pDecoder;
   WAVEFORMATEX m_Format;
+  int m_Links;  // the leading links of the first link's format
 };

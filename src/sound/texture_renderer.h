@@ -1,6 +1,7 @@
 // CTextureRenderer: the movie graph's video renderer of the program's own. It
 // accepts RGB24 only (the graph converts other pictures to it) and copies
-// every frame into one of two A8R8G8B8 textures in turn.
+// every frame into one of two A8R8G8B8 textures in turn, each up to the
+// device's own largest texture (a 1280 x 720 movie needs 2048 x 1024).
 //
 // Threads: the graph calls CheckMediaType and SetMediaType on the thread that
 // builds it (which must have the window whose device makes the textures) and

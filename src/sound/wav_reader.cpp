@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/logger.h"
+
 namespace {
 constexpr uint32_t kFormatOffset = 20;
 constexpr uint32_t kFormatBytes = 16;
@@ -52,7 +54,26 @@ bool CWavReader::Open(const char* path) {
     Close();
     return false;
   }
+  if (m_Format.wFormatTag == WAVE_FORMAT_PCM && !_CheckRate()) {
+    Close();
+    return false;
+  }
   if (!_FindData()) Close();  // no data: closed, yet the open "succeeds"
+  return true;
+}
+
+bool CWavReader::_CheckRate() {
+  uint64_t rate = uint64_t(m_Format.nSamplesPerSec) * m_Format.nBlockAlign;
+  if (rate > UINT32_MAX) {
+    LogPrintf("CWavReader::Open() サンプリングレートが大きすぎます[rate:%u][block:%u]",
+              unsigned(m_Format.nSamplesPerSec), unsigned(m_Format.nBlockAlign));
+    return false;
+  }
+  if (m_Format.nAvgBytesPerSec != rate) {
+    LogPrintf("CWavReader::Open() 1秒あたりのバイト数を訂正しました[header:%u][rate x block:%u]",
+              unsigned(m_Format.nAvgBytesPerSec), unsigned(rate));
+    m_Format.nAvgBytesPerSec = uint32_t(rate);
+  }
   return true;
 }
 
@@ -67,6 +88,9 @@ bool CWavReader::_FindData() {
     uint32_t size = Le32(word + 4);
     uint32_t available = fileSize - m_DataStart;
     m_DataSize = size < available ? size : available;
+    // Whole frames only: a loop after a partial frame would start its next
+    // pass a few bytes into a frame (the block size is never 0 here).
+    m_DataSize -= m_DataSize % m_Format.nBlockAlign;
     return true;
   }
   m_DataStart = 0;

@@ -3,7 +3,10 @@
 //
 // Checks made at open (a failed check closes the reader and answers false):
 // the file starts with "RIFF"; the format has channels, a block size, and for
-// PCM (tag 1) 8 or 16 bits a sample. Other tags pass through untouched. A file
+// PCM (tag 1) 8 or 16 bits a sample and a rate x block size within 32 bits.
+// For PCM the bytes per second are rate x block size: a header field that
+// says otherwise is corrected (logged), so lengths, positions and stream rings
+// follow the real data. Other tags pass through untouched. A file
 // whose scan finds no "data" word leaves the reader closed but answers true
 // (its length is then 0). The data size is clamped to what the file holds.
 #pragma once
@@ -39,6 +42,9 @@ class CWavReader : public IWaveSource {
   // Seeks to the data start; false (and size and start 0) when the scan finds
   // no "data" word.
   bool _FindData();
+  // Sets the PCM bytes per second from rate x block size (logged when the
+  // header disagrees); false (logged) when that exceeds 32 bits.
+  bool _CheckRate();
 
   CFileHandle m_File;
   WAVEFORMATEX m_Format;

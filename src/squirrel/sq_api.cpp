@@ -1,5 +1,6 @@
 // The C API over the machine.
 #include <cstdio>
+#include <new>
 
 #include "squirrel/sq_compiler.h"
 #include "squirrel/sq_test_hooks.h"
@@ -23,6 +24,7 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize) {
   v->_roottable = SQObjectPtr(OT_TABLE, SQTable::Create(ss));
   ss->_registry = SQObjectPtr(OT_TABLE, SQTable::Create(ss));
   ss->_printfunc = DefaultPrint;
+  ss->_outofmemory = ss->Str("out of memory");
   sq_register_default_delegates(v);
   sq_registerbaselib(v);
   return v;
@@ -32,6 +34,7 @@ void sq_close(HSQUIRRELVM v) {
   SQSharedState* ss = v->_ss;
   v->Finalize();
   ss->_registry.Null();
+  ss->_outofmemory.Null();
   ss->_table_delegate.Null();
   ss->_array_delegate.Null();
   ss->_string_delegate.Null();
@@ -90,7 +93,15 @@ SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const 
                           SQBool raiseerror) {
   SQObjectPtr proto;
   SQCompileError err;
-  if (!sq_compile_source(v->_ss, s, size_t(size < 0 ? 0 : size), sourcename, proto, err)) {
+  bool compiled;
+  try {
+    compiled = sq_compile_source(v->_ss, s, size_t(size < 0 ? 0 : size), sourcename, proto, err);
+  } catch (const std::bad_alloc&) {
+    compiled = false;
+    err.message = "out of memory";
+    err.line = err.column = 0;
+  }
+  if (!compiled) {
     if (raiseerror && v->_ss->_compilererrorhandler)
       v->_ss->_compilererrorhandler(v, err.message.c_str(), sourcename ? sourcename : "unknown", err.line,
                                     err.column);
@@ -365,7 +376,17 @@ SQRESULT sq_next(HSQUIRRELVM v, SQInteger idx) {
 SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerror) {
   SQObjectPtr closure = Slot(v, -(params + 1));
   SQObjectPtr res;
-  bool ok = v->Call(closure, params, v->_top - params, res, raiseerror != 0);
+  const int32_t depth = int32_t(v->_callstack.size());
+  const int32_t nativecalls = v->_nnativecalls;
+  bool ok;
+  try {
+    ok = v->Call(closure, params, v->_top - params, res, raiseerror != 0);
+  } catch (const std::bad_alloc&) {
+    // Failed before the script ran (a native called directly, the frame or
+    // the instance being made): the same error as inside.
+    v->UnwindOutOfMemory(depth, nativecalls, raiseerror != 0);
+    ok = false;
+  }
   if (v->_suspended) return SQ_OK;
   v->Pop(params);
   if (!ok) return SQ_ERROR;
@@ -431,3 +452,6 @@ void sq_seterrorhandler(HSQUIRRELVM v) {
 SQInteger sq_collectgarbage(HSQUIRRELVM v) { return v->_ss->CollectCycles(); }
 
 void sq_test_setbudget(HSQUIRRELVM v, int64_t steps) { v->_ss->_budget = steps; }
+void sq_test_setmaxstring(HSQUIRRELVM v, size_t bytes) {
+  v->_ss->_maxstring = bytes < size_t(INT32_MAX) ? bytes : size_t(INT32_MAX);
+}

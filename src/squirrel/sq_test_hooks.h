@@ -1,6 +1,7 @@
 // Hooks only tests and fuzz targets use.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "squirrel/squirrel.h"
@@ -11,3 +12,8 @@
 // the instruction raises "instruction budget exhausted" (catchable, but every
 // further step raises again). A negative budget (the default) is unlimited.
 void sq_test_setbudget(HSQUIRRELVM v, int64_t steps);
+
+// Lowers the longest string `v`'s shared state can make to `bytes` (at most
+// INT32_MAX, the default): a longer one fails as an exhausted heap does, so
+// the script sees "out of memory" without the memory being spent.
+void sq_test_setmaxstring(HSQUIRRELVM v, size_t bytes);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 
 // ---- shared state ----
 
@@ -12,6 +13,9 @@ SQSharedState::SQSharedState() : _strbuckets(256, nullptr) {}
 SQSharedState::~SQSharedState() = default;
 
 SQString* SQSharedState::Intern(const char* a, size_t la, const char* bb, size_t lb) {
+  // Lengths are 32-bit: a longer result cannot be made, as memory that cannot
+  // be had (the sum is checked without overflowing).
+  if (la > _maxstring || lb > _maxstring - la) throw std::bad_alloc();
   uint32_t h = sq_hashbytes(a, la, bb, lb);
   SQInteger len = SQInteger(la + lb);
   size_t b = h & (_strbuckets.size() - 1);
@@ -191,7 +195,15 @@ void SQVM::CallErrorHandler(const SQObjectPtr& error) {
   SQObjectPtr dummy;
   bool wasHandled = _errorhandled;
   _errorhandled = true;
-  Call(handler, 2, _top - 2, dummy, false);
+  const int32_t depth = int32_t(_callstack.size());
+  const int32_t nativecalls = _nnativecalls;
+  try {
+    Call(handler, 2, _top - 2, dummy, false);
+  } catch (const std::bad_alloc&) {
+    // A native handler ran out of memory: the error goes unreported.
+    _nnativecalls = nativecalls;
+    while (int32_t(_callstack.size()) > depth) PopFrame();
+  }
   Pop(3);
   _errorhandled = wasHandled;
   _inerrorhandler = wasInHandler;
@@ -1033,7 +1045,40 @@ bool SQVM::Execute(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {
     explicit NestGuard(int32_t& r) : n(r) { ++n; }
     ~NestGuard() { --n; }
   } nest(_ss->_nexecute);
-  return Run(entrydepth, outres, raiseerror);
+  const int32_t nativecalls = _nnativecalls;
+  for (;;) {
+    try {
+      return Run(entrydepth, outres, raiseerror);
+    } catch (const std::bad_alloc&) {
+      // An allocation failed inside an instruction (or a native it called;
+      // deeper Executes caught their own). The instruction raises "out of
+      // memory" as Run's error path does: into the innermost trap of these
+      // frames, where the loop runs on, or out of the call.
+      _nnativecalls = nativecalls;
+      RaiseOutOfMemory();
+      if (!_etraps.empty() && _etraps.back()._ci >= entrydepth) {
+        const SQExceptionTrap trap = _etraps.back();
+        while (int32_t(_callstack.size()) - 1 > trap._ci) PopFrame();
+        _etraps.pop_back();
+        _callstack.back()._ntraps--;
+        _callstack.back()._ip = trap._ip;
+        _stack[size_t(trap._target)] = _lasterror;
+        continue;
+      }
+      UnwindOutOfMemory(entrydepth, nativecalls, raiseerror);
+      return false;
+    }
+  }
+}
+
+void SQVM::UnwindOutOfMemory(int32_t depth, int32_t nativecalls, bool raiseerror) {
+  _nnativecalls = nativecalls;
+  RaiseOutOfMemory();
+  if (raiseerror && !_errorhandled) {
+    _errorhandled = true;
+    CallErrorHandler(_lasterror);
+  }
+  while (int32_t(_callstack.size()) > depth) PopFrame();
 }
 
 bool SQVM::Run(int32_t entrydepth, SQObjectPtr& outres, bool raiseerror) {

@@ -1,8 +1,16 @@
 // Shared state (string table, object chain, default delegates) and the virtual
 // machine: a register machine whose script frames live on its own stack, so a
 // script-to-script call never recurses on the C stack.
+//
+// Memory: an allocation that fails while a script runs (std::bad_alloc from any
+// object, string, table or stack growth, or from a native the script called)
+// raises the script error "out of memory" at the instruction that ran: the
+// script's own try catches it, and otherwise the call ends with that error
+// (error handler included) and the machine stays usable. A string longer than
+// the largest length (INT32_MAX bytes) fails the same way.
 #pragma once
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -23,6 +31,7 @@ struct SQSharedState {
   SQString* Intern(const char* s, SQInteger len) { return Intern(s, size_t(len), nullptr, 0); }
   // The interned string of the bytes of `a` followed by those of `b`, built
   // in place when it is new.
+  // Throws std::bad_alloc when the result would be longer than _maxstring.
   SQString* Intern(const char* a, size_t la, const char* b, size_t lb);
   void Unintern(SQString* s);
   SQObjectPtr Str(const char* s, SQInteger len = -1) {
@@ -48,6 +57,8 @@ struct SQSharedState {
   int32_t _nexecute = 0;  // Execute calls active on the C stack, all machines together
   const char* _cstackentry = nullptr;  // C stack frame of the outermost of them
   int64_t _budget = -1;   // steps left (sq_test_setbudget); negative: unlimited
+  size_t _maxstring = INT32_MAX;  // bytes of the longest string (lowered by sq_test_setmaxstring)
+  SQObjectPtr _outofmemory;  // the error of a failed allocation, made while memory is there
 };
 
 struct SQCallInfo {
@@ -144,6 +155,15 @@ struct SQVM : SQCollectable {
     return Raise("instruction budget exhausted");
   }
   bool Raise(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  // The failed allocation's error, without allocating.
+  bool RaiseOutOfMemory() {
+    _lasterror = _ss->_outofmemory;
+    _errorhandled = false;
+    return false;
+  }
+  // After a failed allocation outside Execute: frames above `depth` dropped,
+  // "out of memory" raised (and handled when raiseerror).
+  void UnwindOutOfMemory(int32_t depth, int32_t nativecalls, bool raiseerror);
   bool RaiseIndexError(const SQObjectPtr& key);
   void CallErrorHandler(const SQObjectPtr& error);
 

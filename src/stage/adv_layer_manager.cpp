@@ -458,9 +458,13 @@ CScriptObject* CAdvLayerManager::FindObject(int layer) {
 
 void CAdvLayerManager::DrawSmallAll() {
   CLockScope lock(m_Lock);
+  // As RemoveAllLayers: a layer shown with the next transition, or replaced
+  // that way, is found through its record, not among the current entries.
   std::vector<int> ids;
   for (int i = 0; i < m_Stage.Count(); ++i) ids.push_back(m_Stage.IdAt(i));
+  for (const CLayerRecord& r : m_LayerState.m_Records) ids.push_back(2 * r.m_Layer);
   std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   for (int id : ids)
     if (id % 2 == 0)
       if (auto* o = dynamic_cast<CScriptObject*>(m_Stage.Find(id))) o->DrawSmall();

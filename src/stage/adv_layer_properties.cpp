@@ -13,6 +13,18 @@ namespace {
 
 int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
+// The object's placement, bright and blur into the record's current values
+// (what a restore sets before it plays the record's motion). Getters of
+// kinds without scale or rotation leave the record's values as they were.
+void TakeCurrentValues(CScriptObject& o, CLayerRecord& r) {
+  r.m_Pos = o.GetPos();
+  o.GetScale(&r.m_ScaleX, &r.m_ScaleY, &r.m_ScaleCenter);
+  o.GetRotate(&r.m_Rotate, &r.m_RotateCenter);
+  r.m_Bright = o.GetBright();
+  r.m_Blur = o.GetBlur();
+  r.m_BlurOn = r.m_Blur != 0;
+}
+
 }  // namespace
 
 CLayerRecord* CAdvLayerManager::FindRecord(int layer) {
@@ -196,8 +208,10 @@ void CAdvLayerManager::HideNow(int layer) {
 
 void CAdvLayerManager::ClearMotions(int layer) {
   CLockScope lock(m_Lock);
-  if (CScriptObject* o = FindObject(layer)) o->ClearMotions();
+  CScriptObject* o = FindObject(layer);
+  if (o) o->ClearMotions();
   if (CLayerRecord* r = FindRecord(layer)) {
+    if (o && r->m_MotionOn) TakeCurrentValues(*o, *r);
     r->m_MotionOn = false;
     r->m_MotionText.clear();
     r->m_MotionTime = 0;
@@ -214,6 +228,11 @@ void CAdvLayerManager::SetMotion(int layer, const std::string& text, MotionResul
     r->m_MotionText = text;
     r->m_MotionTime = 0;
     if (o) {
+      // The motion is parsed from the object's values (a motion it was
+      // playing has just been finished): a restore must set those again
+      // before it parses the text, or relative lines and properties the
+      // motion leaves alone start from another place.
+      TakeCurrentValues(*o, *r);
       r->m_EndPos = end.position;
       r->m_EndBright = end.bright;
       r->m_EndBlur = end.blur;
@@ -238,8 +257,12 @@ void CAdvLayerManager::StartMotion(int layer, bool loop) {
 
 void CAdvLayerManager::FinishMotion(int layer) {
   CLockScope lock(m_Lock);
-  if (CScriptObject* o = FindObject(layer)) o->FinishMotion();
+  CScriptObject* o = FindObject(layer);
+  if (o) o->FinishMotion();
   if (CLayerRecord* r = FindRecord(layer)) {
+    // Where the motion left the layer; a direct setter then writes its own
+    // value over the one it sets.
+    if (o && r->m_MotionOn) TakeCurrentValues(*o, *r);
     r->m_MotionOn = false;
     r->m_MotionLoop = false;
   }
@@ -401,7 +424,16 @@ CLayerSaveState CAdvLayerManager::CaptureState() {
   for (CLayerRecord& r : m_LayerState.m_Records) {
     if (!r.m_InUse) continue;
     CScriptObject* o = FindObject(r.m_Layer);
-    if (o && o->IsMotionPlaying()) r.m_MotionTime = o->GetMotionTime();
+    if (!o) continue;
+    if (o->IsMotionPlaying()) {
+      r.m_MotionTime = o->GetMotionTime();
+    } else if (r.m_MotionOn) {
+      // The motion ran out: the layer stays where it ended, and a restore
+      // must not play it again.
+      TakeCurrentValues(*o, r);
+      r.m_MotionOn = false;
+      r.m_MotionLoop = false;
+    }
   }
   return m_LayerState;
 }

@@ -13,6 +13,8 @@ bool CColorRectObject::Create(int width, int height, uint32_t colour) {
 }
 
 void CColorRectObject::Draw() {
-  DrawColouredRect(GetD3DDevice(), float(m_X), float(m_Y), float(m_X + m_Width), float(m_Y + m_Height),
-                   D3DCOLOR(m_Colour));
+  // The far edges in 64 bits: a script's position and size may each be near
+  // the int limits.
+  DrawColouredRect(GetD3DDevice(), float(m_X), float(m_Y), float(int64_t(m_X) + m_Width),
+                   float(int64_t(m_Y) + m_Height), D3DCOLOR(m_Colour));
 }

@@ -21,7 +21,7 @@ inline D3DMATRIX FixedScaling(float sx, float sy, float sz) {
 }
 
 inline D3DMATRIX FixedRotation(int angle) {
-  const float c = float(FixedSin((angle + 128) & 511)) / 65536.0f;
+  const float c = float(FixedSin(((angle & 511) + 128) & 511)) / 65536.0f;
   const float s = float(FixedSin(angle & 511)) / 65536.0f;
   D3DMATRIX m;
   MatrixIdentity(&m);

@@ -124,7 +124,9 @@ void CFrameAnimObject::Update() {
         m_Timer.Set(0, 255, m_Speed);
       }
     } else {
-      for (int i = 0; i < m_Speed; ++i) m_Current = (m_Current + 1) % m_FrameCount;
+      // Advancing one frame speed times, in one step: a script's speed of
+      // two billion would otherwise cost seconds every update.
+      m_Current = int32_t((int64_t(m_Current) + m_Speed) % m_FrameCount);
     }
   }
   StepMotion();

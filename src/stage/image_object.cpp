@@ -130,11 +130,16 @@ bool CImageObject::IsLoaded() { return m_pPicture && m_pPicture->IsValid(); }
 
 void CImageObject::Update() {
   if (m_WaveOn) {
-    m_WavePhase += m_WaveSpeed;
-    if (m_WavePhase < 0)
-      m_WavePhase += 512;
-    else if (m_WavePhase > 512)
-      m_WavePhase -= 512;
+    int64_t phase = int64_t(m_WavePhase) + m_WaveSpeed;
+    if (phase < 0)
+      phase += 512;
+    else if (phase > 512)
+      phase -= 512;
+    // A speed beyond a turn leaves the phase more than a turn away from 0
+    // after the one wrap, and it would grow every update until it overflowed;
+    // the strips use it modulo 512 only, so it is reduced to that.
+    if (phase < -512 || phase > 512) phase &= 511;
+    m_WavePhase = int32_t(phase);
   }
   if (m_pAppear) m_pAppear->Update();
   if (m_pDisappear) m_pDisappear->Update();
@@ -215,7 +220,8 @@ void CImageObject::Draw() {
     const SIZE size = m_pPicture->GetSize();
     const D3DCOLOR colour = D3DCOLOR(uint32_t(m_Transform.bright) << 24 | 0xFFFFFFu);
     for (int y = 0; y < size.cy; y += 2) {
-      const int k = (m_WavePitch * y + m_WavePhase) & 511;
+      // Modulo 512 in unsigned arithmetic: the same bits for any pitch.
+      const int k = int((uint32_t(m_WavePitch) * uint32_t(y) + uint32_t(m_WavePhase)) & 511u);
       const float dx = float(int32_t(int64_t(m_WaveAmplitude) * FixedSin(k) / 65536));
       m_pPicture->DrawRect(CFloatRect{dx, float(y), float(size.cx) + dx, float(y + 2)},
                            CFloatRect{0, float(y), float(size.cx), float(y + 2)}, colour);

@@ -10,7 +10,10 @@
 // s = FixedSin(angle) / 65536 in rows (c, s), (-s, c); colour bright << 24 |
 // 0xFFFFFF. With the wave on (and a device, and effects on) the picture is
 // drawn instead in strips two rows high from the screen origin, strip y
-// shifted by amplitude * FixedSin((pitch * y + phase) & 511) / 65536. A blur
+// shifted by amplitude * FixedSin((pitch * y + phase) & 511) / 65536; each
+// Update adds the speed to the phase and wraps it once by 512 (a negative
+// phase up, one above 512 down), and a phase still more than a turn away
+// from 0 is reduced to phase & 511 (what the strips read). A blur
 // > 0 on a device with four stages and pixel shader 1.0 blurs the picture
 // into two half-size pool textures (strength blur * 0.1875) and draws the
 // second through S(2, 2) M in the shown state; without them no blur. State 1

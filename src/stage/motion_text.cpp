@@ -1,5 +1,6 @@
 // The motion text: one record per recognised line, each tweening its
 // property from the running value left by the lines above to its target.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -52,7 +53,15 @@ int32_t ReadCentre(const std::string& field, int32_t extent) {
   return ReadInt(field);
 }
 
-int32_t ScaleToMotion(float scale) { return int32_t(scale * 65535.0f); }
+// A scale in motion units (x 65535, toward zero). A scale past the int range
+// saturates and NaN reads 0: a text may say "scale 1e10" or "scale nan".
+int32_t ScaleToMotion(float scale) {
+  const float v = scale * 65535.0f;
+  if (v != v) return 0;
+  if (v >= 2147483648.0f) return INT32_MAX;
+  if (v <= -2147483648.0f) return INT32_MIN;
+  return int32_t(v);
+}
 
 }  // namespace
 

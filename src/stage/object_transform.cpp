@@ -10,10 +10,11 @@ int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 D3DMATRIX BuildObjectMatrix(float px, float py, float sx, float sy, int scx, int scy, int angle, int rcx, int rcy,
                             const D3DMATRIX& extra) {
-  D3DMATRIX m = FixedTranslation(float(-rcx), float(-rcy));
+  // Negated as floats: a centre of INT32_MIN from a record has no int negation.
+  D3DMATRIX m = FixedTranslation(-float(rcx), -float(rcy));
   m = MatrixThen(m, FixedRotation(angle));
   m = MatrixThen(m, FixedTranslation(float(rcx), float(rcy)));
-  m = MatrixThen(m, FixedTranslation(float(-scx), float(-scy)));
+  m = MatrixThen(m, FixedTranslation(-float(scx), -float(scy)));
   m = MatrixThen(m, FixedScaling(sx, sy, 1.0f));
   m = MatrixThen(m, FixedTranslation(float(scx), float(scy)));
   m = MatrixThen(m, extra);
@@ -50,7 +51,8 @@ void ObjectTransform::SetBright(int v) { bright = Clamp255(v); }
 void ObjectTransform::SetBlur(int v) { blur = Clamp255(v); }
 
 D3DMATRIX ObjectTransform::Matrix(int dx, int dy, bool quake) const {
-  float px = float(x + dx), py = float(y + dy);
+  // Summed in 64 bits (exact), then rounded once as the int sum would be.
+  float px = float(int64_t(x) + dx), py = float(int64_t(y) + dy);
   if (quake) {
     px += float(quakeX);
     py += float(quakeY);

@@ -113,7 +113,7 @@ void CScriptObject::FinishMotion() {
     for (const MotionRecord* r : left) ApplyMotion(*r, r->tween->Seek(int32_t(r->End() - r->start)));
     // Where stepping leaves the clock: one past the step that found all done.
     const int64_t stop = std::max(t, lastEnd + 1) + 1;
-    m_MotionTime = int32_t(std::min<int64_t>(stop, INT32_MAX));
+    m_MotionTime = stop;
   }
   m_Playing = false;
 }

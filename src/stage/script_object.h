@@ -163,7 +163,9 @@ class CScriptObject : public CStageObject {
   virtual void FinishMotion();
   virtual bool IsMotionPlaying() { return m_Playing; }
   virtual void SetMotionTime(int t) { m_MotionTime = t; }
-  virtual int GetMotionTime() { return m_MotionTime; }
+  // The clock runs on past INT32_MAX (a saved INT32_MAX goes on to the
+  // records' ends and the loop's restart); it reads as at most INT32_MAX.
+  virtual int GetMotionTime() { return int(m_MotionTime < INT32_MAX ? m_MotionTime : INT32_MAX); }
   // Draws into the save thumbnail; true when drawn.
   virtual bool DrawSmall() = 0;
 
@@ -191,7 +193,7 @@ class CScriptObject : public CStageObject {
   std::vector<std::unique_ptr<MotionRecord>> m_Motions;
   bool m_Playing = false;
   bool m_Loop = false;
-  int32_t m_MotionTime = 0;
+  int64_t m_MotionTime = 0;
 };
 
 // 1 / 65535 as the nearest float: the scale of a motion value.

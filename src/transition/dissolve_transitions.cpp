@@ -4,6 +4,7 @@
 #include "image/d3d_texture.h"
 #include "pixel/fade/dither_fade.h"
 #include "pixel/fade/random_block_fade.h"
+#include "transition/software_frame.h"
 
 bool DissolveBlt(DissolvePattern pattern, CImage* dst, CImage* src, int dx, int dy, int opacity, int level) {
   if (!dst || !src) return false;
@@ -53,14 +54,14 @@ bool CTransitionBitT<P>::RunOutgoing(CD3DDevice* device, CTextureImage* outgoing
   SIZE size = outgoing->GetSize();
   CD3DSurface surface;
   if (!surface.Create(size.cx, size.cy, outgoing->GetFormat())) return false;
-  CD3DTexture texture;
-  // A temporary of one frame: it has nothing to rebuild after a reset.
-  texture.SetRegisterFlag(false);
-  if (!texture.Create(UINT(size.cx), UINT(size.cy), D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false)) return false;
+  // One texture, or a tiled image on a device whose textures are smaller than
+  // the picture.
+  CSoftwareFrame frame;
+  if (!frame.Create(size.cx, size.cy, D3DFMT_A8R8G8B8)) return false;
   if (!BlendTextureImageToImage(&surface, outgoing, 0, 0, 0, 0, size.cx, size.cy)) return false;
-  if (!texture.Clear()) return false;
-  if (!DissolveBlt(P, &texture, &surface, 0, 0, 255, 1024 - progress)) return false;
-  return texture.DrawImage(0.0f, 0.0f, 0xFFFFFFFFu);
+  if (!frame.GetImage()->Clear()) return false;
+  if (!DissolveBlt(P, frame.GetImage(), &surface, 0, 0, 255, 1024 - progress)) return false;
+  return frame.Draw(0xFFFFFFFFu);
 }
 
 template class CTransitionBitT<DissolvePattern::kDitherA>;

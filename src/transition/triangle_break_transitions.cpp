@@ -1,5 +1,6 @@
 #include "transition/triangle_break_transitions.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/matrix.h"
@@ -12,13 +13,13 @@ namespace {
 constexpr int kTile = 64, kHalfTile = 32;
 constexpr uint32_t kSeed = 32143;
 
+// A corner at the tile's left or right, top or bottom edge.
 struct Corner {
-  float x, y;
-  bool right, bottom;  // which texture edge the corner takes
+  bool right, bottom;
 };
 constexpr Corner kTriangles[2][3] = {
-    {{0, 0, false, false}, {kTile, 0, true, false}, {0, kTile, false, true}},
-    {{kTile, 0, true, false}, {kTile, kTile, true, true}, {0, kTile, false, true}},
+    {{false, false}, {true, false}, {false, true}},
+    {{true, false}, {true, true}, {false, true}},
 };
 
 // What every triangle of a frame shares.
@@ -61,22 +62,25 @@ D3DXMATRIX TriangleMatrix(const Frame& f, CRandom& random, int x0, int y0) {
   return m;
 }
 
-// Both triangles of one tile; tile null draws nothing.
-void DrawTile(const Frame& f, CRandom& random, int x0, int y0, CD3DTexture* tile, int xl, int yl) {
+// Both triangles of one tile; tile null draws nothing. The tile's picture
+// ends cw x ch texels from (xl, yl) (64 x 64 inside the picture): an edge tile
+// is cut there, in place and in texture, so no texel past the picture flies
+// with it, and it turns about the centre of the whole tile as the others do.
+void DrawTile(const Frame& f, CRandom& random, int x0, int y0, CD3DTexture* tile, int xl, int yl, int cw, int ch) {
   float uL = 0, uR = 0, vT = 0, vB = 0;
   if (tile) {
     const SIZE t = tile->GetTextureSize();
     uL = float(xl) / float(t.cx);
-    uR = float(xl + kTile) / float(t.cx);
+    uR = float(xl + cw) / float(t.cx);
     vT = float(yl) / float(t.cy);
-    vB = float(yl + kTile) / float(t.cy);
+    vB = float(yl + ch) / float(t.cy);
   }
   for (const auto& triangle : kTriangles) {
     const D3DXMATRIX m = TriangleMatrix(f, random, x0, y0);
     if (!tile) continue;
     CTexturedVertex v[3];
     for (int i = 0; i < 3; ++i) {
-      D3DXVECTOR3 p(triangle[i].x, triangle[i].y, 0.0f);
+      D3DXVECTOR3 p(triangle[i].right ? float(cw) : 0.0f, triangle[i].bottom ? float(ch) : 0.0f, 0.0f);
       D3DXVec3TransformCoord(&p, &p, &m);
       v[i] = {p.x, p.y, 0.0f, 1.0f, f.colour, triangle[i].right ? uR : uL, triangle[i].bottom ? vB : vT};
     }
@@ -98,11 +102,15 @@ void DrawTriangles(CD3DDevice* device, CTextureImage* picture, int p, bool scatt
     int col = 0, xl = 0;
     for (int x0 = 0; x0 < size.cx; x0 += kTile) {
       if (single) {
-        DrawTile(f, random, x0, y0, picture->GetTile(0, 0), x0, y0);
+        DrawTile(f, random, x0, y0, picture->GetTile(0, 0), x0, y0, std::min(kTile, size.cx - x0),
+                 std::min(kTile, size.cy - y0));
         continue;
       }
       CD3DTexture* tile = picture->GetTile(col, row);
-      DrawTile(f, random, x0, y0, tile, xl, yl);
+      const SIZE part = tile ? tile->GetSize() : SIZE{kTile, kTile};
+      // A last tile may be larger than the part of the picture it holds.
+      DrawTile(f, random, x0, y0, tile, xl, yl, std::clamp(std::min(int(part.cx) - xl, size.cx - x0), 1, kTile),
+               std::clamp(std::min(int(part.cy) - yl, size.cy - y0), 1, kTile));
       xl += kTile;
       if (!tile || xl >= tile->GetSize().cx) {
         xl = 0;

@@ -4,6 +4,7 @@
 #include "d3d/vertex_buffer.h"
 #include "image/d3d_surface.h"
 #include "image/d3d_texture.h"
+#include "transition/software_frame.h"
 
 namespace {
 
@@ -83,15 +84,19 @@ bool RunSoftware(CTextureImage* picture, int progress) {
   const SIZE size = picture->GetSize();
   const D3DFORMAT format = picture->GetFormat();
   CD3DSurface copy;
-  CD3DTexture torn;
-  if (!copy.Create(size.cx, size.cy, format) || !torn.Create(size.cx, size.cy, format, D3DPOOL_MANAGED, false))
+  CSoftwareFrame torn;
+  if (!copy.Create(size.cx, size.cy, format) || !torn.Create(size.cx, size.cy, format)) return false;
+  // The torn picture starts as the picture: the runs leave rows and columns
+  // at their edges unwritten, which then show it in place as the shader's
+  // clamped reads do.
+  if (!BlendTextureImageToImage(&copy, picture, 0, 0, 0, 0, size.cx, size.cy) ||
+      !BlendTextureImageToImage(torn.GetImage(), picture, 0, 0, 0, 0, size.cx, size.cy))
     return false;
-  if (!BlendTextureImageToImage(&copy, picture, 0, 0, 0, 0, size.cx, size.cy) || !torn.Clear()) return false;
   const int level = ZyamiSoftwareLevel(progress);
-  const bool ok = Columns ? torn.RunPixelateColumnsBlt(BlitTag{}, &copy, 0, 0, 255, level)
-                          : torn.RunPixelateRowsBlt(BlitTag{}, &copy, 0, 0, 255, level);
+  const bool ok = Columns ? torn.GetImage()->RunPixelateColumnsBlt(BlitTag{}, &copy, 0, 0, 255, level)
+                          : torn.GetImage()->RunPixelateRowsBlt(BlitTag{}, &copy, 0, 0, 255, level);
   if (!ok) return false;
-  return torn.DrawImage(0.0f, 0.0f, 0xFFFFFFFFu);
+  return torn.Draw(0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -120,6 +120,12 @@ void CJitterAppearEffect::DrawShader(CD3DDevice* device, const D3DMATRIX* m, int
   if (!a.Create(size.cx, size.cy, image->GetFormat(), D3DPOOL_DEFAULT, false)) return;
   CopyTextureImageToTexture(&a, image, 0, 0, 0, 0, size.cx, size.cy);
   if (!b.Create(size.cx, kOffsetRows, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false)) return;
+  // The offsets are 32-bit texels; a device that made the texture in its
+  // fall-back format gets the software draw instead.
+  if (b.GetFormat() != D3DFMT_A8R8G8B8) {
+    DrawSoftware(m, t);
+    return;
+  }
   if (b.Lock()) {
     const uint32_t amp = uint32_t((256 - t) * 127 / (m_Columns ? 512 : 256));
     BYTE* bits = b.GetBits();

@@ -216,6 +216,29 @@ TEST_F(CommandTest, TheEffectCommandsShowTheHostWaitForItsSequenceAndRemoveIt) {
   EXPECT_EQ(Layers().FindObject(CScriptPlayer::kEffectLayer), nullptr);
 }
 
+TEST_F(CommandTest, AfterTheEffectWaitEndsTheLaterWaitsHoldAgain) {
+  m_SystemData.ConfigData[12] = 100;
+  Play("10 effect_show a0=1\n11 effect_wait\n12 effect_remove\n13 wait a0=500\n14 190\n15 wait a0=5000\n");
+  Step();
+  auto* host = dynamic_cast<CEffectObject*>(Layers().FindObject(CScriptPlayer::kEffectLayer));
+  ASSERT_NE(host, nullptr);
+  for (int frames = 0; !host->IsSequenceFinished() && frames < 200; ++frames) Step();
+  ASSERT_TRUE(host->IsSequenceFinished());
+  // The frame the effect finished in ran the removal and started the wait of
+  // 13, which now holds the script as any wait does.
+  Step();
+  EXPECT_FALSE(m_pPlayer->GetState().m_WaitForEffect);
+  EXPECT_TRUE(m_pPlayer->IsWaiting());
+  Take();
+  int held = 0;
+  while (held < 400 && Take().empty()) {
+    Step();
+    ++held;
+  }
+  EXPECT_GT(held, 5);
+  EXPECT_LT(held, 400);
+}
+
 TEST_F(CommandTest, TheMotionBlurCommandsStartAndStopTheBlur) {
   Play("10 motion_blur_start a0=120\n11 yield\n12 motion_blur_stop a0=10\n13 yield\n");
   Step();

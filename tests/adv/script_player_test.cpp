@@ -509,13 +509,16 @@ TEST_F(PlayerTest, AnEffectWaitLastsWhileTheEffectHostRunsItsSequence) {
   Script("f.txt", "1 nop\n10 190\n11 190\n");
   CScriptPlayer& p = MakePlayer();
   ASSERT_TRUE(p.PlayScript("f.txt"));
-  // Without an effect host the wait is over at once.
+  // Without an effect host the wait is over at once, and the flag with it:
+  // a frame wait after it counts.
   p.WaitForEffect();
   EXPECT_FALSE(p.IsWaiting());
-  // Frame waits do not count while the effect wait is set.
-  p.Wait(100, true, true, false, false);
-  EXPECT_FALSE(p.IsWaiting());
+  EXPECT_FALSE(p.GetState().m_WaitForEffect);
+  p.Wait(5, true, false, false, false);
+  EXPECT_TRUE(p.IsWaiting());
+  p.Wait(0, true, false, false, false);
   ASSERT_TRUE(p.ShowEffect(CScriptPlayer::kEffectLayer, true, 1, 0, 0));
+  p.WaitForEffect();
   EXPECT_TRUE(p.IsWaiting());
   int frames = 0;
   while (m_Journal.empty() && frames < 100) {

@@ -1,6 +1,7 @@
 // Shaders from program text, their rebuild after a reset, and the blur.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "d3d/filter_shader.h"
@@ -116,6 +117,26 @@ TEST(BlurKernel, KernelsOfTheSystemsStrengthsAndAbsurdOnes) {
     double sum = std::accumulate(taps.begin(), taps.end(), 0.0);
     EXPECT_NEAR(sum, 1.0, 1e-4);
     EXPECT_GT(taps[(size_t)c.n], taps[0]);
+  }
+}
+
+TEST(BlurKernel, NaNInfiniteAndTinyStrengthsAreNoBlur) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    double sigma;
+  } cases[] = {
+      {"NaN", nan},          {"-NaN", -nan},         {"+infinity", inf},         {"-infinity", -inf},
+      {"1e-160", 1e-160},    {"-1e-200", -1e-200},   {"smallest denormal", 4.9e-324},
+      {"1e-154", 1e-154},    {"0.3", 0.3},           {"-0.0", -0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BlurPass> passes = ComputeBlurPasses(c.sigma);
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].start, 0);
+    EXPECT_EQ(std::vector<float>(passes[0].weights, passes[0].weights + 4), (std::vector<float>{1, 0, 0, 0}));
   }
 }
 

@@ -711,3 +711,44 @@ TEST(GameStateRecord, SavingTwiceInOneSecondStampsTheSameTime) {
   }
   FAIL() << "no two saves fell within one second in five attempts";
 }
+
+// A slot's data and thumbnail are saved as one: never the picture of one game
+// beside the data of another, never a half-written thumbnail in place.
+TEST(SaveFile, ASlotKeepsItsDataAndThumbnailTogether) {
+  struct Case {
+    const char* name;
+    bool dataWrites, thumbnailWrites;
+    bool saved;
+    const char* data;       // contents after the save
+    const char* thumbnail;  // "" for none
+  } const cases[] = {
+      {"both written", true, true, true, "new data", "new picture"},
+      {"the data refused", false, true, false, "old data", "old picture"},
+      {"the thumbnail refused", true, false, true, "new data", ""},
+      {"both refused", false, false, false, "old data", "old picture"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameFolder game;
+    ASSERT_TRUE(WriteRawFile(game.Host("slot.sav"), Bytes("old data")));
+    ASSERT_TRUE(WriteRawFile(game.Host("slot.bmp"), Bytes("old picture")));
+    auto writer = [](bool writes, const char* text) {
+      return [writes, text](const std::string& path) {
+        if (!writes) return false;
+        const std::vector<uint8_t> bytes = Bytes(text);
+        return WriteDiskFileReplacing(path, bytes.data(), uint32_t(bytes.size()));
+      };
+    };
+    LogCapture log;
+    EXPECT_EQ(SaveSlotFiles("slot.sav", writer(c.dataWrites, "new data"), "slot.bmp",
+                            writer(c.thumbnailWrites, "new picture")),
+              c.saved);
+    EXPECT_EQ(ReadRawFile(game.Host("slot.sav")), Bytes(c.data));
+    EXPECT_EQ(fs::exists(game.Host("slot.bmp")), *c.thumbnail != 0);
+    if (*c.thumbnail) {
+      EXPECT_EQ(ReadRawFile(game.Host("slot.bmp")), Bytes(c.thumbnail));
+    }
+    EXPECT_FALSE(fs::exists(game.Host("slot.bmp.tmp")));
+    EXPECT_EQ(log.Count() != 0, !(c.dataWrites && c.thumbnailWrites));
+  }
+}

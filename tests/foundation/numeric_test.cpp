@@ -59,6 +59,73 @@ TEST(Tween, CurveValues) {
   }
 }
 
+TEST(Tween, ValuesAtTheLimitsStayBetweenTheEnds) {
+  // Spans of the whole 32-bit range, from scripts and saved records: each
+  // curve keeps its shape instead of wrapping.
+  CLinearInterpolator linear;
+  CQuadraticInterpolator quadratic;
+  CLogInterpolator log;
+  CSineInterpolator sine;
+  struct Case {
+    const char* name;
+    IInterpolator* tween;
+    int32_t from, to, duration;
+    V expected;
+  } cases[] = {
+      {"linear", &linear, INT32_MIN, INT32_MAX, 3, {INT32_MIN, -715827883, 715827882, INT32_MAX}},
+      {"linear back", &linear, INT32_MAX, INT32_MIN, -3, {INT32_MAX, 715827882, -715827883, INT32_MIN}},
+      {"quadratic", &quadratic, INT32_MIN, INT32_MAX, 3, {INT32_MIN, -1670265059, -238609294, INT32_MAX}},
+      {"quadratic pos_x",
+       &quadratic,
+       -2000000000,
+       2000000000,
+       10,
+       {-2000000000, -1960000000, -1840000000, -1640000000, -1360000000, -1000000000, -560000000, -40000000,
+        560000000, 1240000000, 2000000000}},
+      {"log", &log, INT32_MIN, INT32_MAX, 4, {INT32_MIN, -297741916, 784287632, 1551999815, INT32_MAX}},
+      {"sine", &sine, INT32_MIN, INT32_MAX, 4, {INT32_MIN, -503870821, 889516851, 1820548728, INT32_MAX}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Walk(*c.tween, c.from, c.to, c.duration), c.expected);
+  }
+  // The longest durations: INT32_MIN steps count as INT32_MAX, and a seek
+  // to INT32_MIN reaches the end.
+  for (IInterpolator* t : {static_cast<IInterpolator*>(&linear), static_cast<IInterpolator*>(&quadratic),
+                           static_cast<IInterpolator*>(&log), static_cast<IInterpolator*>(&sine)}) {
+    t->Set(0, 100, INT32_MIN);
+    EXPECT_EQ(t->GetDuration(), INT32_MAX);
+    EXPECT_EQ(t->Seek(INT32_MIN), 100);
+    EXPECT_EQ(t->GetStep(), INT32_MAX);
+  }
+}
+
+TEST(Tween, LongMotionsNeverRunTheWrongWay) {
+  // Where the 32-bit product overflows (scale 1 to scale 40 in 1/65535
+  // units over 1000 frames passes 2^31 at frame 841; a square passes it at
+  // step 46341) the values go on rising to the end.
+  CLinearInterpolator linear;
+  CQuadraticInterpolator quadratic;
+  struct Case {
+    const char* name;
+    IInterpolator* tween;
+    int32_t from, to, duration;
+  } cases[] = {
+      {"linear scale 40", &linear, 65535, 40 * 65535, 1000},
+      {"quadratic long", &quadratic, 0, 100000, 100000},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const V values = Walk(*c.tween, c.from, c.to, c.duration);
+    ASSERT_EQ(values.size(), size_t(c.duration) + 1);
+    size_t backwards = 0;
+    for (size_t k = 1; k < values.size(); ++k) backwards += values[k] < values[k - 1];
+    EXPECT_EQ(backwards, 0u);
+  }
+  linear.Set(65535, 40 * 65535, 1000);
+  EXPECT_EQ(linear.Seek(900), 65535 + 39 * 65535 * 9 / 10);
+}
+
 TEST(Tween, StepsAndSeeks) {
   CLinearInterpolator t;
   EXPECT_EQ(t.GetValue(), 0);  // before Set: value 0, at start and at end

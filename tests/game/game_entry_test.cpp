@@ -133,6 +133,7 @@ class GameFolderRun {
     return lines;
   }
   fs::path Data(const std::string& relative) const { return m_Dir / "data" / relative; }
+  void RemoveSettings() { fs::remove(m_Dir / "cfg" / "init.ini"); }
 
  private:
   fs::path m_Dir;
@@ -201,33 +202,43 @@ TEST(GameEntry, TheQuitSceneEndsTheRunWithoutTheQuestionAndStillSaves) {
   EXPECT_TRUE(fs::exists(folder.Data("EntryTest/save/cfg.sav")));
 }
 
-// No fall-back size: a 0 x 0 (or negative) client area gets no device, and the
-// run ends at once with the device layer's message, still saving and exiting
-// cleanly.
-TEST(GameEntry, AWindowWithoutSizeEndsTheRunCleanlyWhenTheDeviceCannotBeCreated) {
+// Settings that cannot run the game are refused before any window: the run
+// ends with 1, a message box says why, and the log says so too, where there
+// is a user folder for it. Without "cfg\init.ini" nothing is written at all
+// (its files would land loose in the data folder).
+TEST(GameEntry, SettingsThatCannotRunTheGameEndWithOneAndSayWhy) {
   struct Case {
     const char* name;
-    const char* ini;
+    const char* ini;  // null: no settings file
+    const char* reason;
   };
   const Case cases[] = {
-      {"absent", "UserDataDirectory EntryTest\r\n"},
-      {"zero width", "WindowWidth 0\r\nWindowHeight 480\r\nUserDataDirectory EntryTest\r\n"},
-      {"negative height",
-       "WindowWidth 640\r\nWindowHeight -5\r\nUserDataDirectory EntryTest\r\n"},
+      {"no settings file", nullptr, "cfg\\init.ini を読めません。"},
+      {"no size", "UserDataDirectory EntryTest\r\n", "cfg\\init.ini に WindowWidth と WindowHeight がありません。"},
+      {"zero width", "WindowWidth 0\r\nWindowHeight 480\r\nUserDataDirectory EntryTest\r\n",
+       "cfg\\init.ini に WindowWidth と WindowHeight がありません。"},
+      {"negative height", "WindowWidth 640\r\nWindowHeight -5\r\nUserDataDirectory EntryTest\r\n",
+       "cfg\\init.ini に WindowWidth と WindowHeight がありません。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GameFolderRun folder(c.ini);
+    GameFolderRun folder(c.ini ? c.ini : "");
+    if (!c.ini) folder.RemoveSettings();
     int status = -1;
     Lines lines = folder.Run({}, &status);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 1);
     EXPECT_TRUE(Only(lines, "window ").empty());  // no scene ever ran
-    EXPECT_TRUE(Only(lines, "question ").empty());
+    // MB_OK | MB_ICONERROR = 0x10.
+    EXPECT_EQ(Only(lines, "question "),
+              Lines{std::string("question ゲームを起動できません。\\n") + c.reason + "|起動エラー|16"});
+    if (!c.ini) {
+      EXPECT_TRUE(fs::is_empty(folder.Data(""))) << "nothing written loose";
+      continue;
+    }
     std::ifstream log(folder.Data("EntryTest/log.txt"), std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("CD3DDevice::CreateDevice() 以降Direct3Dを使用することができません"), std::string::npos);
-    EXPECT_NE(text.find("CGameMain::Main() Direct3Dデバイスを作成できないため終了します"), std::string::npos);
-    EXPECT_TRUE(fs::exists(folder.Data("EntryTest/save/cfg.sav")));
+    EXPECT_NE(text.find(std::string("GameWinMain() ゲームを起動できません。") + c.reason), std::string::npos);
+    EXPECT_EQ(text.find("Direct3D"), std::string::npos) << "the cause, not what it led to";
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "image/image_file.h"
 #include "image/soft_image.h"
+#include "platform/win32/file_api_test_hooks.h"
 #include "support/bmp_fixture.h"
 #include "support/byte_writer.h"
 #include "support/temp_dir.h"
@@ -98,6 +99,21 @@ TEST_F(BmpWriter, FailuresAreReportedAndRefusedImagesMakeNoFile) {
   // A write that fails (a full device) is a failure too.
   std::filesystem::create_symlink("/dev/full", "full.bmp");
   EXPECT_FALSE(image.SaveBitmapFile("full.bmp"));
+  // A disk that fills up in the headers or in the rows leaves no truncated
+  // picture (4 x 4 at 24 bits: 54 + 48 bytes).
+  std::filesystem::create_directory("disk");
+  for (int64_t room : {0, 20, 54, 80}) {
+    SCOPED_TRACE(room);
+    WriteFileBytes("disk/full.bmp", std::vector<uint8_t>(10, 1));
+    win32::test::SetWriteLimit("disk", room);
+    EXPECT_FALSE(image.SaveBitmapFile("disk\\full.bmp"));
+    win32::test::SetWriteLimit(nullptr, 0);
+    EXPECT_FALSE(std::filesystem::exists("disk/full.bmp"));
+  }
+  win32::test::SetWriteLimit("disk", 102);
+  EXPECT_TRUE(image.SaveBitmapFile("disk\\full.bmp"));  // exactly what fits
+  win32::test::SetWriteLimit(nullptr, 0);
+  EXPECT_EQ(ReadFileBytes("disk/full.bmp").size(), 102u);
 }
 
 }  // namespace

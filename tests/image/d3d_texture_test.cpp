@@ -79,6 +79,47 @@ TEST_F(Textures, SizeOverIsLoggedAndEmptySizesFailQuietly) {
   EXPECT_TRUE(log.Lines().empty());
 }
 
+TEST_F(Textures, CreateUpToDeviceMaximumTakesTheDevicesLargestTextureAndKeepsItOverAReset) {
+  struct Case {
+    const char* name;
+    int width, height;
+    bool made;
+    int textureWidth, textureHeight;
+  };
+  const Case cases[] = {
+      {"a 1280 x 720 movie frame", 1280, 720, true, 2048, 1024},
+      {"at the device's largest", 2048, 2048, true, 2048, 2048},
+      {"over it", 2049, 16, false, 0, 0},
+      {"small", 166, 120, true, 256, 128},
+  };
+  CD3DDevice* device = MakeDevice();
+  ASSERT_NE(device, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    CD3DTexture t;
+    EXPECT_EQ(t.CreateUpToDeviceMaximum(c.width, c.height, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED), c.made);
+    EXPECT_EQ(log.Count(), c.made ? 0u : 1u);
+    EXPECT_EQ(t.GetTextureSize().cx, c.textureWidth);
+    EXPECT_EQ(t.GetTextureSize().cy, c.textureHeight);
+    if (!c.made) continue;
+    // Rebuilt at the same size after a loss and a reset.
+    d3d8::ProvokeDeviceLoss(device->GetD3DDevice8());
+    d3d8::RegainDeviceFocus(device->GetD3DDevice8());
+    ASSERT_TRUE(device->Restore());
+    ASSERT_TRUE(t.IsValid());
+    EXPECT_EQ(t.GetSize().cx, c.width);
+    EXPECT_EQ(t.GetTextureSize().cx, c.textureWidth);
+    EXPECT_EQ(t.GetTextureSize().cy, c.textureHeight);
+    EXPECT_EQ(log.Count(), 0u);
+  }
+  // Plain Create keeps its limit of 1024.
+  CD3DTexture plain;
+  LogCapture log;
+  EXPECT_FALSE(plain.Create(1280, 720, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false));
+  EXPECT_EQ(log.Count(), 1u);
+}
+
 TEST_F(Textures, RefusedFormatsFallBackToA4R4G4B4OrAreLogged) {
   struct Case {
     const char* name;

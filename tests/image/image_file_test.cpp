@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "support/bmp_fixture.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -149,16 +151,76 @@ TEST_F(ImageFiles, FilesEndingEarlyReadTheMissingBytesAsZero) {
       EXPECT_EQ(Decoded(f, x, 0), bits == 8 ? b.palette[0] : 0u) << x;
     }
   }
-  // A file cut inside its palette: the rest of the palette and every index read 0.
-  BmpFixture b = Picture(2, 1, 8, 40);
-  b.pixels = {0, 255};
-  std::vector<uint8_t> bytes = b.Bytes();
-  bytes.resize(14 + 40 + 16);  // four palette entries, no rows
-  WriteFileBytes("pic/pal.bmp", bytes);
-  CImageFile f;
-  ASSERT_TRUE(f.Open("pic\\pal.bmp"));
-  EXPECT_EQ(Decoded(f, 0, 0), b.palette[0]);
-  EXPECT_EQ(Decoded(f, 1, 0), b.palette[0]);
+}
+
+TEST_F(ImageFiles, AFileWithoutOneWholeRowIsRefusedAndLogged) {
+  struct Case {
+    const char* name;
+    BmpFixture bmp;
+    size_t keep;  // bytes of the file kept
+    bool opens;
+    int32_t declaredSide = 0;  // written over width and height when not 0
+  };
+  BmpFixture shortPalette = Picture(4, 3, 8, 40);
+  shortPalette.colorsUsed = 16;
+  for (size_t i = 0; i < shortPalette.pixels.size(); ++i) shortPalette.pixels[i] = uint32_t(i * 5 % 16);
+  const Case cases[] = {
+      {"16384 x 16384 x 32 headers only", Picture(1, 1, 32, 40), 54, false, 16384},
+      {"24 bits, headers only", Picture(4, 3, 24, 40), 54, false},
+      {"24 bits, a byte short of a row", Picture(4, 3, 24, 40), 54 + 11, false},
+      {"24 bits, one whole row", Picture(4, 3, 24, 40), 54 + 12, true},
+      {"32 bits, 108-byte header, headers only", Picture(4, 3, 32, 108), 122, false},
+      {"8 bits, cut inside the palette", Picture(4, 3, 8, 40), 54 + 16, false},
+      {"8 bits, the palette and no row", Picture(4, 3, 8, 40), 54 + 1024, false},
+      {"8 bits, one whole row", Picture(4, 3, 8, 40), 54 + 1024 + 4, true},
+      {"8 bits, 16 colours and no row", shortPalette, 54 + 64, false},
+      {"8 bits, 16 colours and one row", shortPalette, 54 + 64 + 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = c.bmp.Bytes();
+    bytes.resize(c.keep);
+    if (c.declaredSide)
+      for (int i = 0; i < 4; ++i) bytes[size_t(18 + i)] = bytes[size_t(22 + i)] = uint8_t(c.declaredSide >> (8 * i));
+    WriteFileBytes("pic/cut.bmp", bytes);
+    LogCapture log;
+    CImageFile f;
+    EXPECT_EQ(f.Open("pic\\cut.bmp"), c.opens);
+    EXPECT_EQ(f.IsLoaded(), c.opens);
+    EXPECT_EQ(log.Count(), c.opens ? 0u : 1u);
+    if (!f.IsLoaded()) continue;
+    // The bottom row is there, the rows above read as zero.
+    const BmpFixture& b = c.bmp;
+    for (int x = 0; x < 4; ++x) {
+      uint32_t bottom = b.pixels[size_t(8 + x)];
+      if (b.bits == 8) bottom = b.palette[bottom];
+      EXPECT_EQ(Decoded(f, x, 2), bottom) << x;
+      EXPECT_EQ(Decoded(f, x, 0), b.bits == 8 ? b.palette[0] : 0u) << x;
+    }
+  }
+}
+
+TEST_F(ImageFiles, An8BitPaletteHasTheEntriesColoursUsedSays) {
+  struct Case {
+    int colorsUsed;  // the field; -1 writes 256
+    int entries;     // palette entries the file holds and the reader takes
+  } cases[] = {{-1, 256}, {0, 256}, {1, 1}, {2, 2}, {16, 16}, {255, 255}, {256, 256}, {300, 256}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colorsUsed);
+    BmpFixture b = Picture(5, 3, 8, 40);
+    b.colorsUsed = c.colorsUsed;
+    // Indices up to one past the palette: that one reads black.
+    for (size_t i = 0; i < b.pixels.size(); ++i) b.pixels[i] = uint32_t(i * 7 % std::min(c.entries + 1, 256));
+    b.dataOffsetField = 9999;  // never read
+    Write("pic/pal.bmp", b);
+    CImageFile f;
+    ASSERT_TRUE(f.Open("pic\\pal.bmp"));
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) {
+        const uint32_t index = b.pixels[size_t(y * 5 + x)];
+        EXPECT_EQ(Decoded(f, x, y), int(index) < c.entries ? b.palette[index] : 0u) << x << "," << y;
+      }
+  }
 }
 
 TEST_F(ImageFiles, HostileHeadersAreRefusedAndLeaveTheDecoderEmpty) {

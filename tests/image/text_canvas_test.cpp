@@ -115,9 +115,16 @@ TEST_F(TextCanvasTest, PlainTextIsTheTextColourOverTheCoverageAtEachQuality) {
     canvas.GetFont().SetLineSpacing(c.spacing);
     canvas.SetTextColour(c.colour);
     ASSERT_TRUE(canvas.Create(c.text, 0, c.quality, c.format, c.useDib));
-    const SIZE size = canvas.GetFont().Measure(c.text);
-    EXPECT_EQ(canvas.GetSize().cx, size.cx);
-    EXPECT_EQ(canvas.GetSize().cy, size.cy);
+    // At least the measured size; at quality 0 exactly (the supersampled
+    // sizes: SupersampledTextKeepsWhatTheTextDrawnAtFactorOneShows).
+    const SIZE measured = canvas.GetFont().Measure(c.text);
+    const SIZE size = canvas.GetSize();
+    EXPECT_GE(size.cx, measured.cx);
+    EXPECT_GE(size.cy, measured.cy);
+    if (c.quality == 0) {
+      EXPECT_EQ(size.cx, measured.cx);
+      EXPECT_EQ(size.cy, measured.cy);
+    }
     EXPECT_EQ(canvas.GetMargin().cx, 0);
     EXPECT_EQ(canvas.GetMargin().cy, 0);
     EXPECT_EQ(canvas.GetKind(), 7);
@@ -141,6 +148,72 @@ TEST_F(TextCanvasTest, PlainTextIsTheTextColourOverTheCoverageAtEachQuality) {
     EXPECT_EQ(wrongColour, 0);
     EXPECT_GT(ink, c.height * 4);
     EXPECT_LT(ink, size.cx * size.cy);
+  }
+}
+
+int CoverageIn(const Plane& p, int x0, int x1) {
+  int sum = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = x0; x < x1; ++x) sum += p.Get(x, y);
+  return sum;
+}
+
+// The glyphs of a larger font are not a linear scale of the smaller: drawn at
+// 2 or 4 times the height, a line may run wider than 2 or 4 times its plain
+// width. Supersampled text still shows the whole text: the layer's own
+// drawing at that factor, on a sheet larger than the canvas, has no ink
+// outside it and equals it inside; and the last character carries about the
+// coverage it has in the text drawn at factor 1.
+TEST_F(TextCanvasTest, SupersampledTextKeepsWhatTheTextDrawnAtFactorOneShows) {
+  struct Case {
+    const char* name;
+    int face, height;
+    std::string text;
+  } cases[] = {
+      {"an eight-character mincho title", 2, 24, "選択肢の行方と記"},
+      {"a proportional mincho title", 3, 28, "夏の終わりの物語"},
+      {"a line of 33 gothic characters", 0, 16, "ここから先は物語の核心に触れる場面です。本当によろしいですか、先輩"},
+      {"a line of 33 proportional gothic characters", 1, 20,
+       "ここから先は物語の核心に触れる場面です。本当によろしいですか、先輩"},
+  };
+  for (const Case& c : cases) {
+    CTextCanvas plain;
+    plain.GetFont().SetFaceByIndex(c.face);
+    plain.GetFont().SetSize(c.height, 0);
+    ASSERT_TRUE(plain.Create(c.text, 0, 0, 22, 0));
+    const std::string allButLast = c.text.substr(0, c.text.size() - 2);
+    const Plane reference = PlaneOf(plain);
+    const int refLastInk = CoverageIn(reference, plain.GetFont().Measure(allButLast).cx, reference.width);
+    ASSERT_GT(refLastInk, 255 * 8);
+    for (int quality : {1, 2}) {
+      SCOPED_TRACE(std::string(c.name) + ", quality " + std::to_string(quality));
+      const int s = quality == 1 ? 2 : 4;
+      CTextCanvas canvas;
+      canvas.GetFont().SetFaceByIndex(c.face);
+      canvas.GetFont().SetSize(c.height, 0);
+      ASSERT_TRUE(canvas.Create(c.text, 0, quality, 22, 0));
+      const Plane got = PlaneOf(canvas);
+      EXPECT_GE(got.width, reference.width);
+      EXPECT_GE(got.height, reference.height);
+
+      const Plane whole = ModelCoverage(c.face, c.height, 0, c.text, s, got.width + 4 * c.height, got.height + c.height);
+      int outside = 0, differ = 0;
+      for (int y = 0; y < whole.height; ++y)
+        for (int x = 0; x < whole.width; ++x) {
+          if (x >= got.width || y >= got.height)
+            outside += whole.Get(x, y) != 0;
+          else
+            differ += whole.Get(x, y) != got.Get(x, y);
+        }
+      EXPECT_EQ(outside, 0) << "ink of the text beyond the canvas";
+      EXPECT_EQ(differ, 0);
+
+      CFontDesc big = canvas.GetFont();
+      big.SetSize(c.height * s, 0);
+      const int lastInk = CoverageIn(got, big.Measure(allButLast).cx / s, got.width);
+      EXPECT_GT(lastInk, refLastInk * 7 / 10) << "the last character's coverage";
+      EXPECT_LT(lastInk, refLastInk * 14 / 10) << "the last character's coverage";
+    }
   }
 }
 

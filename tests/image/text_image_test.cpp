@@ -15,6 +15,7 @@
 
 #include "d3d/reset_notify_registry.h"
 #include "image/text_canvas.h"
+#include "image/text_image_test_hooks.h"
 #include "image_d3d_fixture.h"
 #include "platform/raster/png_writer.h"
 
@@ -418,6 +419,7 @@ TEST_F(TextImages, ReferencedImagesSurviveAPurgeThatCannotReachTheLimit) {
 TEST_F(TextImages, TheProcessCacheKeepsEverythingOnAnAdapterWithAtLeast65MiB) {
   d3d8::SetVideoMemory(CTextImageCache::kKeepAllMemory);
   ASSERT_NE(MakeDevice(), nullptr);
+  ResetTextImageCacheForTest();  // measured once, by whichever test asked first
   CTextImageCache *cache = CTextImageCache::GetInstance();
   EXPECT_EQ(cache, CTextImageCache::GetInstance());
   EXPECT_TRUE(cache->GetKeepAll());
@@ -432,11 +434,13 @@ TEST_F(TextImages, TheProcessCacheKeepsEverythingOnAnAdapterWithAtLeast65MiB) {
 TEST_F(TextImages, TheProcessCacheDeletesSurplusReleasesBelow65MiB) {
   d3d8::SetVideoMemory(CTextImageCache::kKeepAllMemory - 1);
   ASSERT_NE(MakeDevice(), nullptr);
+  ResetTextImageCacheForTest();
   EXPECT_FALSE(CTextImageCache::GetInstance()->GetKeepAll());
   CTextImageCache::GetInstance()->Clear();
 }
 
 TEST(TextImageCacheAlone, WithoutAWindowTheProcessCacheDoesNotKeepEverything) {
+  ResetTextImageCacheForTest();
   EXPECT_FALSE(CTextImageCache::GetInstance()->GetKeepAll());
 }
 

@@ -317,6 +317,58 @@ TEST_F(DirectSoundTest, VolumeAndPanAreGainsInHundredthsOfADecibel) {
   EXPECT_EQ(b->SetPan(10001), DSERR_INVALIDPARAM);
 }
 
+TEST_F(DirectSoundTest, TheMixRoundsToTheNearestSample) {
+  // One sample level at one volume, against the nearest integer of the exact
+  // product (no case lies near a half).
+  struct Case {
+    int16_t level;
+    LONG volume;
+  };
+  const Case cases[] = {
+      {9, -2000},     {-9, -2000},    {100, -4000},  {-100, -4000}, {5, -600},     {-5, -600},
+      {20000, -2000}, {12345, -600},  {1, 0},        {-1, 0},       {32767, 0},    {-32768, 0},
+      {3, -1000},     {-3, -1000},    {30000, -8000}, {-30000, -8000},
+  };
+  IDirectSoundBuffer* b = Make(Pcm(2, 44100, 16), 400);
+  ASSERT_TRUE(b);
+  ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  for (const Case& c : cases) {
+    std::vector<int16_t> flat(200, c.level);
+    Write(b, 0, flat.data(), 400);
+    ASSERT_EQ(b->SetVolume(c.volume), DS_OK);
+    const long want = std::lround(c.level * std::pow(10.0, c.volume / 2000.0));
+    std::vector<int16_t> out = Pull(10);
+    EXPECT_EQ(out[18], want) << c.level << " at " << c.volume;
+    EXPECT_EQ(out[19], want) << c.level << " at " << c.volume;
+  }
+}
+
+TEST_F(DirectSoundTest, QuietSinesKeepTheirLevel) {
+  // A second of a 997 Hz sine of amplitude 10000, mixed at volumes down to
+  // -60 dB: the level measured from the output is the level asked for.
+  const uint32_t frames = 44100;
+  std::vector<int16_t> sine(frames * 2);
+  double ideal = 0.0;
+  for (uint32_t i = 0; i < frames; ++i) {
+    const double v = 10000.0 * std::sin(2.0 * M_PI * 997.0 * i / 44100.0);
+    sine[2 * i] = sine[2 * i + 1] = int16_t(std::lround(v));
+    ideal += double(sine[2 * i]) * sine[2 * i];
+  }
+  IDirectSoundBuffer* b = Make(Pcm(2, 44100, 16), frames * 4);
+  ASSERT_TRUE(b);
+  Write(b, 0, sine.data(), frames * 4);
+  for (LONG volume : {-2000, -4000, -5000, -6000}) {
+    ASSERT_EQ(b->SetVolume(volume), DS_OK);
+    ASSERT_EQ(b->SetCurrentPosition(0), DS_OK);
+    ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+    std::vector<int16_t> out = Pull(frames);
+    double power = 0.0;
+    for (uint32_t i = 0; i < frames; ++i) power += double(out[2 * i]) * out[2 * i];
+    const double db = 10.0 * std::log10(power / ideal);
+    EXPECT_NEAR(db, volume / 100.0, 0.1) << volume;
+  }
+}
+
 TEST_F(DirectSoundTest, ControlsNeedTheirFlagsAsDirectSoundAsks) {
   IDirectSoundBuffer* none = Make(Pcm(2, 44100, 16), 400, 0);
   ASSERT_TRUE(none);

@@ -4,10 +4,15 @@
 // game object; empty slots in load mode; the chapter picture of a record.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "adv/script_player.h"
 #include "adv/script_translator.h"
 #include "adv/script_translator_test_hooks.h"
 #include "files/script_player_save_state.h"
+#include "files/system_data.h"
+#include "platform/win32/file_api_test_hooks.h"
+#include "support/log_capture.h"
 #include "menu_scene_fixture.h"
 #include "scenes/game/confirm_dialog.h"
 #include "scenes/game/save_load_scene.h"
@@ -148,6 +153,53 @@ TEST_F(SaveLoadTest, TheLastSlotSavesAsNumber140AsksBeforeOverwritingAndLoadsBac
   EXPECT_EQ(m_pGame->m_PlayRecord.GetScriptPlayerState().m_CommandId, 10u);
   EXPECT_EQ(m_pGame->m_SnapshotRecord.LocalSystemData[101], 5);
   ASSERT_TRUE(FramesUntilScene(24, 100) || m_pController->GetCurrentSceneId() == 18);
+}
+
+// A save the disk refuses (a read-only folder, a full disk) keeps the slot
+// as it was: its files, its look on the page, and the newest-save mark.
+TEST_F(SaveLoadTest, ASaveTheDiskRefusesKeepsTheSlotAndTheNewestMark) {
+  RunStory();
+  m_pGame->m_PlayRecord.LocalSystemData[101] = 7;
+  Enter(11);
+  CSaveLoadScene* save = CurrentAs<CSaveLoadScene>();
+  ASSERT_NE(save, nullptr);
+  ClickSlot(0);
+  ClickSlot(1);
+  ASSERT_EQ(m_pGame->m_SystemData.GlobalData[0], 1);
+  const std::string folder = m_Data.Path() + "/game/save/";
+  const std::vector<uint8_t> data = ReadFileBytes(folder + "save001.sav");
+  const std::vector<uint8_t> snapshot = ReadFileBytes(folder + "save001s.sav");
+  const std::vector<uint8_t> thumbnail = ReadFileBytes(folder + "save001.bmp");
+  ASSERT_GT(thumbnail.size(), 54u);
+  const struct {
+    const char* name;
+    int64_t room;
+  } disks[] = {
+      {"a read-only folder", -1},
+      {"no room", 0},
+      {"room for the thumbnail only", int64_t(thumbnail.size()) + 10},
+  };
+  m_pGame->m_PlayRecord.LocalSystemData[101] = 8;
+  for (const auto& d : disks) {
+    SCOPED_TRACE(d.name);
+    LogCapture log;
+    win32::test::SetWriteLimit(CSystemData::GetSaveFolder().c_str(), d.room);
+    ClickSlot(0);
+    ASSERT_TRUE(save->GetDialog()->IsOpen());
+    Frames(15);
+    Click(266 + 5, 270 + 5);  // yes
+    win32::test::SetWriteLimit(nullptr, 0);
+    Frames(16);
+    EXPECT_EQ(m_pGame->m_SystemData.GlobalData[0], 1) << "not the newest";
+    EXPECT_EQ(ReadFileBytes(folder + "save001.sav"), data);
+    EXPECT_EQ(ReadFileBytes(folder + "save001s.sav"), snapshot);
+    EXPECT_EQ(ReadFileBytes(folder + "save001.bmp"), thumbnail);
+    EXPECT_FALSE(std::filesystem::exists(folder + "save001.bmp.tmp"));
+    EXPECT_EQ(save->GetPlayRecord(0).LocalSystemData[101], 7) << "the page shows the slot as it is";
+    bool logged = false;
+    for (const std::string& l : log.Lines()) logged |= l.find("CSaveLoadScene::SaveSlot()") != std::string::npos;
+    EXPECT_TRUE(logged);
+  }
 }
 
 TEST_F(SaveLoadTest, AHoveredSlotShowsItsChapterPictureAndAnIndexOutsideTheTwentyFiveShowsNone) {

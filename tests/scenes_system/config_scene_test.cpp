@@ -261,6 +261,36 @@ TEST_F(ConfigSceneTest, TheReadoutsShowTheStoredValuesWithTheirGlyphs) {
   }
 }
 
+TEST_F(ConfigSceneTest, HugeStepCountsKeepTheMusicVolume) {
+  // A layout's step count times a setting passes the int range from about
+  // ten million steps on: entering must still store back the quantised
+  // setting (it used to store 0 and silence the music), and a drag to the
+  // middle must read the middle.
+  struct Case {
+    int steps;
+    int32_t stored;
+  } const cases[] = {{30000000, 81}, {21474837, 80}, {INT32_MAX, 80}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    system.reset();
+    renderer.reset();
+    Layout(c.steps);
+    Make();
+    Config()[8] = 81;
+    system->JumpSystemScene(kSceneConfig, 0, 0);
+    Update();
+    scene = dynamic_cast<CConfigScene*>(play_scene_test::Made()[kSceneConfig]);
+    ASSERT_NE(scene, nullptr);
+    // The stored value is read back into the gauge.
+    EXPECT_EQ(scene->GetGauge(4)->GetValue(), int(int64_t(c.steps) * c.stored / 100));
+    EXPECT_EQ(Config()[8], c.stored);
+    Update(kFillX + 101, kFillY + 5, false, true);
+    EXPECT_EQ(Config()[8], 50);
+    UINT w = 0, h = 0;
+    DrawFrame(&w, &h);
+  }
+}
+
 TEST_F(ConfigSceneTest, AGaugeOfNoStepsIsNoGaugeAndLeavesItsValue) {
   Layout(0);
   Make();

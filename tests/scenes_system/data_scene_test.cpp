@@ -7,7 +7,10 @@
 #include "files/archive.h"
 #include "files/game_state_record.h"
 #include "menu_fixture.h"
+#include "platform/win32/file_api.h"
+#include "platform/win32/file_api_test_hooks.h"
 #include "scenes/system/data_scene.h"
+#include "support/log_capture.h"
 #include "ui/button_sprite.h"
 #include "ui/message_box_dialog.h"
 
@@ -194,6 +197,63 @@ TEST_F(DataSceneTest, LoadingFadesOutThenRebuildsTheStackFromTheSlot) {
   EXPECT_EQ(j, (std::vector<std::string>{"Return", "StartTransition 0 0", "ClearCommands", "CallSequence 0 1",
                                          "StartTransition 1 40"}));
   EXPECT_EQ(system->GetCurrentScriptFile(), "pg\\a.txt");
+}
+
+// A save the disk refuses keeps the slot's files and its look, and says why.
+TEST_F(DataSceneTest, ASaveTheDiskRefusesKeepsTheSlot) {
+  Make();
+  Data().ConfigData[14] = 0;  // no overwrite question
+  WriteSlot(0, {{0, "pg\\old.txt", "scene"}});
+  CDataScene* scene = OpenSaveOverPlay();
+  ASSERT_NE(scene, nullptr);
+  const std::vector<uint8_t> before = ReadFileBytes(CDataScene::SlotSavePath(0));
+  LogCapture log;
+  win32::test::SetWriteLimit((GetUserDataDirectory() + "\\save").c_str(), -1);
+  Click(Front(0).x, Front(0).y);
+  Frame();
+  win32::test::SetWriteLimit(nullptr, 0);
+  EXPECT_EQ(ReadFileBytes(CDataScene::SlotSavePath(0)), before);
+  EXPECT_TRUE(ReadFileBytes(CDataScene::SlotThumbnailPath(0)).empty()) << "no picture of this game beside the old data";
+  ASSERT_NE(scene->GetRecord(0), nullptr);
+  EXPECT_EQ(History(*scene->GetRecord(0)), std::vector<std::string>{"0:pg\\old.txt:scene"});
+  bool logged = false;
+  for (const std::string& l : log.Lines()) logged |= l.find("CDataScene::SaveSlot()") != std::string::npos;
+  EXPECT_TRUE(logged);
+}
+
+// The load screen offers only slots a load takes, and a slot gone since the
+// page was filled is refused at the click: the running game is not left.
+TEST_F(DataSceneTest, TheLoadScreenOffersOnlySlotsALoadTakes) {
+  Make();
+  WriteSlot(0, {{0, "pg\\a.txt", "scene"}, {8, "", ""}});
+  WriteSlot(1, {{0, "pg\\a.txt", "scene"}, {13, "", ""}});  // a kind no scene has
+  WriteSlot(2, {});                                         // no history
+  WriteSlot(3, {{0, "pg\\b.txt", "scene"}, {8, "", ""}});
+  system->JumpScriptScene("pg\\main.txt", "scene", 0, 0);
+  Frame();
+  system->CallFastSystemScene(kSceneLoad, 0, 0);
+  Frames(3);
+  CDataScene* scene = dynamic_cast<CDataScene*>(LastScene());
+  ASSERT_NE(scene, nullptr);
+  ASSERT_TRUE(scene->IsLoadMode());
+  const struct {
+    int frame;
+    bool offered;
+  } frames[] = {{0, true}, {1, false}, {2, false}, {3, true}};
+  for (const auto& f : frames) EXPECT_EQ(!scene->GetFront(f.frame)->IsDisable(), f.offered) << "frame " << f.frame;
+  ASSERT_TRUE(DeleteFileA(CDataScene::SlotSavePath(3).c_str()));
+  LogCapture log;
+  Taken();
+  Click(Front(3).x, Front(3).y);
+  Frames(2);
+  EXPECT_FALSE(scene->IsLoadFading());
+  EXPECT_TRUE(Taken().empty()) << "the stack is kept";
+  bool logged = false;
+  for (const std::string& l : log.Lines()) logged |= l.find("CDataScene::UpdateOwnButtons()") != std::string::npos;
+  EXPECT_TRUE(logged);
+  EXPECT_TRUE(scene->GetFront(3)->IsDisable()) << "the page is filled again";
+  EXPECT_EQ(system->GetCurrentScriptFile(), "pg\\main.txt");
+  EXPECT_EQ(LastScene(), scene);
 }
 
 TEST_F(DataSceneTest, TheSlotInformationShowsNumberDateTimeAndPhaseWithoutLeadingZeros) {

@@ -207,5 +207,42 @@ TEST_F(GalleryTest, AGalleryPageIsDrawn) {
   EXPECT_EQ(at(SubPage(3).x, SubPage(3).y), 0u) << "sub pages past the last are hidden";
 }
 
+// Thirty entries at two a page make fifteen sub pages, five more than the
+// sub-page buttons. Returning from the viewer on entry 25 shows the page of
+// that entry (12) with its frame held, and no sub-page button held.
+TEST_F(GalleryTest, TheViewerReturnsToAnEntryPastTheTenthSubPage) {
+  WriteText("cfg/CgViewScene.ini", GalleryLayout(1, 2));
+  std::string t = Entry(0, "th.bmp", {1});
+  for (int i = 0; i < 30; ++i) t += Entry(1, "th.bmp", {100 + i});
+  WriteText("cfg/cg_view.ini", t);
+  WriteText("cfg/CgViewSceneInner.ini", ButtonSection("#button_nextcg", "btn.bmp", 300, 500));
+  Make();
+  for (int i = 0; i < 30; ++i) Data().m_CgFlags[size_t(100 + i)] = 1;
+  CCgViewScene* gallery = Open<CCgViewScene>(kSceneCgView);
+  ASSERT_NE(gallery, nullptr);
+  Click(Category(1).x, Category(1).y);
+  Click(SubPage(9).x, SubPage(9).y);
+  ASSERT_EQ(gallery->GetSubPage(), 9);
+  Click(105, 185);  // frame 1: entry 19
+  ASSERT_EQ(GetCgViewCursor().entry, 19);
+  Frames(25);
+  CCgViewSceneInner* viewer = dynamic_cast<CCgViewSceneInner*>(LastScene());
+  ASSERT_NE(viewer, nullptr);
+  for (int k = 0; k < 30 && viewer->GetEntry() < 25; ++k) Click(305, 505);
+  ASSERT_EQ(viewer->GetEntry(), 25);
+  Click(400, 300, 2);
+  Frames(2);
+  EXPECT_EQ(gallery->GetCategoryPage(), 1);
+  EXPECT_EQ(gallery->GetSubPage(), 12);
+  EXPECT_TRUE(gallery->GetFront(1)->IsPush()) << "entry 25 is frame 1 of sub page 12";
+  EXPECT_FALSE(gallery->GetFront(0)->IsPush());
+  for (int k = 0; k < 10; ++k)
+    EXPECT_FALSE(gallery->GetButton(CMenuSceneBase::kButtonSubPage + k)->IsPush()) << "sub-page button " << k;
+  // Past the guard, the held frame opens entry 25 again.
+  Frames(30);
+  Click(105, 185);
+  EXPECT_EQ(GetCgViewCursor().entry, 25);
+}
+
 }  // namespace
 }  // namespace menu_test

@@ -281,6 +281,33 @@ TEST_F(SoundViewSceneTest, PreviousAndNextStepOverLockedEntriesAndStartFromTheEn
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
+// Thirty tracks at two a page make fifteen pages, five more than the sub-page
+// buttons: stepping back from the first track shows the last page, holds the
+// last track's button there and no sub-page button, and a click on that page
+// picks a track of that page.
+TEST_F(SoundViewSceneTest, PreviousAndNextReachThePagesPastTheTenth) {
+  Layout(30, 1, 2);
+  std::vector<int> all(30);
+  for (int i = 0; i < 30; ++i) all[size_t(i)] = i;
+  Open(all);
+  room->Previous();
+  EXPECT_EQ(room->GetCurrent(), 29);
+  EXPECT_EQ(room->GetSubPage(), 14);
+  EXPECT_TRUE(room->GetTrackButton(1)->IsPush()) << "track 29 is slot 1 of page 14";
+  EXPECT_FALSE(room->GetTrackButton(0)->IsPush());
+  for (int k = 0; k < 3; ++k) EXPECT_FALSE(room->GetButton(20 + k)->IsPush()) << "sub-page button " << k;
+  ClickAt(kX + 20, kY + 10);
+  EXPECT_EQ(room->GetCurrent(), 28) << "slot 0 of the page on show";
+  const Journal played = Take();
+  ASSERT_FALSE(played.empty());
+  EXPECT_EQ(played.front(), "open bgm\\28.ogg");
+  room->Next();
+  room->Next();
+  EXPECT_EQ(room->GetCurrent(), 0) << "wraps to the first track";
+  EXPECT_EQ(room->GetSubPage(), 0);
+  EXPECT_TRUE(room->GetButton(20)->IsPush());
+}
+
 TEST_F(SoundViewSceneTest, TheMusicVolumeFollowsTheSettingsAndLeavingFadesTheTrackOutOnce) {
   Layout(3);
   Open({0, 1, 2});

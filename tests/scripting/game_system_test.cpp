@@ -7,12 +7,14 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "adv/script_player.h"
 #include "app/app_base.h"
 #include "app/input_action_map.h"
 #include "app/mouse.h"
+#include "files/save_file.h"
 #include "files/script_player_save_state.h"
 #include "files/system_data.h"
 #include "game_system_fixtures.h"
@@ -616,34 +618,63 @@ TEST_F(GameSystemTest, ANormalSceneOpenedByItsKindIsSavedWithItsScript) {
   EXPECT_TRUE(Contains(loaded, "script pg\\a.txt scene"));
 }
 
-TEST_F(GameSystemTest, DamagedHistoriesAreRefusedAndResetTheRecord) {
+// A slot that does not load leaves the running game as it was: its record,
+// its history and the controller's stack (a failed load used to reset the
+// record under a stack that no longer matched it, and the next save wrote an
+// empty history).
+TEST_F(GameSystemTest, SlotsThatDoNotLoadAreRefusedAndKeepTheRunningGame) {
+  auto saved = [](const std::vector<int>& kinds, bool used) {
+    return [kinds, used](const char* path) {
+      CGameStateRecord record;
+      for (int kind : kinds) record.PushHistory(CHistoryEntry{kind, "pg\\b.txt", "scene"});
+      record.LocalSenarioData[1] = 5;
+      record.m_Used = used;
+      CMemoryArchive archive(true);
+      record.Serialize(archive);
+      ASSERT_TRUE(MakeParentDirectories(path));
+      ASSERT_TRUE(archive.SaveToFile(path));
+    };
+  };
   struct Case {
     const char* name;
-    std::vector<int> kinds;
+    std::function<void(const char*)> write;
   };
   const std::vector<Case> cases = {
-      {"kind past the table", {0, 13}},
-      {"INT_MIN", {0, INT_MIN}},
-      {"too long", std::vector<int>(CGameSystem::kMaxHistory + 1, 0)},
+      {"kind past the table", saved({0, 13}, true)},
+      {"INT_MIN", saved({0, INT_MIN}, true)},
+      {"too long", saved(std::vector<int>(CGameSystem::kMaxHistory + 1, 0), true)},
+      {"empty history", saved({}, true)},
+      {"never saved", saved({0, 1}, false)},
+      {"missing", [](const char*) {}},
+      {"not a save",
+       [](const char*) {
+         std::filesystem::create_directories("save");
+         std::ofstream("save/bad.sav", std::ios::binary) << "damaged";
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    {
-      CGameStateRecord record;
-      for (int kind : c.kinds) record.PushHistory(CHistoryEntry{kind, "pg\\a.txt", "scene"});
-      record.LocalSenarioData[1] = 5;
-      ASSERT_TRUE(record.SaveToFile("save\\bad.sav"));
-    }
+    std::error_code ec;
+    std::filesystem::remove("save/bad.sav", ec);
+    c.write("save\\bad.sav");
     Make();
+    system->JumpScriptScene("pg\\a.txt", "scene", 0, 0);
+    system->CallTalkScene("scr\\a.txt", false, 0, 0);
+    Frame();
     system->GetGameStateRecord().LocalSenarioData[2] = 6;
+    const Lines history = History();
+    const int scene = Controller().GetCurrentSceneId();
     LogCapture log;
     SceneJournal().clear();
     EXPECT_FALSE(system->LoadGame("save\\bad.sav"));
     EXPECT_TRUE(Contains(log.Lines(), "CGameSystem::LoadGame()"));
-    EXPECT_TRUE(History().empty());
+    EXPECT_EQ(History(), history);
     EXPECT_EQ(system->GetGameStateRecord().LocalSenarioData[1], 0);
-    EXPECT_EQ(system->GetGameStateRecord().LocalSenarioData[2], 0);
+    EXPECT_EQ(system->GetGameStateRecord().LocalSenarioData[2], 6);
+    EXPECT_EQ(system->GetCurrentScriptFile(), "pg\\a.txt");
     EXPECT_TRUE(With("ctl ").empty());
+    Frame();
+    EXPECT_EQ(Controller().GetCurrentSceneId(), scene);
     system.reset();
   }
   // User scenes' negative kinds are histories this system can make.
@@ -656,11 +687,6 @@ TEST_F(GameSystemTest, DamagedHistoriesAreRefusedAndResetTheRecord) {
   Make();
   EXPECT_TRUE(system->LoadGame("save\\user.sav"));
   EXPECT_TRUE(Contains(SceneJournal(), "ctl CallSequence -2 12"));
-  // A missing file resets the record and rebuilds nothing.
-  SceneJournal().clear();
-  EXPECT_FALSE(system->LoadGame("save\\missing.sav"));
-  EXPECT_TRUE(History().empty());
-  EXPECT_TRUE(With("ctl ").empty());
 }
 
 // ---- the script players ------------------------------------------------------------------
@@ -720,6 +746,10 @@ TEST_F(PlayerTest, SaveAndLoadCarryPlayerZerosStateAndTheClearJumpResetsBoth) {
   EXPECT_TRUE(system->LoadGame("save\\slot.sav"));
   EXPECT_EQ(Player(0).GetScriptName(), "scr\\story.txt");
   EXPECT_EQ(system->GetGameStateRecord().GetScriptPlayerState().m_ScriptName, "scr\\story.txt");
+  // A slot that does not load leaves player 0 as it runs.
+  system->CallTalkScene("scr\\other.txt", false, 0, 0);
+  EXPECT_FALSE(system->LoadGame("save\\missing.sav"));
+  EXPECT_EQ(Player(0).GetScriptName(), "scr\\other.txt");
   system->CallTalkScene("scr\\replayed.txt", true, 0, 0);
   system->JumpTitle();
   for (int i = 0; i < CClearJumpScene::kJumpUpdate + 1; ++i) Frame();

@@ -332,6 +332,30 @@ TEST_F(NativesTest, CountersReachTheirEndOneStepBeforeTheStepCount) {
   EXPECT_EQ(E("GetCounterValue(2, 1)"), "int:1");
 }
 
+TEST_F(NativesTest, CountersAcrossTheWholeIntRangeKeepTheirCurve) {
+  // SetCounter(id, INT_MIN, INT_MAX, 3): the span does not fit 32 bits; each
+  // curve's middle step lies where its shape puts it, and so do the step
+  // counts whose magnitude int cannot hold.
+  struct Case {
+    int type;
+    const char* steps;
+    int middle;
+  } const cases[] = {
+      {0, "3", -1},          {1, "3", -1073741824}, {2, "3", 562339009}, {3, "3", 889516851},
+      {0, "-3", -1},         {1, "-3", 1073741823}, {3, "-3", -889516852},
+      // INT_MIN steps: 2^31 - 1 steps, the quadratic one mirrored.
+      {0, "-2147483647 - 1", -2147483646}, {1, "-2147483647 - 1", -2147483644},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " over " + c.steps);
+    ASSERT_EQ(E("CreateCounter(1, " + std::to_string(c.type) + ")"), "bool:true");
+    E(std::string("SetCounter(1, -2147483647 - 1, 2147483647, ") + c.steps + ")");
+    EXPECT_EQ(E("GetCounterValue(1, 1)"), "int:" + std::to_string(c.middle));
+    EXPECT_EQ(E("GetCounterValue(1, 0)"), "int:" + std::to_string(INT32_MIN));
+    EXPECT_EQ(E("GetCounterValue(1, -2147483647 - 1)"), "int:" + std::to_string(INT32_MAX));
+  }
+}
+
 TEST_F(NativesTest, CountersAreMadeReplacedAndReleasedById) {
   LogCapture log;
   const std::pair<const char*, const char*> rows[] = {

@@ -348,6 +348,36 @@ TEST_F(SpriteNatives, ParticlesStreamFromTheEdgeTheAngleComesFrom) {
   for (uint32_t p : px) ASSERT_EQ(p & 0xFFFFFF, kBack);
 }
 
+TEST_F(SpriteNatives, AParticleCountBeyondTheBoundIsCutWithOneLogLine) {
+  // A million spawn attempts in each of the 1000 warm-up updates would stall
+  // the frame for seconds; the count kept bounds that work.
+  struct Case {
+    int count, kept;
+    bool logged;
+  } const cases[] = {
+      {1000000, 1000, true}, {INT32_MAX, 1000, true}, {1001, 1000, true}, {1000, 1000, false},
+      {7, 7, false},         {-5, 0, true},           {-INT32_MAX, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    GetParticleRandom().Seed(5489u);
+    LogCapture log;
+    ASSERT_EQ(E("LoadParticleSprite(5, \"spark.bmp\", \"\", \"\", \"\", \"\", 0, 1, " + std::to_string(c.count) + ")"),
+              "bool:true");
+    const CSandboxParticleSprite* s = m_pSandbox->FindParticleSprite(5);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetCount(), c.kept);
+    EXPECT_LE(s->GetParticles().size(), size_t(c.kept) * 20);
+    const std::vector<std::string> expected =
+        c.logged ? std::vector<std::string>{"CSandboxParticleSprite::Create() 数が範囲外のため" + std::to_string(c.kept) +
+                                            "とします。[count:" + std::to_string(c.count) + "]"}
+                 : std::vector<std::string>{};
+    EXPECT_EQ(log.Lines(), expected);
+    E("ReleaseParticleSprite(5)");
+    m_pSandbox->Update();
+  }
+}
+
 TEST_F(SpriteNatives, PauseAndResumeReleaseAndReloadThePictures) {
   ASSERT_EQ(E("LoadSprite(1, \"pic.bmp\", false)"), "bool:true");
   CTiledTextureImage* image = m_pCache->Acquire("pic.bmp", false, 0xFF00FF00u);
@@ -420,6 +450,26 @@ TEST_F(SpriteNatives, AFixtureSceneDrawsItsPicturesInIdOrder) {
   int sparks = 0;
   for (uint32_t p : px) sparks += (p & 0xFFFFFF) == 0xFFFFFFu;
   EXPECT_GT(sparks, 0);
+}
+
+// A linear sprite filters only its own draw: a sprite with linear off drawn
+// after it, three times its size, shows only the picture's own colours, with
+// no blend across its edges.
+TEST_F(SpriteNatives, ALinearSpriteLeavesPointSamplingForTheDrawsAfterIt) {
+  EXPECT_EQ(E("LoadSprite(10, \"pic.bmp\", true) && SetSpritePos(10, 100, 100) == null"), "bool:true");
+  EXPECT_EQ(E("LoadSprite(11, \"pic.bmp\", false) && SetSpritePos(11, 300, 200) == null"), "bool:true");
+  EXPECT_EQ(E("SetSpriteLinear(11, false) == null && SetSpriteScale(11, 3.0, 3.0, 0, 0) == null"), "bool:true");
+  UINT w = 0, h = 0;
+  const std::vector<uint32_t> px = DrawFrame(&w, &h);
+  int others = 0;
+  for (int y = 202; y < 294; ++y)
+    for (int x = 302; x < 490; ++x) {
+      const uint32_t c = At(px, w, x, y);
+      others += c != 0xE04040u && c != 0x4040E0u && c != 0x00FF00u;
+    }
+  EXPECT_EQ(others, 0) << "blended pixels in the point-sampled sprite";
+  // The linear sprite itself is drawn.
+  EXPECT_EQ(At(px, w, 105, 105), 0xE04040u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // the folder GAME_SYSTEM_PNG names, for a developer to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -15,6 +16,7 @@
 #include "scripting/game_system.h"
 #include "scripting/game_system_test_hooks.h"
 #include "scripting/system_scene_factory.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -120,6 +122,42 @@ TEST_F(SaveThumbnailTest, AMenuOpenedFromTheGameShowsTheWholeFrameReduced) {
   system.GetSaveThumbnail().Release();
   system.JumpUserScene(-4, 1, 20);
   EXPECT_TRUE(system.GetSaveThumbnail().IsValid());
+}
+
+// A thumbnail size larger than the screen gives the whole screen at its own
+// size (the copy used to fail: no slot had a picture and nothing said why),
+// logged once a run.
+TEST_F(SaveThumbnailTest, AThumbnailLargerThanTheScreenIsTheScreenLoggedOnce) {
+  FILE* f = std::fopen("cfg/init.ini", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("SaveSmallImageSizeW\t5000\nSaveSmallImageSizeH\t300\n", f);
+  std::fclose(f);
+  CRendererFacade renderer;
+  ASSERT_NE(renderer.GetDevice(), nullptr);
+  UINT w = 0, h = 0;
+  renderer.GetDevice()->GetBackBufferSize(&w, &h);
+  ASSERT_LT(h, 5000u);
+  CGameSystem system;
+  ASSERT_TRUE(system.IsReady());
+  system.SetRenderer(&renderer);
+  LogCapture log;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    system.JumpScriptScene("pg\\main.txt", "scene", 0, 0);
+    system.Update();
+    system.GetSaveThumbnail().Release();
+    system.JumpSystemScene(kSceneConfig, 1, 20);
+    CSoftImage& thumbnail = system.GetSaveThumbnail();
+    ASSERT_TRUE(thumbnail.IsValid());
+    EXPECT_EQ(thumbnail.GetSize().cx, LONG(w));
+    EXPECT_EQ(thumbnail.GetSize().cy, LONG(std::min(h, 300u)));
+    EXPECT_EQ(Pixel(thumbnail, 0, 0), kRed & 0xFFFFFFu);
+    EXPECT_EQ(Pixel(thumbnail, int(w) - 1, 0), kBlue & 0xFFFFFFu);
+    system.Update();
+  }
+  size_t clamps = 0;
+  for (const std::string& l : log.Lines()) clamps += l.find("CGameSystem::CaptureSaveThumbnail()") != std::string::npos;
+  EXPECT_EQ(clamps, 1u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "foundation/logger.h"
 #include "scripting/squirrel_vm.h"
+#include "squirrel/sq_test_hooks.h"
 #include "support/game_folder.h"
 #include "support/log_capture.h"
 
@@ -339,6 +340,30 @@ TEST(SquirrelVM, ScriptErrorsReachTheLogWithTheirCallStack) {
     EXPECT_EQ(log.Lines(),
               (std::vector<std::string>{"pg\\bad.txt line = (3) column = (1) : error expected ')'"}));
   }
+}
+
+TEST(SquirrelVM, AScriptOutOfMemoryIsLoggedAndTheMachineRunsOn) {
+  EnableLogWindow();
+  GameFolder game;
+  ASSERT_TRUE(game.WriteFile("pg/grow.txt",
+                             "function grow() { local s = \"x\"; while (1) s += s }\n"
+                             "function after() { Record(\"after\") }\n"));
+  CSquirrelVM vm;
+  CHost host;
+  ASSERT_TRUE(vm.Open(1024));
+  RegisterAll(vm, host);
+  // The longest string lowered: the doubling fails as an exhausted heap does.
+  sq_test_setmaxstring(vm.GetHandle(), 1 << 16);
+  ASSERT_TRUE(vm.CompileFile("pg\\grow.txt"));
+  LogCapture log;
+  EXPECT_TRUE(vm.CallFunction("grow"));
+  EXPECT_EQ(Top(vm), 0);
+  const std::vector<std::string> lines = log.Lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "\nAN ERROR HAS OCCURED [out of memory]");
+  EXPECT_EQ(lines[2], "*FUNCTION [grow()] pg\\grow.txt line [1]");
+  EXPECT_TRUE(vm.CallFunction("after"));
+  EXPECT_EQ(host.journal, "after|");
 }
 
 TEST(SquirrelVM, PrintWritesFinishedTextToTheLogWhileTheLogWindowIsOn) {

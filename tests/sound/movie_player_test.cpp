@@ -327,4 +327,67 @@ TEST_F(MoviePlayerTest, AFrameDrawnThroughTheDeviceShowsThePicture) {
   ASSERT_TRUE(raster::WritePng(path, px.data(), int(w), int(h), int(w) * 4, false));
 }
 
+TEST_F(MoviePlayerTest, AMovieWiderThan1024ShowsItsPictureOnTheDefaultDevice) {
+  MovieRecipe recipe;
+  recipe.width = 1280;
+  recipe.height = 720;
+  recipe.frames = 8;
+  recipe.sound = false;
+  std::string error;
+  ASSERT_TRUE(WriteMovie(Movies::Get().dir + "/wide.mpg", recipe, &error)) << error;
+  win32::ManualClock clock(0);
+  LogCapture log;
+  CMoviePlayer player;
+  ASSERT_TRUE(player.Open(Windows(Movies::Get().dir + "/wide.mpg").c_str()));
+  const int chosen = 5;
+  ASSERT_TRUE(player.Play());
+  clock.AdvanceMs((chosen + 1) * 1000 / recipe.fps + 20);
+  WaitForFrames(player);
+  const uint32_t background = 0x203040;
+  const float scale = 0.5f;
+  ASSERT_TRUE(m_Device->BeginScene());
+  ASSERT_TRUE(m_Device->ClearTarget(0xFF000000 | background));
+  {
+    CMovieTextureLock lock(&player);
+    CD3DTexture* texture = lock.Get();
+    ASSERT_NE(texture, nullptr);
+    ASSERT_TRUE(texture->IsValid());
+    EXPECT_EQ(texture->GetSize().cx, 1280);
+    EXPECT_EQ(texture->GetSize().cy, 720);
+    EXPECT_EQ(texture->GetTextureSize().cx, 2048);
+    EXPECT_EQ(texture->GetTextureSize().cy, 1024);
+    EXPECT_EQ(FrameInTexture(texture), chosen);
+    const CFloatRect dst{0, 0, recipe.width * scale, recipe.height * scale};
+    const CFloatRect src{0, 0, float(recipe.width), float(recipe.height)};
+    ASSERT_TRUE(texture->DrawRect(dst, src, 0xFFFFFFFF));
+  }
+  ASSERT_TRUE(m_Device->EndScene());
+  ASSERT_TRUE(m_Device->Present());
+  EXPECT_EQ(log.Count(), 0u);  // no texture refused
+  IDirect3DSurface8* back = m_Device->GetBackBuffer();
+  ASSERT_NE(back, nullptr);
+  UINT w = 0, h = 0;
+  std::vector<uint32_t> px = d3d8::ReadSurfaceArgb(back, &w, &h);
+  back->Release();
+  auto at = [&](int x, int y) { return px[size_t(y) * w + size_t(x)] & 0xFFFFFF; };
+  EXPECT_EQ(at(700, 300), background);
+  EXPECT_EQ(at(300, 400), background);
+  // The four fields at half size, to the picture's far corner (the frame's
+  // number was read from the texture above).
+  struct Probe {
+    int x, y;
+  } probes[] = {{300, 200}, {1000, 200}, {300, 600}, {1000, 600}, {1270, 710}, {1270, 30}, {10, 710}};
+  for (const Probe& p : probes) {
+    uint8_t want[3];
+    ModelPixel(recipe, chosen, p.x, p.y, want);
+    const uint32_t got = at(int((p.x + 0.5f) * scale), int((p.y + 0.5f) * scale));
+    EXPECT_NEAR(int((got >> 16) & 0xFF), want[0], 24) << p.x << "," << p.y;
+    EXPECT_NEAR(int((got >> 8) & 0xFF), want[1], 24) << p.x << "," << p.y;
+    EXPECT_NEAR(int(got & 0xFF), want[2], 24) << p.x << "," << p.y;
+  }
+  std::string path = ::testing::TempDir() + "movie_player_wide_frame.png";
+  if (const char* want = std::getenv("MOVIE_WIDE_FRAME_PNG")) path = want;
+  ASSERT_TRUE(raster::WritePng(path, px.data(), int(w), int(h), int(w) * 4, false));
+}
+
 }  // namespace

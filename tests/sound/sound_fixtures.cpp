@@ -6,7 +6,7 @@
 
 namespace sound_test {
 
-std::string EncodeOgg(const std::vector<float>& samples, int channels, long rate) {
+std::string EncodeOgg(const std::vector<float>& samples, int channels, long rate, int serial) {
   std::string out;
   vorbis_info vi;
   vorbis_info_init(&vi);
@@ -21,7 +21,7 @@ std::string EncodeOgg(const std::vector<float>& samples, int channels, long rate
   vorbis_analysis_init(&vd, &vi);
   vorbis_block_init(&vd, &vb);
   ogg_stream_state os;
-  ogg_stream_init(&os, 1234);
+  ogg_stream_init(&os, serial);
   ogg_packet header, comments, codebooks;
   vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
   ogg_stream_packetin(&os, &header);

@@ -85,7 +85,8 @@ inline std::vector<int16_t> FramePattern(uint32_t frames) {
 inline std::string PatternWav(uint32_t frames) { return MakeWav(WavLayout{}, Bytes(FramePattern(frames))); }
 
 // An Ogg Vorbis file of the given frames (interleaved float samples, -1..1).
-std::string EncodeOgg(const std::vector<float>& samples, int channels, long rate);
+// Files of other serial numbers joined end to end make a chained Ogg.
+std::string EncodeOgg(const std::vector<float>& samples, int channels, long rate, int serial = 1234);
 
 // A chord of sines with a slow tremolo, as music to listen to.
 inline std::vector<float> Music(double seconds, long rate, int channels) {

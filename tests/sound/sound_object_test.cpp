@@ -113,8 +113,11 @@ TEST(SoundObject, FadeOutEndsStoppedAtZeroOnTheManualClock) {
   EXPECT_EQ(sound.GetVolume(), 1000 - 1000 * 65 / 66);
   EXPECT_TRUE(sound.IsPlay());
   // The last tick applies 0, stops the sound with its ramp and ends the fade.
+  // A sound still playing would make the Play below wait for its stop ramp on
+  // a clock nobody moves: the test ends here instead, the manual clock going
+  // before the sound.
   steps.Step(15 + 25);
-  EXPECT_FALSE(sound.IsPlay());
+  ASSERT_FALSE(sound.IsPlay()) << "the fade-out did not stop the sound";
   EXPECT_EQ(sound.GetVolume(), 0);
   EXPECT_EQ(sound.GetVolumeFadeTimer(), 0u);
   steps.Step(100);

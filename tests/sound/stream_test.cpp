@@ -61,7 +61,7 @@ class StreamTest : public ::testing::Test {
 
 TEST_F(StreamTest, AFiveSecondStreamPlaysEveryFrameAndStopsItself) {
   const uint32_t frames = 5 * kRate;
-  OpenPattern(frames);
+  ASSERT_NO_FATAL_FAILURE(OpenPattern(frames));
   std::vector<int16_t> pattern = FramePattern(frames);
   ASSERT_TRUE(m_Player->Play(false, 0.0));
   EXPECT_TRUE(m_Player->IsPlay());
@@ -86,9 +86,34 @@ TEST_F(StreamTest, AFiveSecondStreamPlaysEveryFrameAndStopsItself) {
   EXPECT_FALSE(m_Player->IsLoop());
 }
 
+// A sound whose end falls inside a refill: the silence written after its last
+// decoded frame is not sound, so the stream stops once that frame has played,
+// not at the end of the refill.
+TEST_F(StreamTest, AStreamEndingInsideARefillStopsAfterItsLastFrame) {
+  for (uint32_t ms : {5500u, 3700u}) {
+    SCOPED_TRACE(std::to_string(ms) + " ms");
+    const uint32_t frames = kRate * ms / 1000;
+    ASSERT_NO_FATAL_FAILURE(OpenPattern(frames));
+    ASSERT_TRUE(m_Player->Play(false, 0.0));
+    std::vector<int16_t> out;
+    uint32_t stoppedAt = 0;
+    for (uint32_t t = 0; t < ms + 2000 && !stoppedAt; t += 10) {
+      Run(10, &out);
+      if (!m_Player->IsPlay()) stoppedAt = t + 10;
+    }
+    EXPECT_GE(stoppedAt, ms);
+    EXPECT_LE(stoppedAt, ms + 100);
+    const std::vector<int16_t> pattern = FramePattern(frames);
+    ASSERT_GE(out.size(), pattern.size());
+    for (size_t i = 0; i < pattern.size(); ++i) ASSERT_EQ(out[i], pattern[i]) << "frame " << i / 2;
+    m_Clock.reset();
+    m_Player.reset();
+  }
+}
+
 TEST_F(StreamTest, ALoopingStreamWrapsWithoutAGap) {
   const uint32_t frames = 3 * kRate;
-  OpenPattern(frames);
+  ASSERT_NO_FATAL_FAILURE(OpenPattern(frames));
   std::vector<int16_t> pattern = FramePattern(frames);
   ASSERT_TRUE(m_Player->Play(true, 0.0));
   std::vector<int16_t> out;
@@ -109,7 +134,7 @@ TEST_F(StreamTest, ALoopingStreamWrapsWithoutAGap) {
 
 TEST_F(StreamTest, PauseAndReplayResumeNearThePausedPosition) {
   const uint32_t frames = 4 * kRate;
-  OpenPattern(frames);
+  ASSERT_NO_FATAL_FAILURE(OpenPattern(frames));
   EXPECT_TRUE(m_Player->Replay());  // not paused: from the beginning
   Run(100);
   RunAdvancing(m_Clock.get(), [&] { EXPECT_TRUE(m_Player->Stop()); });
@@ -132,7 +157,7 @@ TEST_F(StreamTest, PauseAndReplayResumeNearThePausedPosition) {
 TEST_F(StreamTest, ARefillOverTwoSecondsLateGoesOnFromTheWriteCursor) {
   LogCapture log;
   const uint32_t frames = 3 * kRate;
-  OpenPattern(frames);
+  ASSERT_NO_FATAL_FAILURE(OpenPattern(frames));
   ASSERT_TRUE(m_Player->Play(true, 0.0));
   Run(1500);  // the last refill at 1 s filled two seconds past the write cursor
   Settle();
@@ -154,7 +179,7 @@ TEST_F(StreamTest, ARefillOverTwoSecondsLateGoesOnFromTheWriteCursor) {
 }
 
 TEST_F(StreamTest, AWakeWithNothingToFillLocksNothing) {
-  OpenPattern(4 * kRate);
+  ASSERT_NO_FATAL_FAILURE(OpenPattern(4 * kRate));
   ASSERT_TRUE(m_Player->Play(true, 0.0));
   Run(1500);
   Settle();
@@ -175,7 +200,7 @@ TEST_F(StreamTest, AWakeWithNothingToFillLocksNothing) {
 
 TEST_F(StreamTest, FourLossesAreSurvivedAndTheFifthStopsTheSound) {
   LogCapture log;
-  OpenPattern(4 * kRate);
+  ASSERT_NO_FATAL_FAILURE(OpenPattern(4 * kRate));
   ASSERT_TRUE(m_Player->SetVolumeRaw(-300));
   ASSERT_TRUE(m_Player->Play(true, 0.0));
   Run(500);
@@ -196,7 +221,7 @@ TEST_F(StreamTest, FourLossesAreSurvivedAndTheFifthStopsTheSound) {
 TEST_F(StreamTest, ALossSeenFromOutsideRestoresAndPlaysOn) {
   LogCapture log;
   const uint32_t frames = 4 * kRate;
-  OpenPattern(frames);
+  ASSERT_NO_FATAL_FAILURE(OpenPattern(frames));
   ASSERT_TRUE(m_Player->Play(true, 0.0));
   Run(1000);
   Settle();

@@ -142,14 +142,19 @@ TEST(SoundPlayer, ShortSoundsAreStaticAndLongOnesStreamed) {
     uint32_t dataBytes;
     double length;
     bool streamed;
+    int32_t avgBytesField = -1;  // -1: rate x block
   };
   const Case cases[] = {
       {"short.wav", 529024, 2.999, false},
       {"three.wav", 529200, 3.0, true},
       {"tiny.wav", 400, 0.002, false},
+      // A header whose bytes-per-second field says 4: measured from the rate.
+      {"contradicting.wav", 4 * 176400, 4.0, true, 4},
   };
   for (const Case& c : cases) {
-    world.Write(c.name, MakeWav(WavLayout{}, std::string(c.dataBytes, '\1')));
+    WavLayout layout;
+    layout.avgBytes = c.avgBytesField;
+    world.Write(c.name, MakeWav(layout, std::string(c.dataBytes, '\1')));
     CSoundPlayerBase player;
     ASSERT_TRUE(player.Open(c.name)) << c.name;
     EXPECT_EQ(player.GetName(), c.name);

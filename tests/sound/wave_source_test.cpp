@@ -9,6 +9,7 @@
 #include "sound/wav_reader.h"
 #include "sound/wave_source.h"
 #include "sound_fixtures.h"
+#include "support/log_capture.h"
 
 using namespace sound_test;
 
@@ -215,6 +216,71 @@ TEST_F(WaveSourceTest, DamagedAndImpossibleWavFilesAreRefusedOrClamped) {
   EXPECT_EQ(buf.substr(0, 1000), Data(1000));
   EXPECT_EQ(r.Read(buf.data(), 5000, true, &end), 5000u);  // looping over the real data
   EXPECT_EQ(buf.substr(1000, 1000), Data(1000));
+
+  // Data that ends inside a frame (a cut file, an odd size field) ends at the
+  // last whole frame, so a loop starts its next pass on a frame, not one to
+  // three bytes into one (the channels swapped, or noise).
+  WavLayout oddField;
+  oddField.dataSizeField = 1003;
+  const struct {
+    const char* name;
+    std::string file;
+  } partial[] = {
+      {"file cut inside a frame", MakeWav(oversized, Data(1002))},
+      {"size field inside a frame", MakeWav(oddField, Data(1010))},
+  };
+  for (const auto& c : partial) {
+    Write("t.wav", c.file);
+    CWavReader cut;
+    ASSERT_TRUE(cut.Open("t.wav")) << c.name;
+    EXPECT_EQ(cut.Read(buf.data(), 5000, false, &end), 1000u) << c.name;
+    ASSERT_EQ(cut.Read(buf.data(), 2000, true, &end), 2000u) << c.name;
+    EXPECT_EQ(buf.substr(1000, 1000), Data(1000)) << c.name;
+  }
+}
+
+TEST_F(WaveSourceTest, APcmHeaderContradictingItsRateIsMeasuredFromRateAndBlock) {
+  struct Case {
+    const char* name;
+    WavLayout layout;
+    bool opens;
+    bool logs;
+    uint32_t avgBytes;  // the bytes per second the reader answers
+    double length;      // of 4 s of data at 44100 Hz stereo 16-bit
+  };
+  auto layout = [](uint16_t tag, int32_t avg, uint32_t rate) {
+    WavLayout l;
+    l.tag = tag;
+    l.avgBytes = avg;
+    l.rate = rate;
+    return l;
+  };
+  const Case cases[] = {
+      {"field agrees", layout(1, -1, 44100), true, false, 176400, 4.0},
+      {"field says 4", layout(1, 4, 44100), true, true, 176400, 4.0},
+      {"field says 0", layout(1, 0, 44100), true, true, 176400, 4.0},
+      {"field twice the rate", layout(1, 352800, 44100), true, true, 176400, 4.0},
+      {"field at its maximum", layout(1, int32_t(0x7FFFFFFF), 44100), true, true, 176400, 4.0},
+      {"rate x block beyond 32 bits", layout(1, 4, 0xFFFFFFFFu), false, true, 0, 0.0},
+      {"a tag other than PCM keeps its field", layout(3, 4, 44100), true, false, 4, 176400.0},
+  };
+  const std::string data = Data(4 * 176400);
+  for (const Case& c : cases) {
+    Write("t.wav", MakeWav(c.layout, data));
+    LogCapture log;
+    CWavReader r;
+    EXPECT_EQ(r.Open("t.wav"), c.opens) << c.name;
+    EXPECT_EQ(log.Count() > 0, c.logs) << c.name;
+    EXPECT_EQ(r.GetFormat()->nAvgBytesPerSec, c.avgBytes) << c.name;
+    EXPECT_DOUBLE_EQ(r.GetLength(), c.length) << c.name;
+    if (!c.opens || c.layout.tag != 1) continue;
+    // Positions follow the real rate: 1 s is 176400 bytes into the data.
+    ASSERT_TRUE(r.SetPosition(1.0)) << c.name;
+    char b = 0;
+    ASSERT_EQ(r.Read(&b, 1, false, nullptr), 1u) << c.name;
+    EXPECT_EQ(b, data[176400]) << c.name;
+    EXPECT_DOUBLE_EQ(r.GetPosition(), 1.0) << c.name;
+  }
 }
 
 TEST_F(WaveSourceTest, AWavWithoutDataOpensClosedAndAnEmptyDataChunkNeverLoopsForever) {
@@ -284,6 +350,57 @@ TEST_F(WaveSourceTest, OggDecodesToExactLengthsAndLoops) {
   EXPECT_FALSE(r.IsOpen());
   EXPECT_EQ(r.GetFormat()->nChannels, 0);
   EXPECT_EQ(r.GetLength(), 0.0);
+}
+
+TEST_F(WaveSourceTest, AChainedOggPlaysTheLinksOfItsFirstFormatAndEndsBeforeAnother) {
+  struct Link {
+    long rate;
+    int channels;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Link> links;  // half a second each
+    int played;               // the leading links that play
+  };
+  const Case cases[] = {
+      {"one link", {{44100, 2}}, 1},
+      {"two links of one format", {{44100, 2}, {44100, 2}}, 2},
+      {"the second at a quarter of the rate", {{44100, 2}, {11025, 2}}, 1},
+      {"the second with one channel", {{44100, 2}, {44100, 1}}, 1},
+      {"the third differs", {{22050, 1}, {22050, 1}, {44100, 1}}, 2},
+      {"a later one back in the first format", {{44100, 2}, {11025, 1}, {44100, 2}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file;
+    for (size_t i = 0; i < c.links.size(); ++i)
+      file += EncodeOgg(Music(0.5, c.links[i].rate, c.links[i].channels), c.links[i].channels, c.links[i].rate,
+                        int(100 + i));
+    Write("chain.ogg", file);
+    LogCapture log;
+    COggReader r;
+    ASSERT_TRUE(r.Open("chain.ogg"));
+    EXPECT_EQ(log.Count(), size_t(c.played < int(c.links.size())));
+    const WAVEFORMATEX* f = r.GetFormat();
+    EXPECT_EQ(f->nSamplesPerSec, uint32_t(c.links[0].rate));
+    EXPECT_EQ(f->nChannels, c.links[0].channels);
+    const double seconds = 0.5 * c.played;
+    EXPECT_NEAR(r.GetLength(), seconds, 1e-6);
+    // Read to the end: the bytes of the links that play, at the first format.
+    const uint32_t expected = uint32_t(seconds * f->nAvgBytesPerSec);
+    std::vector<char> all(expected * 3 + 4096);
+    int end = 0;
+    const uint32_t got = r.Read(all.data(), uint32_t(all.size()), false, &end);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(end, 1);
+    EXPECT_NEAR(r.GetPosition(), seconds, 1e-6);
+    // Looping wraps after the same bytes: the sound from the start again.
+    ASSERT_TRUE(r.SetPosition(0.0));
+    std::vector<char> twice(size_t(expected) * 2);
+    EXPECT_EQ(r.Read(twice.data(), expected * 2, true, &end), expected * 2);
+    EXPECT_EQ(end, 0);
+    EXPECT_EQ(std::memcmp(twice.data() + expected, all.data(), expected), 0);
+  }
 }
 
 TEST_F(WaveSourceTest, AnEmptyOrDamagedOggNeverHangsOrOpens) {

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "squirrel/squirrel.h"
@@ -493,6 +494,68 @@ TEST(SquirrelApi, StepBudgetEndsEndlessScripts) {
   g_printed.clear();
   EXPECT_TRUE(CompileAndRun(v, "local n = 0; for (local i = 0; i < 1000; i++) n += i; print(n)"));
   EXPECT_EQ(g_printed, "499500");
+  sq_close(v);
+}
+
+// A native whose allocation fails, as any allocation inside one may.
+SQInteger ThrowBadAlloc(HSQUIRRELVM) { throw std::bad_alloc(); }
+
+// A failed allocation is the script error "out of memory": the script's own
+// try catches it at any depth, uncaught it ends the call through the error
+// handler, and the machine runs on (it used to terminate the program).
+TEST(SquirrelApi, AFailedAllocationIsAScriptErrorAndTheMachineRunsOn) {
+  const struct {
+    const char* name;
+    const char* src;
+    bool ran;
+    const char* printed;
+  } cases[] = {
+      {"caught", "local s = \"x\"; try { while (1) s += s } catch (e) { print(e) }", true, "out of memory"},
+      {"caught two calls deep",
+       "function g(s) { while (1) s = s + s } function f() { return g(\"x\") + 1 }\n"
+       "try { f() } catch (e) { print(\"f: \" + e) }",
+       true, "f: out of memory"},
+      {"caught from a native", "try { Fail() } catch (e) { print(e) }", true, "out of memory"},
+      {"caught through a metamethod",
+       "class C { function _add(o) { local s = \"x\"; while (1) s += s } }\n"
+       "try { C() + 1 } catch (e) { print(e) }",
+       true, "out of memory"},
+      {"caught in a generator",
+       "function gen() { local s = \"x\"; while (1) { s += s; yield s.len() } }\n"
+       "local n = 0; try { foreach (k in gen()) n = k } catch (e) { print(e + \" after \" + n) }",
+       true, "out of memory after 1048576"},
+      {"uncaught", "local s = \"x\"; while (1) s += s", false, "AN ERROR HAS OCCURED [out of memory]"},
+      {"uncaught from a native", "Fail()", false, "AN ERROR HAS OCCURED [out of memory]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HSQUIRRELVM v = OpenWithHandlers();
+    Register(v, "Fail", ThrowBadAlloc, nullptr);
+    sq_test_setmaxstring(v, 1 << 20);
+    g_printed.clear();
+    EXPECT_EQ(CompileAndRun(v, c.src), c.ran) << g_printed;
+    EXPECT_NE(g_printed.find(c.printed), std::string::npos) << g_printed;
+    EXPECT_EQ(sq_gettop(v), 0);
+    g_printed.clear();
+    EXPECT_TRUE(CompileAndRun(v, "local s = \"y\"; for (local i = 0; i < 10; i++) s += s; print(s.len())"));
+    EXPECT_EQ(g_printed, "1024");
+    sq_close(v);
+  }
+
+  // A native the host calls directly fails the call with the same error.
+  HSQUIRRELVM v = OpenWithHandlers();
+  sq_pushuserpointer(v, nullptr);
+  sq_newclosure(v, ThrowBadAlloc, 1);
+  sq_pushroottable(v);
+  EXPECT_TRUE(SQ_FAILED(sq_call(v, 1, SQFalse, SQFalse)));
+  sq_getlasterror(v);
+  const SQChar* error = "";
+  sq_getstring(v, -1, &error);
+  EXPECT_STREQ(error, "out of memory");
+  sq_settop(v, 0);
+  g_printed.clear();
+  EXPECT_TRUE(CompileAndRun(v, "print(\"runs\")"));
+  EXPECT_EQ(g_printed, "runs");
   sq_close(v);
 }
 

@@ -11,8 +11,9 @@
 namespace {
 
 // Runs the script runner; its exit status and what it printed.
-int RunSq(const std::string& arguments, std::string* output) {
-  const std::string command = std::string(SQ_TOOL) + " " + arguments + " 2>&1";
+// The shell runs `prefix` first (limits, a folder to run in).
+int RunSq(const std::string& arguments, std::string* output, const std::string& prefix = "") {
+  const std::string command = prefix + std::string(SQ_TOOL) + " " + arguments + " 2>&1";
   FILE* p = popen(command.c_str(), "r");
   if (p == nullptr) return -1;
   std::string text;
@@ -45,6 +46,28 @@ TEST(SqTool, RunsAScriptAndRefusesWhatIsNoScriptFile) {
     EXPECT_EQ(RunSq(r.arguments, &out), r.status) << r.arguments << "\n" << out;
     EXPECT_NE(out.find(r.says), std::string::npos) << r.arguments << "\n" << out;
   }
+}
+
+// Memory running out in a script is an error of the script, not the end of
+// the process (it aborted with status 134): the script's own try catches it,
+// and uncaught it is reported and the runner exits with status 1. The address
+// space is capped for the child alone; the sanitizers' shadow memory cannot
+// live under such a cap.
+TEST(SqTool, ExhaustedMemoryIsAScriptError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space cap leaves no room for the sanitizer";
+#else
+  TempDir dir;
+  std::ofstream(dir.Path("grow.nut")) << "local s = \"x\"\n"
+                                         "try { for (local i = 0; i < 40; i++) s = s + s } catch (e) { print(\"caught \" + e + \"\\n\") }\n"
+                                         "s = null\n"
+                                         "local t = \"y\"\n"
+                                         "for (local i = 0; i < 40; i++) t = t + t\n";
+  std::string out;
+  EXPECT_EQ(RunSq(dir.Path("grow.nut"), &out, "ulimit -v 393216; "), 1) << out;
+  EXPECT_NE(out.find("caught out of memory"), std::string::npos) << out;
+  EXPECT_NE(out.find("[out of memory]"), std::string::npos) << out;
+#endif
 }
 
 }  // namespace

@@ -53,6 +53,11 @@ TEST_F(FrameAnimOnDevice, SpeedSetsTheOrderOfTheFrames) {
       {3, {3, 1, 4, 2, 0, 3}},
       // The first update ends the load's one-step timer; then every 4th.
       {-4, {1, 1, 1, 1, 2, 2, 2, 2, 3}},
+      // A script's extremes: the frames speed x 1 would reach, at once; the
+      // slowest speed waits its two billion updates without overflow.
+      {INT32_MAX, {2, 4, 1}},
+      {1000000007, {2, 4, 1}},
+      {INT32_MIN, {1, 1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.speed);

@@ -212,8 +212,15 @@ TEST_F(LayerManager, TheThreadLoadsWithoutHoldingTheLock) {
   ASSERT_EQ(mkfifo("slow.alp", 0600), 0);
   CAdvLayerManager m(&m_Config, &m_Owner.cache);
   m.PrefetchImage(100, 1, "slow.bmp");
-  const int pipe = open("slow.alp", O_WRONLY);  // returns once the load reads it
-  ASSERT_GE(pipe, 0);
+  // Opened without blocking, once the load has opened it for reading: a
+  // thread that never loads fails the test instead of hanging it.
+  int pipe = -1;
+  for (int i = 0; i < 500 && pipe < 0; ++i) {
+    pipe = open("slow.alp", O_WRONLY | O_NONBLOCK);
+    if (pipe < 0) usleep(10000);
+  }
+  if (pipe < 0) std::filesystem::remove("slow.alp");  // a late load then fails at once
+  ASSERT_GE(pipe, 0) << "the creation thread never read the plane";
   std::atomic<bool> answered{false};
   std::thread caller([&] {
     m.PrefetchImage(200, 1, "other.bmp");
@@ -245,6 +252,36 @@ TEST_F(LayerManager, ThumbnailsDrawInAscendingLayerOrder) {
   EXPECT_EQ(At(px, 5, 5), 0xFF0000u);
   px = DrawFrame([&] { m.Draw(); });
   EXPECT_EQ(At(px, 5, 5), 0xFF0000u);
+}
+
+// The save thumbnail shows what the next transition brings in: a layer shown
+// with it, and one replaced that way, each drawn once.
+TEST_F(LayerManager, ThumbnailsIncludeLayersWaitingForTheNextTransition) {
+  WriteSolid("a", 20, 20, 0xFF0000);
+  WriteSolid("b", 20, 20, 0x0000FF);
+  WriteSolid("half", 20, 20, 0x808080);
+  CAdvLayerManager m(&m_Config, &m_Owner.cache);
+  ASSERT_TRUE(m.ShowImage(100, true, "a.bmp"));
+  m.ShowNow(100);
+  ASSERT_TRUE(m.ShowImage(100, false, "b.bmp"));  // replaced with the next transition
+  m.ShowNow(100);
+  ASSERT_TRUE(m.ShowImage(200, false, "half.bmp"));  // shown with it
+  m.ShowNow(200);
+  m.SetPos(200, 40, 0);
+  m.SetBright(200, 128);
+  ASSERT_TRUE(m.ShowImage(300, true, "half.bmp"));  // on the stage now
+  m.ShowNow(300);
+  m.SetPos(300, 80, 0);
+  m.SetBright(300, 128);
+  std::vector<uint32_t> px = DrawFrame([&] { m.DrawSmallAll(); });
+  EXPECT_EQ(At(px, 5, 5), 0x0000FFu);
+  // Each drawn once: a second draw at half bright over black would be
+  // brighter.
+  for (int x : {45, 85}) {
+    const uint32_t once = At(px, x, 5);
+    EXPECT_NE(once, 0u) << x;
+    EXPECT_LT(once & 0xFF, 0x50u) << x;
+  }
 }
 
 }  // namespace

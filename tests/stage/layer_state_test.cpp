@@ -3,8 +3,11 @@
 // picture rebuilt from records that went through the saved state's bytes.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/stage_effects.h"
 #include "files/archive.h"
+#include "foundation/matrix.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "stage/adv_layer_manager.h"
 #include "stage/image_object.h"
@@ -281,6 +284,126 @@ TEST_F(LayerState, ThePictureIsRebuiltFromRecordsThroughTheSavedBytes) {
     s.m_QuakeMode = mode;
     m.RestoreState(s);
     EXPECT_EQ(m.IsQuaking(), mode == 7) << mode;
+  }
+}
+
+// A saved game comes back as the player left it: after restore and one
+// update the frame is the one the saved manager draws after one more
+// update (a motion running at the save goes on from where it was; one that
+// ended leaves the layer where it ended, and does not play again).
+TEST_F(LayerState, ARestoredStageDrawsTheFrameTheSavedOneDrawsNext) {
+  WriteSolid("bg", 60, 40, 0x204060);
+  WritePicture("chara", 40, 40, [](int x, int y) { return x < 20 ? (y < 20 ? 0xC08040u : 0x40C080u) : 0x8040C0u; },
+               [](int, int) { return 255; });
+  struct Case {
+    const char* name;
+    std::function<void(CAdvLayerManager&)> play;
+  };
+  auto updates = [](CAdvLayerManager& m, int n) {
+    for (int i = 0; i < n; ++i) m.Update();
+  };
+  auto chara = [](CAdvLayerManager& m) {
+    ASSERT_TRUE(m.ShowImage(100, true, "bg.bmp"));
+    ASSERT_TRUE(m.ShowImage(200, true, "chara.bmp"));
+    m.ShowNow(100);
+    m.ShowNow(200);
+    m.SetPos(200, 0, 100);
+  };
+  const Case cases[] = {
+      {"every property and a matrix",
+       [&](CAdvLayerManager& m) {
+         chara(m);
+         m.SetPos(100, 20, 30);
+         m.SetPos(200, 150, 60);
+         m.SetRotate(200, 40, 20, 20);
+         D3DMATRIX tilt;
+         MatrixSet(&tilt, 1, 0.25f, 0, 0, 0, 0.75f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+         m.SetMatrix(200, tilt);
+         m.SetScale(200, 1.5f, 0.75f, 4, 6);
+         m.SetBright(200, 160);
+         m.SetBlur(100, 40);
+         updates(m, 3);
+       }},
+      {"a motion ended before the save",
+       [&](CAdvLayerManager& m) {
+         chara(m);
+         m.SetMotionText(200, "pos_x 400 0 30\n");
+         m.StartMotion(200, false);
+         updates(m, 40);
+       }},
+      {"a relative motion after an ended one",
+       [&](CAdvLayerManager& m) {
+         chara(m);
+         m.SetMotionText(200, "pos_x 400 0 30\n");
+         m.StartMotion(200, false);
+         updates(m, 40);
+         m.SetMotionText(200, "relative_pos_x 100 0 10\n");
+         m.StartMotion(200, false);
+         updates(m, 15);
+       }},
+      {"a motion running at the save after an earlier one",
+       [&](CAdvLayerManager& m) {
+         chara(m);
+         m.SetMotionText(200, "pos_x 400 0 30\n");
+         m.StartMotion(200, false);
+         updates(m, 40);
+         m.SetMotionText(200, "pos_y 300 0 50\n");
+         m.StartMotion(200, false);
+         updates(m, 20);
+       }},
+      {"a bright motion and a direct setter after it",
+       [&](CAdvLayerManager& m) {
+         chara(m);
+         m.SetMotionText(200, "bright 60 0 20\nscale 2.0 0 0 0 20\n");
+         m.StartMotion(200, false);
+         updates(m, 25);
+         m.SetPos(100, 10, 10);
+         m.SetMotionText(100, "bright 90 0 40\n");
+         m.StartMotion(100, false);
+         updates(m, 10);
+       }},
+      {"a blur motion that ended, then a setter",
+       [&](CAdvLayerManager& m) {
+         chara(m);
+         m.SetMotionText(200, "blur 120 0 10\nrelative_pos_x 200 0 10\n");
+         m.StartMotion(200, false);
+         updates(m, 15);
+         m.SetBright(200, 200);
+         updates(m, 2);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CLayerSaveState saved;
+    std::vector<uint32_t> next;
+    {
+      CAdvLayerManager m(&m_Config, &m_Owner.cache);
+      c.play(m);
+      // Through the bytes of the saved state.
+      CMemoryArchive out(true);
+      CLayerSaveState captured = m.CaptureState();
+      captured.Serialize(out);
+      CMemoryArchive in(false);
+      in.GetBuffer() = out.GetBuffer();
+      in.SetStoring(false);
+      saved.Serialize(in);
+      m.Update();
+      next = DrawFrame([&] { m.Draw(); });
+    }
+    CAdvLayerManager m(&m_Config, &m_Owner.cache);
+    m.RestoreState(saved);
+    m.Update();
+    const std::vector<uint32_t> restored = DrawFrame([&] { m.Draw(); });
+    Save(std::string("restored_") + c.name);
+    ASSERT_EQ(restored.size(), next.size());
+    size_t differ = 0, first = 0;
+    for (size_t i = 0; i < next.size(); ++i)
+      if ((next[i] & 0xFFFFFFu) != (restored[i] & 0xFFFFFFu) && differ++ == 0) first = i;
+    EXPECT_EQ(differ, 0u) << "first at (" << first % size_t(m_Width) << ", " << first / size_t(m_Width) << ")";
+    // A second save of the restored stage holds what the first did.
+    m.Update();
+    const CLayerSaveState again = m.CaptureState();
+    ASSERT_EQ(again.m_Records.size(), saved.m_Records.size());
   }
 }
 

@@ -41,6 +41,7 @@ Props StartProps() { return Props{10, 20, 1.0f, 1.0f, 3, 4, 7, 5, 6, 200, 0}; }
 const float k2 = 131070 * kMotionScaleUnit;
 const float kHalf = 32767 * kMotionScaleUnit;
 const float k15 = 98302 * kMotionScaleUnit;
+const float kMaxScale = float(INT32_MAX) * kMotionScaleUnit;
 
 TEST(MotionText, LinesBecomeRecordsFromTheRunningValues) {
   const ParseCase cases[] = {
@@ -97,6 +98,11 @@ TEST(MotionText, LinesBecomeRecordsFromTheRunningValues) {
        Result({10, 25}, 200, 0, 1, 1, {3, 4}, 7, {5, 6})},
       {"EmptyFieldsReadZero", "pos_y\n", {{MotionPosY, 20, 0, 1, 0, 0, 0, kLinear}},
        Result({10, 0}, 200, 0, 1, 1, {3, 4}, 7, {5, 6})},
+      // A scale past the int range of motion units saturates; NaN reads 0.
+      {"HugeScaleSaturates", "scale 40000 1 2 0 1\n", {{MotionScale, 65535, INT32_MAX, 1, 1, 2, 0, kLinear}},
+       Result({10, 20}, 200, 0, kMaxScale, kMaxScale, {1, 2}, 7, {5, 6})},
+      {"NotANumberScaleReadsZero", "scale_x nan 0 0 1\n", {{MotionScaleX, 65535, 0, 1, 0, 0, 0, kLinear}},
+       Result({10, 20}, 200, 0, 0, 1, {0, 4}, 7, {5, 6})},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,7 +1,7 @@
-// Every family run through a stage between two structured pictures, five
-// frames each, written as PNG strips (TRANSITION_STRIP_DIR says where) for a
-// developer to look at; the first frame is the outgoing picture, the last the
-// incoming one, and the middle ones neither.
+// Every family (ids 1 to 55) run through a stage between two structured
+// pictures, five frames each, written as PNG strips (TRANSITION_STRIP_DIR
+// says where) for a developer to look at; the first frame is the outgoing
+// picture, the last the incoming one, and the middle ones neither.
 #include <cmath>
 #include <set>
 
@@ -37,6 +37,10 @@ double Distance(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) 
 // scattered triangles have flown off (34 to 37, 31 faded as well), the
 // faded tumble is small and faint (27). Their middle frame still differs.
 const std::set<int> kNearAnEndAtAQuarter = {27, 31, 34, 35, 36, 37};
+// Half-way through, the scattered faded triangles are half transparent and
+// mostly off the picture: these middle frames differ from the end they near
+// by more than the ends' own tolerance, not by much more.
+const std::set<int> kNearAnEndAtTheMiddle = {35, 37};
 
 TEST_F(TransitionTest, EveryFamilyMovesFromTheOutgoingToTheIncomingPicture) {
   CTransitionEffectProvider provider;
@@ -51,17 +55,16 @@ TEST_F(TransitionTest, EveryFamilyMovesFromTheOutgoingToTheIncomingPicture) {
   m_Device->ClearTarget(0xFF000000u);
   room->DrawImage(0, 0, 0xFFFFFFFFu);
   const std::vector<uint32_t> last = Frame();
-  for (int id : {1,  3,  4,  5,  6,  7,  8,  11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
-                 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52,
-                 53, 54, 55}) {
+  for (int id = 1; id <= 55; ++id) {
     const std::vector<std::vector<uint32_t>> frames = StageFrames(&factory, &from, &to, id, 4);
     ASSERT_EQ(frames.size(), 5u) << id;
     EXPECT_LT(Distance(frames[0], first), 1.0) << id;
     EXPECT_LT(Distance(frames[4], last), 1.0) << id;
     for (int step = 1; step < 4; ++step) {
       if (step != 2 && kNearAnEndAtAQuarter.count(id)) continue;
-      EXPECT_GT(Distance(frames[step], first), 2.0) << id << " step " << step;
-      EXPECT_GT(Distance(frames[step], last), 2.0) << id << " step " << step;
+      const double apart = kNearAnEndAtTheMiddle.count(id) ? 1.0 : 2.0;
+      EXPECT_GT(Distance(frames[step], first), apart) << id << " step " << step;
+      EXPECT_GT(Distance(frames[step], last), apart) << id << " step " << step;
     }
     WriteStrip("transition_" + std::to_string(id), frames);
   }

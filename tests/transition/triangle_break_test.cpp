@@ -2,6 +2,7 @@
 // motion (the same generator and seed, the turns applied one by one in
 // double precision),
 // the walk through tiled pictures, and the pictures whose tiles run out.
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/random.h"
@@ -46,16 +47,19 @@ std::vector<ModelTriangle> Model(int w, int h, int p, bool scatter) {
           dy = reach * std::sin(theta);
         }
         ModelTriangle t{x0, y0, {}, {}, {}, {}};
+        // A tile at the picture's right or bottom edge ends with the picture.
+        const int cw = std::min(64, w - x0), ch = std::min(64, h - y0);
         for (int i = 0; i < 3; ++i) {
-          double px = tri[i][0] - 32.0, py = tri[i][1] - 32.0, pz = 0.0, a, b;
+          const int cx = tri[i][0] ? cw : 0, cy = tri[i][1] ? ch : 0;
+          double px = cx - 32.0, py = cy - 32.0, pz = 0.0, a, b;
           // About X, then Z, then Y, each a row vector times the turn.
           a = py * C(iX) - pz * S(iX), b = py * S(iX) + pz * C(iX), py = a, pz = b;
           a = px * C(iZ) - py * S(iZ), b = px * S(iZ) + py * C(iZ), px = a, py = b;
           a = px * C(iY) - pz * S(iY), b = px * S(iY) + pz * C(iY), px = a, pz = b;
           t.x[i] = float(px + x0 + 32 + dx);
           t.y[i] = float(py + y0 + 32 + dy);
-          t.u[i] = float(tri[i][0]);
-          t.v[i] = float(tri[i][1]);
+          t.u[i] = float(cx);
+          t.v[i] = float(cy);
         }
         out.push_back(t);
       }
@@ -202,6 +206,27 @@ TEST_F(TriangleBreak, TilesTheGridDoesNotHaveAreSkippedAndAOneTileGridUsesItsTil
     ExpectTriangle(oneTile.triangles[i], model[i], model[i].x0, model[i].y0, oneTile.Tile(0, 0)->GetTextureSize(),
                    0xFFFFFFFFu, "one tile");
   }
+}
+
+TEST_F(TriangleBreak, EdgeTilesShowNoTexelFromPastThePicture) {
+  // The picture in one texture larger than it (1024 x 1024 for 800 x 600):
+  // the texels past its right and bottom edges are black, the picture never.
+  CTiledTextureImage* tiled = Picture([](int x, int y) { return 0xFF000000u | uint32_t(64 + (x & 127)) << 16 | uint32_t(64 + (y & 127)); });
+  CSingleTextureImage single;
+  ASSERT_TRUE(single.Create(W, H, m_Device->GetBackBufferFormat(), D3DPOOL_DEFAULT, false));
+  ASSERT_TRUE(single.CopyFromTextureImage(tiled, 0, 0, 0, 0, W, H));
+  ASSERT_TRUE(W % 64 != 0 || H % 64 != 0);
+  CTransitionTriangleBreak1 burst;
+  CTransitionTriangleBreak3 scatter;
+  for (CTextureImage* picture : {static_cast<CTextureImage*>(&single), static_cast<CTextureImage*>(tiled)})
+    for (CTransitionEffect* e : {static_cast<CTransitionEffect*>(&burst), static_cast<CTransitionEffect*>(&scatter)})
+      for (int progress : {1, 200, 500}) {
+        m_Device->ClearTarget(kGreen);
+        e->RunOutgoing(m_Device, picture, progress);
+        const std::vector<uint32_t> f = Frame();
+        const size_t black = size_t(std::count(f.begin(), f.end(), 0u));
+        EXPECT_EQ(black, 0u) << (picture == &single ? "one texture " : "tiled ") << e->GetKind() << " at " << progress;
+      }
 }
 
 TEST_F(TriangleBreak, AMidTransitionFrameIsWrittenForADeveloperToLookAt) {

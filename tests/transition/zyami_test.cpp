@@ -58,7 +58,7 @@ class ZyamiBase : public TransitionTest {
   // share of moved pixels. Black (nothing of either picture) is allowed
   // where each path leaves it:
   // - software: within reach of the edges along the tear, where a run whose
-  //   centre falls off the picture is not drawn and the cleared texture shows;
+  //   centre falls off the picture is not drawn (the picture shows in place);
   // - shader: a coordinate moved exactly onto the far edge passes the
   //   program's clamp (it keeps what is not past the edge) and reads the
   //   texel beyond the picture; rare, so at most one pixel in a thousand.

@@ -186,4 +186,45 @@ TEST_F(Sprites, TheButtonSpriteDrawsItsLookWhereItStands) {
   EXPECT_EQ(PixelAt(295, 210), 0u);
 }
 
+// Drawn for a host (a menu item group, a script object) through its matrix C
+// and alpha: the sprite's own scale first, then its place, then C, at
+// bright x alpha / 255. With the cell doubled in width about its centre and
+// C a move by (40, 30), the 20 x 20 cell at (300, 200) covers x 330..370,
+// y 230..250; C applied before the scale would put it at x 370..410.
+TEST_F(Sprites, BothSpritesDrawThroughTheHostMatrixAfterTheirOwnAtTheHostAlpha) {
+  CButtonSprite button(&m_Cache);
+  ASSERT_TRUE(button.Create(0, "grid.bmp", false, 4, 2, kCells));
+  CDivideSprite divide(&m_Cache);
+  ASSERT_TRUE(divide.Create("grid.bmp", false, 4, 2));
+  D3DMATRIX host;
+  MatrixTranslation(&host, 40.0f, 30.0f, 0.0f);
+  const uint32_t cell = CellColour(0, 0);
+  for (int alpha : {255, 128}) {
+    for (bool isButton : {true, false}) {
+      SCOPED_TRACE(std::string(isButton ? "button sprite" : "divide sprite") + ", alpha " + std::to_string(alpha));
+      ASSERT_TRUE(m_pDevice->BeginScene());
+      m_pDevice->ClearTarget(0xFF000000);
+      if (isButton) {
+        button.SetPos(300, 200);
+        button.SetScale(2.0f, 1.0f, 10, 10);
+        button.DrawWithMatrix(&host, alpha);
+      } else {
+        divide.SetPos(300, 200);
+        divide.SetScale(2.0f, 1.0f, 10, 10);
+        divide.DrawWithMatrix(&host, alpha);
+      }
+      m_pDevice->EndScene();
+      UINT w = 0, h = 0;
+      const std::vector<uint32_t> px = Frame(&w, &h);
+      ASSERT_EQ(px.size(), size_t(w) * h);
+      auto at = [&](int x, int y) { return px[size_t(y) * w + size_t(x)] & 0xFFFFFF; };
+      for (auto [x, y] : {std::pair{332, 232}, {350, 240}, {367, 247}})
+        for (int shift : {0, 8, 16})
+          EXPECT_NEAR(Channel(at(x, y), shift), Channel(cell, shift) * alpha / 255, 2) << x << "," << y;
+      for (auto [x, y] : {std::pair{327, 240}, {373, 240}, {350, 227}, {350, 253}, {390, 240}})
+        EXPECT_EQ(at(x, y), 0u) << x << "," << y;
+    }
+  }
+}
+
 }  // namespace

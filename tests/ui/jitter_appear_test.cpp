@@ -2,6 +2,7 @@
 // paths on the software device, and what a failed creation leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "d3d/d3d_device_caps.h"
@@ -150,6 +151,30 @@ TEST_F(JitterDraw, BothPathsSettleIntoThePictureAndShimmerBefore) {
   }
 }
 
+TEST_F(JitterDraw, WithoutThirtyTwoBitTexturesTheShaderDeviceDrawsInSoftware) {
+  // The offset texture falls back to A4R4G4B4, too small for 32-bit texels.
+  m_Image.Release();
+  d3d8::RefuseFormat(D3DFMT_A8R8G8B8);
+  ASSERT_TRUE(m_Image.LoadFromFile("stripes.bmp", D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false));
+  for (bool columns : {false, true}) {
+    SCOPED_TRACE(columns ? "columns" : "rows");
+    auto e = Effect(columns, 100, 100, 100);
+    ASSERT_TRUE(m_pDevice->BeginScene());
+    m_pDevice->ClearTarget(0xFF000000);
+    d3d8::StartRecording();
+    e->Draw();
+    d3d8::StopRecording();
+    m_pDevice->EndScene();
+    int shaderDraws = 0, draws = 0;
+    for (const auto& c : d3d8::TakeRecordedCalls()) {
+      draws += c.method == "DrawPrimitive" || c.method == "DrawPrimitiveUP";
+      shaderDraws += c.method == "SetPixelShader" && !c.args.empty() && c.args[0] != 0;
+    }
+    EXPECT_GE(draws, 1);
+    EXPECT_EQ(shaderDraws, 0);
+  }
+}
+
 TEST_F(JitterDraw, AtTwoFiftyFiveThePlainDrawTakesTheAlpha) {
   auto e = Effect(false, 255, 100, 100);
   ASSERT_TRUE(m_pDevice->BeginScene());
@@ -194,6 +219,45 @@ TEST_F(JitterDraw, AFailedVertexBufferSkipsTheDrawAndLeavesNothingBehind) {
     draws = 0;
     for (const auto& c : d3d8::TakeRecordedCalls()) draws += c.method == "DrawPrimitive";
     EXPECT_EQ(draws, 1);
+  }
+}
+
+// The shimmer's strength: kind 42 shifts a row's reads sideways by up to
+// 100 (2 n + 1) / 255 pixels with n below (256 - t) x 127 / 256, kind 43 a
+// column's up and down with n below (256 - t) x 127 / 512. A red line down
+// the middle of a 256 x 256 picture (which only kind 42 moves) and a green
+// one across it (only kind 43) show how far reads go: the farthest line
+// pixel from its place comes close to the largest shift and never beyond.
+TEST_F(JitterDraw, TheShimmerReachesAsFarAsItsKindsAmplitude) {
+  WritePicture("cross", 256, 256,
+               [](int x, int y) { return x == 128 ? 0xFF0000u : y == 128 ? 0x00FF00u : 0x000000u; },
+               [](int, int) { return 255; });
+  ASSERT_TRUE(m_Image.LoadFromFile("cross.bmp", D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false));
+  ASSERT_TRUE(m_pDevice->GetDeviceCaps()->IsPixelShaderVersion(1, 4));
+  for (bool columns : {false, true}) {
+    for (int t : {8, 128}) {
+      SCOPED_TRACE(std::string(columns ? "kind 43" : "kind 42") + " at " + std::to_string(t));
+      const int amp = (256 - t) * 127 / (columns ? 512 : 256);
+      const double reach = 100.0 * (2 * (amp - 1) + 1) / 255.0;
+      auto e = Effect(columns, t, 100, 100);
+      ASSERT_TRUE(m_pDevice->BeginScene());
+      m_pDevice->ClearTarget(0xFF000000);
+      e->Draw();
+      m_pDevice->EndScene();
+      UINT w = 0, h = 0;
+      const std::vector<uint32_t> px = Frame(&w, &h);
+      int farthest = 0, seen = 0;
+      for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+          const uint32_t c = px[size_t(100 + y) * w + size_t(100 + x)] & 0xFFFFFF;
+          if (c != (columns ? 0x00FF00u : 0xFF0000u)) continue;
+          ++seen;
+          farthest = std::max(farthest, std::abs((columns ? y : x) - 128));
+        }
+      ASSERT_GT(seen, 64);
+      EXPECT_LE(farthest, reach + 2);
+      EXPECT_GE(farthest, reach * 0.7);
+    }
   }
 }
 

@@ -130,4 +130,32 @@ TEST_F(MessageBox, WithoutALayoutFileNothingLoads) {
   EXPECT_FALSE(box.IsLoaded());
 }
 
+// Opening, the plate comes down fast and settles (the quadratic curve
+// mirrored in time): its offset after k frames is -100 (15 - k)^2 / 225,
+// truncated, and the drawn plate's top edge stands there.
+TEST_F(MessageBox, TheOpeningSlideStartsFastAndSettlesOnItsPlace) {
+  WriteLayout("#msgbox_exit\nplate.bmp\n300 250\n1 1\n0 0\n" + ButtonLines("yes.bmp", 320, 300) + "##\n");
+  CMessageBoxDialog box(&m_Cache, 800, 600);
+  ASSERT_TRUE(box.Load(0));
+  box.Open();
+  for (int k = 1; k <= 15; ++k) {
+    box.Update();
+    const int want = int(-100.0 * (15 - k) * (15 - k) / 225.0);
+    ASSERT_EQ(box.GetYOffset(), want) << "frame " << k;
+    if (k != 3 && k != 8) continue;
+    ASSERT_TRUE(m_pDevice->BeginScene());
+    m_pDevice->ClearTarget(0xFFFFFFFF);
+    box.Draw();
+    m_pDevice->EndScene();
+    UINT w = 0, h = 0;
+    std::vector<uint32_t> px = Frame(&w, &h);
+    ASSERT_EQ(w, 800u);
+    auto at = [&](int y) { return px[size_t(y) * w + 400] & 0xFFFFFF; };
+    int top = -1;
+    for (int y = 100; y < 300 && top < 0; ++y)
+      if (at(y) != at(100)) top = y;
+    EXPECT_EQ(top, 250 + want) << "frame " << k;
+  }
+}
+
 }  // namespace

@@ -36,10 +36,10 @@ int RowsSse2(BYTE* d, const BYTE* s, int n) {
   return x;
 }
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
-
-inline __m256i Narrow8(__m256i v) {
+// The AVX2 functions carry the instruction set one by one (GCC and clang both
+// honour the attribute); ConvertRowsTo565 calls them only where the caller
+// found AVX2.
+__attribute__((target("avx2"))) inline __m256i Narrow8(__m256i v) {
   const __m256i r =
       _mm256_and_si256(_mm256_srai_epi32(_mm256_slli_epi32(v, 8), 16), _mm256_set1_epi32(int(0xFFFFF800u)));
   const __m256i g = _mm256_and_si256(_mm256_srli_epi32(v, 5), _mm256_set1_epi32(0x07E0));
@@ -47,7 +47,7 @@ inline __m256i Narrow8(__m256i v) {
   return _mm256_or_si256(_mm256_or_si256(r, g), b);
 }
 
-int RowsAvx2(BYTE* d, const BYTE* s, int n) {
+__attribute__((target("avx2"))) int RowsAvx2(BYTE* d, const BYTE* s, int n) {
   int x = 0;
   for (; x + 16 <= n; x += 16) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + ptrdiff_t(x) * 4));
@@ -59,8 +59,6 @@ int RowsAvx2(BYTE* d, const BYTE* s, int n) {
   }
   return x + RowsSse2(d + ptrdiff_t(x) * 2, s + ptrdiff_t(x) * 4, n - x);
 }
-
-#pragma GCC pop_options
 #endif
 
 }  // namespace

@@ -56,12 +56,13 @@ inline void Prefetch(const BYTE* d, const BYTE* s, const BYTE* plane = nullptr) 
 inline uint32_t Mix(uint32_t d, uint32_t s, uint32_t w) { return (d * (256 - w) + s * w) >> 8; }
 
 #ifdef PIXEL_BLEND_RECT_SSE2
-#pragma GCC push_options
-#pragma GCC target("avx2")
+// The AVX2 bodies carry the instruction set function by function (GCC and
+// clang both honour the attribute); they run only where PixelSimdLevel()
+// found AVX2.
 
 // MixBytes over the first n & ~31 bytes, 32 at a time; returns the bytes done.
 template <bool kPrefetch>
-size_t MixBytesAvx2(BYTE* d, const BYTE* s, size_t n, uint32_t w) {
+__attribute__((target("avx2"))) size_t MixBytesAvx2(BYTE* d, const BYTE* s, size_t n, uint32_t w) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i wd = _mm256_set1_epi16(short(256 - w));
   const __m256i ws = _mm256_set1_epi16(short(w));
@@ -80,8 +81,6 @@ size_t MixBytesAvx2(BYTE* d, const BYTE* s, size_t n, uint32_t w) {
   }
   return i;
 }
-
-#pragma GCC pop_options
 #endif
 
 // Blends n bytes (a multiple of 8), each d + floor((s - d) x w / 256).
@@ -276,13 +275,11 @@ void PlaneR8G8B8(const RectWalk& r) {
 }
 
 #ifdef PIXEL_BLEND_RECT_SSE2
-#pragma GCC push_options
-#pragma GCC target("avx2")
-
 // The groups of eight of one X8R8G8B8 plane row (main pixels), eight pixels
 // in one AVX2 register: the same bytes as the SSE2 body below.
 template <bool kPrefetch>
-void PlaneRowX8R8G8B8Avx2(BYTE* d, const BYTE* s, const BYTE* pl, int main, uint32_t op) {
+__attribute__((target("avx2"))) void PlaneRowX8R8G8B8Avx2(BYTE* d, const BYTE* s, const BYTE* pl, int main,
+                                                          uint32_t op) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i full = _mm256_set1_epi16(256);
   const __m256i opv = _mm256_set1_epi32(int(op));
@@ -317,8 +314,6 @@ void PlaneRowX8R8G8B8Avx2(BYTE* d, const BYTE* s, const BYTE* pl, int main, uint
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), _mm256_packus_epi16(lo, hi));
   }
 }
-
-#pragma GCC pop_options
 #endif
 
 template <bool kPrefetch>

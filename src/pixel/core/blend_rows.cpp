@@ -68,46 +68,54 @@ struct Sse2 {
 
 namespace sse2 {
 using V = Sse2;
+#define BLEND_ROWS_TARGET
 #include "pixel/core/blend_rows_kernel.inc"
+#undef BLEND_ROWS_TARGET
 }  // namespace sse2
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+// The AVX2 bodies carry the instruction set function by function (GCC and
+// clang both honour the attribute); they run only where PixelSimdLevel()
+// found AVX2.
+#define BLEND_ROWS_TARGET __attribute__((target("avx2")))
 
 // Eight pixels in an AVX2 register (the byte unpacks and packs work within
 // each 128-bit half, which keeps every pixel in its own lane).
 struct Avx2 {
   using Vec = __m256i;
   static constexpr int kPixels = 8;
-  static Vec Zero() { return _mm256_setzero_si256(); }
-  static Vec Set16(int v) { return _mm256_set1_epi16(short(v)); }
-  static Vec Set32(int v) { return _mm256_set1_epi32(v); }
-  static Vec Add16(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
-  static Vec Sub16(Vec a, Vec b) { return _mm256_sub_epi16(a, b); }
-  static Vec Mullo16(Vec a, Vec b) { return _mm256_mullo_epi16(a, b); }
-  static Vec Mulhi16(Vec a, Vec b) { return _mm256_mulhi_epu16(a, b); }
-  static Vec Or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
-  static Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
-  static Vec AndNot(Vec a, Vec b) { return _mm256_andnot_si256(a, b); }
-  static Vec Select(Vec mask, Vec a, Vec b) { return _mm256_blendv_epi8(b, a, mask); }
-  static Vec Slli32(Vec a, int n) { return _mm256_slli_epi32(a, n); }
-  static Vec Srli32(Vec a, int n) { return _mm256_srli_epi32(a, n); }
-  static Vec CmpEq32(Vec a, Vec b) { return _mm256_cmpeq_epi32(a, b); }
-  static bool AllSet(Vec m) { return _mm256_movemask_epi8(m) == -1; }
-  static Vec UnpackLo8(Vec a, Vec b) { return _mm256_unpacklo_epi8(a, b); }
-  static Vec UnpackHi8(Vec a, Vec b) { return _mm256_unpackhi_epi8(a, b); }
-  static Vec UnpackLo32(Vec a, Vec b) { return _mm256_unpacklo_epi32(a, b); }
-  static Vec UnpackHi32(Vec a, Vec b) { return _mm256_unpackhi_epi32(a, b); }
-  static Vec Packus16(Vec a, Vec b) { return _mm256_packus_epi16(a, b); }
-  static Vec Load32(const BYTE* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-  static void Store32(BYTE* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-  static Vec Load16(const BYTE* p) { return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
-  static void Store16(BYTE* p, Vec v) {
+  BLEND_ROWS_TARGET static Vec Zero() { return _mm256_setzero_si256(); }
+  BLEND_ROWS_TARGET static Vec Set16(int v) { return _mm256_set1_epi16(short(v)); }
+  BLEND_ROWS_TARGET static Vec Set32(int v) { return _mm256_set1_epi32(v); }
+  BLEND_ROWS_TARGET static Vec Add16(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
+  BLEND_ROWS_TARGET static Vec Sub16(Vec a, Vec b) { return _mm256_sub_epi16(a, b); }
+  BLEND_ROWS_TARGET static Vec Mullo16(Vec a, Vec b) { return _mm256_mullo_epi16(a, b); }
+  BLEND_ROWS_TARGET static Vec Mulhi16(Vec a, Vec b) { return _mm256_mulhi_epu16(a, b); }
+  BLEND_ROWS_TARGET static Vec Or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
+  BLEND_ROWS_TARGET static Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
+  BLEND_ROWS_TARGET static Vec AndNot(Vec a, Vec b) { return _mm256_andnot_si256(a, b); }
+  BLEND_ROWS_TARGET static Vec Select(Vec mask, Vec a, Vec b) { return _mm256_blendv_epi8(b, a, mask); }
+  BLEND_ROWS_TARGET static Vec Slli32(Vec a, int n) { return _mm256_slli_epi32(a, n); }
+  BLEND_ROWS_TARGET static Vec Srli32(Vec a, int n) { return _mm256_srli_epi32(a, n); }
+  BLEND_ROWS_TARGET static Vec CmpEq32(Vec a, Vec b) { return _mm256_cmpeq_epi32(a, b); }
+  BLEND_ROWS_TARGET static bool AllSet(Vec m) { return _mm256_movemask_epi8(m) == -1; }
+  BLEND_ROWS_TARGET static Vec UnpackLo8(Vec a, Vec b) { return _mm256_unpacklo_epi8(a, b); }
+  BLEND_ROWS_TARGET static Vec UnpackHi8(Vec a, Vec b) { return _mm256_unpackhi_epi8(a, b); }
+  BLEND_ROWS_TARGET static Vec UnpackLo32(Vec a, Vec b) { return _mm256_unpacklo_epi32(a, b); }
+  BLEND_ROWS_TARGET static Vec UnpackHi32(Vec a, Vec b) { return _mm256_unpackhi_epi32(a, b); }
+  BLEND_ROWS_TARGET static Vec Packus16(Vec a, Vec b) { return _mm256_packus_epi16(a, b); }
+  BLEND_ROWS_TARGET static Vec Load32(const BYTE* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  BLEND_ROWS_TARGET static void Store32(BYTE* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  BLEND_ROWS_TARGET static Vec Load16(const BYTE* p) {
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  }
+  BLEND_ROWS_TARGET static void Store16(BYTE* p, Vec v) {
     const __m256i s = _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
                      _mm_packs_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1)));
   }
-  static Vec LoadBytes32(const BYTE* p) { return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
+  BLEND_ROWS_TARGET static Vec LoadBytes32(const BYTE* p) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+  }
 };
 
 namespace avx2 {
@@ -115,7 +123,7 @@ using V = Avx2;
 #include "pixel/core/blend_rows_kernel.inc"
 }  // namespace avx2
 
-#pragma GCC pop_options
+#undef BLEND_ROWS_TARGET
 
 }  // namespace
 

@@ -25,9 +25,12 @@ static const IID kIID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xc0, 0x00, 0x00,
 namespace d3d8 {
 namespace {
 
+// The adapter's state is made on first use and never destroyed: devices left
+// at exit are released by destructors of statics made before it, which run
+// after its own would have.
 std::mutex& SettingsMutex() {
-  static std::mutex m;
-  return m;
+  static std::mutex* m = new std::mutex;
+  return *m;
 }
 
 AdapterSettings DefaultSettings() {
@@ -52,12 +55,12 @@ void ApplyProfile(AdapterSettings& s) {
 }
 
 AdapterSettings& Settings() {
-  static AdapterSettings settings = [] {
+  static AdapterSettings* settings = [] {
     AdapterSettings s = DefaultSettings();
     ApplyProfile(s);
-    return s;
+    return new AdapterSettings(s);
   }();
-  return settings;
+  return *settings;
 }
 
 // Failure injection and recording.
@@ -71,17 +74,17 @@ struct CallHooks {
 };
 
 CallHooks& Hooks() {
-  static CallHooks hooks;
-  return hooks;
+  static CallHooks* hooks = new CallHooks;
+  return *hooks;
 }
 
 std::mutex& DevicesMutex() {
-  static std::mutex m;
-  return m;
+  static std::mutex* m = new std::mutex;
+  return *m;
 }
 std::set<Device*>& Devices() {
-  static std::set<Device*> devices;
-  return devices;
+  static std::set<Device*>* devices = new std::set<Device*>;
+  return *devices;
 }
 
 // A display mode of the window layer (EnumDisplaySettingsA) as Direct3D sees

@@ -19,6 +19,9 @@ namespace dshow {
 namespace {
 
 constexpr AVRational kReferenceTimeBase = {1, 10000000};
+// A time stamp this far from where its stream's pace puts it is no time of
+// the movie: a damaged stamp, or the restart of a stream joined to another.
+constexpr REFERENCE_TIME kMaxJump = 10000000;  // 1 s
 
 void Log(const char* method, const char* message, const std::string& path) {
   char line[1024];
@@ -64,6 +67,40 @@ struct Decoder {
   }
 };
 
+// Keeps one stream's times on its pace: each unit is expected where the one
+// before ended; a stamp that jumps further than kMaxJump from there (ahead or
+// back) shifts this and the following stamps so the stream goes on from where
+// it was. A damaged stamp costs one shift out and one back; the parts of
+// joined streams play one after the other. A unit without a stamp, or one
+// that does not start after the one before (a stale stamp at a join), follows
+// the one before.
+struct Pace {
+  REFERENCE_TIME shift = 0;
+  REFERENCE_TIME expected = -1;  // none yet
+  REFERENCE_TIME previous = -1;  // the start of the unit before
+  int jumps = 0;
+
+  REFERENCE_TIME Follow(REFERENCE_TIME t, REFERENCE_TIME length) {
+    if (t < 0) {
+      t = expected >= 0 ? expected : 0;
+    } else {
+      if (expected >= 0) {
+        const REFERENCE_TIME d = t + shift - expected;
+        if (d > kMaxJump || d < -kMaxJump) {
+          shift = expected - t;
+          ++jumps;
+        }
+      }
+      t += shift;
+      if (previous >= 0 && t <= previous) t = expected;
+    }
+    previous = t;
+    expected = t + std::max<REFERENCE_TIME>(length, 0);
+    return t;
+  }
+  void Reset() { *this = Pace(); }
+};
+
 }  // namespace
 
 struct MovieSource::Impl {
@@ -86,7 +123,9 @@ struct MovieSource::Impl {
   int resamplerRate = 0;
   int resamplerFormat = -1;
   bool endOfFile = false;
-  REFERENCE_TIME lastPicture = -1;  // none yet
+  Pace videoPace;
+  Pace audioPace;
+  bool jumpLogged = false;
 
   ~Impl() {
     swr_free(&resampler);
@@ -161,11 +200,13 @@ struct MovieSource::Impl {
 
   // The end of the used streams, from one pass over the packets: pictures
   // count one frame time each from the first picture's time; sound ends where
-  // its last packet does.
+  // its last packet does, its packets kept on their pace (Pace), so one
+  // damaged stamp or a restart does not set the length.
   REFERENCE_TIME MeasureDuration() {
     REFERENCE_TIME firstPicture = -1;
     int64_t pictures = 0;
     REFERENCE_TIME end = 0;
+    Pace sound;
     while (av_read_frame(format, packet) >= 0) {
       const int index = packet->stream_index;
       if (index == video.stream || index == audio.stream) {
@@ -177,13 +218,26 @@ struct MovieSource::Impl {
             firstPicture = av_rescale_q(ts, tb, kReferenceTimeBase) - origin;
           }
         } else if (ts != AV_NOPTS_VALUE) {
-          end = std::max(end, av_rescale_q(ts + packet->duration, tb, kReferenceTimeBase) - origin);
+          const REFERENCE_TIME length = av_rescale_q(packet->duration, tb, kReferenceTimeBase);
+          const REFERENCE_TIME start = sound.Follow(av_rescale_q(ts, tb, kReferenceTimeBase) - origin, length);
+          end = std::max(end, start + length);
         }
       }
       av_packet_unref(packet);
     }
     if (firstPicture >= 0) end = std::max(end, firstPicture + pictures * videoFormat.frameTime);
     return end;
+  }
+
+  // A decoded unit's time on its stream's pace; the first jump is logged.
+  REFERENCE_TIME FollowPace(Pace& pace, REFERENCE_TIME t, REFERENCE_TIME length) {
+    const int jumps = pace.jumps;
+    t = pace.Follow(t, length);
+    if (pace.jumps != jumps && !jumpLogged) {
+      jumpLogged = true;
+      Log("Next", "a time stamp off its stream's pace, the stream goes on from its pace", path);
+    }
+    return t;
   }
 
   // Takes one frame from a decoder: 1 taken, 0 none yet, -1 drained.
@@ -292,9 +346,7 @@ MovieSource::Unit MovieSource::Next(std::vector<uint8_t>* picture, std::vector<i
       int r = m->Receive(m->video);
       if (r == 1) {
         REFERENCE_TIME t = m->StartTime(m->frame, m->video.stream);
-        // A picture without a time follows the one before.
-        if (t < 0) t = m->lastPicture < 0 ? 0 : m->lastPicture + m->videoFormat.frameTime;
-        m->lastPicture = t;
+        t = m->FollowPace(m->videoPace, t, m->videoFormat.frameTime);
         bool ok = m->ConvertPicture(picture);
         av_frame_unref(m->frame);
         if (ok) {
@@ -311,14 +363,17 @@ MovieSource::Unit MovieSource::Next(std::vector<uint8_t>* picture, std::vector<i
         bool ok = m->ConvertSound(pcm);
         av_frame_unref(m->frame);
         if (ok && !pcm->empty()) {
+          const REFERENCE_TIME frames = REFERENCE_TIME(pcm->size() / size_t(m->audioFormat.channels));
+          const REFERENCE_TIME length = frames * 10000000 / m->audioFormat.samplesPerSecond;
+          t = m->FollowPace(m->audioPace, t, length);
           *start = t;
           return Unit::kAudio;
         }
         continue;
       }
     }
-    bool videoDone = !m->decodeVideo || m->video.drained;
-    bool audioDone = !m->decodeAudio || m->audio.drained;
+    bool videoDone = !m->decodeVideo || !m->video.Active() || m->video.drained;
+    bool audioDone = !m->decodeAudio || !m->audio.Active() || m->audio.drained;
     if (videoDone && audioDone) return Unit::kEnd;
     if (m->endOfFile) {
       // Flushed decoders answer their last frames, then AVERROR_EOF.
@@ -353,7 +408,8 @@ bool MovieSource::Rewind() {
   m->video.Reset();
   m->audio.Reset();
   m->endOfFile = false;
-  m->lastPicture = -1;
+  m->videoPace.Reset();
+  m->audioPace.Reset();
   return true;
 }
 

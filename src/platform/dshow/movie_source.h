@@ -44,7 +44,9 @@ class MovieSource {
   bool HasAudio() const;
   const VideoFormat& Video() const;
   const AudioFormat& Audio() const;
-  // The length of the movie; 0 when the file does not tell.
+  // The length of the movie; 0 when the file does not tell. Measured over the
+  // packets unless the file states it per stream; sound packets keep their
+  // pace as Next's units do.
   REFERENCE_TIME Duration() const;
 
   // Which streams are decoded; the others are skipped.
@@ -54,7 +56,10 @@ class MovieSource {
   // Decodes on to the next picture (into *picture: pitch x height bytes, rows
   // bottom-up, B, G, R) or block of sound (into *pcm: frames x channels
   // samples), with its start time from the beginning of the movie. kEnd at the
-  // end of the file. Packets that do not decode are skipped.
+  // end of the file. Packets that do not decode are skipped. Times keep each
+  // stream's pace: a unit without a stamp, or whose stamp jumps more than a
+  // second from where the unit before ended (damage, or the restart of a
+  // stream joined to another), goes on from there (the first jump is logged).
   Unit Next(std::vector<uint8_t>* picture, std::vector<int16_t>* pcm, REFERENCE_TIME* start);
 
   // Back to the beginning. False (logged) when the file cannot seek.

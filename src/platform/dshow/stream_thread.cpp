@@ -1,7 +1,8 @@
 // The graph's streaming thread: decodes in file order, hands sound to the
 // sink at once and each picture to the renderer when the movie clock reaches
 // its start time (decoding pictures ahead while the sink needs sound), then
-// stops the graph at the end time.
+// stops the graph at the end time, or where the decoded streams end when the
+// file runs out before it (a length from a damaged file is not waited for).
 #include <algorithm>
 #include <deque>
 
@@ -68,6 +69,7 @@ void FilterGraph::Stream() {
   REFERENCE_TIME last = 0;       // the end of what was decoded, for a file without duration
   REFERENCE_TIME soundEnd = 0;   // the end of the sound handed to the sink
   bool decoding = true;
+  bool decodedAll = false;  // the file ran out, not the end time
   for (;;) {
     if (m_stopRequested) break;
     const REFERENCE_TIME now = m_clock->Clock();
@@ -86,6 +88,7 @@ void FilterGraph::Stream() {
       MovieSource::Unit unit = movie.Next(&picture, &pcm, &start);
       if (unit == MovieSource::Unit::kEnd) {
         decoding = false;
+        decodedAll = true;
         continue;
       }
       REFERENCE_TIME end = EndTime(REFERENCE_TIME(1) << 62);
@@ -120,8 +123,9 @@ void FilterGraph::Stream() {
     if (decoding && room && decodesSound) until = std::min(until, soundEnd - kSoundLead);
     if (!WaitUntil(until)) break;
   }
-  if (!m_stopRequested && WaitUntil(EndTime(last))) {
-    m_held = EndTime(last);
+  const REFERENCE_TIME end = decodedAll ? std::min(EndTime(last), last) : EndTime(last);
+  if (!m_stopRequested && WaitUntil(end)) {
+    m_held = end;
     m_clock->Stop();
     m_state = State_Stopped;
   }

@@ -191,7 +191,7 @@ class Output {
   uint32_t m_Channels = 2;
 };
 
-// Saturates a float mix into 16-bit samples.
+// Saturates a float mix into 16-bit samples, rounded to the nearest (ties to even).
 void ClampInto(const float* acc, int16_t* out, size_t samples);
 
 }  // namespace dsound

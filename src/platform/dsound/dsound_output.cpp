@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/dsound/dsound_internal.h"
 
@@ -58,7 +59,7 @@ bool Output::Reformat(uint32_t rate, uint32_t channels) {
 bool Output::OpenLocked(uint32_t rate, uint32_t channels) {
   // SDL's audio starts its event subsystem, which would take SIGINT and SIGTERM
   // and turn them into a quit event nobody reads: the layer leaves signals to
-  // the process, as the window layer does.
+  // SetConsoleCtrlHandler (console_ctrl.h), as the window layer does.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   m_Rate = rate;
@@ -106,7 +107,7 @@ void ClampInto(const float* acc, int16_t* out, size_t samples) {
   for (size_t i = 0; i < samples; ++i) {
     float v = acc[i];
     v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
-    out[i] = int16_t(v);
+    out[i] = int16_t(std::lrintf(v));  // to nearest: truncation lost half a step of every quiet sample
   }
 }
 

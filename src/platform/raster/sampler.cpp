@@ -25,6 +25,15 @@ inline uint32_t Fetch(const uint8_t* bits, int pitch, int x, int y) {
   }
 }
 
+// The texel index of a texel-space coordinate: truncation, one less for a
+// negative fraction (branch-free, so the span loops stay vectorised). An
+// offset of 32768 before truncating would round the sum to 1/256 and give the
+// next texel just below an edge.
+inline int FloorToInt(float x) {
+  const int i = (int)x;
+  return i - (x < (float)i);
+}
+
 // Applies the address mode to count texel indices.
 inline void AddressSpan(int* idx, int count, int size, uint32_t mode) {
   if (mode == kWrap) {
@@ -68,15 +77,15 @@ void SampleSpanT(const Sampler& s, const float* u, const float* v, int count, Sp
     ix[0] = iy[0] = 0;
     if (s.bounded) {
       for (int i = 0; i < count; ++i) {
-        ix[i] = (int)(u[i] * fw + 32768.0f) - 32768;
-        iy[i] = (int)(v[i] * fh + 32768.0f) - 32768;
+        ix[i] = FloorToInt(u[i] * fw);
+        iy[i] = FloorToInt(v[i] * fh);
       }
     } else {
       for (int i = 0; i < count; ++i) {
         float tx = std::min(std::max(u[i] * fw, -32000.0f), 32000.0f);
         float ty = std::min(std::max(v[i] * fh, -32000.0f), 32000.0f);
-        ix[i] = (int)(tx + 32768.0f) - 32768;
-        iy[i] = (int)(ty + 32768.0f) - 32768;
+        ix[i] = FloorToInt(tx);
+        iy[i] = FloorToInt(ty);
       }
     }
     AddressSpan(ix, count, w, s.addressU);

@@ -25,13 +25,36 @@ namespace {
 
 class FileObject : public KernelObject {
  public:
-  FileObject(int fd, bool canRead, bool canWrite) : fd(fd), canRead(canRead), canWrite(canWrite) {}
+  FileObject(int fd, bool canRead, bool canWrite, bool limited)
+      : fd(fd), canRead(canRead), canWrite(canWrite), limited(limited) {}
   ~FileObject() override { close(fd); }
   const char* Kind() const override { return "file"; }
   const int fd;
   const bool canRead;
   const bool canWrite;
+  // Made in the folder of the test's write limit.
+  const bool limited;
 };
+
+// The test's write limit (file_api_test_hooks.h): the folder, and the bytes
+// left to write there (negative: the folder refuses new files).
+struct WriteLimit {
+  std::mutex mutex;
+  std::string folder;
+  int64_t left = 0;
+};
+WriteLimit& GetWriteLimit() {
+  static WriteLimit limit;
+  return limit;
+}
+
+bool InLimitedFolder(const std::string& host, bool* refused) {
+  WriteLimit& l = GetWriteLimit();
+  std::lock_guard<std::mutex> lock(l.mutex);
+  *refused = l.left < 0;
+  return !l.folder.empty() && host.size() > l.folder.size() && host.compare(0, l.folder.size(), l.folder) == 0 &&
+         host[l.folder.size()] == '/';
+}
 
 class FindObject : public KernelObject {
  public:
@@ -227,13 +250,19 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
     SetLastError(ERROR_FILE_EXISTS);
     return INVALID_HANDLE_VALUE;
   }
+  bool refused = false;
+  const bool limited = canWrite && InLimitedFolder(host, &refused);
+  if (limited && refused) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
   int fd = open(host.c_str(), flags, 0644);
   if (fd < 0) {
     int err = errno;
     SetLastError(err == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(err));
     return INVALID_HANDLE_VALUE;
   }
-  HANDLE h = InsertHandle(std::make_shared<FileObject>(fd, canRead, canWrite));
+  HANDLE h = InsertHandle(std::make_shared<FileObject>(fd, canRead, canWrite, limited));
   bool reportExisting =
       exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
   SetLastError(reportExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -273,6 +302,20 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOV
   if (!f->canWrite) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
+  }
+  if (f->limited) {
+    WriteLimit& l = GetWriteLimit();
+    std::lock_guard<std::mutex> lock(l.mutex);
+    if (int64_t(toWrite) > l.left) {
+      // The disk is full: what fits is written, the rest is refused.
+      const DWORD fits = DWORD(std::max<int64_t>(l.left, 0));
+      const ssize_t n = fits ? ::write(f->fd, buffer, fits) : 0;
+      l.left -= std::max<ssize_t>(n, 0);
+      if (written) *written = DWORD(std::max<ssize_t>(n, 0));
+      SetLastError(ERROR_DISK_FULL);
+      return FALSE;
+    }
+    l.left -= toWrite;
   }
   DWORD done = 0;
   const char* p = static_cast<const char*>(buffer);
@@ -413,6 +456,19 @@ bool SyncDirectory(const std::string& host) {
 
 namespace win32::test {
 uint64_t DirectorySyncCount() { return g_directorySyncs.load(); }
+
+void SetWriteLimit(const char* folder, int64_t bytes) {
+  std::string host;
+  if (folder && *folder) {
+    bool exists = false;
+    if (!ResolveParentExists(folder, &host, &exists)) host.clear();
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+  }
+  WriteLimit& l = GetWriteLimit();
+  std::lock_guard<std::mutex> lock(l.mutex);
+  l.folder = host;
+  l.left = bytes;
+}
 }  // namespace win32::test
 
 BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {

@@ -15,6 +15,7 @@
 #include "foundation/thread_registry.h"
 #include "game/game_main.h"
 #include "image/d3d_surface.h"
+#include "image/d3d_texture.h"
 #include "image/single_texture_image.h"
 
 namespace {
@@ -52,21 +53,38 @@ void CScriptTestScene::Update() {
   CScriptPlayer* player = m_pOwner->m_pScriptPlayer[0];
   const bool began = device && !device->IsInScene() && device->BeginScene();
   DrawPlayer();
+  // The target and a texture of the back buffer's size, through which a frame
+  // of any back-buffer size is drawn onto the 800 x 600 that is written.
+  CD3DSurface target;
+  UINT width = 0, height = 0;
+  ID3DTexture* lent = nullptr;
+  if (device) {
+    IDirect3DSurface8* rt = device->GetRenderTargetSurface();
+    if (!rt) rt = device->GetBackBuffer();
+    target.Attach(rt);
+    device->GetBackBufferSize(&width, &height);
+    lent = device->CreatePoolTexture(width, height, D3DFORMAT(103), false);
+  }
   player->HandleInput(-9999, -9999, false, false);
   player->Update();
   DrawPlayer();
   if (player->IsScriptEnded()) m_pOwner->Quit();
-  if (device) {
-    CD3DSurface target, frame;
-    IDirect3DSurface8* rt = device->GetRenderTargetSurface();
-    if (!rt) rt = device->GetBackBuffer();
-    if (target.Attach(rt) && frame.Create(kFrameWidth, kFrameHeight, D3DFORMAT(103)) &&
+  if (device && target.IsValid()) {
+    if (CD3DTexture* texture = dynamic_cast<CD3DTexture*>(lent)) {
+      texture->UploadFromSurface(&target, 0, 0, 0, 0, int(width), int(height));
+      device->SetTextureFilter(0, D3DTEXF_POINT, D3DTEXF_POINT);
+      texture->DrawRect(CFloatRect{0.0f, 0.0f, float(kFrameWidth), float(kFrameHeight)},
+                        CFloatRect{0.0f, 0.0f, float(width), float(height)}, 0xFFFFFFFFu);
+    }
+    CD3DSurface frame;
+    if (frame.Create(kFrameWidth, kFrameHeight, D3DFORMAT(103)) &&
         frame.CopyRects(&target, 0, 0, 0, 0, kFrameWidth, kFrameHeight)) {
       char name[32];
       std::snprintf(name, sizeof name, "BMP\\%010d.bmp", m_FrameCount);
       frame.SaveBitmapFile(name);
     }
   }
+  if (lent) device->ReleasePoolTexture(lent);
   if (began) device->EndScene();
   ++m_FrameCount;
 }

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "files/save_file.h"
 #include "files/system_data.h"
+#include "foundation/logger.h"
 #include "game/game_actions.h"
 #include "game/game_main.h"
 #include "scenes/game/confirm_dialog.h"
@@ -144,14 +146,23 @@ void CSaveLoadScene::RefreshSlots() {
 
 void CSaveLoadScene::SaveSlot(int page, int slot) {
   const int n = page * kSlotCount + slot;
+  auto saveSnapshot = [&] { return m_pOwner->m_SnapshotRecord.SaveToFile(SnapshotFilePath(n)); };
+  bool saved;
   if (CStageObject* active = m_pOwner->GetActiveFlowScene()) {
     CStoryFlowScene* flow = static_cast<CStoryFlowScene*>(active);
     flow->CaptureStoryState();
-    m_pOwner->m_PlayRecord.SaveToFile(PlayFilePath(n));
-    flow->SaveThumbnail(ThumbnailFilePath(n));
+    saved = SaveSlotFiles(
+        PlayFilePath(n), [&](const std::string& path) { return m_pOwner->m_PlayRecord.SaveToFile(path) && saveSnapshot(); },
+        ThumbnailFilePath(n), [&](const std::string& path) { return flow->SaveThumbnail(path); });
+  } else {
+    saved = saveSnapshot();
   }
-  m_pOwner->m_SnapshotRecord.SaveToFile(SnapshotFilePath(n));
-  m_pOwner->m_SystemData.GlobalData[0] = n;
+  // Only a slot written becomes the newest; the page is read again from the
+  // files, so a slot not written keeps its look.
+  if (saved)
+    m_pOwner->m_SystemData.GlobalData[0] = n;
+  else
+    LogPrintf("CSaveLoadScene::SaveSlot() セーブできませんでした。[slot:%d]", n + 1);
   SetPage(page);
 }
 

@@ -1,5 +1,8 @@
 #include "scenes/system/config_gauge.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "foundation/sjis_string.h"
 #include "image/image_cache.h"
 #include "image/texture_draw.h"
@@ -62,7 +65,8 @@ void CConfigGauge::SetFromPoint(int x, int y, bool held) {
   const RECT grab{m_FillPos.x - kGrabSide, m_FillPos.y - kGrabTop, m_FillPos.x + s.cx + kGrabSide,
                   m_FillPos.y + s.cy + kGrabBottom};
   if (!PointInRect(grab, POINT{x, y})) return;
-  SetValue((x - m_FillPos.x) * (m_Steps + 1) / s.cx);
+  const int64_t value = (int64_t(x) - m_FillPos.x) * (int64_t(m_Steps) + 1) / s.cx;
+  SetValue(int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)));
 }
 
 RECT CConfigGauge::GetHoverRect() {
@@ -74,7 +78,7 @@ RECT CConfigGauge::GetHoverRect() {
 void CConfigGauge::Draw() {
   if (!m_pOverlay || !m_pFill || !IsUsable()) return;
   const SIZE s = FillSize();
-  const int fill = m_Value * s.cx / m_Steps;
+  const int fill = int(int64_t(m_Value) * s.cx / m_Steps);
   const float fx = float(m_FillPos.x), fy = float(m_FillPos.y);
   m_pFill->DrawRect(CFloatRect{fx, fy, fx + float(fill), fy + float(s.cy)},
                     CFloatRect{0.0f, 0.0f, float(fill), float(s.cy)}, kWhite);

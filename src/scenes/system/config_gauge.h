@@ -11,7 +11,9 @@
 //   Draw            only with overlay and fill: the fill's left
 //                   value x w / n pixels, then the whole overlay, then the
 //                   knob moved right by that width.
-// A step count below 1 makes no gauge (the scene would divide by it):
+// Products are taken in 64 bits, so a layout's step count up to INT32_MAX
+// keeps these rules. A step count below 1 makes no gauge (the scene would
+// divide by it):
 // IsUsable answers false and the gauge neither draws nor takes a point.
 // Pause sets the pictures' device data aside, Resume rebuilds it. The cache
 // must outlive the gauge. Window thread only.

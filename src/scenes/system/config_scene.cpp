@@ -1,5 +1,8 @@
 #include "scenes/system/config_scene.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "app/input_action_map.h"
 #include "foundation/sjis_string.h"
 #include "scripting/game_system.h"
@@ -229,7 +232,10 @@ void CConfigScene::OnSystemDataChanged(CSystemData& data) {
   for (int g = 0; g < kUsedGauges; ++g) {
     CConfigGauge* gauge = m_pGauges[g];
     if (!gauge || !gauge->IsUsable()) continue;
-    gauge->SetValue(gauge->GetStepCount() * c[kGaugeRows[g].value] / kGaugeRows[g].scale);
+    // In 64 bits: a layout's step count times a setting passes the int range
+    // from about ten million steps on.
+    const int64_t value = int64_t(gauge->GetStepCount()) * c[kGaugeRows[g].value] / kGaugeRows[g].scale;
+    gauge->SetValue(int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)));
   }
 }
 
@@ -301,7 +307,7 @@ void CConfigScene::UpdateOwnButtons() {
   for (int g = 0; g < kUsedGauges; ++g) {
     CConfigGauge* gauge = m_pGauges[g];
     if (!gauge || !m_GaugeRead[g] || !gauge->IsUsable()) continue;
-    const int value = gauge->GetValue() * kGaugeRows[g].scale / gauge->GetStepCount();
+    const int value = int(int64_t(gauge->GetValue()) * kGaugeRows[g].scale / gauge->GetStepCount());
     if (c[kGaugeRows[g].value] != value) {
       c[kGaugeRows[g].value] = value;
       changed = true;
@@ -321,11 +327,11 @@ void CConfigScene::DrawNumber(int g) {
   };
   const int v = ConfigValue(kGaugeRows[g].value);
   if (g == kWaitGauge) {
-    const int w = kWaitShownFrom - v;
+    const int64_t w = int64_t(kWaitShownFrom) - v;
     put(kExtra, kSignA);
-    put(kHundreds, w / 100 % 10);
+    put(kHundreds, int(w / 100 % 10));
     put(kTens, kSignB);
-    put(kOnes, w / 10 % 10);
+    put(kOnes, int(w / 10 % 10));
     return;
   }
   if (v >= 100) put(kHundreds, v / 100 % 10);

@@ -1,9 +1,12 @@
 #include "scenes/system/data_scene.h"
 
 #include "files/game_state_record.h"
+#include "files/save_file.h"
+#include "foundation/logger.h"
 #include "foundation/path_utils.h"
 #include "foundation/sjis_string.h"
 #include "scenes/system/number_display.h"
+#include "scripting/game_system.h"
 #include "ui/button_sprite.h"
 #include "ui/message_box_dialog.h"
 
@@ -143,7 +146,10 @@ void CDataScene::FillPage(int, int s) {
     m_pBack[k]->SetBright(255);
     CGameStateRecord& record = *m_Records[k];
     record.LoadFromFile(SlotSavePath(slot));
-    if (record.m_Used) {
+    // The load screen offers only what a load takes; the save screen shows
+    // every used slot, so overwriting a damaged one still asks first.
+    const bool shown = m_Load ? CGameSystem::IsLoadable(record) : record.m_Used;
+    if (shown) {
       if (m_pThumbs[k]->Create(SlotThumbnailPath(slot), false, 1, 1)) {
         m_pThumbs[k]->SetNum(0, 0);
         m_pThumbs[k]->SetPos(f.thumbX + col * f.thumbStepX, f.thumbY + row * f.thumbStepY);
@@ -170,6 +176,11 @@ void CDataScene::UpdateFirst() {
 }
 
 void CDataScene::UpdateBeforeParts() {
+  if (m_RefillPending) {
+    m_RefillPending = false;
+    // The frames are made anew, so the refused slot's is disabled, not pushed.
+    ShowSubPage(m_SubPage);
+  }
   if (m_SavePending) {
     SaveSlot(m_Chosen);
     m_SavePending = false;
@@ -246,6 +257,14 @@ void CDataScene::UpdateOwnButtons() {
     const int slot = m_SubPage * n + k;
     m_Chosen = slot;
     if (m_Load) {
+      // The slot may have changed since the page was filled (deleted, or
+      // overwritten by another copy of the game): check again before the
+      // running game is left.
+      if (!IsSlotLoadable(slot)) {
+        LogPrintf("CDataScene::UpdateOwnButtons() ロードできないセーブデータです。[slot:%d]", slot + 1);
+        m_RefillPending = true;
+        break;
+      }
       m_LoadFade.Set(0, 255, kLoadFadeFrames);
       m_LoadFlag = true;
       m_LoadState = 0;
@@ -260,8 +279,16 @@ void CDataScene::UpdateOwnButtons() {
 }
 
 void CDataScene::SaveSlot(int slot) {
-  m_pGameSystem->SaveGame(SlotSavePath(slot));
-  m_pGameSystem->SaveThumbnail(SlotThumbnailPath(slot));
+  const bool saved = SaveSlotFiles(
+      SlotSavePath(slot), [this](const std::string& path) { return m_pGameSystem->SaveGame(path); },
+      SlotThumbnailPath(slot), [this](const std::string& path) { return m_pGameSystem->SaveThumbnail(path); });
+  // The page is filled again from the files: a slot not written keeps its look.
+  if (!saved) LogPrintf("CDataScene::SaveSlot() セーブできませんでした。[slot:%d]", slot + 1);
+}
+
+bool CDataScene::IsSlotLoadable(int slot) {
+  std::unique_ptr<CGameStateRecord> record = std::make_unique<CGameStateRecord>();
+  return record->LoadFromFile(SlotSavePath(slot)) && CGameSystem::IsLoadable(*record);
 }
 
 void CDataScene::LoadSlot(int slot) { m_pGameSystem->LoadGame(SlotSavePath(slot)); }

@@ -3,7 +3,10 @@
 // slots' thumbnails; the slot under the mouse shows its number, date, time
 // and phase in glyphs. A click saves the running game into the slot (after
 // the overwrite question when the slot is used and confirmations are on) or
-// loads it after a 60-frame fade to black. Layout: "cfg\DataScene.ini"
+// loads it after a 60-frame fade to black. The load screen offers only slots
+// a load takes (CGameSystem::IsLoadable); a slot that stopped being loadable
+// after the page was filled is refused at the click (logged, the page filled
+// again) and the running game goes on. Layout: "cfg\DataScene.ini"
 // with "#frame", "#data_bg", "#number_data_no", "#number_date",
 // "#number_time" and "#number_phase" besides the sections of the menu frame.
 //
@@ -84,6 +87,8 @@ class CDataScene : public CMenuSceneBase {
   void ReadGlyphs(CMenuSectionReader& section, CNumberDisplay* display, int glyphs, POINT* places, int count);
   void SaveSlot(int slot);
   void LoadSlot(int slot);
+  // The slot's file reads as a record a load takes.
+  static bool IsSlotLoadable(int slot);
   void PushUpFrames();
   void FreeParts();
 
@@ -106,6 +111,8 @@ class CDataScene : public CMenuSceneBase {
   int32_t m_Hovered = -1;
   int32_t m_Chosen = -1;
   bool m_SavePending = false;
+  // A chosen slot turned out not loadable: the page is filled again.
+  bool m_RefillPending = false;
   CLinearInterpolator m_LoadFade;
   bool m_LoadFlag = false;
   int32_t m_LoadState = 0;

@@ -290,7 +290,6 @@ void CMenuSceneBase::ShowCategoryPage(int c) {
 
 void CMenuSceneBase::ShowSubPage(int s) {
   if (s < 0) s = 0;
-  if (s >= kPages) s = kPages - 1;
   for (int k = 0; k < kPages; ++k) {
     CButtonSprite* b = m_pButtons[kButtonSubPage + k];
     if (b->IsDisable()) continue;
@@ -301,7 +300,7 @@ void CMenuSceneBase::ShowSubPage(int s) {
   }
   m_SubPage = s;
   for (int j = 0; j < kPageShowSlots; ++j)
-    if (m_pPageShow[j]) m_pPageShow[j]->SetBright(j == s + m_CategoryPage * kPages ? 255 : 0);
+    if (m_pPageShow[j]) m_pPageShow[j]->SetBright(s < kPages && j == s + m_CategoryPage * kPages ? 255 : 0);
   FillPage(m_CategoryPage, s);
 }
 

@@ -117,7 +117,11 @@ class CMenuSceneBase : public CSystemSceneBase, public ISystemDataListener {
 
   // Shows category page c (0..9) with the scene's sub-page count, then sub page 0.
   void ShowCategoryPage(int c);
-  // Shows sub page s of the current category, then the scene fills it.
+  // Shows sub page s (0 or more) of the current category, then the scene
+  // fills it. The ten sub-page buttons and page-show pictures stand for pages
+  // 0..9: on a later page (a list stepped through past its tenth page) no
+  // sub-page button is held and no page-show picture is lit, but the page
+  // shows its own entries.
   void ShowSubPage(int s);
 
  protected:
