@@ -1,13 +1,24 @@
 // Full-screen quads on the software device: the fixed-function textured quad
 // beside the same quad through the four-tap filter pixel shader (the blur
-// pass), frames per second each.
+// pass), frames per second each. Then whole blurs as the texture filter draws
+// them (one pass of four taps per draw, additive), at the sizes and strengths
+// the transitions (200 x 150) and the layer blur (400 x 300) use, beside
+// their anchor: the same picture drawn once unblurred into the same target.
+// Each blur runs on the general pipeline (the shader executor) and on the
+// best kernels (the weighted-tap path) in the same run, on one worker: the
+// cost of one core, which a machine shared with other work measures steadily
+// (the rasterizer splits these draws over its workers in a game).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/d3dx/d3dx8.h"
+#include "platform/raster/rasterizer.h"
+#include "platform/raster/thread_pool.h"
 
 namespace {
 
@@ -121,6 +132,154 @@ void BM_FourTapFilterQuad(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FourTapFilterQuad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::vector<DWORD> Assemble(const char* text) {
+  LPD3DXBUFFER code = nullptr;
+  D3DXAssembleShader(text, static_cast<UINT>(std::strlen(text)), 0, nullptr, &code, nullptr);
+  const DWORD* p = static_cast<const DWORD*>(code->GetBufferPointer());
+  std::vector<DWORD> tokens(p, p + code->GetBufferSize() / 4);
+  code->Release();
+  return tokens;
+}
+
+// A blur of a w x h picture in a power-of-two texture into a render-target
+// texture of the same size, as the texture filter draws it.
+struct BlurScene : Scene {
+  BlurScene(UINT w, UINT h) : w(w), h(h) {
+    texW = texH = 1;
+    while (texW < w) texW *= 2;
+    while (texH < h) texH *= 2;
+    device->CreateTexture(texW, texH, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &source);
+    D3DLOCKED_RECT lr{};
+    source->LockRect(0, &lr, nullptr, 0);
+    for (UINT y = 0; y < texH; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch);
+      for (UINT x = 0; x < texW; ++x)
+        row[x] = 0xFF000000u | (((x / 8 + y / 8) % 2 ? 0xE0C0A0u : 0x203040u) ^ (x * 5 & 0x1Fu));
+    }
+    source->UnlockRect(0);
+    device->CreateTexture(texW, texH, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target);
+    target->GetSurfaceLevel(0, &targetSurface);
+    device->GetRenderTarget(&backBuffer);
+    std::vector<DWORD> vs = Assemble(kFilterVertex), ps = Assemble(kFilterPixel);
+    device->CreateVertexShader(kFilterDeclaration, vs.data(), &vertexShader, 0);
+    device->CreatePixelShader(ps.data(), &pixelShader);
+  }
+  ~BlurScene() {
+    targetSurface->Release();
+    target->Release();
+    source->Release();
+    backBuffer->Release();
+  }
+  void Viewport() {
+    device->SetRenderTarget(targetSurface, nullptr);
+    D3DVIEWPORT8 vp{0, 0, w, h, 0.0f, 1.0f};
+    device->SetViewport(&vp);
+  }
+  // The filter's passes: taps -N .. N of exp(-d^2 / (2 s^2)) over their sum.
+  void Blur(double sigma, bool vertical) {
+    Viewport();
+    const int n = int(3.0 * sigma);
+    std::vector<float> weight(size_t(n) + 1);
+    float sum = 0;
+    for (int i = 0; i <= n; ++i) weight[size_t(i)] = float(std::exp(-double(i) * i / (2.0 * sigma * sigma)));
+    for (int i = 1; i <= n; ++i) sum += weight[size_t(i)];
+    const float total = weight[0] + 2.0f * sum;
+    const float uMax = float(w) / float(texW), vMax = float(h) / float(texH);
+    const float W = float(texW), H = float(texH);
+    struct Vertex {
+      float x, y, z, u, v;
+    };
+    const Vertex strip[4] = {{-1 - 1 / W, -1 + 1 / H, 0, 0, vMax},
+                             {-1 - 1 / W, 1 + 1 / H, 0, 0, 0},
+                             {1 - 1 / W, -1 + 1 / H, 0, uMax, vMax},
+                             {1 - 1 / W, 1 + 1 / H, 0, uMax, 0}};
+    device->SetVertexShader(vertexShader);
+    device->SetPixelShader(pixelShader);
+    for (DWORD s = 0; s < 4; ++s) device->SetTexture(s, source);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    const float step = 1.0f / float(vertical ? texH : texW);
+    for (int start = -n; start <= n; start += 4) {
+      float vc[6][4] = {};
+      float pc[4][4];
+      for (int k = 0; k < 4; ++k) {
+        const int d = start + k;
+        vc[k][vertical ? 1 : 0] = float(d) * step;
+        const float wk = std::abs(d) <= n ? weight[size_t(std::abs(d))] / total : 0.0f;
+        for (int c = 0; c < 4; ++c) pc[k][c] = wk;
+      }
+      vc[5][0] = uMax;
+      vc[5][1] = vMax;
+      device->SetVertexShaderConstant(0, vc, 6);
+      device->SetPixelShaderConstant(0, pc, 4);
+      device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+      device->SetRenderState(D3DRS_DESTBLEND, start == -n ? D3DBLEND_ZERO : D3DBLEND_ONE);
+      device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(Vertex));
+    }
+    device->SetPixelShader(0);
+    for (DWORD s = 0; s < 4; ++s) device->SetTexture(s, nullptr);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    Finish();
+  }
+  // The anchor: the picture drawn once, unblurred, over the same target.
+  void Copy() {
+    Viewport();
+    struct Vertex {
+      float x, y, z, rhw, u, v;
+    };
+    const float u = float(w) / float(texW), v = float(h) / float(texH);
+    const Vertex quad[4] = {{-0.5f, -0.5f, 0, 1, 0, 0},
+                            {float(w) - 0.5f, -0.5f, 0, 1, u, 0},
+                            {-0.5f, float(h) - 0.5f, 0, 1, 0, v},
+                            {float(w) - 0.5f, float(h) - 0.5f, 0, 1, u, v}};
+    device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_TEX1);
+    device->SetTexture(0, source);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+    device->SetTexture(0, nullptr);
+    Finish();
+  }
+  // Draws what is queued (reading the target back).
+  void Finish() {
+    device->SetRenderTarget(backBuffer, nullptr);
+    benchmark::DoNotOptimize(d3d8::ReadSurfaceArgb(targetSurface).data());
+  }
+  UINT w, h, texW, texH;
+  IDirect3DTexture8* source = nullptr;
+  IDirect3DTexture8* target = nullptr;
+  IDirect3DSurface8* targetSurface = nullptr;
+  IDirect3DSurface8* backBuffer = nullptr;
+};
+
+// Arguments: picture width, height, strength x 1000, vertical, kernels
+// (0 general, 2 best); strength 0 is the anchor.
+void BM_Blur(benchmark::State& state) {
+  BlurScene scene(UINT(state.range(0)), UINT(state.range(1)));
+  const double sigma = double(state.range(2)) / 1000.0;
+  raster::SetSpanKernels(state.range(4) == 0 ? raster::SpanKernels::kGeneral : raster::SpanKernels::kBest);
+  const int workers = raster::GetWorkerCount();
+  raster::SetWorkerCount(1);
+  for (auto _ : state) {
+    if (sigma == 0.0)
+      scene.Copy();
+    else
+      scene.Blur(sigma, state.range(3) != 0);
+  }
+  raster::SetSpanKernels(raster::SpanKernels::kBest);
+  raster::SetWorkerCount(workers);
+}
+void BlurArguments(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"w", "h", "sigma_milli", "vertical", "kernels"});
+  // Transitions: quarter of 800 x 600, strengths up to 23.95 (71 taps a side).
+  b->Args({200, 150, 0, 0, 2});
+  for (int64_t kernels : {0, 2})
+    for (int64_t sigma : {1000, 12000, 23953})
+      for (int64_t vertical : {0, 1}) b->Args({200, 150, sigma, vertical, kernels});
+  // The layer blur: half of 800 x 600, strengths 1, 32, 128 and 255 x 0.1875.
+  b->Args({400, 300, 0, 0, 2});
+  for (int64_t kernels : {0, 2})
+    for (int64_t sigma : {188, 6000, 24000, 47813}) b->Args({400, 300, sigma, 0, kernels});
+}
+BENCHMARK(BM_Blur)->Apply(BlurArguments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

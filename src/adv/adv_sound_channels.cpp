@@ -1,6 +1,7 @@
 #include "adv/adv_sound_channels.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "foundation/logger.h"
 #include "foundation/thread_registry.h"
@@ -75,18 +76,18 @@ bool CAdvSoundChannels::Load(int32_t kind, int32_t slot, const std::string& file
   ReleaseInner(kind, slot);
   const int32_t i = Index(kind, slot);
   m_State.m_Channels[i].m_FileName = file;
-  for (auto it = m_Requests.begin(); it != m_Requests.end();) {
-    if (it->file != file || it->kind != kind || it->slot != slot) {
-      ++it;
-      continue;
-    }
-    if (it->sound != nullptr) {
-      m_pSounds[i] = it->sound;
-      m_Requests.erase(it);
+  const auto found = m_RequestIndex.find(RequestKey(kind, slot, file));
+  if (found != m_RequestIndex.end()) {
+    const auto it = found->second;
+    m_RequestIndex.erase(found);
+    if (it == m_NextToOpen) ++m_NextToOpen;
+    CSoundObject* prepared = it->sound;
+    m_Requests.erase(it);
+    if (prepared != nullptr) {
+      m_pSounds[i] = prepared;
       // A prepared sound whose open failed is not a loaded one.
       return m_pSounds[i]->IsOpen();
     }
-    it = m_Requests.erase(it);
   }
   m_pSounds[i] = new CSoundObject;
   return m_pSounds[i]->Open(file.c_str());
@@ -227,16 +228,24 @@ void CAdvSoundChannels::OnSystemDataChanged(CSystemData&) {
 void CAdvSoundChannels::Prefetch(int32_t kind, int32_t slot, const std::string& file) {
   if (!IsChannel("Prefetch", kind, slot)) return;
   CCriticalLock lock(&m_Lock);
-  for (const SoundLoadRequest& r : m_Requests) {
-    if (r.file == file && r.kind == kind && r.slot == slot) return;
-  }
+  std::string key = RequestKey(kind, slot, file);
+  if (m_RequestIndex.count(key) != 0) return;
   m_Requests.push_back(SoundLoadRequest{nullptr, file, kind, slot});
+  const auto added = std::prev(m_Requests.end());
+  if (m_NextToOpen == m_Requests.end()) m_NextToOpen = added;
+  m_RequestIndex.emplace(std::move(key), added);
   m_RequestEvent.Set();
+}
+
+std::string CAdvSoundChannels::RequestKey(int32_t kind, int32_t slot, const std::string& file) {
+  return std::to_string(Index(kind, slot)) + ':' + file;
 }
 
 void CAdvSoundChannels::ClearPrefetchInner() {
   for (SoundLoadRequest& r : m_Requests) delete r.sound;
   m_Requests.clear();
+  m_RequestIndex.clear();
+  m_NextToOpen = m_Requests.end();
 }
 
 void CAdvSoundChannels::ClearPrefetch() {
@@ -299,15 +308,12 @@ void CAdvSoundChannels::LoaderProc() {
     {
       CCriticalLock lock(&m_Lock);
       // One open per pass; a request left unopened keeps the event set.
-      for (SoundLoadRequest& r : m_Requests) {
-        if (r.sound != nullptr) continue;
+      if (m_NextToOpen != m_Requests.end()) {
+        SoundLoadRequest& r = *m_NextToOpen++;
         r.sound = new CSoundObject;
         r.sound->Open(r.file.c_str());
-        break;
       }
-      bool waiting = false;
-      for (const SoundLoadRequest& r : m_Requests) waiting = waiting || r.sound == nullptr;
-      if (m_Loader.IsRunning() && !waiting) m_RequestEvent.Reset();
+      if (m_Loader.IsRunning() && m_NextToOpen == m_Requests.end()) m_RequestEvent.Reset();
     }
     m_RequestEvent.Wait(INFINITE);
     m_Loader.WaitStop(kLoaderPauseMs);

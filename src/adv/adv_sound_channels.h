@@ -18,7 +18,8 @@
 // A loader thread (lowest priority) opens the sounds that Prefetch queues, one
 // per pass, 5 ms apart, and blocks on a manual-reset event once all are open;
 // Load takes a prepared sound of the same file, kind and slot instead of
-// opening the file again. One critical section guards everything, and the
+// opening the file again. An index by channel and file beside the request
+// list keeps Prefetch and Load constant in the number of requests queued. One critical section guards everything, and the
 // loader holds it while it opens a file, so a caller waits for an open in
 // progress. Public operations are for the constructing (game) thread.
 //
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "adv/adv_prefetch.h"
@@ -156,11 +158,17 @@ class CAdvSoundChannels : public IAdvSoundChannels, public IAdvSoundPrefetch, pu
   bool FadeVolumeInner(int32_t kind, int32_t slot, int32_t volume, uint32_t ms);
   bool StopInner(int32_t kind, int32_t slot, int32_t fadeMs);
   void ClearPrefetchInner();
+  static std::string RequestKey(int32_t kind, int32_t slot, const std::string& file);
   void LoaderProc();
 
   CSystemData* m_pSystemData;
   CSoundObject* m_pSounds[kChannels] = {};
+  // In the order queued: the opened ones first, then from m_NextToOpen
+  // (end() when none) those the loader has not opened.
   std::list<SoundLoadRequest> m_Requests;
+  std::list<SoundLoadRequest>::iterator m_NextToOpen = m_Requests.end();
+  // Each listed request by RequestKey (one request per key).
+  std::unordered_map<std::string, std::list<SoundLoadRequest>::iterator> m_RequestIndex;
   CSoundChannelSaveState m_State;
   CManualResetEvent m_RequestEvent;
   CCriticalSection m_Lock;

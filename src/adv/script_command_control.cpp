@@ -33,7 +33,11 @@ bool CScriptCommandControl::Load(const std::string& path) {
     return false;
   }
   std::vector<CScriptCommand> records;
-  if (ReadScriptFile(bytes.data(), bytes.size(), path.c_str(), records) != kScriptReadOk) return false;
+  const ScriptReadResult read = ReadScriptFile(bytes.data(), bytes.size(), path.c_str(), records);
+  // The records hold their own copies: the file's bytes go before the
+  // records are moved into their places.
+  std::vector<uint8_t>().swap(bytes);
+  if (read != kScriptReadOk) return false;
 
   // Links are checked against the ids as the file holds them, so a link to a
   // fresh id given to an id-0 record is cut as well.
@@ -46,6 +50,7 @@ bool CScriptCommandControl::Load(const std::string& path) {
     }
   }
   m_Commands.reserve(records.size());
+  m_FirstIndex.reserve(records.size());
   for (CScriptCommand& r : records) AppendOwned(std::make_unique<CScriptCommand>(std::move(r)));
   m_Cursor = IndexOf(CScriptCommand::kStartId);
   m_ScriptName = path;

@@ -67,8 +67,11 @@ bool ReadRecord(ScriptBytes& in, CScriptCommand& r) {
     if (!in.U32(b)) return false;
   }
   if (!in.Str(r.reservedText)) return false;
-  for (std::string& s : r.sargs) {
+  // Read into one string and stored only when not empty.
+  std::string s;
+  for (int i = 0; i < r.sargs.size(); ++i) {
     if (!in.Str(s)) return false;
+    if (!s.empty()) r.sargs[i] = s;
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #include "stage/adv_layer_manager.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "d3d/direct3d8.h"
@@ -259,14 +260,86 @@ bool CAdvLayerManager::SameParams(int kind, const CLayerRecord& a, const CLayerR
   }
 }
 
+size_t CAdvLayerManager::ParamsHash(int kind, const CLayerRecord& p) {
+  size_t h = std::hash<int>()(kind);
+  auto mix = [&h](size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+  auto ints = [&](const int32_t* v, int n) {
+    for (int i = 0; i < n; ++i) mix(std::hash<int32_t>()(v[i]));
+  };
+  switch (kind) {
+    case kRequestImage:
+    case kRequestMovie:
+    case kRequestFrameAnim:
+    case kRequestTextAnim:
+    case kRequestHScroll:
+    case kRequestVScroll:
+    case kRequestAura:
+      mix(std::hash<std::string>()(p.m_Name));
+      break;
+    case kRequestTextureNoise:
+    case kRequestText:
+      mix(std::hash<std::string>()(p.m_Name));
+      [[fallthrough]];
+    case kRequestNoise:
+    case kRequestColorRect:
+      mix(std::hash<long>()(p.m_Size.x));
+      mix(std::hash<long>()(p.m_Size.y));
+      break;
+    case kRequestParticles:
+      mix(std::hash<int32_t>()(p.m_ParticlePattern));
+      break;
+    case kRequestParts:
+      ints(p.m_PartsParams, 3);
+      break;
+    case kRequestRain:
+      ints(p.m_RainParams, 3);
+      break;
+    case kRequestRainEx:
+      ints(p.m_RainExParams, 3);
+      break;
+    case kRequestEffect:
+      ints(p.m_EffectParams, 3);
+      break;
+    default:
+      break;
+  }
+  return h;
+}
+
+std::list<CAdvLayerManager::Request*>::iterator CAdvLayerManager::FindRequest(int kind,
+                                                                               const CLayerRecord& params) {
+  const auto range = m_RequestIndex.equal_range(ParamsHash(kind, params));
+  for (auto e = range.first; e != range.second; ++e) {
+    const Request* r = *e->second;
+    if (r->kind == kind && SameParams(kind, r->params, params)) return e->second;
+  }
+  return m_Requests.end();
+}
+
+void CAdvLayerManager::Unlist(std::list<Request*>::iterator it) {
+  Request* r = *it;
+  const auto range = m_RequestIndex.equal_range(r->hash);
+  for (auto e = range.first; e != range.second; ++e) {
+    if (e->second != it) continue;
+    m_RequestIndex.erase(e);
+    break;
+  }
+  if (it == m_NextToCreate) ++m_NextToCreate;
+  r->listed = false;
+  m_Requests.erase(it);
+}
+
 bool CAdvLayerManager::Prefetch(int kind, const CLayerRecord& params) {
   CLockScope lock(m_Lock);
-  for (Request* r : m_Requests)
-    if (r->kind == kind && SameParams(kind, r->params, params)) return true;
+  if (FindRequest(kind, params) != m_Requests.end()) return true;
   auto* r = new Request;
   r->kind = kind;
   r->params = params;
+  r->hash = ParamsHash(kind, params);
   m_Requests.push_back(r);
+  const auto added = std::prev(m_Requests.end());
+  if (m_NextToCreate == m_Requests.end()) m_NextToCreate = added;
+  m_RequestIndex.emplace(r->hash, added);
   m_WakeUp.Set();
   return true;
 }
@@ -313,14 +386,13 @@ bool CAdvLayerManager::Show(int layer, bool now, int kind, const CLayerRecord& p
   if (!now && m_Stage.IsInTransition()) m_Stage.EndTransition();
   RemoveLayer(layer, now);
   CScriptObject* object = nullptr;
-  for (auto it = m_Requests.begin(); it != m_Requests.end(); ++it) {
-    Request* r = *it;
-    if (r->kind != kind || !SameParams(kind, r->params, params)) continue;
+  const auto found = FindRequest(kind, params);
+  if (found != m_Requests.end()) {
+    Request* r = *found;
     object = r->object;
-    m_Requests.erase(it);
+    Unlist(found);
     // A request the thread is loading is deleted by the thread.
     if (!r->creating) delete r;
-    break;
   }
   if (!object) object = CreateByKind(kind, params);
   if (!object) return false;
@@ -433,11 +505,16 @@ void CAdvLayerManager::RemoveAllLayers(bool now) {
 void CAdvLayerManager::ClearRequests() {
   CLockScope lock(m_Lock);
   for (Request* r : m_Requests) {
-    if (r->creating) continue;  // the thread deletes it when its load ends
+    if (r->creating) {  // the thread deletes it when its load ends
+      r->listed = false;
+      continue;
+    }
     delete r->object;
     delete r;
   }
   m_Requests.clear();
+  m_RequestIndex.clear();
+  m_NextToCreate = m_Requests.end();
 }
 
 void CAdvLayerManager::Reset() {
@@ -510,12 +587,8 @@ void CAdvLayerManager::CreationLoop() {
   while (m_Thread.IsRunning()) {
     m_Lock.Enter();
     bool created = false;
-    for (auto it = m_Requests.begin(); it != m_Requests.end() && !created && m_Thread.IsRunning();) {
-      Request* r = *it;
-      if (r->object) {
-        ++it;
-        continue;
-      }
+    while (!created && m_Thread.IsRunning() && m_NextToCreate != m_Requests.end()) {
+      Request* r = *m_NextToCreate;
       // The load runs without the lock: the request stays listed, marked,
       // and whoever takes it out meanwhile leaves it to this thread.
       r->creating = true;
@@ -525,25 +598,22 @@ void CAdvLayerManager::CreationLoop() {
       CScriptObject* object = CreateByKind(kind, params);
       m_Lock.Enter();
       r->creating = false;
-      auto still = std::find(m_Requests.begin(), m_Requests.end(), r);
-      if (still == m_Requests.end()) {
+      if (!r->listed) {
         delete object;
         delete r;
-        it = m_Requests.begin();
         continue;
       }
+      // Still listed, so still the next to create.
       if (object) {
         r->object = object;
+        ++m_NextToCreate;
         created = true;
       } else {
-        it = m_Requests.erase(still);
+        Unlist(m_NextToCreate);
         delete r;
-        continue;
       }
     }
-    bool waiting = false;
-    for (Request* r : m_Requests) waiting |= r->object == nullptr;
-    if (m_Thread.IsRunning() && !waiting) m_WakeUp.Reset();
+    if (m_Thread.IsRunning() && m_NextToCreate == m_Requests.end()) m_WakeUp.Reset();
     m_Lock.Leave();
     m_WakeUp.Wait(INFINITE);
     Sleep(kPassPause);

@@ -14,7 +14,8 @@
 // the stage at once (now) or with the next transition, replacing the layer's
 // object, and keeps a CLayerRecord of every shown layer.
 //
-// Prefetch queues a request (an equal one is queued once); the creation
+// Prefetch queues a request (an equal one is queued once, found through a
+// hash of the compared parameters beside the list); the creation
 // thread, started only when the device reports more than 40 MiB of video
 // memory, makes one object a pass. A show takes the first equal request and
 // its object, or creates the object itself (removing the request). The
@@ -32,6 +33,7 @@
 
 #include <list>
 #include <string>
+#include <unordered_map>
 
 #include "app/stage.h"
 #include "files/script_player_save_state.h"
@@ -252,6 +254,8 @@ class CAdvLayerManager : public CStageObject, public IScriptObjectOwner, public 
     int32_t kind = 0;
     CLayerRecord params;
     bool creating = false;  // the thread is loading it without the lock
+    bool listed = true;     // false once taken out of m_Requests
+    size_t hash = 0;        // ParamsHash (kind, params)
   };
 
   // The object of a request kind from its parameters; null on failure or
@@ -268,6 +272,12 @@ class CAdvLayerManager : public CStageObject, public IScriptObjectOwner, public 
     return nullptr;
   }
   static bool SameParams(int kind, const CLayerRecord& a, const CLayerRecord& b);
+  // Equal for requests SameParams finds equal.
+  static size_t ParamsHash(int kind, const CLayerRecord& params);
+  // The listed request equal to (kind, params), or m_Requests.end().
+  std::list<Request*>::iterator FindRequest(int kind, const CLayerRecord& params);
+  // Takes the request out of the list and the index (not deleting it).
+  void Unlist(std::list<Request*>::iterator it);
   bool Prefetch(int kind, const CLayerRecord& params);
   void DropRecord(int layer);
   // The first record of the layer, or null.
@@ -282,7 +292,12 @@ class CAdvLayerManager : public CStageObject, public IScriptObjectOwner, public 
   CSystemData* m_pSystemData;
   CImageCache* m_pImageCache;
   CLayerSaveState m_LayerState;
+  // In the order queued: those with an object first, then from
+  // m_NextToCreate (end() when none) those the thread has not made yet.
   std::list<Request*> m_Requests;
+  std::list<Request*>::iterator m_NextToCreate = m_Requests.end();
+  // Listed requests by ParamsHash.
+  std::unordered_multimap<size_t, std::list<Request*>::iterator> m_RequestIndex;
   CCriticalSection m_Lock;
   CManualResetEvent m_WakeUp;
   uint32_t m_OwnerThreadId;

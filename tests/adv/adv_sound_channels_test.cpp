@@ -127,6 +127,25 @@ TEST(AdvSoundChannels, LoadTakesTheSoundPrefetchedForItsFileKindAndSlot) {
   EXPECT_FALSE(ch.GetSound(0, 3)->IsOpen());
 }
 
+// Loads that take requests the loader has not reached (one of them the next
+// it would open) leave it going on with the rest, in order.
+TEST(AdvSoundChannels, LoadsOfRequestsNotYetOpenedLeaveTheLoaderOnTheRest) {
+  SoundWorld world;
+  const int kFiles = 12;
+  for (int i = 0; i < kFiles; ++i) world.Write("r" + std::to_string(i) + ".wav", ToneWav(0.02, 500));
+  CSystemData data;
+  data.ResetSettings();
+  CAdvSoundChannels ch(&data);
+  for (int i = 0; i < kFiles; ++i) ch.Prefetch(1, i, "r" + std::to_string(i) + ".wav");
+  // The loader opens one a pass, 5 ms apart: these Loads overtake it.
+  for (int i = 0; i < kFiles / 2; ++i) EXPECT_TRUE(ch.Load(1, i, "r" + std::to_string(i) + ".wav")) << i;
+  ch.Prefetch(2, 0, "r0.wav");
+  ASSERT_TRUE(WaitFor([&] { return AllPrepared(ch, kFiles / 2 + 1); }));
+  for (int i = kFiles / 2; i < kFiles; ++i) EXPECT_TRUE(ch.Load(1, i, "r" + std::to_string(i) + ".wav")) << i;
+  EXPECT_TRUE(ch.Load(2, 0, "r0.wav"));
+  EXPECT_TRUE(ch.GetPreparedFlags().empty());
+}
+
 TEST(AdvSoundChannels, TheLoaderOpensRequestsInOrderAtLowestPriorityAndWakesForNewOnes) {
   SoundWorld world;
   const int kFiles = 8;

@@ -11,6 +11,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/d3dx/d3dx8.h"
+#include "platform/raster/rasterizer.h"
 #include "platform_d3dx/shader_texts.h"
 
 namespace {
@@ -233,6 +234,158 @@ TEST_F(ShaderDevice, NoiseShaderDependentRead) {
       EXPECT_EQ(Channel(p, 1), static_cast<int>(y) * 16 + 8) << x << "," << y;
     }
   }
+}
+
+// Weighted tap sums (the filter program and shorter ones) take their own
+// path on the best span kernels; every setup the engine's blurs give must
+// come out as the executor draws it on the general kernels, pixel for pixel:
+// a 100 x 6 picture in a 128 x 8 texture (spans longer than one batch of
+// lanes, a remainder), offsets that land between and on texel edges, point
+// and bilinear stages, wrap and clamp, weights beyond one and below zero,
+// an unbound stage, and additive passes over what the target holds.
+TEST_F(ShaderDevice, WeightedTapSumsDrawWhatTheExecutorDraws) {
+  constexpr UINT kPictureW = 100, kPictureH = 6, kTexW = 128, kTexH = 8;
+  auto texel = [](UINT x, UINT y) {
+    uint32_t h = (x * 73856093u) ^ (y * 19349663u);
+    h ^= h >> 13;
+    return h * 2654435761u;
+  };
+  IDirect3DTexture8* argb = Texture(kTexW, kTexH, texel);
+  IDirect3DTexture8* xrgb = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(kTexW, kTexH, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &xrgb), D3D_OK);
+  m_textures.push_back(xrgb);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(xrgb->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  for (UINT y = 0; y < kTexH; ++y)
+    for (UINT x = 0; x < kTexW; ++x)
+      reinterpret_cast<uint32_t*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch)[x] = texel(x + 5, y) & 0x00FFFFFF;
+  xrgb->UnlockRect(0);
+  IDirect3DTexture8* target = nullptr;
+  IDirect3DSurface8* surface = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(kTexW, kTexH, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+            D3D_OK);
+  m_textures.push_back(target);
+  ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderTarget(surface, nullptr), D3D_OK);
+  D3DVIEWPORT8 vp{0, 0, kPictureW, kPictureH, 0.0f, 1.0f};
+  m_device->SetViewport(&vp);
+  UseShaders(kFilterDeclaration, kFilterVertex, Length(kFilterVertex), kFilterPixel, Length(kFilterPixel));
+  const char kTwoTaps[] = "ps.1.1\ntex t0\ntex t2\nmul r0, t2, c3\nmad r0, t0, c1, r0\n";
+  std::vector<DWORD> two = Assemble(kTwoTaps, Length(kTwoTaps));
+  DWORD twoTaps = 0;
+  ASSERT_EQ(m_device->CreatePixelShader(two.data(), &twoTaps), D3D_OK);
+  m_pixelShaders.push_back(twoTaps);
+  const DWORD filter = m_pixelShaders[m_pixelShaders.size() - 2];
+
+  struct Case {
+    const char* name;
+    DWORD program;  // 0: the filter program
+    bool vertical;
+    float offsets[4];  // texels
+    float weights[4];
+    DWORD filter0, address;
+    bool x8r8g8b8, unbind2;
+  } cases[] = {
+      {"transition pass, bilinear stage 0", 0, false, {-3, -2, -1, 0}, {0.1f, 0.2f, 0.3f, 0.25f}, D3DTEXF_LINEAR,
+       D3DTADDRESS_WRAP, false, false},
+      {"point, clamp", 0, false, {1, 2, 3, 4}, {0.2f, 0.15f, 0.1f, 0.05f}, D3DTEXF_POINT, D3DTADDRESS_CLAMP, false,
+       false},
+      {"vertical, fractional offsets", 0, true, {-1.5f, -0.5f, 0.5f, 1.25f}, {0.25f, 0.25f, 0.25f, 0.25f},
+       D3DTEXF_POINT, D3DTADDRESS_WRAP, false, false},
+      {"x8r8g8b8 source", 0, false, {-2, 0, 2, 7}, {0.3f, 0.3f, 0.2f, 0.1f}, D3DTEXF_POINT, D3DTADDRESS_CLAMP, true,
+       false},
+      {"weights beyond one and below zero", 0, false, {0, 1, -1, 2}, {0.9f, 0.8f, -0.4f, 1.5f}, D3DTEXF_POINT,
+       D3DTADDRESS_WRAP, false, false},
+      {"unbound stage", 0, false, {-1, 0, 1, 2}, {0.2f, 0.2f, 0.3f, 0.2f}, D3DTEXF_POINT, D3DTADDRESS_CLAMP, false,
+       true},
+      {"two taps out of order", 1, false, {0, 0, 3, 0}, {0.0f, 0.6f, 0.0f, 0.35f}, D3DTEXF_POINT,
+       D3DTADDRESS_CLAMP, false, false},
+  };
+  const float uMax = float(kPictureW) / kTexW, vMax = float(kPictureH) / kTexH;
+  const float W = float(kTexW), H = float(kTexH);
+  const QuadVertex strip[4] = {{-1 - 1 / W, -1 + 1 / H, 0, 0, vMax},
+                               {-1 - 1 / W, 1 + 1 / H, 0, 0, 0},
+                               {1 - 1 / W, -1 + 1 / H, 0, uMax, vMax},
+                               {1 - 1 / W, 1 + 1 / H, 0, uMax, 0}};
+  auto run = [&](const Case& c, raster::SpanKernels kernels, bool additive) {
+    raster::SetSpanKernels(kernels);
+    // What the target holds before: a pattern of its own (ONE / ONE adds to it).
+    m_device->SetPixelShader(0);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x40806020, 0.0f, 0);
+    m_device->SetPixelShader(c.program ? twoTaps : filter);
+    for (DWORD s = 0; s < 4; ++s) {
+      m_device->SetTexture(s, c.unbind2 && s == 2 ? nullptr : (c.x8r8g8b8 ? xrgb : argb));
+      m_device->SetTextureStageState(s, D3DTSS_ADDRESSU, c.address);
+      m_device->SetTextureStageState(s, D3DTSS_ADDRESSV, c.address);
+      const DWORD f = s == 0 ? c.filter0 : D3DTEXF_POINT;
+      m_device->SetTextureStageState(s, D3DTSS_MAGFILTER, f);
+      m_device->SetTextureStageState(s, D3DTSS_MINFILTER, f);
+    }
+    float vc[6][4] = {};
+    for (int k = 0; k < 4; ++k) vc[k][c.vertical ? 1 : 0] = c.offsets[k] / (c.vertical ? H : W);
+    vc[5][0] = uMax;
+    vc[5][1] = vMax;
+    m_device->SetVertexShaderConstant(0, vc, 6);
+    float pc[4][4];
+    for (int k = 0; k < 4; ++k) std::fill(pc[k], pc[k] + 4, c.weights[k]);
+    m_device->SetPixelShaderConstant(0, pc, 4);
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    m_device->SetRenderState(D3DRS_DESTBLEND, additive ? D3DBLEND_ONE : D3DBLEND_ZERO);
+    m_device->BeginScene();
+    m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(QuadVertex));
+    m_device->EndScene();
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    std::vector<uint32_t> px = d3d8::ReadSurfaceArgb(surface);
+    raster::SetSpanKernels(raster::SpanKernels::kBest);
+    return px;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint32_t> general = run(c, raster::SpanKernels::kGeneral, false);
+    const std::vector<uint32_t> best = run(c, raster::SpanKernels::kBest, false);
+    ASSERT_EQ(general.size(), size_t(kTexW) * kTexH);
+    int differing = 0;
+    for (size_t i = 0; i < general.size(); ++i) differing += general[i] != best[i];
+    EXPECT_EQ(differing, 0);
+    // Added to the target's colour, saturated, on either kernel.
+    for (raster::SpanKernels kernels : {raster::SpanKernels::kGeneral, raster::SpanKernels::kBest}) {
+      const std::vector<uint32_t> sum = run(c, kernels, true);
+      int wrong = 0;
+      for (UINT y = 0; y < kPictureH; ++y)
+        for (UINT x = 0; x < kPictureW; ++x)
+          for (int ch = 0; ch < 4; ++ch) {
+            const int before = Channel(0x40806020u, ch);
+            wrong += Channel(sum[y * kTexW + x], ch) != std::min(255, before + Channel(best[y * kTexW + x], ch));
+          }
+      EXPECT_EQ(wrong, 0) << "kernels " << int(kernels);
+    }
+  }
+  m_device->SetRenderTarget(m_targetSurface, nullptr);
+  surface->Release();
+}
+
+// A program reading the diffuse colour gets it interpolated; programs that do
+// not read it go without (the rasterizer skips it).
+TEST_F(ShaderDevice, DiffuseColourReachesAProgramThatReadsIt) {
+  const char kDiffuse[] = "ps.1.1\nmov r0, v0\n";
+  std::vector<DWORD> tokens = Assemble(kDiffuse, Length(kDiffuse));
+  DWORD ps = 0;
+  ASSERT_EQ(m_device->CreatePixelShader(tokens.data(), &ps), D3D_OK);
+  m_pixelShaders.push_back(ps);
+  m_device->SetPixelShader(ps);
+  m_device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  struct Vertex {
+    float x, y, z, rhw;
+    DWORD colour;
+  };
+  const Vertex quad[4] = {{-0.5f, -0.5f, 0, 1, 0x80402010u},
+                          {kW - 0.5f, -0.5f, 0, 1, 0x80402010u},
+                          {-0.5f, kH - 0.5f, 0, 1, 0x80402010u},
+                          {kW - 0.5f, kH - 0.5f, 0, 1, 0x80402010u}};
+  std::vector<uint32_t> pixels = Draw(quad, sizeof(Vertex));
+  ASSERT_EQ(pixels.size(), kW * kH);
+  for (uint32_t p : pixels) EXPECT_EQ(p, 0x80402010u);
 }
 
 TEST_F(ShaderDevice, CreateRefusesTokensTheExecutorCannotRun) {

@@ -240,6 +240,34 @@ TEST_F(LayerManager, TheThreadLoadsWithoutHoldingTheLock) {
   EXPECT_EQ(m.GetRequestCount(), 0u);
 }
 
+// Requests cleared while the thread loads one of them (without the lock) are
+// gone when it ends: its object is dropped, and a request queued afterwards
+// is made next.
+TEST_F(LayerManager, RequestsClearedDuringALoadLeaveTheThreadOnTheNewOnes) {
+  WritePictures();
+  WriteSolid("slow", 16, 16, 0x102030);
+  std::filesystem::remove("slow.alp");
+  ASSERT_EQ(mkfifo("slow.alp", 0600), 0);
+  CAdvLayerManager m(&m_Config, &m_Owner.cache);
+  m.PrefetchImage(100, 1, "slow.bmp");
+  const int pipe = open("slow.alp", O_WRONLY);  // the thread is in the load
+  ASSERT_GE(pipe, 0);
+  m.PrefetchImage(200, 1, "bg.bmp");
+  m.ClearRequests();
+  EXPECT_EQ(m.GetRequestCount(), 0u);
+  m.PrefetchImage(300, 1, "chara.bmp");
+  std::vector<uint8_t> plane(256, 0xFF);
+  ASSERT_EQ(write(pipe, plane.data(), plane.size()), ssize_t(plane.size()));
+  close(pipe);
+  ASSERT_TRUE(WaitFor([&] { return m.GetCreatedRequestCount() == 1; }));
+  EXPECT_EQ(m.GetRequestCount(), 1u);
+  ASSERT_TRUE(m.ShowImage(300, true, "chara.bmp"));
+  EXPECT_EQ(m.GetRequestCount(), 0u);
+  auto* image = dynamic_cast<CImageObject*>(m.FindObject(300));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->GetFileName(), "chara.bmp");
+}
+
 TEST_F(LayerManager, ThumbnailsDrawInAscendingLayerOrder) {
   WriteSolid("a", 20, 20, 0xFF0000);
   WriteSolid("b", 20, 20, 0x0000FF);

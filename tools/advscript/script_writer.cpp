@@ -353,7 +353,7 @@ Bytes WriteScript(const std::vector<CScriptCommand>& records) {
     PutU32(out, r.next);
     for (uint32_t b : r.branch) PutU32(out, b);
     PutString(out, r.reservedText);
-    for (const std::string& s : r.sargs) PutString(out, s);
+    for (int i = 0; i < r.sargs.size(); ++i) PutString(out, r.sargs[i]);
   }
   return out;
 }

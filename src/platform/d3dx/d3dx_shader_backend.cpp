@@ -4,6 +4,8 @@
 
 #include "platform/d3dx/shader_executor.h"
 #include "platform/d3dx/shader_program.h"
+#include "platform/d3dx/tap_sum.h"
+#include "platform/raster/rasterizer.h"
 
 namespace d3dx {
 namespace {
@@ -23,17 +25,25 @@ void* CreateVertexProgram(const DWORD* declaration, const DWORD* function) {
   return p;
 }
 
+// A pixel program, and its taps when it is a weighted tap sum (tap_sum.h).
+struct PixelProgram {
+  shader::CShaderProgram program;
+  shader::TapSum taps;
+  bool tapSum = false;
+};
+
 void* CreatePixelProgram(const DWORD* function) {
-  auto* p = new shader::CShaderProgram;
-  if (!p->Decode(function, nullptr) || !p->IsPixelShader()) {
+  auto* p = new PixelProgram;
+  if (!p->program.Decode(function, nullptr) || !p->program.IsPixelShader()) {
     delete p;
     return nullptr;
   }
+  p->tapSum = shader::MatchTapSum(p->program, &p->taps);
   return p;
 }
 
 void DestroyVertexProgram(void* program) { delete static_cast<VertexProgram*>(program); }
-void DestroyPixelProgram(void* program) { delete static_cast<shader::CShaderProgram*>(program); }
+void DestroyPixelProgram(void* program) { delete static_cast<PixelProgram*>(program); }
 
 void RunVertexShader(const void* program, const float (*constants)[4], const d3d8::VertexShaderInput* inputs,
                      d3d8::VertexShaderOutput* outputs, int count) {
@@ -64,6 +74,12 @@ class CStageSampler final : public shader::IShaderSampler {
 
 void RunPixelShader(const void* program, const raster::PixelShaderContext& context, const raster::SpanInputs& in,
                     raster::SpanColor& out) {
+  const PixelProgram& p = *static_cast<const PixelProgram*>(program);
+  // The general span kernels run every program through the executor.
+  if (p.tapSum && raster::GetSpanKernels() != raster::SpanKernels::kGeneral) {
+    shader::RunTapSum(p.taps, context, in, out);
+    return;
+  }
   shader::PixelShaderInput input;
   input.count = in.count;
   for (int s = 0; s < raster::kMaxTexCoordSets; ++s)
@@ -76,7 +92,7 @@ void RunPixelShader(const void* program, const raster::PixelShaderContext& conte
   alignas(32) float colour[4][raster::kSpanWidth];
   float* rows[4] = {colour[0], colour[1], colour[2], colour[3]};
   static const float kNoConstants[1][4] = {};
-  shader::RunPixelProgram(*static_cast<const shader::CShaderProgram*>(program),
+  shader::RunPixelProgram(p.program,
                           context.constants != nullptr ? context.constants : kNoConstants,
                           context.constants != nullptr ? context.constantCount : 0, input, sampler, rows);
   for (int c = 0; c < 4; ++c)
@@ -84,7 +100,7 @@ void RunPixelShader(const void* program, const raster::PixelShaderContext& conte
 }
 
 uint32_t PixelProgramInputs(const void* program) {
-  return static_cast<const shader::CShaderProgram*>(program)->SpanInputMask();
+  return static_cast<const PixelProgram*>(program)->program.SpanInputMask();
 }
 
 const d3d8::ShaderBackend kBackend = {

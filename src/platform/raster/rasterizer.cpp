@@ -77,6 +77,7 @@ struct AttrSlot {
 struct DrawPlan {
   int attrCount = 0;
   AttrSlot attrs[kMaxAttr];
+  bool needDiffuse = true;
   bool needSpecular = false;
   bool needTemp = false;
   int activeStages = 0;
@@ -237,6 +238,7 @@ DrawPlan MakePlan(const DrawState& st) {
   DrawPlan p;
   for (int c = 0; c < 4; ++c) p.attrs[p.attrCount++].source = 4 + c;
   if (st.pixelShader) {
+    p.needDiffuse = (st.pixelInputs & (1u << 16)) != 0;
     p.needSpecular = (st.pixelInputs & (1u << 17)) != 0;
     if (p.needSpecular)
       for (int c = 0; c < 4; ++c) p.attrs[p.attrCount++].source = 8 + c;
@@ -432,8 +434,10 @@ class SpanRenderer {
     }
     for (int k = 0; k < m_plan.attrCount; ++k) {
       const int source = m_plan.attrs[k].source;
-      // Constant colours of the texture stages go straight to 8 bits (Shade).
+      // Constant colours of the texture stages go straight to 8 bits (Shade);
+      // a pixel program that does not read the diffuse colour goes without.
       if (t.constant[k + 1] && source < 12 && !m_st.pixelShader) continue;
+      if (source < 8 && !m_plan.needDiffuse) continue;
       float* row = SpanRow(m_in, source);
       float b = (float)(t.pc[k + 1] + t.pa[k + 1] * x + t.pb[k + 1] * y), s = (float)t.pa[k + 1];
       if (t.constant[k + 1]) {
@@ -602,7 +606,7 @@ class SpanRenderer {
 
   void Shade(const TriSetup& t, int x, int y, int n) {
     Interpolate(t, x, y, n);
-    ColorFromPlanes(t, 0, n, m_in.diffuse, m_diffuse);
+    if (m_plan.needDiffuse) ColorFromPlanes(t, 0, n, m_in.diffuse, m_diffuse);
     if (m_plan.needSpecular) ColorFromPlanes(t, 4, n, m_in.specular, m_specular);
     for (int s = 0; s < kMaxSamplers; ++s) {
       m_filter[s] = t.filter[s];
@@ -673,6 +677,24 @@ class SpanRenderer {
       if (any == 0) return;
       if (all == 255) blend = false;
     }
+    bool summed = false;
+    // ONE / ZERO is the source itself, and ONE / ONE a saturated sum (the
+    // general formula gives the same: round(255 (s + d) / 255) = s + d).
+    if (blend && m_st.srcBlend == kBlendOne && m_st.destBlend == kBlendZero) blend = false;
+    if (blend && m_st.srcBlend == kBlendOne && m_st.destBlend == kBlendOne && fast32) {
+      CopyShort(px, dst, (size_t)n * 4);
+      blend = false;
+      summed = true;
+      const uint32_t alphaOr = m_targetHasAlpha ? 0u : 0xFF000000u;
+      for (int i = 0; i < n; ++i) {
+        const uint32_t v = px[i] | alphaOr;
+        const uint32_t b = std::min<uint32_t>(255u, (v & 255) + s.c[kB][i]);
+        const uint32_t g = std::min<uint32_t>(255u, ((v >> 8) & 255) + s.c[kG][i]);
+        const uint32_t r = std::min<uint32_t>(255u, ((v >> 16) & 255) + s.c[kR][i]);
+        const uint32_t a = std::min<uint32_t>(255u, (v >> 24) + s.c[kA][i]);
+        px[i] = a << 24 | r << 16 | g << 8 | b;
+      }
+    }
     if (blend) {
       if (fast32)
         CopyShort(px, dst, (size_t)n * 4);
@@ -713,7 +735,7 @@ class SpanRenderer {
         }
       }
       Pack(out, px, n);
-    } else {
+    } else if (!summed) {
       Pack(s, px, n);
     }
     if (anyMasked) {

@@ -1,0 +1,224 @@
+#include "platform/d3dx/tap_sum.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/d3d8/shader_tokens.h"
+
+// The 32-byte vectors below never cross a call boundary (every helper is
+// inlined), so the ABI note about passing them does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace shader {
+namespace {
+
+bool Plain(const Operand& op) {
+  return op.modifier == D3DSPSM_NONE && op.swizzle[0] == 0 && op.swizzle[1] == 1 && op.swizzle[2] == 2 &&
+         op.swizzle[3] == 3;
+}
+
+bool IsR0(const Operand& op) { return op.type == D3DSPR_TEMP && op.number == 0 && !op.constant; }
+
+inline float ClampTo(float x, float lo, float hi) {
+  x = x < lo ? lo : x;
+  return x > hi ? hi : x;
+}
+
+}  // namespace
+
+bool MatchTapSum(const CShaderProgram& program, TapSum* taps) {
+  *taps = TapSum();
+  if (!program.IsPixelShader() || program.Minor() >= 4) return false;
+  const std::vector<Instruction>& code = program.Instructions();
+  unsigned loaded = 0;
+  size_t k = 0;
+  for (; k < code.size() && code[k].opcode == D3DSIO_TEX; ++k) {
+    const Operand& d = code[k].dst;
+    if (d.type != D3DSPR_TEXTURE || d.mask != 0xF || d.saturate || code[k].coissue) return false;
+    loaded |= 1u << d.number;
+  }
+  const size_t arithmetic = code.size() - k;
+  if (arithmetic < 1 || arithmetic > 4) return false;
+  for (size_t i = 0; k < code.size(); ++k, ++i) {
+    const Instruction& in = code[k];
+    const bool first = i == 0;
+    if (in.opcode != (first ? D3DSIO_MUL : D3DSIO_MAD) || in.coissue) return false;
+    if (!IsR0(in.dst) || in.dst.mask != 0xF || in.dst.saturate) return false;
+    const Operand& t = in.src[0];
+    const Operand& c = in.src[1];
+    if (t.type != D3DSPR_TEXTURE || !Plain(t) || !(loaded & (1u << t.number))) return false;
+    if (!c.constant || !Plain(c)) return false;
+    if (!first && (!IsR0(in.src[2]) || !Plain(in.src[2]))) return false;
+    taps->stage[i] = t.number;
+    taps->constant[i] = c.index;
+  }
+  taps->count = int(arithmetic);
+  return true;
+}
+
+namespace {
+
+typedef float F8 __attribute__((vector_size(32)));
+typedef int32_t I8 __attribute__((vector_size(32)));
+typedef uint32_t U8 __attribute__((vector_size(32)));
+
+inline __attribute__((always_inline)) F8 Clamp(F8 x, float lo, float hi) {
+  const F8 l = lo - F8{}, h = hi - F8{};
+  x = x < l ? l : x;
+  return x > h ? h : x;
+}
+
+// Texel indices along an axis of size texels for the coordinates c[0 .. n)
+// (the lanes up to the next multiple of 8 are computed and ignored).
+inline __attribute__((always_inline)) void Indices(const float* c, int n, int size, bool bounded, uint32_t mode, int* idx) {
+  const float scaled = float(size);
+  for (int i = 0; i < n; i += 8) {
+    F8 x;
+    std::memcpy(&x, c + i, sizeof x);
+    x = x * scaled;
+    if (!bounded) x = Clamp(x, -32000.0f, 32000.0f);
+    // Floor, as the sampler takes it: truncation, one less below a negative
+    // fraction (a lane's true comparison is -1).
+    const I8 t = __builtin_convertvector(x, I8);
+    I8 k = t + (x < __builtin_convertvector(t, F8));
+    if (mode == 1 && (size & (size - 1)) == 0) {
+      k &= size - 1;
+    } else if (mode != 1) {
+      const I8 zero = I8{}, top = (size - 1) - I8{};
+      k = k < zero ? zero : k;
+      k = k > top ? top : k;
+    }
+    std::memcpy(idx + i, &k, sizeof k);
+  }
+  if (mode == 1 && (size & (size - 1)) != 0) {
+    for (int i = 0; i < n; ++i) {
+      const int m = idx[i] % size;
+      idx[i] = m < 0 ? m + size : m;
+    }
+  }
+}
+
+// Lanes of n (n <= kSpanWidth) pixels of one texel tap, packed A8R8G8B8.
+// Point-sampled 32-bit textures are read here with the sampler's own rule
+// (texel floor of u * width by the same float steps, then the address mode);
+// every other case goes through SampleSpan.
+inline __attribute__((always_inline)) void ReadTap(const raster::Sampler& s, const float* u, const float* v, int n, uint32_t* texel) {
+  const raster::TextureView& t = s.view;
+  const uint32_t format = t.format;
+  const bool direct = s.filter != 2 && (format == 21 || format == 22) && t.bits != nullptr && t.width > 0 &&
+                      t.height > 0 && (s.addressU == 1 || s.addressU == 3) && (s.addressV == 1 || s.addressV == 3);
+  if (!direct) {
+    raster::SpanColor c;
+    raster::SampleSpan(s, u, v, n, c);
+    for (int i = 0; i < n; ++i)
+      texel[i] = uint32_t(c.c[raster::kA][i]) << 24 | uint32_t(c.c[raster::kR][i]) << 16 |
+                 uint32_t(c.c[raster::kG][i]) << 8 | c.c[raster::kB][i];
+    return;
+  }
+  alignas(32) int ix[raster::kSpanWidth], iy[raster::kSpanWidth];
+  Indices(u, n, t.width, s.bounded, s.addressU, ix);
+  Indices(v, n, t.height, s.bounded, s.addressV, iy);
+  const uint32_t alpha = format == 22 ? 0xFF000000u : 0u;
+  // A run of consecutive texels of one row (a pass across the rows reads
+  // whole rows) is a copy.
+  int diff = 0;
+  for (int i = 0; i < n; ++i) diff |= ((ix[i] - i) ^ ix[0]) | (iy[i] ^ iy[0]);
+  if (diff == 0) {
+    std::memcpy(texel, t.bits + size_t(iy[0]) * size_t(t.pitch) + size_t(ix[0]) * 4, size_t(n) * 4);
+    for (int i = 0; i < n; ++i) texel[i] |= alpha;
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    uint32_t value;
+    std::memcpy(&value, t.bits + size_t(iy[i]) * size_t(t.pitch) + size_t(ix[i]) * 4, 4);
+    texel[i] = value | alpha;
+  }
+}
+
+
+// Bounded: every weight is in [0, 1] and the weights of each channel sum to
+// less than 0.999, so no partial sum leaves [0, 1) and the clamps change
+// nothing.
+template <bool Bounded>
+inline __attribute__((always_inline)) void SumTaps(const TapSum& taps, const float (*weight)[4],
+                                                   const uint32_t (*texel)[raster::kSpanWidth + 16], int n,
+                                                   raster::SpanColor& out) {
+  constexpr int kLanes = 8;
+  const float scale = 1.0f / 255.0f;
+  for (int x = 0; x < n; x += kLanes) {
+    for (int c = 0; c < 4; ++c) {
+      const int shift = c == raster::kA ? 24 : c == raster::kR ? 16 : c == raster::kG ? 8 : 0;
+      F8 acc = F8{};
+      for (int k = 0; k < taps.count; ++k) {
+        U8 t;
+        std::memcpy(&t, texel[k] + x, sizeof t);
+        const F8 value = __builtin_convertvector(I8((t >> shift) & 255u), F8) * scale;
+        const F8 product = value * weight[k][c];
+        acc = k == 0 ? product : product + acc;
+        if (!Bounded) acc = Clamp(acc, -1.0f, 1.0f);
+      }
+      if (!Bounded) acc = Clamp(acc, 0.0f, 1.0f);
+      const I8 q = __builtin_convertvector(acc * 255.0f + 0.5f, I8);
+      for (int i = 0; i < kLanes; ++i) out.c[c][x + i] = uint16_t(q[i]);
+    }
+  }
+}
+
+inline __attribute__((always_inline)) void Run(const TapSum& taps, const raster::PixelShaderContext& context,
+                                               const raster::SpanInputs& in, raster::SpanColor& out) {
+  const int n = in.count;
+  alignas(64) uint32_t texel[4][raster::kSpanWidth + 16];
+  float weight[4][4];
+  for (int k = 0; k < taps.count; ++k) {
+    const int stage = taps.stage[k], reg = taps.constant[k];
+    for (int c = 0; c < 4; ++c)
+      weight[k][c] = context.constants != nullptr && reg < context.constantCount
+                         ? ClampTo(context.constants[reg][c], -1.0f, 1.0f)
+                         : 0.0f;
+    const raster::Sampler* s = stage < raster::kMaxSamplers ? context.samplers[stage] : nullptr;
+    if (s != nullptr) {
+      ReadTap(*s, in.tex[stage][0], in.tex[stage][1], n, texel[k]);
+    } else {
+      // An unbound stage reads opaque white (255 / 255 is exactly 1).
+      for (int i = 0; i < n; ++i) texel[k][i] = 0xFFFFFFFFu;
+    }
+    for (int i = n; i < raster::kSpanWidth + 16; ++i) texel[k][i] = 0;
+  }
+  bool bounded = true;
+  for (int c = 0; c < 4; ++c) {
+    float sum = 0.0f;
+    for (int k = 0; k < taps.count; ++k) {
+      bounded = bounded && weight[k][c] >= 0.0f && weight[k][c] <= 1.0f;
+      sum += weight[k][c];
+    }
+    bounded = bounded && sum < 0.999f;
+  }
+  if (bounded)
+    SumTaps<true>(taps, weight, texel, n, out);
+  else
+    SumTaps<false>(taps, weight, texel, n, out);
+}
+
+// The same compiled for AVX2 and for the build's baseline.
+__attribute__((noinline, target("avx2"))) void RunAvx2(const TapSum& taps, const raster::PixelShaderContext& context,
+                                                         const raster::SpanInputs& in, raster::SpanColor& out) {
+  Run(taps, context, in, out);
+}
+__attribute__((noinline)) void RunBaseline(const TapSum& taps, const raster::PixelShaderContext& context,
+                                           const raster::SpanInputs& in, raster::SpanColor& out) {
+  Run(taps, context, in, out);
+}
+
+const bool g_avx2 = __builtin_cpu_supports("avx2") != 0;
+
+}  // namespace
+
+void RunTapSum(const TapSum& taps, const raster::PixelShaderContext& context, const raster::SpanInputs& in,
+               raster::SpanColor& out) {
+  if (g_avx2)
+    RunAvx2(taps, context, in, out);
+  else
+    RunBaseline(taps, context, in, out);
+}
+
+}  // namespace shader

@@ -1,0 +1,35 @@
+// Weighted tap sums: pixel programs of the form
+//   tex t0 .. tex t3
+//   mul r0, tA, cA
+//   mad r0, tB, cB, r0   (and so on, at most four taps)
+// which the texture filter's blur passes use. They are recognised when a
+// program is made and then run without the general executor, with the same
+// arithmetic in the same order (so the same pixels): each tap read as
+// texel / 255, multiplied by its constant (clamped to [-1, 1]), the partial
+// sums clamped to the register range [-1, 1], r0 clamped to [0, 1] at the end.
+//
+// The functions keep no state; raster threads run them on different spans at
+// once.
+#pragma once
+
+#include "platform/d3dx/shader_program.h"
+#include "platform/raster/span.h"
+
+namespace shader {
+
+struct TapSum {
+  int count = 0;
+  int stage[4] = {};     // texture register, stage and coordinate set of tap k
+  int constant[4] = {};  // constant register weighing tap k
+};
+
+// True, with the taps in program order, when program is a weighted tap sum
+// of ps.1.0 - 1.3 with plain operands (no modifier, swizzle, mask or
+// saturation); false for any other program.
+bool MatchTapSum(const CShaderProgram& program, TapSum* taps);
+
+// The program's r0 over the span as 0..255 colours, as RunPixelShader gives.
+void RunTapSum(const TapSum& taps, const raster::PixelShaderContext& context, const raster::SpanInputs& in,
+               raster::SpanColor& out);
+
+}  // namespace shader
