@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game/game_app.h"
+#include "scenes/game_scene_factory.h"
 #include "platform/win32/file_api.h"
 
 namespace {
@@ -48,5 +49,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   win32::SetCommandLineFromArgs(argc, argv);
+  InstallGameScenes();
   return GameWinMain(ProgramInstance(), nullptr, GetCommandLineA(), kShowNormal);
 }

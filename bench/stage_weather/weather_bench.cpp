@@ -36,7 +36,7 @@ struct Weather {
     // Small parts: a maximum of 300 at scales up to 20 would cover the
     // screen many times over; the field's own scales are kept.
     parts->Create(40, 0, 300, true);
-    if (!rain->GetDropPicture(0).IsValid() || !parts->GetPicture(0).IsValid()) device = nullptr;
+    if (!rain->GetDropPicture().IsValid() || !parts->GetPicture(0).IsValid()) device = nullptr;
   }
 };
 
@@ -64,7 +64,7 @@ void RainFrameOneDrawEach(benchmark::State& state) {
     w.device->SetTextureFilter(0, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
     for (const RainDrop& d : w.rain->GetDrops()) {
       const D3DMATRIX m = CRainBase::StreakMatrix(d.drawX, d.drawY, d.direction, 64);
-      w.rain->GetDropPicture(d.picture).DrawTransformedImage(&m, 0, 0, 0x80C8C8C8u);
+      w.rain->GetDropPicture().DrawTransformedImage(&m, 0, 0, 0x80C8C8C8u);
     }
     w.device->SetTextureFilter(0, D3DTEXF_POINT, D3DTEXF_POINT);
   });

@@ -49,8 +49,7 @@ bool CAdvSoundChannels::IsChannel(const char* caller, int32_t kind, int32_t slot
 }
 
 int32_t CAdvSoundChannels::ConfigValue(size_t index) {
-  if (m_pSystemData == nullptr || index >= m_pSystemData->ConfigData.size()) return 0;
-  return m_pSystemData->ConfigData[index];
+  return m_pSystemData != nullptr ? m_pSystemData->GetConfig(int64_t(index)) : 0;
 }
 
 int32_t CAdvSoundChannels::EffectiveVolume(int32_t kind, int32_t slot) {
@@ -60,7 +59,7 @@ int32_t CAdvSoundChannels::EffectiveVolume(int32_t kind, int32_t slot) {
   if (kind == kSoundKindSe) return ClampVolume(ConfigValue(kSeVolume) * v / 100);
   int32_t type = m_pSystemData != nullptr ? m_pSystemData->GetVoiceType(r.m_FileName) : 0;
   const int64_t entry = int64_t(kVoiceTypeVolumes) + type;
-  if (m_pSystemData != nullptr && (entry < 0 || entry >= int64_t(m_pSystemData->ConfigData.size()))) {
+  if (m_pSystemData != nullptr && !m_pSystemData->IsConfigIndex(entry)) {
     // The type comes from voice_type.ini unchecked.
     LogPrintf("CAdvSoundChannels::SetVolume() ボイスタイプが範囲外です。[%s][type:%d]", r.m_FileName.c_str(), type);
     type = 0;

@@ -27,11 +27,8 @@ void ApplyMessageTextStyle(CTextSprite* sprite, const CMessageTextStyle& s) {
 
 int32_t ReadConfigValue(const CSystemData* systemData, int32_t index, const char* where) {
   if (!systemData) return 0;
-  if (index < 0 || size_t(index) >= systemData->ConfigData.size()) {
-    LogPrintf("%s 設定番号が範囲外です[Index:%d]", where, index);
-    return 0;
-  }
-  return systemData->ConfigData[size_t(index)];
+  if (!systemData->IsConfigIndex(index)) LogPrintf("%s 設定番号が範囲外です[Index:%d]", where, index);
+  return systemData->GetConfig(index);
 }
 
 namespace {
@@ -40,11 +37,11 @@ namespace {
 // type without an entry reads type 0's.
 int32_t TypeVolume(const CSystemData* systemData, int32_t type) {
   const int64_t index = int64_t(kVoiceTypeVolumes) + type;
-  if (index < kVoiceTypeVolumes || uint64_t(index) >= systemData->ConfigData.size()) {
+  if (index < kVoiceTypeVolumes || !systemData->IsConfigIndex(index)) {
     LogPrintf("CMessageText::PlayVoice() ボイスタイプが範囲外のため0とします[Type:%d]", type);
-    return systemData->ConfigData[kVoiceTypeVolumes];
+    return systemData->GetConfig(kVoiceTypeVolumes);
   }
-  return systemData->ConfigData[size_t(index)];
+  return systemData->GetConfig(index);
 }
 
 }  // namespace

@@ -462,8 +462,7 @@ void CMessageWindowPanel::SwitchCaption(int32_t c) {
 // ---- frame --------------------------------------------------------------------
 
 int32_t CMessageWindowPanel::ConfigValue(int32_t index, int32_t fallback) const {
-  if (!m_pSystemData || index < 0 || size_t(index) >= m_pSystemData->ConfigData.size()) return fallback;
-  return m_pSystemData->ConfigData[size_t(index)];
+  return m_pSystemData ? m_pSystemData->GetConfig(index, fallback) : fallback;
 }
 
 void CMessageWindowPanel::Update() {

@@ -30,19 +30,6 @@ enum : int32_t {
   kAuraShow = 88,
 };
 
-// Fixed layers of the commands whose objects are prefetched.
-enum : int32_t {
-  kBackgroundLayer = 100,
-  kCentreLayer = 200,
-  kRightLayer = 300,
-  kLeftLayer = 400,
-  kRainExLayer = 9996,
-  kRainLayer = 9997,
-  kPartsLayer = 9998,
-  kNoiseLayer = 10000,
-  kEffectLayer = 100001,
-};
-
 constexpr int32_t kWithNextTransition = 0;
 constexpr int32_t kSoundBgm = 0;
 constexpr int32_t kSoundSe = 1;

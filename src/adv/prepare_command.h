@@ -17,7 +17,31 @@
 // them. Window thread only.
 #pragma once
 
+#include <cstdint>
+
 #include "adv/script_command.h"
 #include "adv/script_player_part.h"
 
 void PrepareCommand(const CScriptCommand* record, IScriptPlayer* player);
+
+// The pre-step, then fn(*record, player) when both are there: the run of
+// every translator.
+template <class Fn>
+void PrepareAndRun(const CScriptCommand* record, IScriptPlayer* player, Fn fn) {
+  PrepareCommand(record, player);
+  if (record != nullptr && player != nullptr) fn(*record, player);
+}
+
+// The fixed layers of the commands (the look-ahead prefetches their objects).
+enum : int32_t {
+  kBackgroundLayer = 100,
+  kCentreLayer = 200,
+  kRightLayer = 300,
+  kLeftLayer = 400,
+  kRainExLayer = 9996,
+  kRainLayer = 9997,
+  kPartsLayer = 9998,
+  kSpecialLayer = 9999,
+  kNoiseLayer = 10000,
+  kEffectLayer = 100001,
+};

@@ -14,20 +14,6 @@
 
 namespace script_commands {
 
-// Fixed layers of the commands.
-enum : int32_t {
-  kBackgroundLayer = 100,
-  kCentreLayer = 200,
-  kRightLayer = 300,
-  kLeftLayer = 400,
-  kRainExLayer = 9996,
-  kRainLayer = 9997,
-  kPartsLayer = 9998,
-  kSpecialLayer = 9999,
-  kNoiseLayer = 10000,
-  kEffectLayer = 100001,
-};
-
 constexpr bool kNow = true;
 constexpr bool kWithNextTransition = false;
 
@@ -35,16 +21,15 @@ constexpr bool kWithNextTransition = false;
 // player (a stand-in gets the pre-step only); answers result either way.
 template <class Fn>
 int Run(const CScriptCommand* record, IScriptPlayer* owner, int result, Fn fn) {
-  PrepareCommand(record, owner);
-  CScriptPlayer* player = owner != nullptr ? owner->GetScriptPlayer() : nullptr;
-  if (record != nullptr && player != nullptr) fn(*record, *player);
+  PrepareAndRun(record, owner, [&](const CScriptCommand& r, IScriptPlayer* o) {
+    if (CScriptPlayer* player = o->GetScriptPlayer()) fn(r, *player);
+  });
   return result;
 }
 
 // ConfigData[index], 0 past its end.
 inline int32_t Config(CScriptPlayer& player, size_t index) {
-  const std::vector<int32_t>& c = player.GetSystemData()->ConfigData;
-  return index < c.size() ? c[index] : 0;
+  return player.GetSystemData()->GetConfig(int64_t(index));
 }
 
 inline bool IsEffectsOn(CScriptPlayer& player) { return Config(player, 1) != 0; }

@@ -60,10 +60,7 @@ CScriptPlayer::~CScriptPlayer() {
   delete m_pCommandControl;
 }
 
-int32_t CScriptPlayer::ConfigValue(size_t index) const {
-  const std::vector<int32_t>& c = m_pSystemData->ConfigData;
-  return index < c.size() ? c[index] : 0;
-}
+int32_t CScriptPlayer::ConfigValue(size_t index) const { return m_pSystemData->GetConfig(int64_t(index)); }
 
 bool CScriptPlayer::IsEffectsOn() const { return ConfigValue(1) != 0; }
 

@@ -28,8 +28,7 @@ void PlaySound(IAdvSoundChannels* channels, int32_t kind, int32_t slot, const CS
 // owner; answers kCommandContinue.
 template <class Fn>
 int Run(const CScriptCommand* record, IScriptPlayer* player, Fn fn) {
-  PrepareCommand(record, player);
-  if (record != nullptr && player != nullptr) fn(*record, player, player->GetSoundChannels());
+  PrepareAndRun(record, player, [&](const CScriptCommand& r, IScriptPlayer* p) { fn(r, p, p->GetSoundChannels()); });
   return kCommandContinue;
 }
 

@@ -121,6 +121,13 @@ class CSystemData : public ISerializable {
   const std::vector<SoundViewEntry>& GetSoundViewTable() const { return m_SoundTable; }
   const std::vector<VoiceTypeEntry>& GetVoiceTypeTable() const { return m_VoiceTypeTable; }
 
+  // Whether ConfigData holds the index; ConfigData[index], or fallback for an
+  // index it does not hold.
+  bool IsConfigIndex(int64_t index) const { return index >= 0 && uint64_t(index) < ConfigData.size(); }
+  int32_t GetConfig(int64_t index, int32_t fallback = 0) const {
+    return IsConfigIndex(index) ? ConfigData[size_t(index)] : fallback;
+  }
+
   std::vector<int32_t> ConfigData;
   std::vector<int32_t> GlobalData;
   std::vector<std::string> GlobalString;

@@ -25,6 +25,15 @@ D3DMATRIX* MatrixScaling(D3DMATRIX* out, float sx, float sy, float sz) {
   return MatrixSet(out, sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, sz, 0, 0, 0, 0, 1);
 }
 
+D3DMATRIX* MatrixCentreZoom(D3DMATRIX* out, int w, int h, float s) {
+  D3DMATRIX toCentre, scale, back, step;
+  MatrixTranslation(&toCentre, -float(w) / 2.0f, -float(h) / 2.0f, 0.0f);
+  MatrixScaling(&scale, s, s, 0.0f);
+  MatrixTranslation(&back, float(w) / 2.0f, float(h) / 2.0f, 0.0f);
+  MultiplyMatrix(&step, &toCentre, &scale);
+  return MultiplyMatrix(out, &step, &back);
+}
+
 D3DMATRIX* MatrixRotation(D3DMATRIX* out, float x, float y, float z) {
   D3DXMATRIX temp;
   D3DXMatrixRotationYawPitchRoll(&temp, y, x, z);

@@ -11,6 +11,9 @@ D3DMATRIX* MatrixSet(D3DMATRIX* out, float m11, float m12, float m13, float m14,
 D3DMATRIX* MatrixIdentity(D3DMATRIX* out);
 D3DMATRIX* MatrixTranslation(D3DMATRIX* out, float x, float y, float z);
 D3DMATRIX* MatrixScaling(D3DMATRIX* out, float sx, float sy, float sz);
+// T(-w/2, -h/2) x scale(s, s, 0) x T(w/2, h/2): a zoom by s about the centre
+// of a w x h screen.
+D3DMATRIX* MatrixCentreZoom(D3DMATRIX* out, int w, int h, float s);
 // Yaw y, pitch x, roll z (radians).
 D3DMATRIX* MatrixRotation(D3DMATRIX* out, float x, float y, float z);
 // out = a x b; out may be a or b.

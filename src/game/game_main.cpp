@@ -1,5 +1,7 @@
 #include "game/game_main.h"
 
+#include <memory>
+
 #include "app/app_environment.h"
 #include "app/scene_controller.h"
 #include "app/script_tool_link.h"
@@ -8,7 +10,6 @@
 #include "foundation/thread_registry.h"
 #include "game/debug_info_overlay.h"
 #include "game/game_actions.h"
-#include "game/game_scene_factory.h"
 #include "game/game_test_hooks.h"
 #include "image/d3d_texture.h"
 #include "adv/script_player.h"
@@ -31,10 +32,15 @@ const int kToolStartScene = 1;
 const uint32_t kInputLockFrames = 2;
 
 GameFrameHook g_FrameHook = nullptr;
+GameSceneMaker g_SceneMaker = nullptr;
+GameSceneFactoryMaker g_SceneFactoryMaker = nullptr;
 
 }  // namespace
 
 void SetGameFrameHook(GameFrameHook hook) { g_FrameHook = hook; }
+void SetGameSceneMaker(GameSceneMaker maker) { g_SceneMaker = maker; }
+GameSceneMaker GetGameSceneMaker() { return g_SceneMaker; }
+void SetGameSceneFactoryMaker(GameSceneFactoryMaker maker) { g_SceneFactoryMaker = maker; }
 
 CGameMain::CGameMain()
     : m_pSceneController(nullptr),
@@ -121,6 +127,13 @@ void CGameMain::Main() {
     return;
   }
 
+  std::unique_ptr<ISceneFactory> sceneFactory(g_SceneFactoryMaker ? g_SceneFactoryMaker(this) : nullptr);
+  if (!sceneFactory) {
+    LogPrintf("CGameMain::Main() シーンファクトリがないため終了します");
+    RequestStop();
+    return;
+  }
+
   CDebugInfoOverlay* overlay = GetSettings().GetInt("DebugMode") != 0 ? new CDebugInfoOverlay : nullptr;
   // The stages' transiter and motion blur come from the transition library; the
   // provider outlives the controller and its stages.
@@ -130,10 +143,9 @@ void CGameMain::Main() {
   // save thumbnail, motion blur) through the image layer's factory.
   InstallD3DTextureFactory();
   {
-    CGameSceneFactory sceneFactory(this);
     CTransitionFactory transitionFactory;
     CSceneController controller;
-    controller.SetSceneFactory(&sceneFactory);
+    controller.SetSceneFactory(sceneFactory.get());
     controller.SetTransitionFactory(&transitionFactory);
     m_pSceneController = &controller;
 

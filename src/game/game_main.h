@@ -10,6 +10,11 @@
 // device before the sounds below are built and releases it after they are
 // gone; without a device (or without the files) the sounds stay silent.
 //
+// The main loop makes its scenes through a factory that the program installs
+// with SetGameSceneFactoryMaker (the game's scenes sit above this library:
+// InstallGameScenes in src/scenes); without one the loop logs it and ends the
+// run.
+//
 // When the window has no usable Direct3D device at the start of the loop (the
 // device creation failed, e.g. for a 0 x 0 window), the loop logs it and ends
 // the run: nothing could ever be drawn.
@@ -31,6 +36,7 @@
 
 class CSceneController;
 class CScriptPlayer;
+class ISceneFactory;
 class CStageObject;
 class CDebugInfoOverlay;
 
@@ -97,3 +103,8 @@ class CGameMain : public CMainLoopBase, public IWindowMessageListener {
   void InactiveFrame();
   void DrawFrame(CDebugInfoOverlay* overlay);
 };
+
+// Makes the main loop's scene factory for a main object; the loop deletes it
+// when it ends. Set before the loop starts; null removes it.
+typedef ISceneFactory* (*GameSceneFactoryMaker)(CGameMain* owner);
+void SetGameSceneFactoryMaker(GameSceneFactoryMaker maker);

@@ -10,6 +10,7 @@
 #include "foundation/matrix.h"
 #include "image/image_cache.h"
 #include "image/tiled_texture_image.h"
+#include "ui/ui_colour.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ constexpr uint32_t kSpawnChance = 1000;
 constexpr int kParticlesPerCount = 20;
 constexpr float kImageSpeedFactor[CSandboxParticleSprite::kImageCount] = {1.2f, 1.1f, 1.0f, 0.9f, 0.8f};
 constexpr float kDegree = 3.14159265358979323846f / 180.0f;
-
-D3DCOLOR BrightColour(int bright) { return D3DCOLOR(uint32_t(bright) << 24 | 0xFFFFFFu); }
 
 // The next output modulo n as a float (0 for n = 0).
 float R(CRandom& random, uint32_t n) { return float(random.Random(n)); }
@@ -58,7 +57,7 @@ void CSandboxSprite::Draw() {
   D3DMATRIX m = m_Transform.MatrixAt(m_X, m_Y);
   CD3DDevice* device = m_Linear ? GetD3DDevice() : nullptr;
   if (device) device->SetTextureFilter(0, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
-  m_pImage->DrawTransformedImage(&m, 0.0f, 0.0f, BrightColour(m_Bright));
+  m_pImage->DrawTransformedImage(&m, 0.0f, 0.0f, AlphaColour(m_Bright));
   if (device) device->SetTextureFilter(0, D3DTEXF_POINT, D3DTEXF_POINT);
 }
 
@@ -155,6 +154,6 @@ void CSandboxParticleSprite::Draw() {
     if (!p.alive || p.dead || !image) continue;
     D3DMATRIX m;
     MatrixScaling(&m, p.scale, p.scale, 0.0f);
-    image->DrawTransformedImageAdd(&m, p.x, p.y, BrightColour(m_Bright));
+    image->DrawTransformedImageAdd(&m, p.x, p.y, AlphaColour(m_Bright));
   }
 }

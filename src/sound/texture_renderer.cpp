@@ -61,7 +61,7 @@ HRESULT CTextureRenderer::SetMediaType(const CMediaType* type) {
   }
   m_VideoWidth = int(width);
   m_VideoHeight = int(height);
-  m_SourcePitch = (m_VideoWidth * 3 + 3) & ~3;
+  m_SourcePitch = DibPitch(m_VideoWidth, 24);
   // A frame is drawn as one texture: a movie wider or taller than 1024 takes
   // the device's largest.
   m_Textures[0].CreateUpToDeviceMaximum(m_VideoWidth, m_VideoHeight, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);

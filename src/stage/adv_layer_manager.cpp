@@ -29,61 +29,6 @@ namespace {
 constexpr int32_t kLowestPriority = -2;
 constexpr DWORD kPassPause = 5;
 
-CLayerRecord ImageParams(const std::string& file) {
-  CLayerRecord r;
-  r.m_Name = file;
-  return r;
-}
-
-CLayerRecord FrameAnimParams(const std::string& file, int frameCount, int speed, bool crossFade) {
-  CLayerRecord r;
-  r.m_Name = file;
-  r.m_AnimParam1 = frameCount;
-  r.m_AnimParam2 = speed;
-  r.m_AnimFlag = crossFade;
-  return r;
-}
-
-CLayerRecord PartsParams(int speed, int rotation, int maximum) {
-  CLayerRecord r;
-  r.m_PartsParams[0] = speed;
-  r.m_PartsParams[1] = rotation;
-  r.m_PartsParams[2] = maximum;
-  return r;
-}
-
-CLayerRecord RainParams(int speed, int rotation, int maximum) {
-  CLayerRecord r;
-  r.m_RainParams[0] = speed;
-  r.m_RainParams[1] = rotation;
-  r.m_RainParams[2] = maximum;
-  return r;
-}
-
-CLayerRecord RainExParams(int speed, int second, int maximum, int x, int y) {
-  CLayerRecord r;
-  r.m_RainExParams[0] = speed;
-  r.m_RainExParams[1] = second;
-  r.m_RainExParams[2] = maximum;
-  r.m_RainExPair = POINT{x, y};
-  return r;
-}
-
-CLayerRecord AuraParams(const std::string& file, int colourMode) {
-  CLayerRecord r;
-  r.m_Name = file;
-  r.m_AuraParam = colourMode;
-  return r;
-}
-
-CLayerRecord EffectParams(int sequence, int a, int b) {
-  CLayerRecord r;
-  r.m_EffectParams[0] = sequence;
-  r.m_EffectParams[1] = a;
-  r.m_EffectParams[2] = b;
-  return r;
-}
-
 }  // namespace
 
 CAdvLayerManager::CAdvLayerManager(CSystemData* systemData, CImageCache* imageCache)
@@ -118,71 +63,38 @@ bool CAdvLayerManager::StageId(int layer, int* id, const char* caller) {
 
 CScriptObject* CAdvLayerManager::CreateByKind(int kind, const CLayerRecord& p) {
   switch (kind) {
-    case kRequestImage: {
-      auto* o = new CImageObject;
-      o->SetConfig(m_pSystemData);
-      o->SetOwner(this);
-      if (o->Load(p.m_Name)) return o;
-      delete o;
-      return nullptr;
-    }
-    case kRequestFrameAnim: {
-      auto* o = new CFrameAnimObject;
-      o->SetConfig(m_pSystemData);
-      o->SetOwner(this);
-      if (o->Load(p.m_Name, p.m_AnimParam1, p.m_AnimFlag)) {
+    case kRequestImage:
+      return Made(new CImageObject, [&](auto* o) { return o->Load(p.m_Name); });
+    case kRequestFrameAnim:
+      return Made(new CFrameAnimObject, [&](auto* o) {
+        if (!o->Load(p.m_Name, p.m_AnimParam1, p.m_AnimFlag)) return false;
         o->SetSpeed(p.m_AnimParam2);
-        return o;
-      }
-      delete o;
-      return nullptr;
-    }
-    case kRequestParts: {
-      auto* o = new CPartsObject;
-      o->SetConfig(m_pSystemData);
-      o->SetOwner(this);
-      o->Create(p.m_PartsParams[0], p.m_PartsParams[1], p.m_PartsParams[2], true);
-      return o;
-    }
-    case kRequestRain: {
-      auto* o = new CRainObject;
-      o->SetConfig(m_pSystemData);
-      o->SetOwner(this);
-      o->Create(p.m_RainParams[0], p.m_RainParams[1], p.m_RainParams[2], true);
-      return o;
-    }
-    case kRequestRainEx: {
-      auto* o = new CRainExObject;
-      o->SetConfig(m_pSystemData);
-      o->SetOwner(this);
-      o->Create(p.m_RainExParams[0], p.m_RainExParams[1], p.m_RainExParams[2], p.m_RainExPair.x, p.m_RainExPair.y,
-                true);
-      return o;
-    }
-    case kRequestAura: {
-      auto* o = new CAuraObject;
-      o->SetConfig(m_pSystemData);
-      o->SetOwner(this);
-      if (o->Create(p.m_Name, p.m_AuraParam)) return o;
-      delete o;
-      return nullptr;
-    }
-    case kRequestEffect: {
-      auto* o = new CEffectObject;
-      o->SetConfig(m_pSystemData);
-      o->SetOwner(this);
-      if (o->StartSequence(p.m_EffectParams[0], p.m_EffectParams[1], p.m_EffectParams[2])) return o;
-      delete o;
-      return nullptr;
-    }
-    case kRequestMovie: {
-      auto* o = new CMovieObject;
-      o->SetConfig(m_pSystemData);
-      o->SetOwner(this);
-      if (o->Create(p.m_Name.c_str())) return o;
-      delete o;
-      return nullptr;
-    }
+        return true;
+      });
+    case kRequestParts:
+      return Made(new CPartsObject, [&](auto* o) {
+        o->Create(p.m_PartsParams[0], p.m_PartsParams[1], p.m_PartsParams[2], true);
+        return true;
+      });
+    case kRequestRain:
+      return Made(new CRainObject, [&](auto* o) {
+        o->Create(p.m_RainParams[0], p.m_RainParams[1], p.m_RainParams[2], true);
+        return true;
+      });
+    case kRequestRainEx:
+      return Made(new CRainExObject, [&](auto* o) {
+        o->Create(p.m_RainExParams[0], p.m_RainExParams[1], p.m_RainExParams[2], p.m_RainExPair.x, p.m_RainExPair.y,
+                  true);
+        return true;
+      });
+    case kRequestAura:
+      return Made(new CAuraObject, [&](auto* o) { return o->Create(p.m_Name, p.m_AuraParam); });
+    case kRequestEffect:
+      return Made(new CEffectObject, [&](auto* o) {
+        return o->StartSequence(p.m_EffectParams[0], p.m_EffectParams[1], p.m_EffectParams[2]);
+      });
+    case kRequestMovie:
+      return Made(new CMovieObject, [&](auto* o) { return o->Create(p.m_Name.c_str()); });
     case kRequestTextAnim:
       return Made(new CTextAnimObject, [&](auto* o) { return o->Load(p.m_Name, p.m_AnimParam2, p.m_AnimFlag); });
     case kRequestColorRect:
@@ -205,17 +117,6 @@ CScriptObject* CAdvLayerManager::CreateByKind(int kind, const CLayerRecord& p) {
       LogPrintf("CAdvLayerManager::Create() kind not built[kind:%d]", kind);
       return nullptr;
   }
-}
-
-CScriptObject* CAdvLayerManager::CreateImage(const std::string& file) {
-  CLockScope lock(m_Lock);
-  return CreateByKind(kRequestImage, ImageParams(file));
-}
-
-CScriptObject* CAdvLayerManager::CreateFrameAnim(const std::string& file, int frameCount, int speed,
-                                                 bool crossFade) {
-  CLockScope lock(m_Lock);
-  return CreateByKind(kRequestFrameAnim, FrameAnimParams(file, frameCount, speed, crossFade));
 }
 
 bool CAdvLayerManager::SameParams(int kind, const CLayerRecord& a, const CLayerRecord& b) {
@@ -344,41 +245,6 @@ bool CAdvLayerManager::Prefetch(int kind, const CLayerRecord& params) {
   return true;
 }
 
-bool CAdvLayerManager::PrefetchImage(int, int, const std::string& file) {
-  return Prefetch(kRequestImage, ImageParams(file));
-}
-
-bool CAdvLayerManager::PrefetchFrameAnim(int, int, const std::string& file, int frameCount, int speed,
-                                         bool crossFade) {
-  return Prefetch(kRequestFrameAnim, FrameAnimParams(file, frameCount, speed, crossFade));
-}
-
-bool CAdvLayerManager::PrefetchNoise(int, int, int width, int height) {
-  CLayerRecord r;
-  r.m_Size = POINT{width, height};
-  return Prefetch(kRequestNoise, r);
-}
-
-bool CAdvLayerManager::PrefetchParts(int, int, int speed, int rotation, int maximum, bool) {
-  return Prefetch(kRequestParts, PartsParams(speed, rotation, maximum));
-}
-
-bool CAdvLayerManager::PrefetchRain(int, int, int speed, int rotation, int maximum, bool) {
-  return Prefetch(kRequestRain, RainParams(speed, rotation, maximum));
-}
-
-bool CAdvLayerManager::PrefetchRainEx(int, int, int speed, int second, int maximum, int x, int y, bool) {
-  return Prefetch(kRequestRainEx, RainExParams(speed, second, maximum, x, y));
-}
-
-bool CAdvLayerManager::PrefetchAura(int, int, const std::string& file, int colourMode) {
-  return Prefetch(kRequestAura, AuraParams(file, colourMode));
-}
-
-bool CAdvLayerManager::PrefetchEffect(int, int, int sequence, int a, int b) {
-  return Prefetch(kRequestEffect, EffectParams(sequence, a, b));
-}
-
 bool CAdvLayerManager::Show(int layer, bool now, int kind, const CLayerRecord& params) {
   int id = 0;
   if (!StageId(layer, &id, "Show")) return false;
@@ -403,60 +269,6 @@ bool CAdvLayerManager::Show(int layer, bool now, int kind, const CLayerRecord& p
   DropRecord(layer);
   m_LayerState.m_Records.push_back(record);
   return now ? m_Stage.AddNow(object, id, true) : m_Stage.Add(object, id, true);
-}
-
-bool CAdvLayerManager::ShowImage(int layer, bool now, const std::string& file) {
-  return Show(layer, now, kRequestImage, ImageParams(file));
-}
-
-CScriptObject* CAdvLayerManager::CreateParts(int speed, int rotation, int maximum) {
-  CLockScope lock(m_Lock);
-  return CreateByKind(kRequestParts, PartsParams(speed, rotation, maximum));
-}
-
-CScriptObject* CAdvLayerManager::CreateRain(int speed, int rotation, int maximum) {
-  CLockScope lock(m_Lock);
-  return CreateByKind(kRequestRain, RainParams(speed, rotation, maximum));
-}
-
-CScriptObject* CAdvLayerManager::CreateRainEx(int speed, int second, int maximum, int x, int y) {
-  CLockScope lock(m_Lock);
-  return CreateByKind(kRequestRainEx, RainExParams(speed, second, maximum, x, y));
-}
-
-CScriptObject* CAdvLayerManager::CreateAura(const std::string& file, int colourMode) {
-  CLockScope lock(m_Lock);
-  return CreateByKind(kRequestAura, AuraParams(file, colourMode));
-}
-
-CScriptObject* CAdvLayerManager::CreateEffect(int sequence, int a, int b) {
-  CLockScope lock(m_Lock);
-  return CreateByKind(kRequestEffect, EffectParams(sequence, a, b));
-}
-
-bool CAdvLayerManager::ShowParts(int layer, bool now, int speed, int rotation, int maximum) {
-  return Show(layer, now, kRequestParts, PartsParams(speed, rotation, maximum));
-}
-
-bool CAdvLayerManager::ShowRain(int layer, bool now, int speed, int rotation, int maximum) {
-  return Show(layer, now, kRequestRain, RainParams(speed, rotation, maximum));
-}
-
-bool CAdvLayerManager::ShowRainEx(int layer, bool now, int speed, int second, int maximum, int x, int y) {
-  return Show(layer, now, kRequestRainEx, RainExParams(speed, second, maximum, x, y));
-}
-
-bool CAdvLayerManager::ShowAura(int layer, bool now, const std::string& file, int colourMode) {
-  return Show(layer, now, kRequestAura, AuraParams(file, colourMode));
-}
-
-bool CAdvLayerManager::ShowEffect(int layer, bool now, int sequence, int a, int b) {
-  return Show(layer, now, kRequestEffect, EffectParams(sequence, a, b));
-}
-
-bool CAdvLayerManager::ShowFrameAnim(int layer, bool now, const std::string& file, int frameCount, int speed,
-                                     bool crossFade) {
-  return Show(layer, now, kRequestFrameAnim, FrameAnimParams(file, frameCount, speed, crossFade));
 }
 
 void CAdvLayerManager::DropRecord(int layer) {

@@ -48,24 +48,20 @@ void RainExDrop::Step() {
 
 // ---- shared ----
 
-CRainBase::~CRainBase() { ReleasePictures(); }
+CRainBase::~CRainBase() { ReleasePicture(); }
 
-void CRainBase::ReleasePictures() {
-  for (int i = 0; i < kPictureCount; ++i) {
-    m_DropPictures[i].Release();
-    m_SourcePictures[i].Release();
-  }
+void CRainBase::ReleasePicture() {
+  m_DropPicture.Release();
+  m_SourcePicture.Release();
 }
 
-void CRainBase::BuildDropPictures() {
-  ReleasePictures();
-  for (int i = 0; i < kPictureCount; ++i) {
-    if (!m_SourcePictures[i].LoadFromFile("sys\\rain.bmp", D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, false)) continue;
-    const SIZE s = m_SourcePictures[i].GetSize();
-    if (!m_DropPictures[i].Create(s.cx, kDropRows, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false)) continue;
-    m_DropPictures[i].Clear();
-    m_DropPictures[i].CopyFromTextureImage(&m_SourcePictures[i], 0, 0, 0, 0, s.cx, std::min<int>(s.cy, kDropRows));
-  }
+void CRainBase::BuildDropPicture() {
+  ReleasePicture();
+  if (!m_SourcePicture.LoadFromFile("sys\\rain.bmp", D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, false)) return;
+  const SIZE s = m_SourcePicture.GetSize();
+  if (!m_DropPicture.Create(s.cx, kDropRows, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false)) return;
+  m_DropPicture.Clear();
+  m_DropPicture.CopyFromTextureImage(&m_SourcePicture, 0, 0, 0, 0, s.cx, std::min<int>(s.cy, kDropRows));
 }
 
 D3DMATRIX CRainBase::StreakMatrix(int drawX, int drawY, int direction, int fieldRotation) {
@@ -89,7 +85,7 @@ bool CRainObject::Create(int speed, int rotation, int maximum, bool) {
   m_Speed = speed;
   m_Rotation = rotation;
   m_Maximum = std::min(maximum, CPartsObject::kMaxParts);
-  BuildDropPictures();
+  BuildDropPicture();
   m_Running = true;
   for (int i = 0; i < kPrefillUpdates; ++i) Update();
   return true;
@@ -137,7 +133,7 @@ void CRainObject::Draw() {
   {
     CQuadBatch batch;
     for (const RainDrop& d : m_Streaks)
-      batch.AddTransformedImage(m_DropPictures[0], StreakMatrix(d.drawX, d.drawY, d.direction, m_Rotation), kRainColour);
+      batch.AddTransformedImage(m_DropPicture, StreakMatrix(d.drawX, d.drawY, d.direction, m_Rotation), kRainColour);
   }
   device->SetTextureFilter(0, D3DTEXF_POINT, D3DTEXF_POINT);
 }
@@ -153,7 +149,7 @@ bool CRainExObject::Create(int speed, int, int maximum, int x, int y, bool) {
   m_Speed = speed;
   m_Maximum = std::min(maximum, CPartsObject::kMaxParts);
   m_Emitter = POINT{x, y};
-  BuildDropPictures();
+  BuildDropPicture();
   m_Running = true;
   for (int i = 0; i < kPrefillUpdates; ++i) Update();
   return true;
@@ -177,7 +173,7 @@ void CRainExObject::Update() {
 }
 
 bool CRainExObject::StreakVertices(const RainExDrop& d, CTexturedVertex out[4]) {
-  CSingleTextureImage& picture = m_DropPictures[0];
+  CSingleTextureImage& picture = m_DropPicture;
   if (!picture.IsValid()) return false;
   const SIZE s = picture.GetSize();
   const SIZE t = picture.GetTextureSize();
@@ -205,7 +201,7 @@ void CRainExObject::Draw() {
     CQuadBatch batch;
     CTexturedVertex q[4];
     for (const RainExDrop& d : m_Streaks)
-      if (StreakVertices(d, q)) batch.AddQuad(m_DropPictures[0].GetTile(0, 0), q);
+      if (StreakVertices(d, q)) batch.AddQuad(m_DropPicture.GetTile(0, 0), q);
   }
   device->SetTextureFilter(0, D3DTEXF_POINT, D3DTEXF_POINT);
 }

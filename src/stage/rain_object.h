@@ -60,6 +60,8 @@ struct RainExDrop : RainDrop {
 // What the two rain kinds share: the stored properties and the pictures.
 class CRainBase : public CScriptObject {
  public:
+  // Picture numbers a streak draws (they set its speed); every number shows
+  // the one drop picture.
   static constexpr int kPictureCount = 3;
   static constexpr int kPrefillUpdates = 1000;
   static constexpr int kDropRows = 20;
@@ -74,10 +76,10 @@ class CRainBase : public CScriptObject {
     Draw();
     return true;
   }
-  // Rebuilds the drop pictures.
-  void Restore() override { BuildDropPictures(); }
+  // Rebuilds the drop picture.
+  void Restore() override { BuildDropPicture(); }
 
-  CSingleTextureImage& GetDropPicture(int n) { return m_DropPictures[n]; }
+  CSingleTextureImage& GetDropPicture() { return m_DropPicture; }
   CRandom& GetRandom() { return m_Random; }
   int GetMaximum() const { return m_Maximum; }
   // The matrix a streak at (x, y) moving along direction is drawn through.
@@ -85,11 +87,11 @@ class CRainBase : public CScriptObject {
 
  protected:
   ~CRainBase() override;
-  void BuildDropPictures();
-  void ReleasePictures();
+  void BuildDropPicture();
+  void ReleasePicture();
 
-  CSingleTextureImage m_DropPictures[kPictureCount];
-  CTiledTextureImage m_SourcePictures[kPictureCount];
+  CSingleTextureImage m_DropPicture;
+  CTiledTextureImage m_SourcePicture;
   POINT m_Pos{0, 0};
   POINT m_Quake{0, 0};
   int m_Bright = 0;

@@ -4,12 +4,6 @@
 #include "foundation/sine_table.h"
 #include "transition/zoom_transitions.h"
 
-namespace {
-
-float CosTable512(int angle) { return SinTable512(angle + 128); }
-
-}  // namespace
-
 D3DMATRIX RotateZoomMatrix(SIZE size, int p, bool tumble) {
   const float k = float(p) * 0.0009765625f;
   const int a = int((int64_t(FixedSin(p / 8)) * 1024) >> 16);

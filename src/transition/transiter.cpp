@@ -231,17 +231,14 @@ bool CTransiter3DInner2::_RestoreRenderTarget() {
   return true;
 }
 
-bool CTransiter3DInner2::CheckTextures() {
+bool CTransiter3DInner2::BeginOutgoing() {
+  if (!IsCreated()) return false;
+  // A lent texture that came back empty after a reset ends the transition.
   if ((m_pOutgoing && !m_pOutgoing->IsValid()) || (m_pIncoming && !m_pIncoming->IsValid())) {
     LogPrintf("CTransiter3DInner2::BeginOutgoing() レンダリングテクスチャ作成失敗");
     Release();
     return false;
   }
-  return true;
-}
-
-bool CTransiter3DInner2::BeginOutgoing() {
-  if (!IsCreated() || !CheckTextures()) return false;
   m_OutgoingActive = true;
   const int kind = m_pEffect->GetKind();
   if (kind == 1 || kind == 3) return _SaveRenderTarget() && _SetTarget(m_pOutgoing);

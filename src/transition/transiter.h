@@ -92,9 +92,6 @@ class CTransiter3DInner2 : public ITransiter3D, public IDeviceResource, public C
   bool _RestoreRenderTarget();
 
  private:
-  // A lent texture that came back empty after a reset ends the transition.
-  bool CheckTextures();
-
   ITransitionFactory* m_pFactory = nullptr;
   int m_Id = 0;
   CTransitionEffect* m_pEffect = nullptr;

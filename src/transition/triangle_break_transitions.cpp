@@ -13,8 +13,6 @@ namespace {
 constexpr int kTile = 64, kHalfTile = 32;
 constexpr uint32_t kSeed = 32143;
 
-float CosTable512(int angle) { return SinTable512(angle + 128); }
-
 // A corner at the tile's left or right, top or bottom edge.
 struct Corner {
   bool right, bottom;

@@ -4,6 +4,7 @@
 #include "foundation/sine_table.h"
 
 float SinTable512(int angle) { return float(FixedSin(angle)) / 65536.0f; }
+float CosTable512(int angle) { return SinTable512(angle + 128); }
 
 D3DMATRIX ZoomAboutCentre(SIZE size, float s) {
   const float cx = float(size.cx) / 2.0f, cy = float(size.cy) / 2.0f;

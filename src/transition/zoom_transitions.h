@@ -16,6 +16,8 @@
 #include "transition/transition_effect.h"
 
 float SinTable512(int angle);
+// The same table a quarter turn on: cos(a) = sin(a + 128).
+float CosTable512(int angle);
 // The matrix that scales by s about the centre of a w x h picture.
 D3DMATRIX ZoomAboutCentre(SIZE size, float s);
 

@@ -4,6 +4,7 @@
 #include "d3d/direct3d8.h"
 #include "foundation/matrix.h"
 #include "image/image_cache.h"
+#include "ui/ui_colour.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ D3DMATRIX About(int cx, int cy, const D3DMATRIX& inner) {
   MultiplyMatrix(&m, &m, &b);
   return m;
 }
-
-uint32_t BrightColour(int bright) { return uint32_t(bright) << 24 | 0xFFFFFFu; }
 
 }  // namespace
 
@@ -141,14 +140,14 @@ void CButtonSprite::Update() {
 void CButtonSprite::Draw() {
   if (!m_pButton) return;
   const D3DMATRIX m = m_Transform.Matrix();
-  m_pButton->DrawWithMatrix(BrightColour(m_Bright), &m);
+  m_pButton->DrawWithMatrix(AlphaColour(m_Bright), &m);
 }
 
 void CButtonSprite::DrawWithMatrix(const D3DMATRIX* host, int alpha) {
   if (!m_pButton) return;
   D3DMATRIX m = m_Transform.Matrix();
   MultiplyMatrix(&m, &m, host);
-  m_pButton->DrawWithMatrix(BrightColour(m_Bright * alpha / 255), &m);
+  m_pButton->DrawWithMatrix(AlphaColour(m_Bright * alpha / 255), &m);
 }
 
 void CButtonSprite::Restore() {
@@ -182,7 +181,7 @@ void CDivideSprite::Release() {
 void CDivideSprite::DrawThrough(const D3DMATRIX* m, int bright) {
   CD3DDevice* device = m_Linear ? GetD3DDevice() : nullptr;
   if (device) device->SetTextureFilter(0, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
-  m_Cells.DrawCellTransformed(m_Col, m_Row, m, 0.0f, 0.0f, BrightColour(bright));
+  m_Cells.DrawCellTransformed(m_Col, m_Row, m, 0.0f, 0.0f, AlphaColour(bright));
   if (device) device->SetTextureFilter(0, D3DTEXF_POINT, D3DTEXF_POINT);
 }
 

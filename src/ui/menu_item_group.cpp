@@ -7,13 +7,12 @@
 #include "foundation/matrix.h"
 #include "ui/appear_effect.h"
 #include "ui/button.h"
+#include "ui/ui_colour.h"
 
 namespace {
 
 constexpr int kOffScreen = -9999;
 constexpr int kHoverSwitch = 13;  // ConfigData index
-
-uint32_t AlphaColour(int alpha) { return uint32_t(alpha) << 24 | 0xFFFFFFu; }
 
 bool InRect(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 

@@ -6,6 +6,7 @@
 #include "foundation/sjis_string.h"
 #include "foundation/text_reader.h"
 #include "image/image_cache.h"
+#include "ui/ui_colour.h"
 
 namespace {
 
@@ -13,8 +14,6 @@ constexpr uint32_t kColourKey = 0xFF00FF00u;
 constexpr uint32_t kDimColour = 0x64000000u;  // black at alpha 100
 constexpr int kDimSize = 32;
 const char* const kSections[CMessageBoxDialog::kKinds] = {"#msgbox_exit", "#msgbox_gototitle", "#msgbox_moresave"};
-
-uint32_t AlphaColour(int alpha) { return uint32_t(alpha) << 24 | 0xFFFFFFu; }
 
 }  // namespace
 

@@ -48,6 +48,7 @@
 #include "platform/win32/input.h"
 #include "platform/win32/thread.h"
 #include "platform/win32/user_test.h"
+#include "scenes/game_scene_factory.h"
 #include "support/child_process.h"
 
 namespace e2e {
@@ -117,6 +118,7 @@ class Play {
     m_pDriver = &driver;
     dsound::SetClockPacedMixing(true);
     SetGameFrameHook(&Play::Hook);
+    InstallGameScenes();
     const char* argv[] = {"game"};
     win32::SetCommandLineFromArgs(1, argv);
     const int status =

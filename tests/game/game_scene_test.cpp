@@ -17,7 +17,7 @@
 #include "game/debug_info_overlay.h"
 #include "game/game_actions.h"
 #include "game/game_main.h"
-#include "game/game_scene_factory.h"
+#include "scenes/game_scene_factory.h"
 #include "game/game_test_hooks.h"
 #include "scenes/game/story_flow_scene.h"
 #include "game_sound_fixture.h"

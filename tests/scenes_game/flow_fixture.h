@@ -30,7 +30,7 @@
 #include "d3d/d3d_fixture.h"
 #include "files/game_state_record.h"
 #include "game/game_main.h"
-#include "game/game_scene_factory.h"
+#include "scenes/game_scene_factory.h"
 #include "image/d3d_texture.h"
 #include "image/draw_support.h"
 #include "platform/d3d8/d3d8_test_hooks.h"

@@ -20,7 +20,7 @@
 #include "app/scene_controller.h"
 #include "app/stage_effects.h"
 #include "game/game_main.h"
-#include "game/game_scene_factory.h"
+#include "scenes/game_scene_factory.h"
 #include "game/game_test_hooks.h"
 #include "scenes/game/menu_scene_factory.h"
 #include "image/image_d3d_fixture.h"

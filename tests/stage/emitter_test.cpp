@@ -328,9 +328,9 @@ TEST_F(EmitterOnDevice, SeededRainDrawsAlikeInOneBatchAndSurvivesARestore) {
   Link(b);
   a.Create(400, 0, 600, true);
   b.Create(400, 0, 600, true);
-  ASSERT_TRUE(a.GetDropPicture(0).IsValid());
-  EXPECT_EQ(a.GetDropPicture(0).GetSize().cx, 404);
-  EXPECT_EQ(a.GetDropPicture(0).GetSize().cy, 20);
+  ASSERT_TRUE(a.GetDropPicture().IsValid());
+  EXPECT_EQ(a.GetDropPicture().GetSize().cx, 404);
+  EXPECT_EQ(a.GetDropPicture().GetSize().cy, 20);
   const std::vector<uint32_t> fa = DrawFrame([&] { a.Draw(); }, 0xFF102030u);
   Save("rain_seeded");
   EXPECT_EQ(fa, DrawFrame([&] { b.Draw(); }, 0xFF102030u));
@@ -339,7 +339,7 @@ TEST_F(EmitterOnDevice, SeededRainDrawsAlikeInOneBatchAndSurvivesARestore) {
         m_pDevice->SetTextureFilter(0, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
         for (const RainDrop& d : a.GetDrops()) {
           const D3DMATRIX m = CRainBase::StreakMatrix(d.drawX, d.drawY, d.direction, 0);
-          a.GetDropPicture(d.picture).DrawTransformedImage(&m, 0, 0, 0x80C8C8C8u);
+          a.GetDropPicture().DrawTransformedImage(&m, 0, 0, 0x80C8C8C8u);
         }
         m_pDevice->SetTextureFilter(0, D3DTEXF_POINT, D3DTEXF_POINT);
       },

@@ -12,18 +12,12 @@
 
 namespace pixel_blend {
 
-// Clamps an opacity to 0..255 (signed).
-inline int32_t ClampOpacity(int32_t o) { return o < 0 ? 0 : o > 255 ? 255 : o; }
-
 // The cursor of a record, its rows placed at destination (x, y) and source
 // (left, top).
 inline CPixelBlender BlenderAt(const BlitParams& p, int dstBytes, int srcBytes, POINT pt, const RECT& r) {
   CPixelBlender b(p.dstBits, p.srcBits, p.dstAlpha, p.srcAlpha, p.useColorKey, p.colorKey, p.dstPitch, p.srcPitch,
                   p.dstAlphaPitch, p.srcAlphaPitch);
-  b.dstRow = b.dstBits + ptrdiff_t(pt.y) * b.dstPitch + ptrdiff_t(pt.x) * dstBytes;
-  b.srcRow = b.srcBits + ptrdiff_t(r.top) * b.srcPitch + ptrdiff_t(r.left) * srcBytes;
-  b.dstAlphaRow = b.dstAlpha + ptrdiff_t(pt.y) * b.dstAlphaPitch + ptrdiff_t(pt.x) * b.hasDstAlpha;
-  b.srcAlphaRow = b.srcAlpha + ptrdiff_t(r.top) * b.srcAlphaPitch + ptrdiff_t(r.left) * b.hasSrcAlpha;
+  b.PlaceRows(pt.x, pt.y, r.left, r.top, dstBytes, srcBytes);
   return b;
 }
 

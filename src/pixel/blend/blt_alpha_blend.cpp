@@ -20,7 +20,7 @@ bool BltAlphaBlendCell<D, S>::Run(const BlitParams& p) {
   POINT pt{p.dstX, p.dstY};
   RECT r = p.srcRect;
   if (!ClipBlt(pt, r, p.clipRect, p.dstWidth, p.dstHeight, p.srcWidth, p.srcHeight)) return true;
-  const int32_t opacity = pixel_blend::ClampOpacity(p.opacity);
+  const int32_t opacity = ClampBlitOpacity(p.opacity);
   if constexpr (std::is_same_v<D, S> && kHasRectRoutines<D>) {
     BlitParams clipped = p;
     clipped.dstX = pt.x;

@@ -47,10 +47,7 @@ void StretchInMode(CPixelBlender& b, const StretchBlitParams& p, const RECT& d, 
   for (int y = d.top; y < d.bottom; ++y, rows.Next()) {
     const ptrdiff_t sy = ptrdiff_t(rows.Current());
     // Row cursors at column 0 of both rows, so that columns are image columns.
-    b.dstRow = b.dstBits + ptrdiff_t(y) * b.dstPitch;
-    b.srcRow = b.srcBits + sy * b.srcPitch;
-    b.dstAlphaRow = b.dstAlpha + ptrdiff_t(y) * b.dstAlphaPitch;
-    b.srcAlphaRow = b.srcAlpha + sy * b.srcAlphaPitch;
+    b.PlaceRows(0, y, 0, sy, D::kBytes, S::kBytes);
     CStretchAxis cols(g.left, gs.left, int64_t(g.right) - g.left, int64_t(gs.right) - gs.left, d.left, 0,
                       p.srcWidth);
     for (int x = d.left; x < d.right; ++x, cols.Next())
@@ -79,7 +76,7 @@ bool BltStretchCell<D, S>::Run(const StretchBlitParams& p) {
   if (!ClipStretch(p, d, s)) return true;
   CPixelBlender b(p.dstBits, p.srcBits, p.dstAlpha, p.srcAlpha, p.useColorKey, p.colorKey, p.dstPitch, p.srcPitch,
                   p.dstAlphaPitch, p.srcAlphaPitch);
-  const int32_t o = pixel_blend::ClampOpacity(p.opacity);
+  const int32_t o = ClampBlitOpacity(p.opacity);
   switch (b.mode) {
     case CPixelBlender::kModePlain: StretchInMode<D, S, CPixelBlender::kModePlain>(b, p, d, o); break;
     case CPixelBlender::kModeColorKey: StretchInMode<D, S, CPixelBlender::kModeColorKey>(b, p, d, o); break;

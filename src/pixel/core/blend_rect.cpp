@@ -40,7 +40,7 @@ bool Setup(const BlitParams& p, int bytes, bool withPlane, RectWalk& w) {
   w.dstPitch = p.dstPitch;
   w.srcPitch = p.srcPitch;
   w.planePitch = withPlane ? p.srcAlphaPitch : 0;
-  w.op = uint32_t(p.opacity < 0 ? 0 : p.opacity > 255 ? 255 : p.opacity);
+  w.op = uint32_t(ClampBlitOpacity(p.opacity));
   return true;
 }
 

@@ -99,6 +99,16 @@ class CPixelBlender {
                      : (srcAlpha_ ? kModeSrcPlane : ((useColorKey & 0xFF) != 0 ? kModeColorKey : kModePlain));
   }
 
+  // Places the four row cursors on destination (dstX, dstY) and source
+  // (srcX, srcY), for pixels of dstBytes and srcBytes; the planes take one
+  // byte a pixel.
+  void PlaceRows(ptrdiff_t dstX, ptrdiff_t dstY, ptrdiff_t srcX, ptrdiff_t srcY, int dstBytes, int srcBytes) {
+    dstRow = dstBits + dstY * dstPitch + dstX * dstBytes;
+    srcRow = srcBits + srcY * srcPitch + srcX * srcBytes;
+    dstAlphaRow = dstAlpha + dstY * dstAlphaPitch + dstX * hasDstAlpha;
+    srcAlphaRow = srcAlpha + srcY * srcAlphaPitch + srcX * hasSrcAlpha;
+  }
+
   // Blends the source pixel at column srcX of srcRow into the destination
   // pixel at column dstX of dstRow. Columns are not tested against any bound.
   template <class D, class S>

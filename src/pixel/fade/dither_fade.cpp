@@ -40,10 +40,7 @@ bool DitherFade(const BlitParams& p, const int32_t (&table)[16]) {
   CPixelBlender b(p.dstBits, p.srcBits, p.dstAlpha, p.srcAlpha, p.useColorKey, p.colorKey, p.dstPitch, p.srcPitch,
                   p.dstAlphaPitch, p.srcAlphaPitch);
   const uint32_t mask = DitherFadeCellMask(table, level);
-  b.dstRow = b.dstBits + ptrdiff_t(pt.y) * b.dstPitch + ptrdiff_t(pt.x) * D::kBytes;
-  b.srcRow = b.srcBits + ptrdiff_t(r.top) * b.srcPitch + ptrdiff_t(r.left) * S::kBytes;
-  b.dstAlphaRow = b.dstAlpha + ptrdiff_t(pt.y) * b.dstAlphaPitch + ptrdiff_t(pt.x) * b.hasDstAlpha;
-  b.srcAlphaRow = b.srcAlpha + ptrdiff_t(r.top) * b.srcAlphaPitch + ptrdiff_t(r.left) * b.hasSrcAlpha;
+  b.PlaceRows(pt.x, pt.y, r.left, r.top, D::kBytes, S::kBytes);
   // The clipped point never lies before the given one; the phase differences
   // are taken in 64 bits, since the given point may be far outside.
   int py = int((int64_t(pt.y) - p.dstY) & 3);

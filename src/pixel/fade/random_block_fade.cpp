@@ -33,10 +33,7 @@ bool BltRandomBlockFadeCell<D, S>::Run(const BlitParams& p) {
   CPixelBlender b(p.dstBits, p.srcBits, p.dstAlpha, p.srcAlpha, p.useColorKey, p.colorKey, p.dstPitch, p.srcPitch,
                   p.dstAlphaPitch, p.srcAlphaPitch);
   CRandom& random = CPairRandom<RandomBlockFadeFamily, D, S>::Get();
-  b.dstRow = b.dstBits + ptrdiff_t(pt.y) * b.dstPitch + ptrdiff_t(pt.x) * D::kBytes;
-  b.srcRow = b.srcBits + ptrdiff_t(r.top) * b.srcPitch + ptrdiff_t(r.left) * S::kBytes;
-  b.dstAlphaRow = b.dstAlpha + ptrdiff_t(pt.y) * b.dstAlphaPitch + ptrdiff_t(pt.x) * b.hasDstAlpha;
-  b.srcAlphaRow = b.srcAlpha + ptrdiff_t(r.top) * b.srcAlphaPitch + ptrdiff_t(r.left) * b.hasSrcAlpha;
+  b.PlaceRows(pt.x, pt.y, r.left, r.top, D::kBytes, S::kBytes);
   const int32_t w = r.right - r.left, h = r.bottom - r.top;
   const int32_t lastWidth = w % kBlock, lastHeight = h % kBlock;
   const int32_t wholeWidth = w - lastWidth;

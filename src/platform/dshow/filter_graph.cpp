@@ -157,7 +157,7 @@ HRESULT FilterGraph::Render(IPin* pin) {
   CBaseVideoRenderer* renderer = nullptr;
   if (movie.HasVideo()) {
     const VideoFormat& v = movie.Video();
-    const int pitch = DibPitch(v.width);
+    const int pitch = DibPitch(v.width, 24);
     VIDEOINFOHEADER info = {};
     info.rcSource = {0, 0, v.width, v.height};
     info.rcTarget = info.rcSource;

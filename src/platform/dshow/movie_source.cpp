@@ -151,7 +151,7 @@ struct MovieSource::Impl {
     }
     const int w = videoFormat.width;
     const int h = videoFormat.height;
-    const int pitch = DibPitch(w);
+    const int pitch = DibPitch(w, 24);
     // Accurate rounding keeps swscale off its fast YUV -> BGR24 path, which
     // leaves the last width % 16 columns of each row unwritten.
     scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), w,

@@ -17,10 +17,6 @@ namespace dshow {
 // buffer is sized from them.
 constexpr int kMaxFrameSide = 4096;
 
-// The row size of a bottom-up RGB24 picture: three bytes a pixel, rounded up
-// to a multiple of 4.
-inline int DibPitch(int width) { return (width * 3 + 3) & ~3; }
-
 struct VideoFormat {
   int width = 0;
   int height = 0;

@@ -120,6 +120,10 @@ struct BITMAPINFOHEADER {
 };
 static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER keeps its 40-byte size");
 
+// The bytes of one row of a DIB of width pixels at bitCount bits a pixel: a
+// row always takes a whole number of 4-byte words.
+inline int DibPitch(int width, int bitCount) { return (width * bitCount + 31) / 32 * 4; }
+
 struct RGBQUAD {
   BYTE rgbBlue;
   BYTE rgbGreen;

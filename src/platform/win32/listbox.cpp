@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/win32/code_page.h"
 #include "platform/win32/user_state.h"
 
 namespace win32 {
@@ -64,7 +65,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   if (msg == LB_ADDSTRING || msg == LB_INSERTSTRING) {
     // What the list shows is also on stderr.
-    std::string utf8 = ToUtf8(echo);
+    std::string utf8 = win32::Cp932ToUtf8(echo);
     fprintf(stderr, "%s\n", utf8.c_str());
     return result;
   }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/win32/clock.h"
+#include "platform/win32/code_page.h"
 #include "platform/win32/input.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/sdl_window.h"
@@ -182,7 +183,7 @@ void SyncSdlWindow(HWND hwnd) {
       SDL_RestoreWindow(w->sdl);
     w->sdlMinimized = w->iconic;
   }
-  std::string title = ToUtf8(w->text);
+  std::string title = win32::Cp932ToUtf8(w->text);
   if (title != w->sdlTitle) {
     SDL_SetWindowTitle(w->sdl, title.c_str());
     w->sdlTitle = title;

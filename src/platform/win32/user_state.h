@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win32/window.h"
@@ -132,10 +133,17 @@ DWORD MessageTime();
 // for a brush the layer does not know.
 bool FillClientRect(HWND hwnd, const RECT& rect, HBRUSH brush);
 // The window's paint context through the GDI layer's hooks (null without).
+// Shared by the window files: the client rectangle from the window's
+// rectangle and styles; WM_MOVE and WM_SIZE for a change of place; a repaint
+// asked for (the queue woken); the desktop focus per SDL-backed window (no
+// entry until the window is first shown). Under Lock() where they touch a
+// window.
+void ComputeClient(Window& w);
+void SendSizeAndMove(HWND hwnd, const RECT& before, const RECT& after, bool zoomed);
+void Invalidate(Window& w, bool erase = true);
+std::unordered_map<uintptr_t, bool>& AppFocus();
+
 HDC GetPaintDc(HWND hwnd);
 void ReleasePaintDc(HWND hwnd, HDC dc);
-
-// Text for the desktop side.
-std::string ToUtf8(const std::string& cp932);
 
 }  // namespace win32::user

@@ -1,7 +1,10 @@
+// The layer's windows: their registry, classes, creation, window data and
+// procedures, the system settings, menus and icons. Showing and placing are in
+// window_place.cpp, activation and focus in window_focus.cpp, painting in
+// window_paint.cpp; user_state.h holds what they share.
 #include "platform/win32/window.h"
 
 #include <SDL.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +12,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/win32/code_page.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/listbox.h"
 #include "platform/win32/message_queue.h"
@@ -57,6 +61,8 @@ std::string Upper(const char* s) {
 
 bool IsAtom(LPCSTR name) { return (uintptr_t)name < 0x10000; }
 
+}  // namespace
+
 void ComputeClient(Window& w) {
   RECT in = FrameInsets(w.style, w.exStyle, w.menu != nullptr && !(w.style & WS_CHILD));
   w.client.left = w.rect.left + in.left;
@@ -75,13 +81,11 @@ void SendSizeAndMove(HWND hwnd, const RECT& before, const RECT& after, bool zoom
     SendMessageA(hwnd, WM_SIZE, zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED, MAKELPARAM(aw, ah));
 }
 
-void Invalidate(Window& w, bool erase = true) {
+void Invalidate(Window& w, bool erase) {
   w.needsPaint = true;
   if (erase) w.needsErase = true;
   if (w.queue) w.queue->cv.notify_all();
 }
-
-}  // namespace
 
 std::recursive_mutex& Lock() { return S().lock; }
 
@@ -131,128 +135,6 @@ RECT FrameInsets(DWORD style, DWORD exStyle, bool menu) {
   if ((style & WS_CAPTION) == WS_CAPTION) top += 19;
   if (menu) top += 19;
   return RECT{b, top, b, b};
-}
-
-std::string ToUtf8(const std::string& cp932) {
-  bool ascii = std::all_of(cp932.begin(), cp932.end(), [](char c) { return (unsigned char)c < 0x80; });
-  if (ascii) return cp932;
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == (iconv_t)-1) return cp932;
-  std::string out;
-  std::vector<char> in(cp932.begin(), cp932.end());
-  char* ip = in.data();
-  size_t il = in.size();
-  char buf[512];
-  while (il > 0) {
-    char* op = buf;
-    size_t ol = sizeof buf;
-    size_t r = iconv(cd, &ip, &il, &op, &ol);
-    out.append(buf, op - buf);
-    if (r == (size_t)-1 && errno != E2BIG) {
-      out.push_back('?');
-      ++ip;
-      --il;
-    }
-  }
-  iconv_close(cd);
-  return out;
-}
-
-// ---- activation -------------------------------------------------------------
-
-namespace {
-// Whether the program has the desktop's focus, per SDL-backed window; no
-// entry until the window is first shown.
-std::unordered_map<uintptr_t, bool>& AppFocus() {
-  static auto* m = new std::unordered_map<uintptr_t, bool>;
-  return *m;
-}
-
-void MoveFocus(const std::shared_ptr<ThreadQueue>& q, HWND to) {
-  HWND prev;
-  {
-    std::lock_guard<std::recursive_mutex> l(Lock());
-    prev = q->focus;
-    if (prev == to) return;
-    q->focus = to;
-  }
-  if (prev && Find(prev)) SendMessageA(prev, WM_KILLFOCUS, (WPARAM)to, 0);
-  if (to) SendMessageA(to, WM_SETFOCUS, (WPARAM)prev, 0);
-}
-}  // namespace
-
-void Activate(HWND hwnd) {
-  std::shared_ptr<ThreadQueue> q;
-  HWND prev;
-  bool iconic = false;
-  {
-    std::lock_guard<std::recursive_mutex> l(Lock());
-    auto w = Find(hwnd);
-    if (!w || w->destroying) return;
-    // The game's window is not activated while another program has the
-    // desktop's focus; it is when the focus comes back.
-    if (w->sdl) {
-      auto it = AppFocus().find((uintptr_t)hwnd);
-      if (it != AppFocus().end() && !it->second) return;
-    }
-    q = w->queue;
-    prev = q->active;
-    iconic = w->iconic;
-    if (prev == hwnd) return;
-    q->active = hwnd;
-  }
-  if (prev && Find(prev)) SendMessageA(prev, WM_ACTIVATE, WA_INACTIVE, (LPARAM)hwnd);
-  SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, iconic ? 1 : 0), (LPARAM)prev);
-  MoveFocus(q, hwnd);
-}
-
-void Deactivate(HWND hwnd) {
-  std::shared_ptr<ThreadQueue> q;
-  {
-    std::lock_guard<std::recursive_mutex> l(Lock());
-    auto w = Find(hwnd);
-    if (!w) return;
-    q = w->queue;
-    if (q->active != hwnd) {
-      if (q->focus == hwnd) q->focus = nullptr;
-      return;
-    }
-    q->active = nullptr;
-  }
-  SendMessageA(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
-  MoveFocus(q, nullptr);
-}
-
-void SetAppFocus(HWND hwnd, bool gained) {
-  {
-    std::lock_guard<std::recursive_mutex> l(Lock());
-    auto w = Find(hwnd);
-    if (!w) return;
-    bool& has = AppFocus()[(uintptr_t)hwnd];
-    if (has == gained) return;
-    has = gained;
-  }
-  // The window's Direct3D device follows the focus (lost while full screen).
-  win32::NotifyWindowEvent(hwnd, gained ? win32::WindowEvent::kFocusGained : win32::WindowEvent::kFocusLost);
-  if (gained) {
-    SendMessageA(hwnd, WM_ACTIVATEAPP, TRUE, 0);
-    Activate(hwnd);
-  } else {
-    ClearKeyStates();
-    std::shared_ptr<ThreadQueue> q;
-    bool wasActive = false;
-    {
-      std::lock_guard<std::recursive_mutex> l(Lock());
-      auto w = Find(hwnd);
-      if (!w) return;
-      q = w->queue;
-      wasActive = q->active == hwnd;
-      if (wasActive) q->active = nullptr;
-    }
-    if (wasActive) SendMessageA(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
-    SendMessageA(hwnd, WM_ACTIVATEAPP, FALSE, 0);
-    MoveFocus(q, nullptr);
-  }
 }
 
 }  // namespace win32::user
@@ -372,7 +254,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   if (wantSdl && EnsureVideo()) {
     int cw = std::max(1, (int)(w->client.right - w->client.left));
     int ch = std::max(1, (int)(w->client.bottom - w->client.top));
-    SDL_Window* sw = SDL_CreateWindow(ToUtf8(w->text).c_str(), w->client.left, w->client.top, cw,
+    SDL_Window* sw = SDL_CreateWindow(win32::Cp932ToUtf8(w->text).c_str(), w->client.left, w->client.top, cw,
                                       ch, SDL_WINDOW_HIDDEN);
     if (sw) {
       std::lock_guard<std::recursive_mutex> l(s.lock);
@@ -570,237 +452,7 @@ LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM
   return proc(hwnd, msg, wParam, lParam);
 }
 
-// ---- showing and placing ------------------------------------------------------
-
-BOOL ShowWindow(HWND hwnd, int command) {
-  bool wasVisible, visible, activate = false, deactivate = false;
-  bool sizeChanged = false;
-  int sizeKind = SIZE_RESTORED;
-  RECT before{}, after{};
-  {
-    std::lock_guard<std::recursive_mutex> l(Lock());
-    auto w = Find(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
-    wasVisible = (w->style & WS_VISIBLE) != 0;
-    before = w->client;
-    bool wasIconic = w->iconic;
-    switch (command) {
-      case SW_HIDE:
-        w->style &= ~(DWORD)WS_VISIBLE;
-        deactivate = true;
-        break;
-      case SW_SHOWMINIMIZED:
-      case SW_MINIMIZE:
-      case SW_SHOWMINNOACTIVE:
-      case 11 /* SW_FORCEMINIMIZE */:
-        w->style |= WS_VISIBLE;
-        w->iconic = true;
-        if (command == SW_SHOWMINIMIZED) activate = true; else deactivate = true;
-        sizeChanged = !wasIconic;
-        sizeKind = SIZE_MINIMIZED;
-        break;
-      case SW_SHOWMAXIMIZED: {
-        w->style |= WS_VISIBLE;
-        w->iconic = false;
-        w->zoomed = true;
-        int sw, sh;
-        CurrentDisplaySize(&sw, &sh);
-        w->rect = RECT{0, 0, sw, sh};
-        ComputeClient(*w);
-        activate = true;
-        sizeChanged = true;
-        sizeKind = SIZE_MAXIMIZED;
-        break;
-      }
-      case SW_SHOWNORMAL:
-      case SW_RESTORE:
-        w->style |= WS_VISIBLE;
-        sizeChanged = w->iconic || w->zoomed;
-        w->iconic = false;
-        w->zoomed = false;
-        activate = true;
-        break;
-      case SW_SHOWNOACTIVATE:
-      case SW_SHOWNA:
-        w->style |= WS_VISIBLE;
-        break;
-      default:  // SW_SHOW and the rest
-        w->style |= WS_VISIBLE;
-        activate = true;
-        break;
-    }
-    visible = (w->style & WS_VISIBLE) != 0;
-    after = w->client;
-    if (visible && !wasVisible) Invalidate(*w);
-  }
-  if (visible != wasVisible) SendMessageA(hwnd, WM_SHOWWINDOW, visible, 0);
-  SyncSdlWindow(hwnd);
-  if (sizeChanged) {
-    SendMessageA(hwnd, WM_SIZE, sizeKind,
-                 MAKELPARAM(after.right - after.left, after.bottom - after.top));
-  } else {
-    SendSizeAndMove(hwnd, before, after, false);
-  }
-  if (deactivate) Deactivate(hwnd);
-  if (activate && visible) {
-    // A window shown for the first time brings the program to the front.
-    bool first = false;
-    if (win32::SdlWindowFromHwnd(hwnd)) {
-      std::lock_guard<std::recursive_mutex> l(Lock());
-      first = AppFocus().count((uintptr_t)hwnd) == 0;
-    }
-    if (first) SetAppFocus(hwnd, true);
-    Activate(hwnd);
-  }
-  return wasVisible ? TRUE : FALSE;
-}
-
-BOOL UpdateWindow(HWND hwnd) {
-  auto w = Find(hwnd);
-  if (!w) return FALSE;
-  bool paint;
-  {
-    std::lock_guard<std::recursive_mutex> l(Lock());
-    paint = w->needsPaint && (w->style & WS_VISIBLE);
-  }
-  if (paint) SendMessageA(hwnd, WM_PAINT, 0, 0);
-  return TRUE;
-}
-
-BOOL IsWindowVisible(HWND hwnd) {
-  std::lock_guard<std::recursive_mutex> l(Lock());
-  auto w = Find(hwnd);
-  return w && (w->style & WS_VISIBLE) ? TRUE : FALSE;
-}
-
-BOOL IsIconic(HWND hwnd) {
-  std::lock_guard<std::recursive_mutex> l(Lock());
-  auto w = Find(hwnd);
-  return w && w->iconic ? TRUE : FALSE;
-}
-
-BOOL IsZoomed(HWND hwnd) {
-  std::lock_guard<std::recursive_mutex> l(Lock());
-  auto w = Find(hwnd);
-  return w && w->zoomed ? TRUE : FALSE;
-}
-
-BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-  RECT before, after;
-  bool zoomed;
-  {
-    std::lock_guard<std::recursive_mutex> l(Lock());
-    auto w = Find(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
-    before = w->client;
-    if (!(flags & SWP_NOMOVE)) {
-      LONG ww = w->rect.right - w->rect.left, wh = w->rect.bottom - w->rect.top;
-      w->rect = RECT{x, y, x + ww, y + wh};
-    }
-    if (!(flags & SWP_NOSIZE)) {
-      w->rect.right = w->rect.left + std::max(cx, 0);
-      w->rect.bottom = w->rect.top + std::max(cy, 0);
-    }
-    if (!(flags & SWP_NOZORDER)) {
-      if (insertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
-      if (insertAfter == HWND_NOTOPMOST) w->exStyle &= ~(DWORD)WS_EX_TOPMOST;
-    }
-    ComputeClient(*w);
-    after = w->client;
-    zoomed = w->zoomed;
-    if (flags & SWP_FRAMECHANGED) Invalidate(*w);
-  }
-  if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
-  if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
-  SyncSdlWindow(hwnd);
-  SendSizeAndMove(hwnd, before, after, zoomed);
-  return TRUE;
-}
-
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
-  return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle) {
-  if (!rect) return FALSE;
-  RECT in = FrameInsets(style, exStyle, menu != FALSE);
-  rect->left -= in.left;
-  rect->top -= in.top;
-  rect->right += in.right;
-  rect->bottom += in.bottom;
-  return TRUE;
-}
-
-int GetSystemMetrics(int index) {
-  int w, h;
-  CurrentDisplaySize(&w, &h);
-  switch (index) {
-    case SM_CXSCREEN: case SM_CXFULLSCREEN: return w;
-    case SM_CYSCREEN: return h;
-    case SM_CYFULLSCREEN: return h - 19;
-    case SM_CXVSCROLL: return 16;
-    case SM_CYCAPTION: return 19;
-    case SM_CXBORDER: case SM_CYBORDER: return 1;
-    case SM_CXFIXEDFRAME: case SM_CYFIXEDFRAME: return 3;
-    case SM_CXFRAME: case SM_CYFRAME: return 4;
-    case SM_CYMENU: return 19;
-    case SM_SWAPBUTTON: return 0;
-  }
-  return 0;
-}
-
-BOOL GetWindowRect(HWND hwnd, RECT* rect) {
-  std::lock_guard<std::recursive_mutex> l(Lock());
-  auto w = Find(hwnd);
-  if (!w || !rect) return FALSE;
-  *rect = w->rect;
-  return TRUE;
-}
-
-BOOL GetClientRect(HWND hwnd, RECT* rect) {
-  std::lock_guard<std::recursive_mutex> l(Lock());
-  auto w = Find(hwnd);
-  if (!w || !rect) return FALSE;
-  *rect = RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
-  return TRUE;
-}
-
-BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
-  if (!IsWindow(hwnd)) return FALSE;
-  return SendMessageA(hwnd, WM_SETTEXT, 0, (LPARAM)(text ? text : "")) ? TRUE : FALSE;
-}
-
-int GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
-  if (!buffer || size <= 0) return 0;
-  buffer[0] = 0;
-  std::lock_guard<std::recursive_mutex> l(Lock());
-  auto w = Find(hwnd);
-  if (!w) return 0;
-  size_t n = std::min(w->text.size(), (size_t)size - 1);
-  memcpy(buffer, w->text.data(), n);
-  buffer[n] = 0;
-  return (int)n;
-}
-
-int GetWindowTextLengthA(HWND hwnd) {
-  std::lock_guard<std::recursive_mutex> l(Lock());
-  auto w = Find(hwnd);
-  return w ? (int)w->text.size() : 0;
-}
-
-// Animation is immediate: the window is shown or hidden at once.
-BOOL AnimateWindow(HWND hwnd, DWORD, DWORD flags) {
-  if (!IsWindow(hwnd)) return FALSE;
-  if (flags & AW_HIDE) return ShowWindow(hwnd, SW_HIDE), TRUE;
-  ShowWindow(hwnd, (flags & AW_ACTIVATE) ? SW_SHOW : SW_SHOWNA);
-  return TRUE;
-}
+// ---- system settings ------------------------------------------------------------
 
 BOOL SystemParametersInfoA(UINT action, UINT param, PVOID data, UINT) {
   switch (action) {
@@ -829,132 +481,6 @@ BOOL SystemParametersInfoA(UINT action, UINT param, PVOID data, UINT) {
     }
   }
   return FALSE;
-}
-
-// ---- activation and focus ------------------------------------------------------
-
-HWND GetActiveWindow() {
-  auto q = CurrentQueue();
-  std::lock_guard<std::recursive_mutex> l(Lock());
-  return q->active;
-}
-
-HWND SetActiveWindow(HWND hwnd) {
-  auto q = CurrentQueue();
-  HWND prev;
-  {
-    std::lock_guard<std::recursive_mutex> l(Lock());
-    prev = q->active;
-    auto w = Find(hwnd);
-    if (!w || w->queue != q) return nullptr;
-  }
-  Activate(hwnd);
-  return prev;
-}
-
-HWND GetForegroundWindow() {
-  std::lock_guard<std::recursive_mutex> l(Lock());
-  for (auto& [k, has] : AppFocus())
-    if (has) return (HWND)k;
-  return nullptr;
-}
-
-BOOL SetForegroundWindow(HWND hwnd) {
-  if (!IsWindow(hwnd)) return FALSE;
-  if (win32::SdlWindowFromHwnd(hwnd)) SetAppFocus(hwnd, true);
-  Activate(hwnd);
-  return TRUE;
-}
-
-BOOL BringWindowToTop(HWND hwnd) {
-  auto w = Find(hwnd);
-  if (!w) return FALSE;
-  bool visible;
-  {
-    std::lock_guard<std::recursive_mutex> l(Lock());
-    visible = (w->style & WS_VISIBLE) && !w->iconic;
-  }
-  if (visible && w->queue == CurrentQueue()) Activate(hwnd);
-  return TRUE;
-}
-
-HWND SetFocus(HWND hwnd) {
-  auto q = CurrentQueue();
-  HWND prev;
-  {
-    std::lock_guard<std::recursive_mutex> l(Lock());
-    prev = q->focus;
-    if (hwnd) {
-      auto w = Find(hwnd);
-      if (!w || w->queue != q) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-      }
-    }
-  }
-  if (!hwnd) {
-    std::lock_guard<std::recursive_mutex> l(Lock());
-    q->focus = nullptr;
-  } else if (q->active != hwnd) {
-    Activate(hwnd);
-  }
-  if (hwnd && GetFocus() != hwnd) {
-    {
-      std::lock_guard<std::recursive_mutex> l(Lock());
-      q->focus = hwnd;
-    }
-    if (prev) SendMessageA(prev, WM_KILLFOCUS, (WPARAM)hwnd, 0);
-    SendMessageA(hwnd, WM_SETFOCUS, (WPARAM)prev, 0);
-  }
-  return prev;
-}
-
-HWND GetFocus() {
-  auto q = CurrentQueue();
-  std::lock_guard<std::recursive_mutex> l(Lock());
-  return q->focus;
-}
-
-// ---- painting -------------------------------------------------------------------
-
-BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL erase) {
-  std::lock_guard<std::recursive_mutex> l(Lock());
-  auto w = Find(hwnd);
-  if (!w) return FALSE;
-  Invalidate(*w, erase != FALSE);
-  return TRUE;
-}
-
-BOOL ValidateRect(HWND hwnd, const RECT*) {
-  std::lock_guard<std::recursive_mutex> l(Lock());
-  auto w = Find(hwnd);
-  if (!w) return FALSE;
-  w->needsPaint = false;
-  return TRUE;
-}
-
-HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
-  bool erase;
-  {
-    std::lock_guard<std::recursive_mutex> l(Lock());
-    auto w = Find(hwnd);
-    if (!w || !paint) return nullptr;
-    memset(paint, 0, sizeof *paint);
-    paint->rcPaint = RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
-    w->needsPaint = false;
-    erase = w->needsErase;
-    w->needsErase = false;
-  }
-  HDC dc = GetPaintDc(hwnd);
-  paint->hdc = dc;
-  // fErase: the background still needs erasing (nobody erased it).
-  if (erase) paint->fErase = SendMessageA(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0) == 0;
-  return dc;
-}
-
-BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
-  if (paint && paint->hdc) ReleasePaintDc(hwnd, paint->hdc);
-  return TRUE;
 }
 
 // ---- menus, icons, input method -------------------------------------------------

@@ -1,4 +1,5 @@
-// The stock black brush, window fills and the paint context hooks.
+// The stock black brush, window fills, invalidation and painting, and the
+// paint context hooks.
 #include <SDL.h>
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/win32/last_error.h"
+#include "platform/win32/message_queue.h"
 #include "platform/win32/sdl_window.h"
 #include "platform/win32/user_state.h"
 #include "platform/win32/window.h"
@@ -86,3 +88,45 @@ void ReleasePaintDc(HWND hwnd, HDC dc) {
 
 }  // namespace user
 }  // namespace win32
+
+using namespace win32::user;
+
+BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL erase) {
+  std::lock_guard<std::recursive_mutex> l(Lock());
+  auto w = Find(hwnd);
+  if (!w) return FALSE;
+  Invalidate(*w, erase != FALSE);
+  return TRUE;
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT*) {
+  std::lock_guard<std::recursive_mutex> l(Lock());
+  auto w = Find(hwnd);
+  if (!w) return FALSE;
+  w->needsPaint = false;
+  return TRUE;
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
+  bool erase;
+  {
+    std::lock_guard<std::recursive_mutex> l(Lock());
+    auto w = Find(hwnd);
+    if (!w || !paint) return nullptr;
+    memset(paint, 0, sizeof *paint);
+    paint->rcPaint = RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+    w->needsPaint = false;
+    erase = w->needsErase;
+    w->needsErase = false;
+  }
+  HDC dc = GetPaintDc(hwnd);
+  paint->hdc = dc;
+  // fErase: the background still needs erasing (nobody erased it).
+  if (erase) paint->fErase = SendMessageA(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0) == 0;
+  return dc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
+  if (paint && paint->hdc) ReleasePaintDc(hwnd, paint->hdc);
+  return TRUE;
+}

@@ -122,12 +122,8 @@ void CConfirmDialog::Draw() {
   }
   const int a = m_Alpha.GetValue();
   const float s = float(m_Scale.GetValue()) * 0.001f;
-  D3DMATRIX toCentre, scale, back, zoom, step;
-  MatrixTranslation(&toCentre, -float(w) / 2.0f, -float(h) / 2.0f, 0.0f);
-  MatrixScaling(&scale, s, s, 0.0f);
-  MatrixTranslation(&back, float(w) / 2.0f, float(h) / 2.0f, 0.0f);
-  MultiplyMatrix(&step, &toCentre, &scale);
-  MultiplyMatrix(&zoom, &step, &back);
+  D3DMATRIX zoom;
+  MatrixCentreZoom(&zoom, w, h, s);
   DrawColouredRect(device, 0.0f, 0.0f, float(w), float(h), D3DCOLOR(a * kDimAlpha / 255) << 24);
   const D3DCOLOR colour = D3DCOLOR(a) << 24 | 0xFFFFFFu;
   device->SetTextureFilter(0, D3DTEXF_LINEAR, D3DTEXF_LINEAR);

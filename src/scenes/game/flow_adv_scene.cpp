@@ -183,12 +183,8 @@ void CFlowChoiceScene::DrawCard(bool zooming, int alpha, float scale) {
     return;
   }
   DrawColouredRect(device, 0.0f, 0.0f, float(w), float(h), uint32_t(alpha * kVeilAlpha / 255) << 24);
-  D3DMATRIX toCentre, zoom, back, m;
-  MatrixTranslation(&toCentre, -float(w) / 2.0f, -float(h) / 2.0f, 0.0f);
-  MatrixScaling(&zoom, scale, scale, 1.0f);
-  MatrixTranslation(&back, float(w) / 2.0f, float(h) / 2.0f, 0.0f);
-  MultiplyMatrix(&m, &toCentre, &zoom);
-  MultiplyMatrix(&m, &m, &back);
+  D3DMATRIX m;
+  MatrixCentreZoom(&m, w, h, scale);
   SetFilter(device, 2);
   if (m_pPanel) m_pPanel->DrawTransformedImage(&m, kPanelX, kPanelY, colour);
   m_HintCells.DrawCellTransformed(cell, 0, &m, kHintX, kHintY, colour);

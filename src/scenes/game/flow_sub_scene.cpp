@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "adv/message_window.h"
 #include "adv/script_player.h"
 #include "game/game_main.h"
 #include "scenes/game/confirm_dialog.h"
@@ -17,22 +18,6 @@ const int kOffScreen = -9999;
 // ConfigData slots.
 const int kConfigAuto = 3;
 const int kConfigRightClick = 11;
-
-// Message-window button roles.
-enum Role {
-  kRoleSave = 0,
-  kRoleLoad = 1,
-  kRoleBackSelection = 2,
-  kRoleSkip = 3,
-  kRoleAuto = 4,
-  kRoleHideWin = 5,
-  kRoleConfig = 6,
-  kRoleTitle = 7,
-  kRoleExit = 8,
-  kRoleBackText = 9,
-  kRoleNextText = 10,
-  kRoleVoice = 11,
-};
 
 const int kDecorationX = 392;
 const int kDecorationY = 456;
@@ -96,8 +81,8 @@ bool CFlowMessageScene::UpdateReading() {
     if (rightClick) {
       Game()->PlayCancelSound();
       m_pDialog->Close();
-      player->PushUpMessageButton(kRoleTitle);
-      player->PushUpMessageButton(kRoleExit);
+      player->PushUpMessageButton(kMessageButtonTitle);
+      player->PushUpMessageButton(kMessageButtonExit);
     }
     switch (m_pDialog->GetResult()) {
       case 0:
@@ -106,13 +91,13 @@ bool CFlowMessageScene::UpdateReading() {
         } else if (m_pDialog->GetKind() == CConfirmDialog::kQuitGame) {
           JumpScene(kQuitScene, 60);
         }
-        player->PushUpMessageButton(kRoleTitle);
-        player->PushUpMessageButton(kRoleExit);
+        player->PushUpMessageButton(kMessageButtonTitle);
+        player->PushUpMessageButton(kMessageButtonExit);
         break;
       case 1:
         m_pDialog->Close();
-        player->PushUpMessageButton(kRoleTitle);
-        player->PushUpMessageButton(kRoleExit);
+        player->PushUpMessageButton(kMessageButtonTitle);
+        player->PushUpMessageButton(kMessageButtonExit);
         break;
       default:
         break;
@@ -171,75 +156,75 @@ void CFlowMessageScene::FollowSnapshot() {
   if (m_Player != 0) return;
   CScriptPlayer* player = GetPlayer();
   if (Game()->m_SnapshotRecord.LocalSystemData[CStoryFlowScene::kSlotSnapshotValid] != 0) {
-    if (player->IsMessageButtonDisable(kRoleBackSelection)) player->PushUpMessageButton(kRoleBackSelection);
-  } else if (!player->IsMessageButtonDisable(kRoleBackSelection)) {
-    player->DisableMessageButton(kRoleBackSelection);
+    if (player->IsMessageButtonDisable(kMessageButtonBackSelection)) player->PushUpMessageButton(kMessageButtonBackSelection);
+  } else if (!player->IsMessageButtonDisable(kMessageButtonBackSelection)) {
+    player->DisableMessageButton(kMessageButtonBackSelection);
   }
 }
 
 void CFlowMessageScene::MessageButtons() {
   CScriptPlayer* player = GetPlayer();
   CGameMain* game = Game();
-  for (int role = 0; role <= kRoleVoice; ++role)
+  for (int role = 0; role < kMessageButtonRoleCount; ++role)
     if (player->IsMessageButtonIntersectMouseFirst(role)) game->PlayCursorSound();
 
-  if (player->IsMessageButtonPushDown(kRoleSave)) {
+  if (player->IsMessageButtonPushDown(kMessageButtonSave)) {
     game->PlayDecideSound();
     StopVoices();
     CallScene(kSaveScene);
   }
-  if (player->IsMessageButtonPushDown(kRoleLoad)) {
+  if (player->IsMessageButtonPushDown(kMessageButtonLoad)) {
     game->PlayDecideSound();
     StopVoices();
     CallScene(kLoadScene);
   }
-  if (player->IsMessageButtonPushDown(kRoleBackSelection)) {
+  if (player->IsMessageButtonPushDown(kMessageButtonBackSelection)) {
     game->PlayDecideSound();
     StopVoices();
     JumpScene(kBackToChoiceScene, 30);
   }
-  if (player->IsMessageButtonPushDown(kRoleSkip)) {
+  if (player->IsMessageButtonPushDown(kMessageButtonSkip)) {
     game->PlayDecideSound();
     player->SetSkipMode(true);
   }
-  if (player->IsMessageButtonPushUp(kRoleSkip)) {
+  if (player->IsMessageButtonPushUp(kMessageButtonSkip)) {
     game->PlayCancelSound();
     player->SetSkipMode(false);
   }
-  if (player->IsMessageButtonPushDown(kRoleAuto)) {
+  if (player->IsMessageButtonPushDown(kMessageButtonAuto)) {
     game->PlayDecideSound();
     game->m_SystemData.ConfigData[kConfigAuto] = 1;
   }
-  if (player->IsMessageButtonPushUp(kRoleAuto)) {
+  if (player->IsMessageButtonPushUp(kMessageButtonAuto)) {
     game->PlayCancelSound();
     game->m_SystemData.ConfigData[kConfigAuto] = 0;
   }
-  if (player->IsMessageButtonPushDown(kRoleHideWin)) game->PlayDecideSound();
-  if (player->IsMessageButtonPushUp(kRoleHideWin)) player->SetWindowShown(false);
-  if (player->IsMessageButtonPushDown(kRoleConfig)) {
+  if (player->IsMessageButtonPushDown(kMessageButtonHideWin)) game->PlayDecideSound();
+  if (player->IsMessageButtonPushUp(kMessageButtonHideWin)) player->SetWindowShown(false);
+  if (player->IsMessageButtonPushDown(kMessageButtonConfig)) {
     game->PlayDecideSound();
     StopVoices();
     CallScene(kConfigScene);
   }
-  if (player->IsMessageButtonPushDown(kRoleTitle)) {
+  if (player->IsMessageButtonPushDown(kMessageButtonTitle)) {
     game->PlayDecideSound();
     m_pDialog->Open(CConfirmDialog::kReturnToTitle);
   }
-  if (player->IsMessageButtonPushDown(kRoleExit)) {
+  if (player->IsMessageButtonPushDown(kMessageButtonExit)) {
     game->PlayDecideSound();
     m_pDialog->Open(CConfirmDialog::kQuitGame);
   }
-  if (player->IsMessageButtonPushDown(kRoleBackText)) {
+  if (player->IsMessageButtonPushDown(kMessageButtonBackText)) {
     game->PlayDecideSound();
     StopVoices();
     player->ScrollLogOlder();
   }
-  if (player->IsMessageButtonPushDown(kRoleNextText)) {
+  if (player->IsMessageButtonPushDown(kMessageButtonNextText)) {
     game->PlayDecideSound();
     StopVoices();
     player->ScrollLogNewer();
   }
-  if (player->IsMessageButtonPushDown(kRoleVoice)) {
+  if (player->IsMessageButtonPushDown(kMessageButtonVoice)) {
     StopVoices();
     player->ReplayVoice();
   }

@@ -82,12 +82,8 @@ void CLogoScene::Draw() {
       UINT w = 0, h = 0;
       device->GetBackBufferSize(&w, &h);
       const float s = float(m_Scale.GetValue()) * 0.001f;
-      D3DMATRIX a, b, c, ab, m;
-      MatrixTranslation(&a, -float(w) / 2.0f, -float(h) / 2.0f, 0.0f);
-      MatrixScaling(&b, s, s, 0.0f);
-      MatrixTranslation(&c, float(w) / 2.0f, float(h) / 2.0f, 0.0f);
-      MultiplyMatrix(&ab, &a, &b);
-      MultiplyMatrix(&m, &ab, &c);
+      D3DMATRIX m;
+      MatrixCentreZoom(&m, w, h, s);
       device->SetTextureFilter(0, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
       m_Picture.DrawTransformedImage(&m, 0.0f, 0.0f, D3DCOLOR(m_Alpha.GetValue()) << 24 | 0xFFFFFFu);
       device->SetTextureFilter(0, D3DTEXF_POINT, D3DTEXF_POINT);

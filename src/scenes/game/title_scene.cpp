@@ -52,16 +52,6 @@ void ScreenSize(int* w, int* h) {
   *h = int(bh);
 }
 
-// T(-w/2, -h/2) x scale(s, s, 0) x T(w/2, h/2): a zoom about the screen centre.
-void CentreZoom(D3DMATRIX* out, int w, int h, float s) {
-  D3DMATRIX a, b, c, ab;
-  MatrixTranslation(&a, -float(w) / 2.0f, -float(h) / 2.0f, 0.0f);
-  MatrixScaling(&b, s, s, 0.0f);
-  MatrixTranslation(&c, float(w) / 2.0f, float(h) / 2.0f, 0.0f);
-  MultiplyMatrix(&ab, &a, &b);
-  MultiplyMatrix(out, &ab, &c);
-}
-
 }  // namespace
 
 CTitleScene::CTitleScene(CGameMain* owner) : m_pOwner(owner), m_Particles(kParticleCount) {}
@@ -293,7 +283,7 @@ void CTitleScene::DrawLogoTrail(int w, int h) {
     CQuadraticInterpolator scale = m_LogoScale;
     for (int k = current; k > i; --k) scale.StepBack();
     D3DMATRIX zoom, place, m;
-    CentreZoom(&zoom, w, h, float(scale.GetValue()) * 0.001f);
+    MatrixCentreZoom(&zoom, w, h, float(scale.GetValue()) * 0.001f);
     MatrixTranslation(&place, float(kLogoX), float(kLogoY), 0.0f);
     MultiplyMatrix(&m, &zoom, &place);
     const int alpha = m_Fade.GetValue() * n / 5;

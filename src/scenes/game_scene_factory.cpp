@@ -1,4 +1,4 @@
-#include "game/game_scene_factory.h"
+#include "scenes/game_scene_factory.h"
 
 #include "app/scene_controller.h"
 #include "game/game_main.h"
@@ -11,19 +11,19 @@
 
 namespace {
 
-GameSceneMaker g_SceneMaker = nullptr;
-
 const int kTitleScene = 9;
 const int kFadeMs = 1000;
 const int kFadeInTransition = 1;
 
 }  // namespace
 
-void SetGameSceneMaker(GameSceneMaker maker) { g_SceneMaker = maker; }
+void InstallGameScenes() {
+  SetGameSceneFactoryMaker([](CGameMain* owner) -> ISceneFactory* { return new CGameSceneFactory(owner); });
+}
 
 CStageObject* CGameSceneFactory::Create(int id) {
-  if (g_SceneMaker) {
-    if (CStageObject* scene = g_SceneMaker(m_pOwner, id)) return scene;
+  if (GameSceneMaker maker = GetGameSceneMaker()) {
+    if (CStageObject* scene = maker(m_pOwner, id)) return scene;
   }
   if (CStageObject* scene = CreateMenuScene(m_pOwner, id)) return scene;
   if (id >= 16 && id <= 19) {

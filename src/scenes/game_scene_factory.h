@@ -3,12 +3,16 @@
 // game-system host scenes (given the main object's devices); ids 16-19 the
 // story flow and ids 2 and 5-15 the menu and developer scenes (scenes/game,
 // CreateMenuScene); ids 20-25 are the fade-and-jump scenes of this file; any
-// other id answers null. Window thread only.
+// other id answers null. Window thread only. InstallGameScenes makes it the
+// factory of every main loop (the program calls it before the game starts).
 #pragma once
 
 #include "app/stage_object.h"
 
 class CGameMain;
+
+// Installs CGameSceneFactory as the main loop's scene factory.
+void InstallGameScenes();
 
 class CGameSceneFactory : public ISceneFactory {
  public:
