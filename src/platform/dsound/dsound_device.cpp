@@ -246,6 +246,9 @@ void Device::FollowClock() {
     const uint32_t n = uint32_t(std::min(due - m_PaceFrames, kChunkFrames));
     m_PaceScratch.assign(size_t(n) * channels, 0.0f);
     MixLocked(m_PaceScratch.data(), n, channels, rate);
+    // Clamped as for an output, so the mix's level is measured as it would be heard.
+    m_PaceOut.resize(m_PaceScratch.size());
+    ClampInto(m_PaceScratch.data(), m_PaceOut.data(), m_PaceScratch.size());
     m_PaceFrames += n;
   }
 }

@@ -175,6 +175,7 @@ class Device final : public IDirectSound {
   uint64_t m_PaceOriginNs = 0;
   uint64_t m_PaceFrames = 0;
   std::vector<float> m_PaceScratch;
+  std::vector<int16_t> m_PaceOut;
 };
 
 // The process's one SDL audio output (dsound_output.cpp). The first device
