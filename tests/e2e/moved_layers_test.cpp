@@ -16,9 +16,6 @@ constexpr int kLoadX = 220, kLoadY = 454;
 constexpr int kSlotX = 145, kSlotY = 150;
 // Right-click opens the save screen (the configuration's value 3).
 constexpr int kConfigRightClick = 11, kRightClickSave = 3;
-// The message window's wait mark blinks (its place from the demo's
-// settings, its picture's cells 24 x 24).
-constexpr int kMarkX = 748, kMarkY = 548, kMarkSize = 24;
 // The two characters of the story's step 3 (the street): left and right.
 constexpr int kLeft = 400, kRight = 300;
 
@@ -97,15 +94,7 @@ TEST(MovedLayers, CharactersMovedByMotionsComeBackWhereTheyWereSaved) {
   Frame after = ReadFrame(folder.Dir() / "frames" / "moved_after_load.png");
   ASSERT_TRUE(IsShowing(before));
   ASSERT_TRUE(IsShowing(after));
-  ASSERT_EQ(before.px.size(), after.px.size());
-  int differ = 0, firstX = -1, firstY = -1;
-  for (int y = 0; y < before.h; ++y)
-    for (int x = 0; x < before.w; ++x) {
-      const bool mark = x >= kMarkX && x < kMarkX + kMarkSize && y >= kMarkY && y < kMarkY + kMarkSize;
-      if (mark || before.At(x, y) == after.At(x, y)) continue;
-      if (differ++ == 0) firstX = x, firstY = y;
-    }
-  EXPECT_EQ(differ, 0) << "first at (" << firstX << ", " << firstY << ")";
+  EXPECT_EQ(DiffersOutsideWaitMark(before, after), "") << saved.Value("shown at");
 }
 
 }  // namespace

@@ -105,6 +105,22 @@ Frame ReadFrame(const fs::path& png) {
   return f;
 }
 
+std::string DiffersOutsideWaitMark(const Frame& a, const Frame& b) {
+  // The wait mark's place from the demo's settings, its picture's cells 24 x 24.
+  constexpr int kMarkX = 748, kMarkY = 548, kMarkSize = 24;
+  if (a.w != b.w || a.h != b.h) return "sizes differ";
+  int differ = 0, firstX = -1, firstY = -1;
+  for (int y = 0; y < a.h; ++y)
+    for (int x = 0; x < a.w; ++x) {
+      const bool mark = x >= kMarkX && x < kMarkX + kMarkSize && y >= kMarkY && y < kMarkY + kMarkSize;
+      if (mark || a.At(x, y) == b.At(x, y)) continue;
+      if (differ++ == 0) firstX = x, firstY = y;
+    }
+  if (differ == 0) return "";
+  return std::to_string(differ) + " pixels differ, the first at (" + std::to_string(firstX) + ", " +
+         std::to_string(firstY) + ")";
+}
+
 std::string CompareGolden(const std::string& name, const Frame& f, double farShare) {
   const fs::path stored = fs::path(E2E_GOLDEN) / (name + ".png");
   const char* update = std::getenv("E2E_UPDATE_GOLDEN");

@@ -343,5 +343,9 @@ fs::path FramesDir();
 // more), else what differs.
 std::string CompareGolden(const std::string& name, const Frame& f, double farShare = 0.005);
 Frame ReadFrame(const fs::path& png);
+// Empty when the two frames are the same pixel for pixel outside the message
+// window's blinking wait mark, else how many pixels differ and where the
+// first is.
+std::string DiffersOutsideWaitMark(const Frame& a, const Frame& b);
 
 }  // namespace e2e

@@ -23,9 +23,6 @@ constexpr int kSlotX = 145, kSlotY = 150;
 // The overwrite question's "yes" (its button at (266, 270), 268 x 50).
 constexpr int kYesX = 400, kYesY = 295;
 constexpr int kConfigRightClick = 11;
-// The message window's wait mark blinks (its place from the demo's
-// settings, its picture's cells 24 x 24).
-constexpr int kMarkX = 748, kMarkY = 548, kMarkSize = 24;
 
 std::string Config(Play& p) { return std::to_string(p.Game()->m_SystemData.ConfigData[kConfigRightClick]); }
 
@@ -126,15 +123,7 @@ TEST(SaveLoad, TheSettingIsKeptAndTheLoadedSlotShowsTheFrameOfTheSave) {
   Frame after = ReadFrame(folder.Dir() / "frames" / "after_load.png");
   ASSERT_TRUE(IsShowing(before));
   ASSERT_TRUE(IsShowing(after));
-  ASSERT_EQ(before.px.size(), after.px.size());
-  int differ = 0, firstX = -1, firstY = -1;
-  for (int y = 0; y < before.h; ++y)
-    for (int x = 0; x < before.w; ++x) {
-      const bool mark = x >= kMarkX && x < kMarkX + kMarkSize && y >= kMarkY && y < kMarkY + kMarkSize;
-      if (mark || before.At(x, y) == after.At(x, y)) continue;
-      if (differ++ == 0) firstX = x, firstY = y;
-    }
-  EXPECT_EQ(differ, 0) << "first at (" << firstX << ", " << firstY << ")";
+  EXPECT_EQ(DiffersOutsideWaitMark(before, after), "");
   EXPECT_EQ(CompareGolden("before_save", before), "");
 }
 
