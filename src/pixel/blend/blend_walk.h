@@ -12,15 +12,6 @@
 
 namespace pixel_blend {
 
-// The cursor of a record, its rows placed at destination (x, y) and source
-// (left, top).
-inline CPixelBlender BlenderAt(const BlitParams& p, int dstBytes, int srcBytes, POINT pt, const RECT& r) {
-  CPixelBlender b(p.dstBits, p.srcBits, p.dstAlpha, p.srcAlpha, p.useColorKey, p.colorKey, p.dstPitch, p.srcPitch,
-                  p.dstAlphaPitch, p.srcAlphaPitch);
-  b.PlaceRows(pt.x, pt.y, r.left, r.top, dstBytes, srcBytes);
-  return b;
-}
-
 template <class D, class S, int Mode>
 void WalkInMode(CPixelBlender& b, int rows, int cols, int32_t opacity) {
   if (b.TryBlendRows<D, S, Mode>(0, 0, opacity, cols, rows)) {

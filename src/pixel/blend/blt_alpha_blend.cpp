@@ -29,7 +29,7 @@ bool BltAlphaBlendCell<D, S>::Run(const BlitParams& p) {
     clipped.opacity = opacity;
     if (TryBlendRectFast<D>(clipped)) return true;
   }
-  CPixelBlender b = pixel_blend::BlenderAt(p, D::kBytes, S::kBytes, pt, r);
+  CPixelBlender b = BlenderAt(p, D::kBytes, S::kBytes, pt, r);
   pixel_blend::Walk<D, S>(b, r.bottom - r.top, r.right - r.left, opacity);
   return true;
 }

@@ -46,6 +46,7 @@
 #include <cstdint>
 
 #include "pixel/core/blend_rows.h"
+#include "pixel/core/blit_params.h"
 #include "pixel/core/pixel.h"
 
 class CPixelBlender {
@@ -241,3 +242,12 @@ class CPixelBlender {
   PIXEL_PAIR_LIST(PIXEL_BLENDER_AT_)
 #undef PIXEL_BLENDER_AT_
 };
+
+// The cursor of a record, its rows placed at destination (x, y) and source
+// (left, top): where a walk over a clipped blit starts.
+inline CPixelBlender BlenderAt(const BlitParams& p, int dstBytes, int srcBytes, POINT pt, const RECT& r) {
+  CPixelBlender b(p.dstBits, p.srcBits, p.dstAlpha, p.srcAlpha, p.useColorKey, p.colorKey, p.dstPitch, p.srcPitch,
+                  p.dstAlphaPitch, p.srcAlphaPitch);
+  b.PlaceRows(pt.x, pt.y, r.left, r.top, dstBytes, srcBytes);
+  return b;
+}

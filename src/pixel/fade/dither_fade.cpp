@@ -37,10 +37,8 @@ bool DitherFade(const BlitParams& p, const int32_t (&table)[16]) {
   POINT pt{p.dstX, p.dstY};
   RECT r = p.srcRect;
   if (!ClipBlt(pt, r, p.clipRect, p.dstWidth, p.dstHeight, p.srcWidth, p.srcHeight)) return true;
-  CPixelBlender b(p.dstBits, p.srcBits, p.dstAlpha, p.srcAlpha, p.useColorKey, p.colorKey, p.dstPitch, p.srcPitch,
-                  p.dstAlphaPitch, p.srcAlphaPitch);
+  CPixelBlender b = BlenderAt(p, D::kBytes, S::kBytes, pt, r);
   const uint32_t mask = DitherFadeCellMask(table, level);
-  b.PlaceRows(pt.x, pt.y, r.left, r.top, D::kBytes, S::kBytes);
   // The clipped point never lies before the given one; the phase differences
   // are taken in 64 bits, since the given point may be far outside.
   int py = int((int64_t(pt.y) - p.dstY) & 3);

@@ -30,10 +30,8 @@ bool BltRandomBlockFadeCell<D, S>::Run(const BlitParams& p) {
   POINT pt{p.dstX, p.dstY};
   RECT r = p.srcRect;
   if (!ClipBlt(pt, r, p.clipRect, p.dstWidth, p.dstHeight, p.srcWidth, p.srcHeight)) return true;
-  CPixelBlender b(p.dstBits, p.srcBits, p.dstAlpha, p.srcAlpha, p.useColorKey, p.colorKey, p.dstPitch, p.srcPitch,
-                  p.dstAlphaPitch, p.srcAlphaPitch);
+  CPixelBlender b = BlenderAt(p, D::kBytes, S::kBytes, pt, r);
   CRandom& random = CPairRandom<RandomBlockFadeFamily, D, S>::Get();
-  b.PlaceRows(pt.x, pt.y, r.left, r.top, D::kBytes, S::kBytes);
   const int32_t w = r.right - r.left, h = r.bottom - r.top;
   const int32_t lastWidth = w % kBlock, lastHeight = h % kBlock;
   const int32_t wholeWidth = w - lastWidth;
