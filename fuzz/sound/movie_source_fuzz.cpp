@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const dshow::MovieSource::Unit unit = source->Next(&picture, &pcm, &start);
       if (unit == dshow::MovieSource::Unit::kEnd) break;
       if (unit == dshow::MovieSource::Unit::kVideo &&
-          picture.size() != size_t(dshow::DibPitch(video.width)) * size_t(video.height)) {
+          picture.size() != size_t(DibPitch(video.width, 24)) * size_t(video.height)) {
         __builtin_trap();
       }
       if (unit == dshow::MovieSource::Unit::kAudio && pcm.size() % size_t(audio.channels) != 0) __builtin_trap();
