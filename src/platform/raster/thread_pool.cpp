@@ -183,8 +183,11 @@ class Pool {
 };
 
 Pool& GetPool() {
-  static Pool pool;
-  return pool;
+  // Never destroyed: a device left to the static destructors flushes its draws
+  // through the pool at exit, after a pool made later would be gone. Its
+  // workers sleep until the process ends.
+  static Pool* pool = new Pool;
+  return *pool;
 }
 
 }  // namespace
