@@ -1,4 +1,5 @@
 #include "ui/jitter_appear_effect.h"
+#include "ui/jitter_test_hooks.h"
 
 #include <cstring>
 
@@ -58,6 +59,11 @@ JitterState& StateOf(bool columns) {
 }
 
 }  // namespace
+
+void SeedJitterOffsetsForTest(uint32_t seed) {
+  StateOf(false).random.Seed(seed);
+  StateOf(true).random.Seed(seed);
+}
 
 namespace {
 const CTweenAppearEffect::Range kJitterTween[1] = {{0, 256}};

@@ -8,6 +8,7 @@
 #include "d3d/d3d_device_caps.h"
 #include "foundation/random.h"
 #include "ui/jitter_appear_effect.h"
+#include "ui/jitter_test_hooks.h"
 #include "support/log_capture.h"
 #include "ui_fixture.h"
 
@@ -239,6 +240,7 @@ TEST_F(JitterDraw, TheShimmerReachesAsFarAsItsKindsAmplitude) {
       SCOPED_TRACE(std::string(columns ? "kind 43" : "kind 42") + " at " + std::to_string(t));
       const int amp = (256 - t) * 127 / (columns ? 512 : 256);
       const double reach = 100.0 * (2 * (amp - 1) + 1) / 255.0;
+      SeedJitterOffsetsForTest(5489u);
       auto e = Effect(columns, t, 100, 100);
       ASSERT_TRUE(m_pDevice->BeginScene());
       m_pDevice->ClearTarget(0xFF000000);
