@@ -1,7 +1,8 @@
 // The message window's one-shot buttons take click after click: "設定" opens
 // the configuration from the story again after each return (by its "戻る"
 // button or a right click), and the story reads on after each; "ログ" pages
-// the backlog back a step at every click.
+// the backlog back a step at every click. The configuration's first opening,
+// a side menu hint showing, against its stored frame.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,7 +17,7 @@ using namespace e2e;
 constexpr int kConfigScene = 15, kStoryScene = 16;
 // The message window's "設定" button and the configuration's "戻る".
 constexpr int kConfigButtonX = 632, kConfigButtonY = 574, kLogButtonX = 558;
-constexpr int kBackX = 700, kBackY = 546;
+constexpr int kBackX = 700, kBackY = 546, kQuitHintX = 700, kQuitHintY = 246;
 
 // The buttons under the message window show when the mouse comes near them.
 void ClickUnderButton(Play& p, int x) {
@@ -45,6 +46,12 @@ CHILD_ROLE(config_reopen) {
       ClickUnderButton(p, kConfigButtonX);
       if (!p.UntilScene(kConfigScene, 300)) return p.Report(std::string(r.name) + " not opened");
       p.Frames(40);
+      if (&r == &rounds[0]) {
+        // With the hint of the side menu's "終了" showing.
+        p.MoveTo(kQuitHintX, kQuitHintY);
+        p.Frames(30);
+        p.SendShot("story_config", p.Shot());
+      }
       if (r.rightClick) {
         p.RightClick(kReadX, kReadY);
       } else {
@@ -84,6 +91,11 @@ TEST(ConfigReopen, TheMessageWindowsOneShotButtonsTakeEveryClick) {
   EXPECT_GE(a, 0);
   EXPECT_NE(a, b) << log;
   EXPECT_NE(b, c) << log;
+  // The configuration as the story opens it: the sliders' step arrows and the
+  // side menu's hint under the menu.
+  Frame f = ReadFrame(folder.Dir() / "frames" / "story_config.png");
+  EXPECT_TRUE(IsShowing(f));
+  EXPECT_EQ(CompareGolden("story_config", f), "");
 }
 
 }  // namespace
