@@ -172,6 +172,17 @@ TEST_F(DemoOutput, PicturesHaveTheirSizesPlanesAndLooks) {
       {"sys\\mask_000.bmp", 800, 600, false, {{0, 0, dark, "starts dark"}, {799, 599, bright, "ends bright"}}},
       {"sys\\mask_001.bmp", 800, 600, false, {{400, 300, dark, "centre first"}, {0, 0, bright, "corners last"}}},
       {"sys\\title_logo.bmp", 520, 180, true, {{0, 0, transparent, "corner"}}},
+      // Placed by its corner at the message's first line: the chip lies below the last line.
+      {"obj\\f_000_001.bmp", 340, 120, true, {{100, 12, transparent, "first line"}, {225, 103, faint, "chip"}}},
+      // Hidden, the gauge panel leaves its left 32 pixels on screen: a tab, not a slice of the panel.
+      {"obj\\f_000_032.bmp", 312, 200, true,
+       {{16, 56, visible, "tab"}, {16, 150, transparent, "below the tab"}, {170, 90, visible, "panel"}}},
+      // The sliders' 12 x 16 step arrows: left, then right.
+      {"obj\\c_000_112.bmp", 24, 80, true,
+       {{7, 8, solid, "left arrow"}, {2, 2, transparent, "beside its tip"}, {17, 8, solid, "right arrow"},
+        {21, 2, transparent, "beside its tip"}}},
+      // A side menu hint: its box under the menu, nothing beside the button.
+      {"obj\\c_001_007.bmp", 226, 104, true, {{164, 86, visible, "hint box"}, {50, 60, transparent, "beside the button"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -180,6 +191,8 @@ TEST_F(DemoOutput, PicturesHaveTheirSizesPlanesAndLooks) {
     EXPECT_EQ(f.GetSize().cx, c.width);
     EXPECT_EQ(f.GetSize().cy, c.height);
     EXPECT_EQ(f.GetAlphaBits() != nullptr, c.plane);
+    // Probes of a picture of another size would read outside it.
+    if (f.GetSize().cx != c.width || f.GetSize().cy != c.height) continue;
     for (const Probe& p : c.probes) {
       const Pixel px = At(f, p.x, p.y);
       EXPECT_TRUE(p.check(px)) << p.what << " at (" << p.x << ", " << p.y << "): " << px.r << " " << px.g << " " << px.b

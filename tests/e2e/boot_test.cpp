@@ -1,8 +1,14 @@
 // The game from its start: the logo's black wait and first logo, the title's
 // prompt and menu, each frame against its stored reference; quitting saves
-// the system data.
+// the system data; the demo's data is whole (the replay player reads a button
+// layout of its own), so log.txt holds nothing but its session header.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "adv/message_window.h"
+#include "adv/script_player.h"
 #include "play_fixture.h"
 
 namespace {
@@ -27,6 +33,10 @@ CHILD_ROLE(boot) {
     p.Press(kReturn);
     p.Frames(40);  // the menu flies in
     p.SendShot("title_menu", p.Shot());
+    // The replay player's own button layout: no save, a configuration button.
+    CMessageWindow* replay = p.Game()->m_pScriptPlayer[1]->GetMessageWindow();
+    p.Report("replay buttons save " + std::to_string(replay->GetRoleButton(kMessageButtonSave)) + " config " +
+             std::to_string(replay->GetRoleButton(kMessageButtonConfig)));
   });
 }
 
@@ -37,6 +47,7 @@ TEST(Boot, TheLogoThenTheTitleShowAsStoredAndQuittingSavesTheSystemData) {
   EXPECT_TRUE(run.Has("exit 0"));
   EXPECT_TRUE(run.Has("black start yes"));
   EXPECT_TRUE(run.Has("scene 8"));
+  EXPECT_TRUE(run.Has("replay buttons save -1 config 3"));
   for (const char* name : {"logo", "title_prompt", "title_menu"}) {
     ASSERT_TRUE(run.Has(std::string("frame ") + name)) << name;
     Frame f = ReadFrame(folder.Dir() / "frames" / (std::string(name) + ".png"));
@@ -48,6 +59,12 @@ TEST(Boot, TheLogoThenTheTitleShowAsStoredAndQuittingSavesTheSystemData) {
     EXPECT_EQ(CompareGolden(name, f, title ? 0.15 : 0.005), "") << name;
   }
   EXPECT_TRUE(fs::exists(folder.SaveDir() / "cfg.sav"));
+  std::ifstream log(folder.SaveDir().parent_path() / "log.txt");
+  ASSERT_TRUE(log.good());
+  std::string failures;
+  for (std::string line; std::getline(log, line);)
+    if (!line.empty() && line.rfind("###", 0) != 0) failures += line + "\n";
+  EXPECT_EQ(failures, "");
 }
 
 }  // namespace

@@ -94,6 +94,21 @@ double LitRows(const Frame& f, int top, int bottom) {
   return all ? double(lit) / double(all) : 0.0;
 }
 
+// The save screen's readouts (demo/cfg/DataScene.ini): the last places of
+// the date and the time, and their row.
+constexpr int kDateEndX = 302, kTimeEndX = 502, kReadoutY = 470, kUnitInk = 20;
+
+// Bright pixels (glyph ink) in the 16 x 24 cell at (x, y).
+int InkIn(const Frame& f, int x, int y) {
+  int ink = 0;
+  for (int dy = 0; dy < 24; ++dy)
+    for (int dx = 0; dx < 16; ++dx) {
+      const uint32_t c = f.At(x + dx, y + dy);
+      ink += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 450;
+    }
+  return ink;
+}
+
 CHILD_ROLE(system_menus) {
   return Play::Get().Run([](Play& p) {
     p.Frames(5);
@@ -134,7 +149,12 @@ CHILD_ROLE(system_menus) {
     if (Open<CDataScene>(p, SystemMenu::kSave, "save")) {
       ClickButton(p, Current<CDataScene>(p)->GetFront(0));
       p.Frames(30);
-      p.SendShot("save_done", p.Shot());
+      const Frame done = p.Shot();
+      p.SendShot("save_done", done);
+      // The glyph after the date's day and the one after the time's second
+      // (the layout's last place of each, a 16 x 24 cell): units, not dots.
+      p.Report("date ends " + std::to_string(InkIn(done, kDateEndX, kReadoutY)) + " " +
+               std::to_string(InkIn(done, kTimeEndX, kReadoutY)));
       Back(p, "save");
     }
 
@@ -305,6 +325,12 @@ TEST(GameSystem, EveryMenuOpensFromTheScriptMenuTakesItsInputAndReturns) {
   EXPECT_EQ(thumbnail.w, 160);
   EXPECT_EQ(thumbnail.h, 120);
   EXPECT_GE(CountColours(thumbnail), 3);
+  // The readout of the saved slot ends the date and the time with a unit
+  // glyph (a few dozen pixels of ink), not a dot (a handful).
+  int dateEnd = 0, timeEnd = 0;
+  ASSERT_EQ(std::sscanf(run.Value("date ends").c_str(), "%d %d", &dateEnd, &timeEnd), 2) << run.Value("date ends");
+  EXPECT_GE(dateEnd, kUnitInk) << "after the day";
+  EXPECT_GE(timeEnd, kUnitInk) << "after the second";
   EXPECT_EQ(run.Value("load slot used"), "yes");
   EXPECT_EQ(run.Value("loaded to the menu"), "yes");
 

@@ -38,6 +38,7 @@
 //     sys\toggle_btn.bmp +alp, sys\page_btn.bmp +alp         on/off and page buttons (same rows)
 //     sys\menu_panel.bmp +alp, sys\slot_frame.bmp +alp        menu panel; save-slot frame (4 rows)
 //     sys\digits.bmp +alp                     glyph strip 0-9 / : - . x
+//     sys\date_units.bmp +alp                 glyph strip 年 月 日 時 分 秒 (the save date's units)
 //     sys\gauge_frame.bmp, sys\gauge_fill.bmp, sys\gauge_knob.bmp +alp   configuration slider
 //     sys\mask_000..002.bmp                   transition masks (8-bit grey: diagonal, radial, clouds)
 //     bgm\bgm_002.ogg                         second music loop (night)

@@ -357,12 +357,38 @@ void DrawCaptions(const Recipe& r, Canvas& c, TextPainter& text) {
   }
 }
 
+// A box "key = x0 y0 x1 y1" of the recipe; false when absent.
+bool Box(const Recipe& r, const std::string& key, float box[4]) {
+  const std::vector<std::string> f = r.Fields(key);
+  if (f.size() != 4) return false;
+  for (int i = 0; i < 4; ++i) box[i] = float(std::atof(f[size_t(i)].c_str()));
+  return true;
+}
+
+// A plate over the whole picture, or with "body = x0 y0 x1 y1" over that box
+// only (the rest stays clear: a picture the engine places by its corner).
+// "handle = x0 y0 x1 y1" adds a tab behind the plate, with a left arrow
+// "handle_arrow" pixels across in the part of it left of the plate (the strip
+// of a sliding panel that stays on screen).
 void PaintPlate(const Recipe& r, Canvas& c, TextPainter& text) {
-  Panel(c, 1, 1, float(c.Width()) - 1, float(c.Height()) - 1, float(r.Number("radius", 10)), Col(r, "top", "#1c2340c0"),
-        Col(r, "bottom", "#0c1024d0"), Col(r, "border", "#dfe4ffc0"), float(r.Number("border", 2)));
-  const int size = int(r.Number("text_size", float(c.Height()) * 0.4f));
+  float body[4] = {1, 1, float(c.Width()) - 1, float(c.Height()) - 1};
+  const bool boxed = Box(r, "body", body);
+  if (boxed) body[0] += 1, body[1] += 1, body[2] -= 1, body[3] -= 1;
+  const Rgba top = Col(r, "top", "#1c2340c0"), bottom = Col(r, "bottom", "#0c1024d0"), border = Col(r, "border", "#dfe4ffc0");
+  const float radius = float(r.Number("radius", 10)), borderWidth = float(r.Number("border", 2));
+  float handle[4];
+  if (Box(r, "handle", handle)) {
+    Panel(c, handle[0], handle[1], handle[2], handle[3], radius, Lighter(top, 0.12f), bottom, border, borderWidth);
+    const float cx = (handle[0] + std::min(handle[2], body[0])) / 2, cy = (handle[1] + handle[3]) / 2;
+    const float arrow = float(r.Number("handle_arrow", 0));
+    if (arrow > 0)
+      c.Fill(Polygon({cx - arrow * 0.45f, cy, cx + arrow * 0.45f, cy - arrow * 0.7f, cx + arrow * 0.45f, cy + arrow * 0.7f}),
+             Col(r, "ink", "#ffffff"), 1.2f, cx - arrow, cy - arrow, cx + arrow, cy + arrow, 0.9f);
+  }
+  Panel(c, body[0], body[1], body[2], body[3], radius, top, bottom, border, borderWidth);
+  const int size = int(r.Number("text_size", (boxed ? body[3] - body[1] + 2 : float(c.Height())) * 0.4f));
   if (!r.Text("text").empty())
-    text.Draw(c, r.Text("text"), float(c.Width()) / 2, float(c.Height()) / 2 + float(size) * 0.36f, size,
+    text.Draw(c, r.Text("text"), (body[0] + body[2]) / 2, (body[1] + body[3]) / 2 + float(size) * 0.36f, size,
               Col(r, "ink", "#ffffff"), true, 2, Col(r, "rim", "#1c2340"));
   DrawCaptions(r, c, text);
 }
@@ -468,16 +494,47 @@ void PaintSlotFrame(const Recipe& r, Canvas& c) {
 }
 
 // Glyph sheet: one cell per character in a row (digits and separators),
-// the row repeated `rows` times.
+// the row repeated `rows` times. A cell per character, not per byte: the
+// glyphs may be any UTF-8 text.
 void PaintGlyphs(const Recipe& r, Canvas& c, TextPainter& text) {
-  const std::string glyphs = r.Text("glyphs", "0123456789/:");
+  std::vector<std::string> glyphs;
+  for (const char ch : r.Text("glyphs", "0123456789/:")) {
+    // A UTF-8 continuation byte extends the character before it.
+    if ((static_cast<unsigned char>(ch) & 0xC0) == 0x80 && !glyphs.empty()) glyphs.back() += ch;
+    else glyphs.emplace_back(1, ch);
+  }
+  if (glyphs.empty()) return;
   const int rows = std::max(1, int(r.Number("rows", 1)));
   const float cw = float(c.Width()) / float(glyphs.size()), h = float(c.Height()) / float(rows);
   const int size = int(r.Number("text_size", h * 0.8f));
   for (int row = 0; row < rows; ++row)
     for (size_t i = 0; i < glyphs.size(); ++i)
-      text.Draw(c, glyphs.substr(i, 1), float(i) * cw + cw / 2, float(row) * h + h * 0.78f, size,
+      text.Draw(c, glyphs[i], float(i) * cw + cw / 2, float(row) * h + h * 0.78f, size,
                 Col(r, "ink", "#ffffff"), true, 1.5f, Col(r, "rim", "#1c2340"));
+}
+
+// Arrow buttons: column 0 points left, column 1 right; rows normal, over,
+// held, held (and over), disabled as in a button sheet. The arrow fills its
+// cell, rimmed, so it stays legible in the small cells a slider's ends allow.
+void PaintArrows(const Recipe& r, Canvas& c) {
+  const int rows = int(r.Number("rows", 5));
+  const int disabledRow = int(r.Number("disabled_row", rows == 5 ? 4 : 3));
+  const float cw = float(c.Width()) / 2, ch = float(c.Height()) / float(rows);
+  const Rgba base = Col(r, "colour", "#9fb4ff"), glow = Col(r, "glow", "#ffd27a"), line = Col(r, "rim", "#10183a");
+  for (int col = 0; col < 2; ++col)
+    for (int row = 0; row < rows; ++row) {
+      const int look = row == disabledRow ? 3 : std::min(row, 2);
+      const float x0 = float(col) * cw, y0 = float(row) * ch, shift = look == 2 ? 1.0f : 0.0f;
+      const float tip = col == 0 ? x0 + 1.5f : x0 + cw - 1.5f, back = col == 0 ? x0 + cw - 2.0f : x0 + 2.0f;
+      const float cy = y0 + ch / 2 + shift, half = std::min(ch / 2 - 1.5f, cw * 0.62f);
+      Rgba fill = look == 1 ? glow : base;
+      if (look == 2) fill = Darker(glow, 0.8f);
+      if (look == 3) fill = {0.5f, 0.5f, 0.56f, 1};
+      const Distance arrow = Polygon({tip, cy, back, cy - half, back, cy + half});
+      c.Fill([&](float x, float y) { return arrow(x, y) - 1.2f; }, line, 1.0f, x0, y0, x0 + cw, y0 + ch, look == 3 ? 0.6f : 1.0f);
+      c.Fill(arrow, VerticalGradient(Lighter(fill, 0.45f), fill, cy - half, cy + half), 1.0f, x0, y0, x0 + cw, y0 + ch,
+             look == 3 ? 0.6f : 1.0f);
+    }
 }
 
 // Gauge parts: the frame (a groove, "groove" its alpha), the fill (a bar) or
@@ -650,6 +707,7 @@ const std::map<std::string, Kind>& Kinds() {
       {"gauge", {240, 20, true, false}},      {"label", {480, 160, true, false}},     {"wait_mark", {192, 24, true, false}},
       {"noise", {800, 600, true, true}},      {"streak", {404, 6, true, false}},       {"particle", {32, 32, true, false}},
       {"mask", {800, 600, false, true}},      {"event", {800, 600, false, false}},
+      {"arrows", {24, 80, true, false}},
   };
   return kinds;
 }
@@ -705,6 +763,7 @@ bool PaintPicture(const Recipe& r, TextPainter& text, const PaintedPictures& ear
   else if (k == "window") PaintWindow(r, c, text);
   else if (k == "plate") PaintPlate(r, c, text);
   else if (k == "buttons") PaintButtons(r, c, text);
+  else if (k == "arrows") PaintArrows(r, c);
   else if (k == "slot_frame") PaintSlotFrame(r, c);
   else if (k == "glyphs") PaintGlyphs(r, c, text);
   else if (k == "gauge") PaintGauge(r, c);
