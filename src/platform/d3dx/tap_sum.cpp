@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "platform/d3d8/shader_tokens.h"
 
 // The 32-byte vectors below never cross a call boundary (every helper is
@@ -61,6 +63,7 @@ namespace {
 typedef float F8 __attribute__((vector_size(32)));
 typedef int32_t I8 __attribute__((vector_size(32)));
 typedef uint32_t U8 __attribute__((vector_size(32)));
+typedef uint16_t H8 __attribute__((vector_size(16)));
 
 inline __attribute__((always_inline)) F8 Clamp(F8 x, float lo, float hi) {
   const F8 l = lo - F8{}, h = hi - F8{};
@@ -98,10 +101,41 @@ inline __attribute__((always_inline)) void Indices(const float* c, int n, int si
   }
 }
 
+// Texels (ix[i], iy[i]) of a 32-bit texture for i in 0 .. n, eight at a
+// time: eight lanes of one row whose texels lie within eight of the first (a
+// pass along the rows, its taps squeezed towards the picture's edges) are one
+// load and a permutation, any other eight one gather. Returns the number of
+// lanes done (a multiple of eight); alpha is or-ed into each.
+__attribute__((noinline, target("avx2"))) int ReadTexelsAvx2(const raster::TextureView& t, const int* ix,
+                                                             const int* iy, int n, uint32_t alpha, uint32_t* texel) {
+  const __m256i alphaBits = _mm256_set1_epi32(int(alpha));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    I8 x, y;
+    std::memcpy(&x, ix + i, sizeof x);
+    std::memcpy(&y, iy + i, sizeof y);
+    const I8 rel = x - x[0];
+    const I8 sameRow = y == y[0];
+    const I8 near = (I8)((U8)rel < 8u);
+    __m256i got;
+    if (x[0] + 8 <= t.width && _mm256_movemask_ps((__m256)(sameRow & near)) == 0xFF) {
+      const uint8_t* row = t.bits + size_t(y[0]) * size_t(t.pitch) + size_t(x[0]) * 4;
+      got = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), (__m256i)rel);
+    } else {
+      // Offsets in texels from the first: row y, column x.
+      const I8 offset = y * (t.pitch / 4) + x;
+      got = _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.bits), (__m256i)offset, 4);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(texel + i), _mm256_or_si256(got, alphaBits));
+  }
+  return i;
+}
+
 // Lanes of n (n <= kSpanWidth) pixels of one texel tap, packed A8R8G8B8.
 // Point-sampled 32-bit textures are read here with the sampler's own rule
 // (texel floor of u * width by the same float steps, then the address mode);
 // every other case goes through SampleSpan.
+template <bool Avx2>
 inline __attribute__((always_inline)) void ReadTap(const raster::Sampler& s, const float* u, const float* v, int n, uint32_t* texel) {
   const raster::TextureView& t = s.view;
   const uint32_t format = t.format;
@@ -128,13 +162,14 @@ inline __attribute__((always_inline)) void ReadTap(const raster::Sampler& s, con
     for (int i = 0; i < n; ++i) texel[i] |= alpha;
     return;
   }
-  for (int i = 0; i < n; ++i) {
+  int i = 0;
+  if constexpr (Avx2) i = ReadTexelsAvx2(t, ix, iy, n, alpha, texel);
+  for (; i < n; ++i) {
     uint32_t value;
     std::memcpy(&value, t.bits + size_t(iy[i]) * size_t(t.pitch) + size_t(ix[i]) * 4, 4);
     texel[i] = value | alpha;
   }
 }
-
 
 // Bounded: every weight is in [0, 1] and the weights of each channel sum to
 // less than 0.999, so no partial sum leaves [0, 1) and the clamps change
@@ -159,11 +194,13 @@ inline __attribute__((always_inline)) void SumTaps(const TapSum& taps, const flo
       }
       if (!Bounded) acc = Clamp(acc, 0.0f, 1.0f);
       const I8 q = __builtin_convertvector(acc * 255.0f + 0.5f, I8);
-      for (int i = 0; i < kLanes; ++i) out.c[c][x + i] = uint16_t(q[i]);
+      const H8 h = __builtin_convertvector(q, H8);
+      std::memcpy(out.c[c] + x, &h, sizeof h);
     }
   }
 }
 
+template <bool Avx2>
 inline __attribute__((always_inline)) void Run(const TapSum& taps, const raster::PixelShaderContext& context,
                                                const raster::SpanInputs& in, raster::SpanColor& out) {
   const int n = in.count;
@@ -177,7 +214,7 @@ inline __attribute__((always_inline)) void Run(const TapSum& taps, const raster:
                          : 0.0f;
     const raster::Sampler* s = stage < raster::kMaxSamplers ? context.samplers[stage] : nullptr;
     if (s != nullptr) {
-      ReadTap(*s, in.tex[stage][0], in.tex[stage][1], n, texel[k]);
+      ReadTap<Avx2>(*s, in.tex[stage][0], in.tex[stage][1], n, texel[k]);
     } else {
       // An unbound stage reads opaque white (255 / 255 is exactly 1).
       for (int i = 0; i < n; ++i) texel[k][i] = 0xFFFFFFFFu;
@@ -202,11 +239,11 @@ inline __attribute__((always_inline)) void Run(const TapSum& taps, const raster:
 // The same compiled for AVX2 and for the build's baseline.
 __attribute__((noinline, target("avx2"))) void RunAvx2(const TapSum& taps, const raster::PixelShaderContext& context,
                                                          const raster::SpanInputs& in, raster::SpanColor& out) {
-  Run(taps, context, in, out);
+  Run<true>(taps, context, in, out);
 }
 __attribute__((noinline)) void RunBaseline(const TapSum& taps, const raster::PixelShaderContext& context,
                                            const raster::SpanInputs& in, raster::SpanColor& out) {
-  Run(taps, context, in, out);
+  Run<false>(taps, context, in, out);
 }
 
 const bool g_avx2 = __builtin_cpu_supports("avx2") != 0;
