@@ -301,6 +301,12 @@ TEST_F(ShaderDevice, WeightedTapSumsDrawWhatTheExecutorDraws) {
        true},
       {"two taps out of order", 1, false, {0, 0, 3, 0}, {0.0f, 0.6f, 0.0f, 0.35f}, D3DTEXF_POINT,
        D3DTADDRESS_CLAMP, false, false},
+      // A kernel's far tail: below half a step everywhere (an added pass
+      // changes nothing), and just above it, where bright texels show.
+      {"faint taps, every pixel 0", 0, false, {-8, -7, -6, -5}, {0.0004f, 0.0005f, 0.0004f, 0.0005f}, D3DTEXF_POINT,
+       D3DTADDRESS_CLAMP, false, false},
+      {"faint taps, bright texels 1", 0, false, {5, 6, 7, 8}, {0.0006f, 0.0006f, 0.0006f, 0.0006f}, D3DTEXF_POINT,
+       D3DTADDRESS_CLAMP, false, false},
       // Texels jump back to the texture's start within a run of pixels.
       {"wrapping past the texture's end", 0, false, {60, 61, 90, 100}, {0.25f, 0.25f, 0.25f, 0.2f}, D3DTEXF_POINT,
        D3DTADDRESS_WRAP, false, false, true},

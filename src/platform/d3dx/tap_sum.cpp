@@ -250,6 +250,21 @@ const bool g_avx2 = __builtin_cpu_supports("avx2") != 0;
 
 }  // namespace
 
+bool TapSumIsBlack(const TapSum& taps, const float (*constants)[4], int constantCount) {
+  if (taps.count == 0) return false;
+  for (int c = 0; c < 4; ++c) {
+    float sum = 0.0f;
+    for (int k = 0; k < taps.count; ++k) {
+      const int reg = taps.constant[k];
+      const float w = constants != nullptr && reg < constantCount ? constants[reg][c] : 0.0f;
+      if (!(w >= 0.0f && w <= 1.0f)) return false;
+      sum += w;
+    }
+    if (!(sum < 0.0019f)) return false;
+  }
+  return true;
+}
+
 void RunTapSum(const TapSum& taps, const raster::PixelShaderContext& context, const raster::SpanInputs& in,
                raster::SpanColor& out) {
   if (g_avx2)
