@@ -174,20 +174,23 @@ inline __attribute__((always_inline)) void ReadTap(const raster::Sampler& s, con
 // Bounded: every weight is in [0, 1] and the weights of each channel sum to
 // less than 0.999, so no partial sum leaves [0, 1) and the clamps change
 // nothing.
-template <bool Bounded>
-inline __attribute__((always_inline)) void SumTaps(const TapSum& taps, const float (*weight)[4],
+template <bool Bounded, int Count>
+inline __attribute__((always_inline)) void SumTaps(const float (*weight)[4],
                                                    const uint32_t (*texel)[raster::kSpanWidth + 16], int n,
                                                    raster::SpanColor& out) {
   constexpr int kLanes = 8;
   const float scale = 1.0f / 255.0f;
   for (int x = 0; x < n; x += kLanes) {
+    U8 t[Count];
+#pragma GCC unroll 4
+    for (int k = 0; k < Count; ++k) std::memcpy(&t[k], texel[k] + x, sizeof t[k]);
+#pragma GCC unroll 4
     for (int c = 0; c < 4; ++c) {
       const int shift = c == raster::kA ? 24 : c == raster::kR ? 16 : c == raster::kG ? 8 : 0;
       F8 acc = F8{};
-      for (int k = 0; k < taps.count; ++k) {
-        U8 t;
-        std::memcpy(&t, texel[k] + x, sizeof t);
-        const F8 value = __builtin_convertvector(I8((t >> shift) & 255u), F8) * scale;
+#pragma GCC unroll 4
+      for (int k = 0; k < Count; ++k) {
+        const F8 value = __builtin_convertvector(I8((t[k] >> shift) & 255u), F8) * scale;
         const F8 product = value * weight[k][c];
         acc = k == 0 ? product : product + acc;
         if (!Bounded) acc = Clamp(acc, -1.0f, 1.0f);
@@ -197,6 +200,18 @@ inline __attribute__((always_inline)) void SumTaps(const TapSum& taps, const flo
       const H8 h = __builtin_convertvector(q, H8);
       std::memcpy(out.c[c] + x, &h, sizeof h);
     }
+  }
+}
+
+template <bool Bounded>
+inline __attribute__((always_inline)) void SumTaps(const TapSum& taps, const float (*weight)[4],
+                                                   const uint32_t (*texel)[raster::kSpanWidth + 16], int n,
+                                                   raster::SpanColor& out) {
+  switch (taps.count) {
+    case 1: SumTaps<Bounded, 1>(weight, texel, n, out); break;
+    case 2: SumTaps<Bounded, 2>(weight, texel, n, out); break;
+    case 3: SumTaps<Bounded, 3>(weight, texel, n, out); break;
+    default: SumTaps<Bounded, 4>(weight, texel, n, out); break;
   }
 }
 
