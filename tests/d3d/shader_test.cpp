@@ -347,7 +347,8 @@ TEST_F(BlurOnDevice, WideBlursDrawOnTheFastPathWhatTheExecutorDraws) {
   struct Case {
     UINT w, h;
     double sigma;
-  } cases[] = {{200, 150, 1.5}, {200, 150, 12.0}, {200, 150, 23.953125}, {400, 300, 6.0}, {400, 300, 47.8125}};
+  } cases[] = {{200, 150, 1.5},  {200, 150, 12.0}, {200, 150, 23.953125},
+               {400, 300, 0.1875}, {400, 300, 6.0},  {400, 300, 47.8125}};
   const int workers = raster::GetWorkerCount();
   for (const Case& c : cases) {
     TestTexture source, destination;

@@ -219,14 +219,43 @@ template <bool Avx2>
 inline __attribute__((always_inline)) void Run(const TapSum& taps, const raster::PixelShaderContext& context,
                                                const raster::SpanInputs& in, raster::SpanColor& out) {
   const int n = in.count;
-  alignas(64) uint32_t texel[4][raster::kSpanWidth + 16];
+  float given[4][4];
+  for (int k = 0; k < taps.count; ++k) {
+    const int reg = taps.constant[k];
+    for (int c = 0; c < 4; ++c)
+      given[k][c] = context.constants != nullptr && reg < context.constantCount
+                        ? ClampTo(context.constants[reg][c], -1.0f, 1.0f)
+                        : 0.0f;
+  }
+  bool bounded = true;
+  for (int c = 0; c < 4; ++c) {
+    float sum = 0.0f;
+    for (int k = 0; k < taps.count; ++k) {
+      bounded = bounded && given[k][c] >= 0.0f && given[k][c] <= 1.0f;
+      sum += given[k][c];
+    }
+    bounded = bounded && sum < 0.999f;
+  }
+  // A tap weighing 0 in every channel adds a zero to each partial sum, which
+  // leaves it (and its clamp) as it was, up to the sign of a zero that the
+  // final rounding does not see: it is neither read nor added (the blur's
+  // copy at strength 0 and the taps beyond its kernel's end).
+  TapSum active;
   float weight[4][4];
   for (int k = 0; k < taps.count; ++k) {
-    const int stage = taps.stage[k], reg = taps.constant[k];
-    for (int c = 0; c < 4; ++c)
-      weight[k][c] = context.constants != nullptr && reg < context.constantCount
-                         ? ClampTo(context.constants[reg][c], -1.0f, 1.0f)
-                         : 0.0f;
+    if (given[k][0] == 0.0f && given[k][1] == 0.0f && given[k][2] == 0.0f && given[k][3] == 0.0f)
+      continue;
+    active.stage[active.count] = taps.stage[k];
+    std::memcpy(weight[active.count], given[k], sizeof weight[0]);
+    ++active.count;
+  }
+  if (active.count == 0) {
+    for (int c = 0; c < 4; ++c) std::memset(out.c[c], 0, sizeof(uint16_t) * size_t(n));
+    return;
+  }
+  alignas(64) uint32_t texel[4][raster::kSpanWidth + 16];
+  for (int k = 0; k < active.count; ++k) {
+    const int stage = active.stage[k];
     const raster::Sampler* s = stage < raster::kMaxSamplers ? context.samplers[stage] : nullptr;
     if (s != nullptr) {
       ReadTap<Avx2>(*s, in.tex[stage][0], in.tex[stage][1], n, texel[k]);
@@ -236,19 +265,10 @@ inline __attribute__((always_inline)) void Run(const TapSum& taps, const raster:
     }
     for (int i = n; i < raster::kSpanWidth + 16; ++i) texel[k][i] = 0;
   }
-  bool bounded = true;
-  for (int c = 0; c < 4; ++c) {
-    float sum = 0.0f;
-    for (int k = 0; k < taps.count; ++k) {
-      bounded = bounded && weight[k][c] >= 0.0f && weight[k][c] <= 1.0f;
-      sum += weight[k][c];
-    }
-    bounded = bounded && sum < 0.999f;
-  }
   if (bounded)
-    SumTaps<true>(taps, weight, texel, n, out);
+    SumTaps<true>(active, weight, texel, n, out);
   else
-    SumTaps<false>(taps, weight, texel, n, out);
+    SumTaps<false>(active, weight, texel, n, out);
 }
 
 // The same compiled for AVX2 and for the build's baseline.
