@@ -4,10 +4,12 @@
 // them (one pass of four taps per draw, additive), at the sizes and strengths
 // the transitions (200 x 150) and the layer blur (400 x 300) use, beside
 // their anchor: the same picture drawn once unblurred into the same target.
-// Each blur runs on the general pipeline (the shader executor) and on the
-// best kernels (the weighted-tap path) in the same run, on one worker: the
-// cost of one core, which a machine shared with other work measures steadily
-// (the rasterizer splits these draws over its workers in a game).
+// Each blur runs on the best kernels (the weighted-tap path) at one worker
+// (the cost of one core, which a machine shared with other work measures
+// steadily) and at eight, and one pass on the general pipeline (the shader
+// executor) for comparison. BM_BlurFrame gives the blurs of whole frames of
+// an 800 x 600 screen: each blur transition and the layer blur at its
+// strengths, beside the unblurred draws of the same pictures.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -251,13 +253,13 @@ struct BlurScene : Scene {
 };
 
 // Arguments: picture width, height, strength x 1000, vertical, kernels
-// (0 general, 2 best); strength 0 is the anchor.
+// (0 general, 2 best), workers; strength 0 is the anchor.
 void BM_Blur(benchmark::State& state) {
   BlurScene scene(UINT(state.range(0)), UINT(state.range(1)));
   const double sigma = double(state.range(2)) / 1000.0;
   raster::SetSpanKernels(state.range(4) == 0 ? raster::SpanKernels::kGeneral : raster::SpanKernels::kBest);
   const int workers = raster::GetWorkerCount();
-  raster::SetWorkerCount(1);
+  raster::SetWorkerCount(int(state.range(5)));
   for (auto _ : state) {
     if (sigma == 0.0)
       scene.Copy();
@@ -268,18 +270,62 @@ void BM_Blur(benchmark::State& state) {
   raster::SetWorkerCount(workers);
 }
 void BlurArguments(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"w", "h", "sigma_milli", "vertical", "kernels"});
+  b->ArgNames({"w", "h", "sigma_milli", "vertical", "kernels", "workers"});
+  // One pass on the general pipeline, for the weighted-tap path's gain.
+  b->Args({200, 150, 12000, 0, 0, 1});
   // Transitions: quarter of 800 x 600, strengths up to 23.95 (71 taps a side).
-  b->Args({200, 150, 0, 0, 2});
-  for (int64_t kernels : {0, 2})
+  for (int64_t workers : {1, 8}) {
+    b->Args({200, 150, 0, 0, 2, workers});
     for (int64_t sigma : {1000, 12000, 23953})
-      for (int64_t vertical : {0, 1}) b->Args({200, 150, sigma, vertical, kernels});
-  // The layer blur: half of 800 x 600, strengths 1, 32, 128 and 255 x 0.1875.
-  b->Args({400, 300, 0, 0, 2});
-  for (int64_t kernels : {0, 2})
-    for (int64_t sigma : {188, 6000, 24000, 47813}) b->Args({400, 300, sigma, 0, kernels});
+      for (int64_t vertical : {0, 1}) b->Args({200, 150, sigma, vertical, 2, workers});
+  }
 }
 BENCHMARK(BM_Blur)->Apply(BlurArguments)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Whole blurs of one frame of an 800 x 600 screen, as the engine draws them.
+// Kinds: 1 to 3 the Blur1, Blur2 and Blur3 transitions at a progress (both
+// pictures blurred in a quarter-size texture, strengths progress x 3 / 128
+// and (1024 - progress) x 3 / 128; Blur3 along both axes), 4 the layer blur
+// of an 800 x 600 picture at a strength (half-size texture, strength x
+// 0.1875 along both axes); 0 and 5 their anchors: the pictures drawn once
+// unblurred into the same textures.
+void BM_BlurFrame(benchmark::State& state) {
+  const int kind = int(state.range(0));
+  const bool layer = kind >= 4;
+  BlurScene scene(layer ? 400 : 200, layer ? 300 : 150);
+  const int64_t amount = state.range(1);
+  const int workers = raster::GetWorkerCount();
+  raster::SetWorkerCount(int(state.range(2)));
+  for (auto _ : state) {
+    if (kind == 0) {
+      scene.Copy();
+      scene.Copy();
+    } else if (kind == 5) {
+      scene.Copy();
+    } else if (layer) {
+      const double sigma = double(amount) * 0.1875;
+      scene.Blur(sigma, false);
+      scene.Blur(sigma, true);
+    } else {
+      for (double sigma : {double(amount) * 0.0234375, double(1024 - amount) * 0.0234375}) {
+        if (kind != 2) scene.Blur(sigma, false);
+        if (kind != 1) scene.Blur(sigma, true);
+      }
+    }
+  }
+  raster::SetWorkerCount(workers);
+}
+void BlurFrameArguments(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"kind", "amount", "workers"});
+  for (int64_t workers : {1, 8}) {
+    b->Args({0, 0, workers});
+    for (int64_t kind : {1, 2, 3})
+      for (int64_t progress : {64, 512}) b->Args({kind, progress, workers});
+    b->Args({5, 0, workers});
+    for (int64_t strength : {1, 32, 128, 255}) b->Args({4, strength, workers});
+  }
+}
+BENCHMARK(BM_BlurFrame)->Apply(BlurFrameArguments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

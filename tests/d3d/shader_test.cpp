@@ -6,6 +6,8 @@
 
 #include "d3d/filter_shader.h"
 #include "d3d_fixture.h"
+#include "platform/raster/rasterizer.h"
+#include "platform/raster/thread_pool.h"
 
 namespace {
 
@@ -332,6 +334,65 @@ TEST_F(BlurOnDevice, AnImageIsStretchedOverAPoolTextureAndBlurred) {
   m_device->GetTexturePool()->SetCapacity(0);
   EXPECT_FALSE(BlurTextureImage(m_device, &destination, &image, 1.5));
   EXPECT_EQ(image.draws, 1);
+}
+
+// The blurs the transitions and the layers draw (quarter and half screen
+// textures, both passes, the strengths at their ends and middles) come out
+// pixel for pixel as the shader executor draws them on one worker, on the
+// fast path and the workers: the far-tail passes it leaves out, the rows it
+// reads through permutations and the thin bands change nothing.
+TEST_F(BlurOnDevice, WideBlursDrawOnTheFastPathWhatTheExecutorDraws) {
+  m_device = MakeDevice();
+  ASSERT_NE(m_device, nullptr);
+  struct Case {
+    UINT w, h;
+    double sigma;
+  } cases[] = {{200, 150, 1.5},  {200, 150, 12.0}, {200, 150, 23.953125},
+               {400, 300, 0.1875}, {400, 300, 6.0},  {400, 300, 47.8125}};
+  const int workers = raster::GetWorkerCount();
+  for (const Case& c : cases) {
+    TestTexture source, destination;
+    ASSERT_TRUE(source.Create(c.w, c.h, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false));
+    ASSERT_TRUE(destination.Create(c.w, c.h, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, true));
+    IDirect3DTexture8* texture = source.GetD3DTexture();
+    D3DLOCKED_RECT lr{};
+    ASSERT_EQ(texture->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < c.h; ++y)
+      for (UINT x = 0; x < c.w; ++x) {
+        // Noise over bars and a bright corner: edges of every size.
+        uint32_t n = (x * 73856093u) ^ (y * 19349663u);
+        n ^= n >> 13;
+        n *= 2654435761u;
+        const uint32_t bar = (x / 17 + y / 11) % 3 == 0 ? 0x00F0E0D0u : 0x00100810u;
+        const uint32_t px = x > c.w * 3 / 4 && y < c.h / 4 ? 0xFFFFFFFFu : (bar | (n & 0xFF0F0F0Fu));
+        reinterpret_cast<uint32_t*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch)[x] = px;
+      }
+    texture->UnlockRect(0);
+    for (bool vertical : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + (vertical ? " pass 2 " : " pass 1 ") +
+                   std::to_string(c.sigma));
+      auto blur = [&](raster::SpanKernels kernels, int threads) {
+        Paint(&destination, 0xFFFF0000, -1, false);  // what a pass leaves out shows red
+        raster::SetSpanKernels(kernels);
+        raster::SetWorkerCount(threads);
+        EXPECT_TRUE(vertical ? ApplyBlurPass2(m_device, &destination, &source, c.sigma)
+                             : ApplyBlurPass1(m_device, &destination, &source, c.sigma));
+        std::vector<uint32_t> px = Read(&destination);
+        raster::SetSpanKernels(raster::SpanKernels::kBest);
+        raster::SetWorkerCount(workers);
+        return px;
+      };
+      const std::vector<uint32_t> general = blur(raster::SpanKernels::kGeneral, 1);
+      ASSERT_FALSE(general.empty());
+      for (int threads : {1, 8}) {
+        const std::vector<uint32_t> best = blur(raster::SpanKernels::kBest, threads);
+        ASSERT_EQ(best.size(), general.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < best.size(); ++i) differing += best[i] != general[i];
+        EXPECT_EQ(differing, 0u) << threads << " workers";
+      }
+    }
+  }
 }
 
 }  // namespace

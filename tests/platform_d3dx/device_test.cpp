@@ -285,6 +285,7 @@ TEST_F(ShaderDevice, WeightedTapSumsDrawWhatTheExecutorDraws) {
     float weights[4];
     DWORD filter0, address;
     bool x8r8g8b8, unbind2;
+    bool pastPicture = false;  // coordinates left unclamped beyond the picture
   } cases[] = {
       {"transition pass, bilinear stage 0", 0, false, {-3, -2, -1, 0}, {0.1f, 0.2f, 0.3f, 0.25f}, D3DTEXF_LINEAR,
        D3DTADDRESS_WRAP, false, false},
@@ -300,6 +301,15 @@ TEST_F(ShaderDevice, WeightedTapSumsDrawWhatTheExecutorDraws) {
        true},
       {"two taps out of order", 1, false, {0, 0, 3, 0}, {0.0f, 0.6f, 0.0f, 0.35f}, D3DTEXF_POINT,
        D3DTADDRESS_CLAMP, false, false},
+      // A kernel's far tail: below half a step everywhere (an added pass
+      // changes nothing), and just above it, where bright texels show.
+      {"faint taps, every pixel 0", 0, false, {-8, -7, -6, -5}, {0.0004f, 0.0005f, 0.0004f, 0.0005f}, D3DTEXF_POINT,
+       D3DTADDRESS_CLAMP, false, false},
+      {"faint taps, bright texels 1", 0, false, {5, 6, 7, 8}, {0.0006f, 0.0006f, 0.0006f, 0.0006f}, D3DTEXF_POINT,
+       D3DTADDRESS_CLAMP, false, false},
+      // Texels jump back to the texture's start within a run of pixels.
+      {"wrapping past the texture's end", 0, false, {60, 61, 90, 100}, {0.25f, 0.25f, 0.25f, 0.2f}, D3DTEXF_POINT,
+       D3DTADDRESS_WRAP, false, false, true},
   };
   const float uMax = float(kPictureW) / kTexW, vMax = float(kPictureH) / kTexH;
   const float W = float(kTexW), H = float(kTexH);
@@ -323,8 +333,8 @@ TEST_F(ShaderDevice, WeightedTapSumsDrawWhatTheExecutorDraws) {
     }
     float vc[6][4] = {};
     for (int k = 0; k < 4; ++k) vc[k][c.vertical ? 1 : 0] = c.offsets[k] / (c.vertical ? H : W);
-    vc[5][0] = uMax;
-    vc[5][1] = vMax;
+    vc[5][0] = c.pastPicture ? 4.0f : uMax;
+    vc[5][1] = c.pastPicture ? 4.0f : vMax;
     m_device->SetVertexShaderConstant(0, vc, 6);
     float pc[4][4];
     for (int k = 0; k < 4; ++k) std::fill(pc[k], pc[k] + 4, c.weights[k]);

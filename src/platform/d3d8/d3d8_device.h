@@ -121,6 +121,7 @@ class Device final : public IDirect3DDevice8 {
   void SetRenderTargetSurface(Surface* surface);
   HRESULT Draw(D3DPRIMITIVETYPE type, UINT start, UINT primitiveCount, const uint8_t* upData, UINT upStride);
   bool BuildDrawState(raster::DrawState& st);
+  bool AddsNothing(const raster::DrawState& st) const;
 
   std::shared_ptr<DeviceShared> m_shared;
   std::atomic<ULONG> m_ref{1};

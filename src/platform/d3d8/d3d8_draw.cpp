@@ -181,6 +181,18 @@ bool Device::BuildDrawState(raster::DrawState& st) {
   return true;
 }
 
+// A draw that adds (ONE / ONE) a pixel program's output which is zero in
+// every channel whatever the program reads leaves an A8R8G8B8 target as it
+// was: the blur's passes whose taps all lie in the kernel's far tail.
+bool Device::AddsNothing(const raster::DrawState& st) const {
+  if (!st.pixelShader || !st.alphaBlend || st.srcBlend != D3DBLEND_ONE || st.destBlend != D3DBLEND_ONE ||
+      st.target.format != D3DFMT_A8R8G8B8)
+    return false;
+  auto it = m_pixelShaders.find(m_pixelShader);
+  if (it == m_pixelShaders.end() || !it->second.backend || !it->second.backend->PixelProgramIsBlack) return false;
+  return it->second.backend->PixelProgramIsBlack(st.pixelProgram, st.pixelConstants, st.pixelConstantCount);
+}
+
 HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT start, UINT primitiveCount, const uint8_t* upData, UINT upStride) {
   UINT vertexCount;
   switch (type) {
@@ -426,6 +438,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT start, UINT primitiveCount, con
   if (tris.empty()) return D3D_OK;
   raster::DrawState st;
   BuildDrawState(st);
+  if (AddsNothing(st)) return D3D_OK;
   for (Texture* t : m_textures)
     if (t) {
       t->AddInternalRef();

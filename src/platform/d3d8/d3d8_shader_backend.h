@@ -56,6 +56,10 @@ struct ShaderBackend {
   // Which span inputs a pixel program reads (raster::DrawState::pixelInputs);
   // null: all of them.
   uint32_t (*PixelProgramInputs)(const void* program);
+  // True when the program gives 0 in every channel of every pixel, whatever
+  // its texture reads, with these constants (a draw adding it changes
+  // nothing); false when that is not certain. Null: never.
+  bool (*PixelProgramIsBlack)(const void* program, const float (*constants)[4], int constantCount);
 };
 
 // Installs the backend used by every device (null removes it). Programs of

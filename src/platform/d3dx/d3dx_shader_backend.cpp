@@ -103,9 +103,16 @@ uint32_t PixelProgramInputs(const void* program) {
   return static_cast<const PixelProgram*>(program)->program.SpanInputMask();
 }
 
+// The general span kernels draw every program, black or not.
+bool PixelProgramIsBlack(const void* program, const float (*constants)[4], int constantCount) {
+  const PixelProgram& p = *static_cast<const PixelProgram*>(program);
+  return p.tapSum && raster::GetSpanKernels() != raster::SpanKernels::kGeneral &&
+         shader::TapSumIsBlack(p.taps, constants, constantCount);
+}
+
 const d3d8::ShaderBackend kBackend = {
     CreateVertexProgram, CreatePixelProgram, DestroyVertexProgram, DestroyPixelProgram,
-    RunVertexShader,     RunPixelShader,       PixelProgramInputs,
+    RunVertexShader,     RunPixelShader,       PixelProgramInputs,   PixelProgramIsBlack,
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "platform/d3d8/shader_tokens.h"
 
 // The 32-byte vectors below never cross a call boundary (every helper is
@@ -61,6 +63,7 @@ namespace {
 typedef float F8 __attribute__((vector_size(32)));
 typedef int32_t I8 __attribute__((vector_size(32)));
 typedef uint32_t U8 __attribute__((vector_size(32)));
+typedef uint16_t H8 __attribute__((vector_size(16)));
 
 inline __attribute__((always_inline)) F8 Clamp(F8 x, float lo, float hi) {
   const F8 l = lo - F8{}, h = hi - F8{};
@@ -98,10 +101,41 @@ inline __attribute__((always_inline)) void Indices(const float* c, int n, int si
   }
 }
 
+// Texels (ix[i], iy[i]) of a 32-bit texture for i in 0 .. n, eight at a
+// time: eight lanes of one row whose texels lie within eight of the first (a
+// pass along the rows, its taps squeezed towards the picture's edges) are one
+// load and a permutation, any other eight one gather. Returns the number of
+// lanes done (a multiple of eight); alpha is or-ed into each.
+__attribute__((noinline, target("avx2"))) int ReadTexelsAvx2(const raster::TextureView& t, const int* ix,
+                                                             const int* iy, int n, uint32_t alpha, uint32_t* texel) {
+  const __m256i alphaBits = _mm256_set1_epi32(int(alpha));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    I8 x, y;
+    std::memcpy(&x, ix + i, sizeof x);
+    std::memcpy(&y, iy + i, sizeof y);
+    const I8 rel = x - x[0];
+    const I8 sameRow = y == y[0];
+    const I8 near = (I8)((U8)rel < 8u);
+    __m256i got;
+    if (x[0] + 8 <= t.width && _mm256_movemask_ps((__m256)(sameRow & near)) == 0xFF) {
+      const uint8_t* row = t.bits + size_t(y[0]) * size_t(t.pitch) + size_t(x[0]) * 4;
+      got = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), (__m256i)rel);
+    } else {
+      // Offsets in texels from the first: row y, column x.
+      const I8 offset = y * (t.pitch / 4) + x;
+      got = _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.bits), (__m256i)offset, 4);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(texel + i), _mm256_or_si256(got, alphaBits));
+  }
+  return i;
+}
+
 // Lanes of n (n <= kSpanWidth) pixels of one texel tap, packed A8R8G8B8.
 // Point-sampled 32-bit textures are read here with the sampler's own rule
 // (texel floor of u * width by the same float steps, then the address mode);
 // every other case goes through SampleSpan.
+template <bool Avx2>
 inline __attribute__((always_inline)) void ReadTap(const raster::Sampler& s, const float* u, const float* v, int n, uint32_t* texel) {
   const raster::TextureView& t = s.view;
   const uint32_t format = t.format;
@@ -128,90 +162,143 @@ inline __attribute__((always_inline)) void ReadTap(const raster::Sampler& s, con
     for (int i = 0; i < n; ++i) texel[i] |= alpha;
     return;
   }
-  for (int i = 0; i < n; ++i) {
+  int i = 0;
+  if constexpr (Avx2) i = ReadTexelsAvx2(t, ix, iy, n, alpha, texel);
+  for (; i < n; ++i) {
     uint32_t value;
     std::memcpy(&value, t.bits + size_t(iy[i]) * size_t(t.pitch) + size_t(ix[i]) * 4, 4);
     texel[i] = value | alpha;
   }
 }
 
-
 // Bounded: every weight is in [0, 1] and the weights of each channel sum to
 // less than 0.999, so no partial sum leaves [0, 1) and the clamps change
 // nothing.
-template <bool Bounded>
-inline __attribute__((always_inline)) void SumTaps(const TapSum& taps, const float (*weight)[4],
+template <bool Bounded, int Count>
+inline __attribute__((always_inline)) void SumTaps(const float (*weight)[4],
                                                    const uint32_t (*texel)[raster::kSpanWidth + 16], int n,
                                                    raster::SpanColor& out) {
   constexpr int kLanes = 8;
   const float scale = 1.0f / 255.0f;
   for (int x = 0; x < n; x += kLanes) {
+    U8 t[Count];
+#pragma GCC unroll 4
+    for (int k = 0; k < Count; ++k) std::memcpy(&t[k], texel[k] + x, sizeof t[k]);
+#pragma GCC unroll 4
     for (int c = 0; c < 4; ++c) {
       const int shift = c == raster::kA ? 24 : c == raster::kR ? 16 : c == raster::kG ? 8 : 0;
       F8 acc = F8{};
-      for (int k = 0; k < taps.count; ++k) {
-        U8 t;
-        std::memcpy(&t, texel[k] + x, sizeof t);
-        const F8 value = __builtin_convertvector(I8((t >> shift) & 255u), F8) * scale;
+#pragma GCC unroll 4
+      for (int k = 0; k < Count; ++k) {
+        const F8 value = __builtin_convertvector(I8((t[k] >> shift) & 255u), F8) * scale;
         const F8 product = value * weight[k][c];
         acc = k == 0 ? product : product + acc;
         if (!Bounded) acc = Clamp(acc, -1.0f, 1.0f);
       }
       if (!Bounded) acc = Clamp(acc, 0.0f, 1.0f);
       const I8 q = __builtin_convertvector(acc * 255.0f + 0.5f, I8);
-      for (int i = 0; i < kLanes; ++i) out.c[c][x + i] = uint16_t(q[i]);
+      const H8 h = __builtin_convertvector(q, H8);
+      std::memcpy(out.c[c] + x, &h, sizeof h);
     }
   }
 }
 
+template <bool Bounded>
+inline __attribute__((always_inline)) void SumTaps(const TapSum& taps, const float (*weight)[4],
+                                                   const uint32_t (*texel)[raster::kSpanWidth + 16], int n,
+                                                   raster::SpanColor& out) {
+  switch (taps.count) {
+    case 1: SumTaps<Bounded, 1>(weight, texel, n, out); break;
+    case 2: SumTaps<Bounded, 2>(weight, texel, n, out); break;
+    case 3: SumTaps<Bounded, 3>(weight, texel, n, out); break;
+    default: SumTaps<Bounded, 4>(weight, texel, n, out); break;
+  }
+}
+
+template <bool Avx2>
 inline __attribute__((always_inline)) void Run(const TapSum& taps, const raster::PixelShaderContext& context,
                                                const raster::SpanInputs& in, raster::SpanColor& out) {
   const int n = in.count;
-  alignas(64) uint32_t texel[4][raster::kSpanWidth + 16];
+  float given[4][4];
+  for (int k = 0; k < taps.count; ++k) {
+    const int reg = taps.constant[k];
+    for (int c = 0; c < 4; ++c)
+      given[k][c] = context.constants != nullptr && reg < context.constantCount
+                        ? ClampTo(context.constants[reg][c], -1.0f, 1.0f)
+                        : 0.0f;
+  }
+  bool bounded = true;
+  for (int c = 0; c < 4; ++c) {
+    float sum = 0.0f;
+    for (int k = 0; k < taps.count; ++k) {
+      bounded = bounded && given[k][c] >= 0.0f && given[k][c] <= 1.0f;
+      sum += given[k][c];
+    }
+    bounded = bounded && sum < 0.999f;
+  }
+  // A tap weighing 0 in every channel adds a zero to each partial sum, which
+  // leaves it (and its clamp) as it was, up to the sign of a zero that the
+  // final rounding does not see: it is neither read nor added (the blur's
+  // copy at strength 0 and the taps beyond its kernel's end).
+  TapSum active;
   float weight[4][4];
   for (int k = 0; k < taps.count; ++k) {
-    const int stage = taps.stage[k], reg = taps.constant[k];
-    for (int c = 0; c < 4; ++c)
-      weight[k][c] = context.constants != nullptr && reg < context.constantCount
-                         ? ClampTo(context.constants[reg][c], -1.0f, 1.0f)
-                         : 0.0f;
+    if (given[k][0] == 0.0f && given[k][1] == 0.0f && given[k][2] == 0.0f && given[k][3] == 0.0f)
+      continue;
+    active.stage[active.count] = taps.stage[k];
+    std::memcpy(weight[active.count], given[k], sizeof weight[0]);
+    ++active.count;
+  }
+  if (active.count == 0) {
+    for (int c = 0; c < 4; ++c) std::memset(out.c[c], 0, sizeof(uint16_t) * size_t(n));
+    return;
+  }
+  alignas(64) uint32_t texel[4][raster::kSpanWidth + 16];
+  for (int k = 0; k < active.count; ++k) {
+    const int stage = active.stage[k];
     const raster::Sampler* s = stage < raster::kMaxSamplers ? context.samplers[stage] : nullptr;
     if (s != nullptr) {
-      ReadTap(*s, in.tex[stage][0], in.tex[stage][1], n, texel[k]);
+      ReadTap<Avx2>(*s, in.tex[stage][0], in.tex[stage][1], n, texel[k]);
     } else {
       // An unbound stage reads opaque white (255 / 255 is exactly 1).
       for (int i = 0; i < n; ++i) texel[k][i] = 0xFFFFFFFFu;
     }
     for (int i = n; i < raster::kSpanWidth + 16; ++i) texel[k][i] = 0;
   }
-  bool bounded = true;
-  for (int c = 0; c < 4; ++c) {
-    float sum = 0.0f;
-    for (int k = 0; k < taps.count; ++k) {
-      bounded = bounded && weight[k][c] >= 0.0f && weight[k][c] <= 1.0f;
-      sum += weight[k][c];
-    }
-    bounded = bounded && sum < 0.999f;
-  }
   if (bounded)
-    SumTaps<true>(taps, weight, texel, n, out);
+    SumTaps<true>(active, weight, texel, n, out);
   else
-    SumTaps<false>(taps, weight, texel, n, out);
+    SumTaps<false>(active, weight, texel, n, out);
 }
 
 // The same compiled for AVX2 and for the build's baseline.
 __attribute__((noinline, target("avx2"))) void RunAvx2(const TapSum& taps, const raster::PixelShaderContext& context,
                                                          const raster::SpanInputs& in, raster::SpanColor& out) {
-  Run(taps, context, in, out);
+  Run<true>(taps, context, in, out);
 }
 __attribute__((noinline)) void RunBaseline(const TapSum& taps, const raster::PixelShaderContext& context,
                                            const raster::SpanInputs& in, raster::SpanColor& out) {
-  Run(taps, context, in, out);
+  Run<false>(taps, context, in, out);
 }
 
 const bool g_avx2 = __builtin_cpu_supports("avx2") != 0;
 
 }  // namespace
+
+bool TapSumIsBlack(const TapSum& taps, const float (*constants)[4], int constantCount) {
+  if (taps.count == 0) return false;
+  for (int c = 0; c < 4; ++c) {
+    float sum = 0.0f;
+    for (int k = 0; k < taps.count; ++k) {
+      const int reg = taps.constant[k];
+      const float w = constants != nullptr && reg < constantCount ? constants[reg][c] : 0.0f;
+      if (!(w >= 0.0f && w <= 1.0f)) return false;
+      sum += w;
+    }
+    if (!(sum < 0.0019f)) return false;
+  }
+  return true;
+}
 
 void RunTapSum(const TapSum& taps, const raster::PixelShaderContext& context, const raster::SpanInputs& in,
                raster::SpanColor& out) {

@@ -28,6 +28,11 @@ struct TapSum {
 // saturation); false for any other program.
 bool MatchTapSum(const CShaderProgram& program, TapSum* taps);
 
+// True when the taps' weights are all in [0, 1] and sum to less than 0.0019
+// in each channel: every texel read is at most 1, so r0 stays below half a
+// step of 8 bits and every pixel comes out 0.
+bool TapSumIsBlack(const TapSum& taps, const float (*constants)[4], int constantCount);
+
 // The program's r0 over the span as 0..255 colours, as RunPixelShader gives.
 void RunTapSum(const TapSum& taps, const raster::PixelShaderContext& context, const raster::SpanInputs& in,
                raster::SpanColor& out);

@@ -36,6 +36,7 @@ constexpr float kMaxCoord = 1048576.0f;  // 2^20 pixels
 constexpr int kVertexFloats = 4 + 8 + kMaxTexCoordSets * 4;
 constexpr int kMaxAttr = 1 + 8 + kMaxTexCoordSets * 4;
 constexpr int kBandRows = 16;
+constexpr int kMinBandRows = 4;
 
 // Work a thread of the pool must have before a run wakes it: waking a worker
 // costs some microseconds of CPU time on each side, so a small draw runs on
@@ -922,8 +923,13 @@ void DrawQueue::AddFill(const RenderTarget& target, int left, int top, int right
 
 void DrawQueue::Flush() {
   if (m_items.empty()) return;
-  const int bands = (m_maxY - m_minY) / kBandRows + 1;
   const int threads = ThreadsFor(m_pixels, kDrawPixelsPerThread);
+  // Bands are claimed by the threads one at a time; a target of few rows
+  // (the blur's quarter-size textures, drawn many times over) gets thinner
+  // bands so every thread has some to the end.
+  m_bandRows = kBandRows;
+  while (m_bandRows > kMinBandRows && (m_maxY - m_minY) / m_bandRows + 1 < 4 * threads) m_bandRows /= 2;
+  const int bands = (m_maxY - m_minY) / m_bandRows + 1;
   if (bands < 2 || threads < 2) {
     // One pass over every row: no bands to sort the triangles into.
     for (Item* item : m_items) {
@@ -941,7 +947,7 @@ void DrawQueue::Flush() {
         bands,
         [&](int b) {
           DrawBand(m_bandEntries.data() + m_bandStart[b], m_bandEntries.data() + m_bandStart[b + 1],
-                   minY + b * kBandRows, minY + b * kBandRows + kBandRows - 1);
+                   minY + b * m_bandRows, minY + b * m_bandRows + m_bandRows - 1);
         },
         threads);
   }
@@ -957,7 +963,7 @@ void DrawQueue::Flush() {
 // order they were queued, so a band visits only its own (a frame of many
 // small triangles would otherwise have every band test every triangle).
 void DrawQueue::SortIntoBands(int bands) {
-  auto bandOf = [&](int y) { return (y - m_minY) / kBandRows; };
+  auto bandOf = [&](int y) { return (y - m_minY) / m_bandRows; };
   auto forEach = [&](auto&& add) {
     for (uint32_t i = 0; i < (uint32_t)m_items.size(); ++i) {
       const Item* item = m_items[i];

@@ -129,6 +129,7 @@ class DrawQueue {
   size_t m_triangles = 0;
   long long m_pixels = 0;
   int m_minY = 0, m_maxY = -1;
+  int m_bandRows = 16;  // rows of a band in the current flush
 };
 
 // Span kernels the rasterizer may choose from. kBest (the default) takes the
