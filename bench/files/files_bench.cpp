@@ -5,8 +5,9 @@
 // archive entry (CZipArchiveFile) and through the file front (CFileHandle, which
 // first looks for a loose file and a single-file archive). Bytes per second are of
 // unpacked data, so each figure reads against the anchor of its set. A second
-// line, BM_ReadAndUncompress, is the least any reader of the archive pays: one
-// pread of the entry's packed bytes from the archive file, then uncompress.
+// line, BM_ReadAndUncompress, is the least a reader that unpacks with zlib pays:
+// one pread of the entry's packed bytes from the archive file, then uncompress
+// (the engine unpacks with libdeflate, packed_buffer.h).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
