@@ -7,8 +7,11 @@
 // unpacked data, so each figure reads against the anchor of its set. A second
 // line, BM_ReadAndUncompress, is the least a reader that unpacks with zlib pays:
 // one pread of the entry's packed bytes from the archive file, then uncompress
-// (the engine unpacks with libdeflate, packed_buffer.h).
+// (the engine unpacks with libdeflate, packed_buffer.h). BM_ReadAndInflate is the
+// same with libdeflate: what the engine's own reads cost beyond it is the path,
+// archive and buffer work of an open, and the copy out of the entry.
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <fcntl.h>
@@ -146,6 +149,32 @@ void BM_ReadAndUncompress(benchmark::State& state) {
   Finish(state, set);
 }
 
+void BM_ReadAndInflate(benchmark::State& state) {
+  EntrySet& set = SetOf(state);
+  std::vector<uint8_t> out(set.largest), packed;
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  const int fd = open(g_Game->Host(set.folder + ".pak").c_str(), O_RDONLY);
+  for (auto _ : state) {
+    for (size_t i = 0; i < set.located.size(); ++i) {
+      const pack::ListedEntry& e = set.located[i];
+      packed.resize(e.size);
+      size_t length = 0;
+      if (pread(fd, packed.data(), e.size, e.offset) != static_cast<ssize_t>(e.size)) break;
+      ScrambleBlob(packed.data(), e.size);
+      if (libdeflate_zlib_decompress(d, packed.data(), e.size - 4, out.data(), out.size(), &length) !=
+              LIBDEFLATE_SUCCESS ||
+          length != set.plain[i].size()) {
+        state.SkipWithError("libdeflate failed");
+        break;
+      }
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  close(fd);
+  libdeflate_free_decompressor(d);
+  Finish(state, set);
+}
+
 template <class File>
 void ReadEntries(benchmark::State& state) {
   EntrySet& set = SetOf(state);
@@ -177,10 +206,12 @@ void BM_FileHandle(benchmark::State& state) { ReadEntries<CFileHandle>(state); }
 // Argument: 0 the small entries, 1 the large ones. The anchor runs first in each set.
 BENCHMARK(BM_ZlibUncompress)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAndUncompress)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadAndInflate)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArchiveFile)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FileHandle)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZlibUncompress)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAndUncompress)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadAndInflate)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArchiveFile)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FileHandle)->Arg(1)->Unit(benchmark::kMicrosecond);
 
