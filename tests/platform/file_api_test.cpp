@@ -286,6 +286,16 @@ TEST(FileApi, FindWithWildcards) {
   EXPECT_FALSE(FindClose(INVALID_HANDLE_VALUE));
 }
 
+namespace {
+
+std::string Repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+}  // namespace
+
 TEST(FileApi, FullPathNames) {
   TempCurrentDir dir;
   std::string cwd = dir.WindowsPath();
@@ -303,6 +313,15 @@ TEST(FileApi, FullPathNames) {
       // "ソ" ends in 0x5C: one component, folded away by "..".
       {"ソ\\..\\b", cwd + "\\b", "b"},
       {"表\\ソ", cwd + "\\表\\ソ", "ソ"},
+      {"..\\..\\..\\..\\b", "Z:\\b", "b"},
+      {"a\\b\\..\\", cwd + "\\a\\", ""},
+      {"a\\.\\..\\.\\c\\\\d", cwd + "\\c\\d", "d"},
+      {"\\\\srv\\share\\..\\x", "\\\\srv\\x", "x"},
+      // A lead byte with nothing after it is a byte of its own.
+      {"a\\\x95", cwd + "\\a\\\x95", "\x95"},
+      // Deeper than any ordinary path, then most of the way back out.
+      {Repeat("d\\", 70) + Repeat("..\\", 67) + "e", cwd + Repeat("\\d", 3) + "\\e", "e"},
+      {Repeat("d\\", 70) + Repeat("..\\", 75) + "e", "Z:\\e", "e"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
@@ -320,6 +339,41 @@ TEST(FileApi, FullPathNames) {
   char small[4];
   EXPECT_EQ(GetFullPathNameA("a.txt", sizeof small, small, nullptr), cwd.size() + 7);
   EXPECT_EQ(GetFullPathNameA("", MAX_PATH, small, nullptr), 0u);
+}
+
+// Relative paths join the current folder however it was changed: through the
+// layer or by a plain host call behind its back.
+TEST(FileApi, FullPathNamesFollowTheCurrentFolder) {
+  TempCurrentDir dir;
+  const std::string cwd = dir.WindowsPath();
+  const std::filesystem::path wide = dir.Path() / std::filesystem::path(u8"表");
+  std::filesystem::create_directories(wide);
+  std::filesystem::create_directories(dir.Path() / "b");
+  const struct {
+    const char* what;
+    std::filesystem::path host;  // empty: SetCurrentDirectoryA(windows)
+    std::string windows;
+  } steps[] = {
+      {"start", dir.Path(), cwd},
+      {"a folder below", dir.Path() / "b", cwd + "\\b"},
+      {"a folder with a Japanese name", wide, cwd + "\\表"},
+      {"back up", dir.Path(), cwd},
+      {"through the layer", {}, cwd + "\\表"},
+      {"again behind its back", dir.Path() / "b", cwd + "\\b"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.host.empty()) {
+      ASSERT_TRUE(SetCurrentDirectoryA(s.windows.c_str()));
+    } else {
+      std::filesystem::current_path(s.host);
+    }
+    char buf[MAX_PATH];
+    const DWORD n = GetFullPathNameA("x.txt", MAX_PATH, buf, nullptr);
+    EXPECT_EQ(std::string(buf, n), s.windows + "\\x.txt");
+    const DWORD m = GetCurrentDirectoryA(MAX_PATH, buf);
+    EXPECT_EQ(std::string(buf, m), s.windows);
+  }
 }
 
 TEST(FileApi, HostPathsComeBackOnDriveZ) {

@@ -700,8 +700,9 @@ BOOL SetCurrentDirectoryA(LPCSTR pathName) {
 }
 
 DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer) {
-  std::string cwd = FullWindowsPath(".");
-  if (cwd.size() > 3 && cwd.back() == '\\') cwd.pop_back();
+  // Never ends in a separator but at the root ("Z:\\"); a last byte 0x5C below it
+  // is the trail byte of a double-byte character, and stays.
+  const std::string cwd = FullWindowsPath(".");
   if (!buffer || bufferLength <= cwd.size()) return static_cast<DWORD>(cwd.size() + 1);
   std::memcpy(buffer, cwd.c_str(), cwd.size() + 1);
   return static_cast<DWORD>(cwd.size());

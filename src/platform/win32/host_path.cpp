@@ -73,11 +73,24 @@ bool EndsWithSeparator(std::string_view p) {
   return last;
 }
 
+// The Windows form of the folder that getcwd last gave, kept: the host is asked
+// each time (a change of folder by any means is seen), only the conversion is saved.
+struct CurrentDirectoryForm {
+  std::mutex mutex;
+  std::string host;
+  std::string windows;
+};
+
 std::string CurrentWindowsDirectory() {
-  std::string buffer(4096, '\0');
-  if (!getcwd(buffer.data(), buffer.size())) return "Z:\\";
-  buffer.resize(strlen(buffer.c_str()));
-  return HostToWindowsPath(buffer);
+  char buffer[4096];
+  if (!getcwd(buffer, sizeof buffer)) return "Z:\\";
+  static CurrentDirectoryForm* kept = new CurrentDirectoryForm;  // used by file calls of static destructors
+  std::lock_guard<std::mutex> lock(kept->mutex);
+  if (kept->windows.empty() || kept->host != buffer) {
+    kept->windows = HostToWindowsPath(buffer);
+    kept->host = buffer;
+  }
+  return kept->windows;
 }
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -190,21 +203,47 @@ std::string FullWindowsPath(std::string_view path) {
     prefix = cwd.substr(0, 2) + "\\";
     rest = cwd.substr(2) + "\\" + p;
   }
-  std::vector<std::string> parts;
-  for (std::string& c : SplitComponents(rest)) {
-    if (c == ".") continue;
-    if (c == "..") {
-      if (!parts.empty()) parts.pop_back();
+  // The components of rest are folded straight into the result: where each kept
+  // one starts (its separator included) is remembered, so ".." cuts it off again.
+  std::string r = std::move(prefix);
+  r.reserve(r.size() + rest.size() + 1);
+  size_t kept[64];
+  std::vector<size_t> more;  // starts past the first 64
+  size_t depth = 0;
+  auto push = [&](size_t at) {
+    if (depth < 64) {
+      kept[depth] = at;
+    } else {
+      more.push_back(at);
+    }
+    ++depth;
+  };
+  auto pop = [&]() {
+    --depth;
+    if (depth < 64) return kept[depth];
+    const size_t at = more.back();
+    more.pop_back();
+    return at;
+  };
+  size_t i = 0;
+  while (i < rest.size()) {
+    if (rest[i] == '\\') {
+      ++i;
       continue;
     }
-    parts.push_back(std::move(c));
+    const size_t begin = i;
+    while (i < rest.size() && rest[i] != '\\') i += (IsSjisLead(static_cast<unsigned char>(rest[i])) && i + 1 < rest.size()) ? 2 : 1;
+    const std::string_view c = std::string_view(rest).substr(begin, i - begin);
+    if (c == ".") continue;
+    if (c == "..") {
+      if (depth > 0) r.resize(pop());
+      continue;
+    }
+    push(r.size());
+    if (depth > 1) r += '\\';
+    r.append(c);
   }
-  std::string r = prefix;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i) r += '\\';
-    r += parts[i];
-  }
-  if (!parts.empty() && EndsWithSeparator(p)) r += '\\';
+  if (depth > 0 && EndsWithSeparator(p)) r += '\\';
   return r;
 }
 
