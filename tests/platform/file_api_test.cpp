@@ -477,3 +477,60 @@ TEST(FileApi, CommandLine) {
   win32::SetCommandLine("a  b");
   EXPECT_STREQ(GetCommandLineA(), "a  b");
 }
+
+// One call gives what GetFileSize, GetFileTime and GetFileAttributesExA give of
+// an open file, and sees a change made through another handle.
+TEST(FileApi, FileInformationByHandle) {
+  TempCurrentDir dir;
+  WriteFile(dir.Path() / "a.bin", "0123456789");
+  WriteFile(dir.Path() / "b.bin", "x");
+  HANDLE h = CreateFileA("a.bin", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE same = CreateFileA("A.BIN", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE other = CreateFileA("b.bin", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ASSERT_NE(same, INVALID_HANDLE_VALUE);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  auto read = [](HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info;
+    EXPECT_TRUE(GetFileInformationByHandle(file, &info));
+    return info;
+  };
+  auto units = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  auto check = [&](const char* step, uint32_t size) {
+    SCOPED_TRACE(step);
+    const BY_HANDLE_FILE_INFORMATION info = read(h);
+    FILETIME change, access, write;
+    ASSERT_TRUE(GetFileTime(h, &change, &access, &write));
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExA("a.bin", GetFileExInfoStandard, &data));
+    EXPECT_EQ(info.nFileSizeLow, size);
+    EXPECT_EQ(info.nFileSizeHigh, 0u);
+    EXPECT_EQ(info.nFileSizeLow, GetFileSize(h, nullptr));
+    EXPECT_EQ(units(info.ftCreationTime), units(change));
+    EXPECT_EQ(units(info.ftLastWriteTime), units(write));
+    EXPECT_EQ(units(info.ftLastWriteTime), units(data.ftLastWriteTime));
+    EXPECT_EQ(units(info.ftCreationTime), units(data.ftCreationTime));
+    EXPECT_EQ(info.dwFileAttributes, data.dwFileAttributes);
+    EXPECT_EQ(info.nNumberOfLinks, 1u);
+  };
+  check("as written", 10);
+  // A change made behind the handle's back, with a write time far from the first.
+  WriteFile(dir.Path() / "a.bin", "0123456789abcdef");
+  std::filesystem::last_write_time(dir.Path() / "a.bin",
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
+  check("rewritten", 16);
+  // The file index names the file: the same for two handles to it, another for another file.
+  const BY_HANDLE_FILE_INFORMATION a = read(h), a2 = read(same), b = read(other);
+  EXPECT_EQ(a.nFileIndexLow, a2.nFileIndexLow);
+  EXPECT_EQ(a.nFileIndexHigh, a2.nFileIndexHigh);
+  EXPECT_EQ(a.dwVolumeSerialNumber, a2.dwVolumeSerialNumber);
+  EXPECT_NE(std::make_pair(a.nFileIndexHigh, a.nFileIndexLow), std::make_pair(b.nFileIndexHigh, b.nFileIndexLow));
+  EXPECT_TRUE(CloseHandle(h));
+  EXPECT_TRUE(CloseHandle(same));
+  EXPECT_TRUE(CloseHandle(other));
+  BY_HANDLE_FILE_INFORMATION info;
+  for (HANDLE bad : {h, static_cast<HANDLE>(nullptr), INVALID_HANDLE_VALUE}) {
+    EXPECT_FALSE(GetFileInformationByHandle(bad, &info));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  }
+}
