@@ -232,7 +232,11 @@ std::string FullWindowsPath(std::string_view path) {
       continue;
     }
     const size_t begin = i;
-    while (i < rest.size() && rest[i] != '\\') i += (IsSjisLead(static_cast<unsigned char>(rest[i])) && i + 1 < rest.size()) ? 2 : 1;
+    while (i < rest.size() && rest[i] != '\\') {
+      // A two-byte character is never cut: its trail byte may be 0x5C.
+      const bool pair = IsSjisLead(static_cast<unsigned char>(rest[i])) && i + 1 < rest.size();
+      i += pair ? 2 : 1;
+    }
     const std::string_view c = std::string_view(rest).substr(begin, i - begin);
     if (c == ".") continue;
     if (c == "..") {
