@@ -425,6 +425,13 @@ TEST(FileApi, HostNamesOutsideShiftJisSurviveTheRoundTrip) {
     std::string host;
     ASSERT_TRUE(win32::ResolveHostPath(windows, &host));
     EXPECT_EQ(host, folder.string());
+    // Spelled as on disk, the path needs no look at the disk to name the same file.
+    std::string exact;
+    ASSERT_TRUE(win32::ExactHostPath(windows + "\\f.txt", &exact));
+    EXPECT_EQ(exact, (folder / "f.txt").string());
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExA((windows + "\\f.txt").c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.nFileSizeLow, 6u);
     // Opening, listing and the current directory all go through the escape.
     HANDLE h = OpenRead((windows + "\\F.TXT").c_str());
     ASSERT_NE(h, INVALID_HANDLE_VALUE);

@@ -290,18 +290,32 @@ bool ExactHostPath(std::string_view path, std::string* host) {
   const std::string full = FullWindowsPath(path);
   if (full.size() < 3 || UpperDrive(full[0]) != 'Z' || full[1] != ':') return false;
   std::string cur;
-  for (const std::string& part : SplitComponents(std::string_view(full).substr(3))) {
+  cur.reserve(full.size());
+  std::string utf8;
+  const std::string_view rest = std::string_view(full).substr(3);
+  size_t i = 0;
+  while (i < rest.size()) {
+    if (rest[i] == '\\') {
+      ++i;
+      continue;
+    }
+    const size_t begin = i;
     // ASCII reads the same in both (the escape introducer is 0xFF).
-    const bool ascii = std::all_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    std::string utf8;
+    bool ascii = true;
+    while (i < rest.size() && rest[i] != '\\') {
+      const unsigned char c = static_cast<unsigned char>(rest[i]);
+      if (c >= 0x80) ascii = false;
+      i += (IsSjisLead(c) && i + 1 < rest.size()) ? 2 : 1;
+    }
+    const std::string_view part = rest.substr(begin, i - begin);
     if (!ascii && !SjisToUtf8(part, &utf8)) return false;
-    const std::string& name = ascii ? part : utf8;
-    if (name.find('/') != std::string::npos || name == "." || name == "..") return false;
+    const std::string_view name = ascii ? part : std::string_view(utf8);
+    if (name.find('/') != std::string_view::npos || name == "." || name == "..") return false;
     cur += '/';
-    cur += name;
+    cur.append(name);
   }
   if (cur.empty()) cur = "/";
-  *host = cur;
+  *host = std::move(cur);
   return true;
 }
 
