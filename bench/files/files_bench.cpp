@@ -1,13 +1,17 @@
 // Reading archive entries whole, beside zlib's own uncompress of the same streams
-// into a ready buffer (the anchor). Two sets: many small entries (64 x 64 KiB, as
+// into a ready buffer (the anchor). Three sets: many small entries (64 x 64 KiB, as
 // a scene's pictures and scripts) and a few large ones (4 x 4 MiB, as a movie's
-// sound or a full-screen picture set). Each set is read through a directory
+// sound or a full-screen picture set), and tiny ones (below). Each set is read through a directory
 // archive entry (CZipArchiveFile) and through the file front (CFileHandle, which
 // first looks for a loose file and a single-file archive). Bytes per second are of
 // unpacked data, so each figure reads against the anchor of its set. A second
-// line, BM_ReadAndUncompress, is the least any reader of the archive pays: one
-// pread of the entry's packed bytes from the archive file, then uncompress.
+// line, BM_ReadAndUncompress, is the least a reader that unpacks with zlib pays:
+// one pread of the entry's packed bytes from the archive file, then uncompress
+// (the engine unpacks with libdeflate, packed_buffer.h). BM_ReadAndInflate is the
+// same with libdeflate: what the engine's own reads cost beyond it is the path,
+// archive and buffer work of an open, and the copy out of the entry.
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <fcntl.h>
@@ -39,7 +43,7 @@ struct EntrySet {
 };
 
 std::unique_ptr<GameFolder> g_Game;
-EntrySet g_Small, g_Large;
+EntrySet g_Small, g_Large, g_Tiny;
 
 // Picture-like bytes: 32-bit pixels of a gradient that differs per entry, with
 // noise in the low bits, so a stream packs to about a third, as game art does.
@@ -98,12 +102,12 @@ void AgeFiles() {
 }
 
 EntrySet& SetOf(const benchmark::State& state) {
-  return state.range(0) == 0 ? g_Small : g_Large;
+  return state.range(0) == 0 ? g_Small : state.range(0) == 1 ? g_Large : g_Tiny;
 }
 
 void Finish(benchmark::State& state, const EntrySet& set) {
   state.SetBytesProcessed(static_cast<int64_t>(set.total) * state.iterations());
-  state.SetLabel(state.range(0) == 0 ? "64 x 64 KiB" : "4 x 4 MiB");
+  state.SetLabel(state.range(0) == 0 ? "64 x 64 KiB" : state.range(0) == 1 ? "4 x 4 MiB" : "64 x 64 B");
 }
 
 void BM_ZlibUncompress(benchmark::State& state) {
@@ -145,6 +149,32 @@ void BM_ReadAndUncompress(benchmark::State& state) {
   Finish(state, set);
 }
 
+void BM_ReadAndInflate(benchmark::State& state) {
+  EntrySet& set = SetOf(state);
+  std::vector<uint8_t> out(set.largest), packed;
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  const int fd = open(g_Game->Host(set.folder + ".pak").c_str(), O_RDONLY);
+  for (auto _ : state) {
+    for (size_t i = 0; i < set.located.size(); ++i) {
+      const pack::ListedEntry& e = set.located[i];
+      packed.resize(e.size);
+      size_t length = 0;
+      if (pread(fd, packed.data(), e.size, e.offset) != static_cast<ssize_t>(e.size)) break;
+      ScrambleBlob(packed.data(), e.size);
+      if (libdeflate_zlib_decompress(d, packed.data(), e.size - 4, out.data(), out.size(), &length) !=
+              LIBDEFLATE_SUCCESS ||
+          length != set.plain[i].size()) {
+        state.SkipWithError("libdeflate failed");
+        break;
+      }
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  close(fd);
+  libdeflate_free_decompressor(d);
+  Finish(state, set);
+}
+
 template <class File>
 void ReadEntries(benchmark::State& state) {
   EntrySet& set = SetOf(state);
@@ -173,15 +203,22 @@ void ReadEntries(benchmark::State& state) {
 void BM_ArchiveFile(benchmark::State& state) { ReadEntries<CZipArchiveFile>(state); }
 void BM_FileHandle(benchmark::State& state) { ReadEntries<CFileHandle>(state); }
 
-// Argument: 0 the small entries, 1 the large ones. The anchor runs first in each set.
+// Argument: 0 the small entries, 1 the large ones, 2 tiny ones (64 x 64 bytes,
+// as small scripts and settings files), where an open costs mostly its path work. The anchor runs first in each set.
 BENCHMARK(BM_ZlibUncompress)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAndUncompress)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadAndInflate)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArchiveFile)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FileHandle)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZlibUncompress)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAndUncompress)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadAndInflate)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArchiveFile)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FileHandle)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZlibUncompress)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadAndInflate)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArchiveFile)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FileHandle)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -190,6 +227,7 @@ int main(int argc, char** argv) {
   g_Game = std::make_unique<GameFolder>();
   BuildSet(g_Small, "small", 64, 64 * 1024);
   BuildSet(g_Large, "large", 4, 4 * 1024 * 1024);
+  BuildSet(g_Tiny, "tiny", 64, 64);
   AgeFiles();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

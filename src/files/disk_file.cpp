@@ -50,8 +50,13 @@ uint32_t CWin32File::GetSize() {
   return GetFileSize(m_Handle, nullptr);
 }
 
-bool CWin32File::GetTimes(FILETIME& change, FILETIME& write) {
-  return IsOpen() && GetFileTime(m_Handle, &change, nullptr, &write) != FALSE;
+bool CWin32File::GetSizeAndTimes(uint64_t& size, FILETIME& change, FILETIME& write) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!IsOpen() || !GetFileInformationByHandle(m_Handle, &information)) return false;
+  size = (static_cast<uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+  change = information.ftCreationTime;
+  write = information.ftLastWriteTime;
+  return true;
 }
 
 bool CWin32File::Seek(int32_t distance, int method) {

@@ -26,8 +26,9 @@ class CWin32File {
   bool Flush();
   // 0xFFFFFFFF without a handle or on failure.
   uint32_t GetSize();
-  // The status-change and write times of the open file; false without a handle.
-  bool GetTimes(FILETIME& change, FILETIME& write);
+  // The size, status-change and write times of the open file, read together;
+  // false without a handle.
+  bool GetSizeAndTimes(uint64_t& size, FILETIME& change, FILETIME& write);
   bool Seek(int32_t distance, int method);
   uint32_t Tell();
   bool Rewind();

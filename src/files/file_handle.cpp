@@ -28,7 +28,7 @@ bool CFileImpl::Create(const char* path, bool truncate) {
 int CFileImpl::Open(const char* path) {
   Close();
   if (path == nullptr || path[0] == '\0') return 0;
-  const std::string full = GetFullPath(path);
+  const std::string full = FullPathOf(path);
   CPathLookupScope scope;
   CreateBacking(full.c_str());
   const int r = m_Backing->Open(full.c_str());

@@ -23,8 +23,8 @@ bool GetFileStamp(const std::string& fullPath, FileStamp& stamp) {
 
 bool GetFileStamp(CWin32File& file, FileStamp& stamp) {
   FILETIME change, write;
-  const uint32_t size = file.GetSize();
-  if (size == 0xFFFFFFFFu || !file.GetTimes(change, write)) return false;
+  uint64_t size = 0;
+  if (!file.GetSizeAndTimes(size, change, write)) return false;
   stamp.size = size;
   stamp.writeTime = ToUnits(write);
   stamp.changeTime = ToUnits(change);

@@ -153,7 +153,7 @@ bool CCompressFileBase::LoadEntry(CPackArchive& archive, uint32_t offset, uint32
 }
 
 bool FindPackArchive(const std::string& path, std::string& archivePath, std::string& innerName) {
-  const std::string full = GetFullPath(path);
+  const std::string full = FullPathOf(path);
   std::string cur = full;
   std::string candidate;
   while (true) {
@@ -189,7 +189,7 @@ int CZipArchiveFile::_Load(const char* path) {
 }
 
 std::string CZipSingleFile::GetArchivePath(const std::string& path) {
-  const std::string full = GetFullPath(path);
+  const std::string full = FullPathOf(path);
   std::string directory, fileName, name, extension;
   SplitPath(full, directory, fileName);
   SplitFileName(full, name, extension);
@@ -209,7 +209,7 @@ std::shared_ptr<CPackArchive> OpenSingleArchive(const char* path) {
       OpenPackArchive(archivePath, kPackKindSingle, "CZipSingleFile::Exists()", failure);
   if (!archive) return nullptr;
   std::string directory, fileName;
-  SplitPath(GetFullPath(path), directory, fileName);
+  SplitPath(FullPathOf(path), directory, fileName);
   if (StringToLower(archive->storedName) != StringToLower(fileName)) return nullptr;
   return archive;
 }

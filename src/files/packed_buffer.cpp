@@ -1,5 +1,6 @@
 #include "files/packed_buffer.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -10,48 +11,49 @@
 
 namespace {
 
-// One inflate stream a thread, reset for each blob: opening many entries then
-// allocates no inflate state or window per entry.
-// Set once the thread's stream is gone (a blob unpacked by a later thread-exit or
-// static destructor goes through uncompress()).
+// One decompressor a thread, kept between blobs: opening many entries then
+// allocates no decoder state per entry. Set once the thread's decompressor is gone
+// (a blob unpacked by a later thread-exit or static destructor gets one of its own).
 thread_local bool t_InflaterGone = false;
 
 struct ThreadInflater {
-  z_stream stream{};
-  bool ready = false;
+  libdeflate_decompressor* decompressor = nullptr;
   ~ThreadInflater() {
-    if (ready) inflateEnd(&stream);
-    ready = false;
+    libdeflate_free_decompressor(decompressor);
+    decompressor = nullptr;
     t_InflaterGone = true;
   }
 };
 
-// uncompress() over the thread's stream, with uncompress()'s results: Z_OK when
-// the stream ends, Z_DATA_ERROR for a damaged one or one that needs more input,
-// Z_BUF_ERROR when it does not fit the output.
+// The whole zlib stream in into out (capacity *outLength), with uncompress()'s
+// results: Z_OK when the stream ends (*outLength then says how many bytes it gave),
+// Z_DATA_ERROR for a damaged or cut stream, Z_BUF_ERROR when it does not fit the
+// output, Z_MEM_ERROR when no decoder can be had. Bytes after the stream's end are
+// ignored, as uncompress() ignores them.
 int Inflate(uint8_t* out, uLongf* outLength, const uint8_t* in, uint32_t inLength) {
-  if (t_InflaterGone) return uncompress(out, outLength, in, inLength);
-  thread_local ThreadInflater inflater;
-  z_stream& s = inflater.stream;
-  if (!inflater.ready) {
-    const int r = inflateInit(&s);
-    if (r != Z_OK) return r;
-    inflater.ready = true;
-  } else if (inflateReset(&s) != Z_OK) {
-    return Z_STREAM_ERROR;
+  libdeflate_decompressor* own = nullptr;
+  libdeflate_decompressor* d;
+  if (t_InflaterGone) {
+    d = own = libdeflate_alloc_decompressor();
+  } else {
+    thread_local ThreadInflater inflater;
+    if (inflater.decompressor == nullptr) inflater.decompressor = libdeflate_alloc_decompressor();
+    d = inflater.decompressor;
   }
-  s.next_in = const_cast<Bytef*>(in);
-  s.avail_in = inLength;
-  s.next_out = out;
-  s.avail_out = static_cast<uInt>(*outLength);
-  int r;
-  do {
-    r = inflate(&s, Z_NO_FLUSH);
-  } while (r == Z_OK);
-  *outLength = s.total_out;
-  if (r == Z_STREAM_END) return Z_OK;
-  if (r == Z_NEED_DICT || (r == Z_BUF_ERROR && s.avail_out != 0)) return Z_DATA_ERROR;
-  return r;
+  if (d == nullptr) return Z_MEM_ERROR;
+  size_t produced = 0;
+  const libdeflate_result r = libdeflate_zlib_decompress(d, in, inLength, out, *outLength, &produced);
+  libdeflate_free_decompressor(own);
+  switch (r) {
+    case LIBDEFLATE_SUCCESS:
+      *outLength = static_cast<uLongf>(produced);
+      return Z_OK;
+    case LIBDEFLATE_INSUFFICIENT_SPACE:
+      return Z_BUF_ERROR;
+    default:
+      *outLength = 0;
+      return Z_DATA_ERROR;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 // The packed blob: a zlib stream whose first bytes are scrambled, followed by the
 // plain length as a little-endian uint32. Pack entries and save files use it.
+// Packing goes through zlib; unpacking through libdeflate's whole-buffer decoder,
+// which reads a stream about half again as fast as zlib's uncompress() and takes
+// and refuses the same streams (the length is known from the trailer, so the
+// whole output buffer is there from the start).
 #pragma once
 
 #include <cstdint>

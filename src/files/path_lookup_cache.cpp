@@ -90,6 +90,11 @@ std::string NormalizeBackslashes(const std::string& path) {
   return IsNormalized(path) ? path : CollapseBackslashes(ToBackslashes(path));
 }
 
+std::string FullPathOf(const std::string& path) {
+  // GetFullPath of a full path is the normalized path itself.
+  return IsAbsolutePath(path) ? NormalizeBackslashes(path) : GetFullPath(path);
+}
+
 CPathLookupScope::CPathLookupScope() {
   if (t_Outermost == nullptr) {
     t_Outermost = this;

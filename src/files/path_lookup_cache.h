@@ -50,6 +50,8 @@ const std::string& GetProgramDirectoryCached();
 std::string GetParentFolder(const std::string& path);
 // CollapseBackslashes(ToBackslashes(path)), the same way.
 std::string NormalizeBackslashes(const std::string& path);
+// GetFullPath, the same way: a full path already normalized comes back as it is.
+std::string FullPathOf(const std::string& path);
 
 // A lower-cased (StringToLower) full path lies strictly inside the program directory.
 bool IsLowerPathInsideProgramDirectory(const std::string& lowerPath);

@@ -153,6 +153,9 @@ TEST(FileCache, ChangedFilesAndFoldersAreSeen) {
   } cases[] = {
       {"archive rewritten in place, same size", "data\\a.txt",
        [](GameFolder& g) { g.WriteBytes("data.pak", Archive({{"a.txt", "AAAA"}, {"b.txt", "bbbb"}})); }, "aaaa", "AAAA"},
+      // The entries trade places: an index kept from before would read b's bytes.
+      {"archive rewritten in place, same size, entries moved", "data\\a.txt",
+       [](GameFolder& g) { g.WriteBytes("data.pak", Archive({{"b.txt", "BBBB"}, {"a.txt", "AAAA"}})); }, "aaaa", "AAAA"},
       {"archive grown by an entry", "data\\c.txt",
        [](GameFolder& g) { g.WriteBytes("data.pak", Archive({{"a.txt", "aaaa"}, {"b.txt", "bbbb"}, {"c.txt", "cc"}})); },
        "<closed>", "cc"},

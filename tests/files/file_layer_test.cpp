@@ -115,6 +115,14 @@ TEST(FileHandle, ArchiveNamesMatchWhateverTheCaseAndSeparator) {
       {"data/deep/ER/F.TXT", "f"},      {"data\\表\\a.txt", "hyou"},   {"data/表/a.TXT", "hyou"},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadAll(c.path), c.contents) << c.path;
+  // Full paths, spelled every way a relative one may be.
+  const std::string root = Win(game.Root());
+  std::string lowerDrive = root;
+  lowerDrive[0] = 'z';
+  for (const std::string& full : {root + "\\data\\bg\\x.bmp", root + "/data/bg/X.bmp", root + "\\data\\\\bg\\\\x.bmp",
+                                  lowerDrive + "\\DATA\\bg\\x.bmp"}) {
+    EXPECT_EQ(ReadAll(full.c_str()), "x") << full;
+  }
   EXPECT_FALSE(Opens("data\\bg\\y.bmp"));
   EXPECT_FALSE(Opens("data\\scr\\少女編\\b.txt"));
   // Loose files are found whatever the case and separator too.

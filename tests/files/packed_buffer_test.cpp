@@ -153,3 +153,110 @@ TEST(PackedBuffer, DifferentScrambleSettingsDoNotRead) {
   ASSERT_TRUE(Unpack(blob, out));
   EXPECT_EQ(out, plain);
 }
+
+namespace {
+
+// A zlib stream made with the given settings (windowBits 8..15 sets the header's
+// window size; a dictionary, when given, sets its preset-dictionary flag).
+std::vector<uint8_t> ZlibStreamWith(const std::vector<uint8_t>& plain, int level, int windowBits, int strategy,
+                                    const std::vector<uint8_t>& dictionary = {}) {
+  z_stream s{};
+  EXPECT_EQ(deflateInit2(&s, level, Z_DEFLATED, windowBits, 9, strategy), Z_OK);
+  if (!dictionary.empty()) deflateSetDictionary(&s, dictionary.data(), static_cast<uInt>(dictionary.size()));
+  std::vector<uint8_t> out(deflateBound(&s, plain.size()) + 64);
+  s.next_in = const_cast<Bytef*>(plain.data());
+  s.avail_in = static_cast<uInt>(plain.size());
+  s.next_out = out.data();
+  s.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
+  out.resize(s.total_out);
+  deflateEnd(&s);
+  return out;
+}
+
+// What zlib's own uncompress() makes of a stream given a buffer of exactly length
+// bytes, under the blob's rule: the stream ends and fills the buffer exactly.
+bool ZlibUnpack(const std::vector<uint8_t>& stream, uint32_t length, std::vector<uint8_t>& plain) {
+  plain.assign(length, 0);
+  uLongf produced = length;
+  if (uncompress(plain.data(), &produced, stream.data(), static_cast<uLong>(stream.size())) != Z_OK) return false;
+  return produced == length;
+}
+
+// Bytes that pack to anything from stored blocks to long matches.
+std::vector<uint8_t> Varied(size_t size, uint32_t seed) {
+  std::vector<uint8_t> out(size);
+  uint32_t x = seed;
+  for (size_t i = 0; i < size; ++i) {
+    x = x * 1103515245u + 12345u;
+    const uint32_t r = x >> 16;
+    // Runs, repeats from far back, text-like bytes and noise, by stretches.
+    switch ((i / 997 + seed) % 4) {
+      case 0: out[i] = static_cast<uint8_t>(i / 300); break;
+      case 1: out[i] = i >= 20000 ? out[i - 20000 + (r & 7)] : static_cast<uint8_t>(r); break;
+      case 2: out[i] = static_cast<uint8_t>("adventure "[r % 10]); break;
+      default: out[i] = static_cast<uint8_t>(r); break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// Unpacking reads every stream as zlib's uncompress() does: the same bytes for any
+// valid stream, and a refusal for every stream uncompress() refuses.
+TEST(PackedBuffer, UnpacksExactlyWhatZlibUnpacks) {
+  LogCapture log;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> stream;
+    uint32_t length;  // the trailer
+  };
+  std::vector<Case> cases;
+  const size_t sizes[] = {1, 2, 257, 4096, 65536, 100003, 300000};
+  const struct {
+    const char* what;
+    int level, windowBits, strategy;
+  } settings[] = {
+      {"stored", 0, 15, Z_DEFAULT_STRATEGY}, {"fast", 1, 15, Z_DEFAULT_STRATEGY},
+      {"default", 6, 15, Z_DEFAULT_STRATEGY}, {"best", 9, 15, Z_DEFAULT_STRATEGY},
+      {"huffman only", 6, 15, Z_HUFFMAN_ONLY}, {"runs", 6, 15, Z_RLE},
+      {"fixed codes", 6, 15, Z_FIXED},          {"small window", 9, 9, Z_DEFAULT_STRATEGY},
+  };
+  uint32_t seed = 1;
+  for (size_t size : sizes) {
+    for (const auto& s : settings) {
+      const std::vector<uint8_t> plain = Varied(size, seed++);
+      cases.push_back({s.what, ZlibStreamWith(plain, s.level, s.windowBits, s.strategy),
+                       static_cast<uint32_t>(plain.size())});
+    }
+  }
+  const std::vector<uint8_t> plain = Varied(70000, 99);
+  const std::vector<uint8_t> good = ZlibStreamWith(plain, 9, 15, Z_DEFAULT_STRATEGY);
+  const uint32_t n = static_cast<uint32_t>(plain.size());
+  std::vector<uint8_t> trailing = good;
+  trailing.insert(trailing.end(), {1, 2, 3, 4, 5, 6, 7, 8});
+  cases.push_back({"bytes after the stream", trailing, n});
+  std::vector<uint8_t> badCheck = good;
+  badCheck.back() ^= 1;
+  cases.push_back({"wrong checksum", badCheck, n});
+  cases.push_back({"no checksum", std::vector<uint8_t>(good.begin(), good.end() - 4), n});
+  cases.push_back({"preset dictionary", ZlibStreamWith(plain, 9, 15, Z_DEFAULT_STRATEGY, Text("adventure")), n});
+  cases.push_back({"trailer one short", good, n - 1});
+  cases.push_back({"trailer one long", good, n + 1});
+  // Damage anywhere in the stream: a flipped bit in each of many places.
+  for (size_t at = 0; at < good.size(); at += good.size() / 97 + 1) {
+    std::vector<uint8_t> flipped = good;
+    flipped[at] ^= static_cast<uint8_t>(1u << (at % 8));
+    cases.push_back({"flipped bit", flipped, n});
+  }
+  for (const Case& c : cases) {
+    std::vector<uint8_t> expected, out;
+    const bool zlibRead = ZlibUnpack(c.stream, c.length, expected);
+    const bool read = Unpack(MakeBlob(c.stream, c.length), out);
+    ASSERT_EQ(read, zlibRead) << c.what << " [stream:" << c.stream.size() << "][length:" << c.length << "]";
+    if (read) {
+      ASSERT_EQ(out, expected) << c.what << " [length:" << c.length << "]";
+    }
+  }
+}

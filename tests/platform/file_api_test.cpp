@@ -286,6 +286,16 @@ TEST(FileApi, FindWithWildcards) {
   EXPECT_FALSE(FindClose(INVALID_HANDLE_VALUE));
 }
 
+namespace {
+
+std::string Repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+}  // namespace
+
 TEST(FileApi, FullPathNames) {
   TempCurrentDir dir;
   std::string cwd = dir.WindowsPath();
@@ -303,6 +313,15 @@ TEST(FileApi, FullPathNames) {
       // "ソ" ends in 0x5C: one component, folded away by "..".
       {"ソ\\..\\b", cwd + "\\b", "b"},
       {"表\\ソ", cwd + "\\表\\ソ", "ソ"},
+      {"..\\..\\..\\..\\b", "Z:\\b", "b"},
+      {"a\\b\\..\\", cwd + "\\a\\", ""},
+      {"a\\.\\..\\.\\c\\\\d", cwd + "\\c\\d", "d"},
+      {"\\\\srv\\share\\..\\x", "\\\\srv\\x", "x"},
+      // A lead byte with nothing after it is a byte of its own.
+      {"a\\\x95", cwd + "\\a\\\x95", "\x95"},
+      // Deeper than any ordinary path, then most of the way back out.
+      {Repeat("d\\", 70) + Repeat("..\\", 67) + "e", cwd + Repeat("\\d", 3) + "\\e", "e"},
+      {Repeat("d\\", 70) + Repeat("..\\", 75) + "e", "Z:\\e", "e"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
@@ -320,6 +339,41 @@ TEST(FileApi, FullPathNames) {
   char small[4];
   EXPECT_EQ(GetFullPathNameA("a.txt", sizeof small, small, nullptr), cwd.size() + 7);
   EXPECT_EQ(GetFullPathNameA("", MAX_PATH, small, nullptr), 0u);
+}
+
+// Relative paths join the current folder however it was changed: through the
+// layer or by a plain host call behind its back.
+TEST(FileApi, FullPathNamesFollowTheCurrentFolder) {
+  TempCurrentDir dir;
+  const std::string cwd = dir.WindowsPath();
+  const std::filesystem::path wide = dir.Path() / std::filesystem::path(u8"表");
+  std::filesystem::create_directories(wide);
+  std::filesystem::create_directories(dir.Path() / "b");
+  const struct {
+    const char* what;
+    std::filesystem::path host;  // empty: SetCurrentDirectoryA(windows)
+    std::string windows;
+  } steps[] = {
+      {"start", dir.Path(), cwd},
+      {"a folder below", dir.Path() / "b", cwd + "\\b"},
+      {"a folder with a Japanese name", wide, cwd + "\\表"},
+      {"back up", dir.Path(), cwd},
+      {"through the layer", {}, cwd + "\\表"},
+      {"again behind its back", dir.Path() / "b", cwd + "\\b"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.host.empty()) {
+      ASSERT_TRUE(SetCurrentDirectoryA(s.windows.c_str()));
+    } else {
+      std::filesystem::current_path(s.host);
+    }
+    char buf[MAX_PATH];
+    const DWORD n = GetFullPathNameA("x.txt", MAX_PATH, buf, nullptr);
+    EXPECT_EQ(std::string(buf, n), s.windows + "\\x.txt");
+    const DWORD m = GetCurrentDirectoryA(MAX_PATH, buf);
+    EXPECT_EQ(std::string(buf, m), s.windows);
+  }
 }
 
 TEST(FileApi, HostPathsComeBackOnDriveZ) {
@@ -371,6 +425,13 @@ TEST(FileApi, HostNamesOutsideShiftJisSurviveTheRoundTrip) {
     std::string host;
     ASSERT_TRUE(win32::ResolveHostPath(windows, &host));
     EXPECT_EQ(host, folder.string());
+    // Spelled as on disk, the path needs no look at the disk to name the same file.
+    std::string exact;
+    ASSERT_TRUE(win32::ExactHostPath(windows + "\\f.txt", &exact));
+    EXPECT_EQ(exact, (folder / "f.txt").string());
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExA((windows + "\\f.txt").c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.nFileSizeLow, 6u);
     // Opening, listing and the current directory all go through the escape.
     HANDLE h = OpenRead((windows + "\\F.TXT").c_str());
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -422,4 +483,61 @@ TEST(FileApi, CommandLine) {
   EXPECT_STREQ(GetCommandLineA(), "\"/opt/my game/app\" SCRIPT_TOOL_EXECUTE 表");
   win32::SetCommandLine("a  b");
   EXPECT_STREQ(GetCommandLineA(), "a  b");
+}
+
+// One call gives what GetFileSize, GetFileTime and GetFileAttributesExA give of
+// an open file, and sees a change made through another handle.
+TEST(FileApi, FileInformationByHandle) {
+  TempCurrentDir dir;
+  WriteFile(dir.Path() / "a.bin", "0123456789");
+  WriteFile(dir.Path() / "b.bin", "x");
+  HANDLE h = CreateFileA("a.bin", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE same = CreateFileA("A.BIN", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE other = CreateFileA("b.bin", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ASSERT_NE(same, INVALID_HANDLE_VALUE);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  auto read = [](HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info;
+    EXPECT_TRUE(GetFileInformationByHandle(file, &info));
+    return info;
+  };
+  auto units = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  auto check = [&](const char* step, uint32_t size) {
+    SCOPED_TRACE(step);
+    const BY_HANDLE_FILE_INFORMATION info = read(h);
+    FILETIME change, access, write;
+    ASSERT_TRUE(GetFileTime(h, &change, &access, &write));
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExA("a.bin", GetFileExInfoStandard, &data));
+    EXPECT_EQ(info.nFileSizeLow, size);
+    EXPECT_EQ(info.nFileSizeHigh, 0u);
+    EXPECT_EQ(info.nFileSizeLow, GetFileSize(h, nullptr));
+    EXPECT_EQ(units(info.ftCreationTime), units(change));
+    EXPECT_EQ(units(info.ftLastWriteTime), units(write));
+    EXPECT_EQ(units(info.ftLastWriteTime), units(data.ftLastWriteTime));
+    EXPECT_EQ(units(info.ftCreationTime), units(data.ftCreationTime));
+    EXPECT_EQ(info.dwFileAttributes, data.dwFileAttributes);
+    EXPECT_EQ(info.nNumberOfLinks, 1u);
+  };
+  check("as written", 10);
+  // A change made behind the handle's back, with a write time far from the first.
+  WriteFile(dir.Path() / "a.bin", "0123456789abcdef");
+  std::filesystem::last_write_time(dir.Path() / "a.bin",
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
+  check("rewritten", 16);
+  // The file index names the file: the same for two handles to it, another for another file.
+  const BY_HANDLE_FILE_INFORMATION a = read(h), a2 = read(same), b = read(other);
+  EXPECT_EQ(a.nFileIndexLow, a2.nFileIndexLow);
+  EXPECT_EQ(a.nFileIndexHigh, a2.nFileIndexHigh);
+  EXPECT_EQ(a.dwVolumeSerialNumber, a2.dwVolumeSerialNumber);
+  EXPECT_NE(std::make_pair(a.nFileIndexHigh, a.nFileIndexLow), std::make_pair(b.nFileIndexHigh, b.nFileIndexLow));
+  EXPECT_TRUE(CloseHandle(h));
+  EXPECT_TRUE(CloseHandle(same));
+  EXPECT_TRUE(CloseHandle(other));
+  BY_HANDLE_FILE_INFORMATION info;
+  for (HANDLE bad : {h, static_cast<HANDLE>(nullptr), INVALID_HANDLE_VALUE}) {
+    EXPECT_FALSE(GetFileInformationByHandle(bad, &info));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  }
 }

@@ -401,6 +401,41 @@ BOOL GetFileTime(HANDLE file, LPFILETIME creationTime, LPFILETIME lastAccessTime
   return TRUE;
 }
 
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
+  auto f = LookupFile(file);
+  if (!f) return FALSE;
+  if (!information) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  struct stat st;
+  if (fstat(f->fd, &st) != 0) {
+    SetErrno(errno);
+    return FALSE;
+  }
+  BY_HANDLE_FILE_INFORMATION& out = *information;
+  out = BY_HANDLE_FILE_INFORMATION{};
+  if (S_ISDIR(st.st_mode)) {
+    out.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+  } else {
+    out.dwFileAttributes = FILE_ATTRIBUTE_ARCHIVE;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) out.dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    out.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    out.nFileSizeLow = static_cast<DWORD>(size);
+  }
+  out.ftCreationTime = ToFileTime(st.st_ctim);
+  out.ftLastAccessTime = ToFileTime(st.st_atim);
+  out.ftLastWriteTime = ToFileTime(st.st_mtim);
+  out.dwVolumeSerialNumber = static_cast<DWORD>(st.st_dev);
+  out.nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
+  const uint64_t index = static_cast<uint64_t>(st.st_ino);
+  out.nFileIndexHigh = static_cast<DWORD>(index >> 32);
+  out.nFileIndexLow = static_cast<DWORD>(index);
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
 BOOL FlushFileBuffers(HANDLE file) {
   auto f = LookupFile(file);
   if (!f) return FALSE;
@@ -700,8 +735,9 @@ BOOL SetCurrentDirectoryA(LPCSTR pathName) {
 }
 
 DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer) {
-  std::string cwd = FullWindowsPath(".");
-  if (cwd.size() > 3 && cwd.back() == '\\') cwd.pop_back();
+  // Never ends in a separator but at the root ("Z:\\"); a last byte 0x5C below it
+  // is the trail byte of a double-byte character, and stays.
+  const std::string cwd = FullWindowsPath(".");
   if (!buffer || bufferLength <= cwd.size()) return static_cast<DWORD>(cwd.size() + 1);
   std::memcpy(buffer, cwd.c_str(), cwd.size() + 1);
   return static_cast<DWORD>(cwd.size());

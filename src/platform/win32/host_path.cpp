@@ -73,11 +73,24 @@ bool EndsWithSeparator(std::string_view p) {
   return last;
 }
 
+// The Windows form of the folder that getcwd last gave, kept: the host is asked
+// each time (a change of folder by any means is seen), only the conversion is saved.
+struct CurrentDirectoryForm {
+  std::mutex mutex;
+  std::string host;
+  std::string windows;
+};
+
 std::string CurrentWindowsDirectory() {
-  std::string buffer(4096, '\0');
-  if (!getcwd(buffer.data(), buffer.size())) return "Z:\\";
-  buffer.resize(strlen(buffer.c_str()));
-  return HostToWindowsPath(buffer);
+  char buffer[4096];
+  if (!getcwd(buffer, sizeof buffer)) return "Z:\\";
+  static CurrentDirectoryForm* kept = new CurrentDirectoryForm;  // used by file calls of static destructors
+  std::lock_guard<std::mutex> lock(kept->mutex);
+  if (kept->windows.empty() || kept->host != buffer) {
+    kept->windows = HostToWindowsPath(buffer);
+    kept->host = buffer;
+  }
+  return kept->windows;
 }
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -190,21 +203,51 @@ std::string FullWindowsPath(std::string_view path) {
     prefix = cwd.substr(0, 2) + "\\";
     rest = cwd.substr(2) + "\\" + p;
   }
-  std::vector<std::string> parts;
-  for (std::string& c : SplitComponents(rest)) {
-    if (c == ".") continue;
-    if (c == "..") {
-      if (!parts.empty()) parts.pop_back();
+  // The components of rest are folded straight into the result: where each kept
+  // one starts (its separator included) is remembered, so ".." cuts it off again.
+  std::string r = std::move(prefix);
+  r.reserve(r.size() + rest.size() + 1);
+  size_t kept[64];
+  std::vector<size_t> more;  // starts past the first 64
+  size_t depth = 0;
+  auto push = [&](size_t at) {
+    if (depth < 64) {
+      kept[depth] = at;
+    } else {
+      more.push_back(at);
+    }
+    ++depth;
+  };
+  auto pop = [&]() {
+    --depth;
+    if (depth < 64) return kept[depth];
+    const size_t at = more.back();
+    more.pop_back();
+    return at;
+  };
+  size_t i = 0;
+  while (i < rest.size()) {
+    if (rest[i] == '\\') {
+      ++i;
       continue;
     }
-    parts.push_back(std::move(c));
+    const size_t begin = i;
+    while (i < rest.size() && rest[i] != '\\') {
+      // A two-byte character is never cut: its trail byte may be 0x5C.
+      const bool pair = IsSjisLead(static_cast<unsigned char>(rest[i])) && i + 1 < rest.size();
+      i += pair ? 2 : 1;
+    }
+    const std::string_view c = std::string_view(rest).substr(begin, i - begin);
+    if (c == ".") continue;
+    if (c == "..") {
+      if (depth > 0) r.resize(pop());
+      continue;
+    }
+    push(r.size());
+    if (depth > 1) r += '\\';
+    r.append(c);
   }
-  std::string r = prefix;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i) r += '\\';
-    r += parts[i];
-  }
-  if (!parts.empty() && EndsWithSeparator(p)) r += '\\';
+  if (depth > 0 && EndsWithSeparator(p)) r += '\\';
   return r;
 }
 
@@ -247,18 +290,32 @@ bool ExactHostPath(std::string_view path, std::string* host) {
   const std::string full = FullWindowsPath(path);
   if (full.size() < 3 || UpperDrive(full[0]) != 'Z' || full[1] != ':') return false;
   std::string cur;
-  for (const std::string& part : SplitComponents(std::string_view(full).substr(3))) {
+  cur.reserve(full.size());
+  std::string utf8;
+  const std::string_view rest = std::string_view(full).substr(3);
+  size_t i = 0;
+  while (i < rest.size()) {
+    if (rest[i] == '\\') {
+      ++i;
+      continue;
+    }
+    const size_t begin = i;
     // ASCII reads the same in both (the escape introducer is 0xFF).
-    const bool ascii = std::all_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    std::string utf8;
+    bool ascii = true;
+    while (i < rest.size() && rest[i] != '\\') {
+      const unsigned char c = static_cast<unsigned char>(rest[i]);
+      if (c >= 0x80) ascii = false;
+      i += (IsSjisLead(c) && i + 1 < rest.size()) ? 2 : 1;
+    }
+    const std::string_view part = rest.substr(begin, i - begin);
     if (!ascii && !SjisToUtf8(part, &utf8)) return false;
-    const std::string& name = ascii ? part : utf8;
-    if (name.find('/') != std::string::npos || name == "." || name == "..") return false;
+    const std::string_view name = ascii ? part : std::string_view(utf8);
+    if (name.find('/') != std::string_view::npos || name == "." || name == "..") return false;
     cur += '/';
-    cur += name;
+    cur.append(name);
   }
   if (cur.empty()) cur = "/";
-  *host = cur;
+  *host = std::move(cur);
   return true;
 }
 
