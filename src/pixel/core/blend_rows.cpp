@@ -18,11 +18,6 @@ bool BlendRowsEnabled() { return PixelSimdLevel() != PixelSimd::kNone; }
 
 namespace {
 
-template <class D>
-constexpr bool kToX8 = std::is_same_v<D, FmtX8R8G8B8>;
-template <class S>
-constexpr bool kFromA8 = std::is_same_v<S, FmtA8R8G8B8>;
-
 // Four pixels in an SSE2 register.
 struct Sse2 {
   using Vec = __m128i;
@@ -57,13 +52,36 @@ struct Sse2 {
     const __m128i s = _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);  // sign-extended for the signed pack
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(s, s));
   }
-  // Four bytes into 32-bit lanes.
+  // Four bytes into 32-bit lanes, and back (values of at most 255).
   static Vec LoadBytes32(const BYTE* p) {
     int32_t b;
     std::memcpy(&b, p, 4);
     const __m128i z = _mm_setzero_si128();
     return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(b), z), z);
   }
+  static void StoreBytes32(BYTE* p, Vec v) {
+    const __m128i s = _mm_packs_epi32(v, v);
+    const int32_t b = _mm_cvtsi128_si32(_mm_packus_epi16(s, s));
+    std::memcpy(p, &b, 4);
+  }
+  // Four 3-byte pixels <-> 32-bit lanes with byte 3 zero (SSE2 has no byte shuffle).
+  static Vec Load24(const BYTE* p) {
+    alignas(16) uint32_t t[4];
+    for (int i = 0; i < 4; ++i) t[i] = uint32_t(p[3 * i]) | uint32_t(p[3 * i + 1]) << 8 | uint32_t(p[3 * i + 2]) << 16;
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+  }
+  static void Store24(BYTE* p, Vec v) {
+    alignas(16) uint32_t t[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(t), v);
+    for (int i = 0; i < 4; ++i) {
+      p[3 * i] = BYTE(t[i]);
+      p[3 * i + 1] = BYTE(t[i] >> 8);
+      p[3 * i + 2] = BYTE(t[i] >> 16);
+    }
+  }
+  static Vec SubsU16(Vec a, Vec b) { return _mm_subs_epu16(a, b); }
+  // a / b truncated for lanes 0 <= a < 2^24, 1 <= b (single precision).
+  static Vec DivTrunc(Vec a, Vec b) { return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(a), _mm_cvtepi32_ps(b))); }
 };
 
 namespace sse2 {
@@ -116,6 +134,32 @@ struct Avx2 {
   BLEND_ROWS_TARGET static Vec LoadBytes32(const BYTE* p) {
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
   }
+  BLEND_ROWS_TARGET static void StoreBytes32(BYTE* p, Vec v) {
+    const __m128i s = _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(s, s));
+  }
+  // Eight 3-byte pixels (24 bytes, none read beyond) <-> 32-bit lanes with byte 3 zero.
+  BLEND_ROWS_TARGET static Vec Load24(const BYTE* p) {
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));        // bytes 0-15
+    const __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));   // bytes 16-23
+    const __m128i mid = _mm_alignr_epi8(hi, lo, 12);                                // bytes 12-23
+    const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), mid, 1);
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128, 0, 1, 2,
+                                            -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128);
+    return _mm256_shuffle_epi8(v, spread);
+  }
+  BLEND_ROWS_TARGET static void Store24(BYTE* p, Vec v) {
+    const __m256i gather = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128, 0, 1, 2,
+                                            4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128);
+    const __m256i c = _mm256_shuffle_epi8(v, gather);
+    const __m128i lo = _mm256_castsi256_si128(c), hi = _mm256_extracti128_si256(c, 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(lo, _mm_slli_si128(hi, 12)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm_srli_si128(hi, 4));
+  }
+  BLEND_ROWS_TARGET static Vec SubsU16(Vec a, Vec b) { return _mm256_subs_epu16(a, b); }
+  BLEND_ROWS_TARGET static Vec DivTrunc(Vec a, Vec b) {
+    return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(a), _mm256_cvtepi32_ps(b)));
+  }
 };
 
 namespace avx2 {
@@ -147,12 +191,19 @@ bool BlendRows(const BlendRowsJob&) {
 
 #endif
 
-#define PIXEL_BLEND_ROWS_INSTANTIATE_(D, S)                                                   \
-  template bool BlendRows<Fmt##D, Fmt##S, CPixelBlender::kModePlain>(const BlendRowsJob&);    \
-  template bool BlendRows<Fmt##D, Fmt##S, CPixelBlender::kModeColorKey>(const BlendRowsJob&); \
-  template bool BlendRows<Fmt##D, Fmt##S, CPixelBlender::kModeSrcPlane>(const BlendRowsJob&);
-PIXEL_BLEND_ROWS_INSTANTIATE_(X8R8G8B8, A8R8G8B8)
-PIXEL_BLEND_ROWS_INSTANTIATE_(X8R8G8B8, X8R8G8B8)
-PIXEL_BLEND_ROWS_INSTANTIATE_(R5G6B5, A8R8G8B8)
-PIXEL_BLEND_ROWS_INSTANTIATE_(R5G6B5, X8R8G8B8)
+#define PIXEL_BLEND_ROWS_INSTANTIATE_(D, S)                                                     \
+  template bool BlendRows<Fmt##D, Fmt##S, CPixelBlender::kModePlain>(const BlendRowsJob&);      \
+  template bool BlendRows<Fmt##D, Fmt##S, CPixelBlender::kModeColorKey>(const BlendRowsJob&);   \
+  template bool BlendRows<Fmt##D, Fmt##S, CPixelBlender::kModeSrcPlane>(const BlendRowsJob&);   \
+  template bool BlendRows<Fmt##D, Fmt##S, CPixelBlender::kModeDstPlane>(const BlendRowsJob&);   \
+  template bool BlendRows<Fmt##D, Fmt##S, CPixelBlender::kModeBothPlanes>(const BlendRowsJob&);
+#define PIXEL_BLEND_ROWS_SOURCES_(D)               \
+  PIXEL_BLEND_ROWS_INSTANTIATE_(D, A8R8G8B8)       \
+  PIXEL_BLEND_ROWS_INSTANTIATE_(D, X8R8G8B8)       \
+  PIXEL_BLEND_ROWS_INSTANTIATE_(D, R5G6B5)         \
+  PIXEL_BLEND_ROWS_INSTANTIATE_(D, R8G8B8)
+PIXEL_BLEND_ROWS_SOURCES_(X8R8G8B8)
+PIXEL_BLEND_ROWS_SOURCES_(R5G6B5)
+PIXEL_BLEND_ROWS_SOURCES_(R8G8B8)
+#undef PIXEL_BLEND_ROWS_SOURCES_
 #undef PIXEL_BLEND_ROWS_INSTANTIATE_
