@@ -36,6 +36,7 @@ struct Sse2 {
   static Vec Slli32(Vec a, int n) { return _mm_slli_epi32(a, n); }
   static Vec Srli32(Vec a, int n) { return _mm_srli_epi32(a, n); }
   static Vec CmpEq32(Vec a, Vec b) { return _mm_cmpeq_epi32(a, b); }
+  static Vec CmpEq16(Vec a, Vec b) { return _mm_cmpeq_epi16(a, b); }
   static bool AllSet(Vec m) { return _mm_movemask_epi8(m) == 0xFFFF; }
   static Vec UnpackLo8(Vec a, Vec b) { return _mm_unpacklo_epi8(a, b); }
   static Vec UnpackHi8(Vec a, Vec b) { return _mm_unpackhi_epi8(a, b); }
@@ -115,6 +116,7 @@ struct Avx2 {
   BLEND_ROWS_TARGET static Vec Slli32(Vec a, int n) { return _mm256_slli_epi32(a, n); }
   BLEND_ROWS_TARGET static Vec Srli32(Vec a, int n) { return _mm256_srli_epi32(a, n); }
   BLEND_ROWS_TARGET static Vec CmpEq32(Vec a, Vec b) { return _mm256_cmpeq_epi32(a, b); }
+  BLEND_ROWS_TARGET static Vec CmpEq16(Vec a, Vec b) { return _mm256_cmpeq_epi16(a, b); }
   BLEND_ROWS_TARGET static bool AllSet(Vec m) { return _mm256_movemask_epi8(m) == -1; }
   BLEND_ROWS_TARGET static Vec UnpackLo8(Vec a, Vec b) { return _mm256_unpacklo_epi8(a, b); }
   BLEND_ROWS_TARGET static Vec UnpackHi8(Vec a, Vec b) { return _mm256_unpackhi_epi8(a, b); }
