@@ -31,11 +31,11 @@ struct Picture {
   std::vector<BYTE> bytes;
   std::vector<BYTE> plane;
   Picture(int format_, int width_ = kWidth, int height_ = kHeight, bool withPlane = false,
-          pixel_bench::AlphaKind planeKind = pixel_bench::kRampAlpha)
+          pixel_bench::AlphaKind planeKind = pixel_bench::kRampAlpha, unsigned seed = 1)
       : format(format_), width(width_), height(height_) {
     pitch = (width * PixelFormatBytes(format) + 3) & ~3;
     bytes.resize(size_t(pitch) * height);
-    std::mt19937 rng(1);
+    std::mt19937 rng(seed);
     for (auto& b : bytes) b = BYTE(rng());
     if (format == 21)  // alpha ramp along each row
       for (int y = 0; y < height; ++y)
@@ -154,16 +154,25 @@ BENCHMARK(BM_PixmanOver)->ArgNames({"opacity"})->Arg(200)->Arg(255);
 // Arguments: destination format, source format, mode (0 plain, 1 keyed,
 // 2 source plane, 3 destination plane, 4 both planes), opacity. An A8R8G8B8
 // source carries the alpha ramp; planes are ramps (the destination's runs
-// down the columns, so that every pair of plane bytes occurs); a keyed source
-// shows its key colour wherever the sprite pattern is clear.
+// down the columns, so that every pair of plane bytes occurs; modes 13 and 14
+// are 3 and 4 with the destination plane of sprites, opaque discs on a clear
+// ground, as a composed layer has); a keyed source shows its key colour
+// wherever the sprite pattern is clear.
 struct FamilyPictures {
   Picture dst, src;
   uint32_t key = 0;
-  FamilyPictures(int d, int s, int mode)
-      : dst(d, kWidth, kHeight, mode >= 3), src(s, kWidth, kHeight, mode == 2 || mode == 4) {
+  FamilyPictures(int d, int s, int mode_)
+      : dst(d, kWidth, kHeight, mode_ % 10 >= 3, pixel_bench::kRampAlpha, 2),
+        src(s, kWidth, kHeight, mode_ % 10 == 2 || mode_ % 10 == 4) {
+    const int mode = mode_ % 10;
+    if (d == 21)  // the destination's alpha runs down the columns, so that every pair of alphas occurs
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) dst.bytes[size_t(y) * dst.pitch + size_t(x) * 4 + 3] = BYTE(y * 255 / (kHeight - 1));
     if (mode >= 3)
       for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) dst.plane[size_t(y) * kWidth + x] = BYTE(y * 255 / (kHeight - 1));
+        for (int x = 0; x < kWidth; ++x)
+          dst.plane[size_t(y) * kWidth + x] = mode_ >= 10 ? pixel_bench::AlphaAt(pixel_bench::kSpriteAlpha, x, y, kWidth, 0)
+                                                          : BYTE(y * 255 / (kHeight - 1));
     if (mode == 1) {
       const int bytes = PixelFormatBytes(s);
       std::memcpy(&key, &src.bytes[0], size_t(bytes));
@@ -188,8 +197,8 @@ struct FamilyPictures {
 
 void BM_AlphaBlendFamily(benchmark::State& state) {
   BuildPixelTables();
-  const int mode = int(state.range(2));
-  FamilyPictures pic(int(state.range(0)), int(state.range(1)), mode);
+  const int mode = int(state.range(2)) % 10;
+  FamilyPictures pic(int(state.range(0)), int(state.range(1)), int(state.range(2)));
   BlitParams p = Record(pic.dst, pic.src, int(state.range(3)));
   p.dstAlpha = pic.dst.plane.empty() ? nullptr : pic.dst.plane.data();
   p.dstAlphaPitch = pic.dst.plane.empty() ? 0 : kWidth;
@@ -223,8 +232,8 @@ pixman_format_code_t PixmanFormat(int format) {
 // destination plane: the keyed and destination-plane modes are measured
 // against the plain OVER of the same pictures.
 void BM_PixmanFamily(benchmark::State& state) {
-  const int mode = int(state.range(2)), opacity = int(state.range(3));
-  FamilyPictures pic(int(state.range(0)), int(state.range(1)), mode);
+  const int mode = int(state.range(2)) % 10, opacity = int(state.range(3));
+  FamilyPictures pic(int(state.range(0)), int(state.range(1)), int(state.range(2)));
   pixel_bench::PixmanImage s(PixmanFormat(pic.src.format), kWidth, kHeight, pic.src.bytes.data(), pic.src.pitch);
   pixel_bench::PixmanImage d(PixmanFormat(pic.dst.format), kWidth, kHeight, pic.dst.bytes.data(), pic.dst.pitch);
   const bool plane = mode == 2 || mode == 4;
@@ -257,7 +266,12 @@ void BM_PixmanFamily(benchmark::State& state) {
       ->Args({22, 22, 4, 255}) /* both planes */                                   \
       ->Args({22, 21, 4, 200})                                                     \
       ->Args({23, 23, 4, 255})                                                     \
-      ->Args({20, 20, 4, 255})
+      ->Args({20, 20, 4, 255})                                                     \
+      ->Args({22, 21, 13, 255}) /* destination plane of sprites */                 \
+      ->Args({22, 22, 14, 255}) /* both planes, the destination's of sprites */    \
+      ->Args({21, 21, 0, 200}) /* A8R8G8B8 destination */                          \
+      ->Args({21, 21, 0, 255})                                                     \
+      ->Args({21, 22, 2, 255})
 PIXEL_BLEND_FAMILIES_(BENCHMARK(BM_AlphaBlendFamily));
 PIXEL_BLEND_FAMILIES_(BENCHMARK(BM_PixmanFamily));
 #undef PIXEL_BLEND_FAMILIES_
@@ -299,7 +313,8 @@ BENCHMARK(BM_Fill)
 void BM_Stretch(benchmark::State& state) {
   BuildPixelTables();
   const bool keyed = state.range(3) != 0;
-  Picture dst(int(state.range(0))), src(int(state.range(1)), kWidth / 2, kHeight / 2);
+  Picture dst(int(state.range(0)), kWidth, kHeight, false, pixel_bench::kRampAlpha, 2),
+      src(int(state.range(1)), kWidth / 2, kHeight / 2);
   const int bytes = PixelFormatBytes(src.format);
   uint32_t key = 0;
   if (keyed) {
@@ -341,7 +356,8 @@ void BM_Stretch(benchmark::State& state) {
 // sample (through a solid mask below 255; the keyed case as the plain OVER).
 void BM_PixmanStretch(benchmark::State& state) {
   const int opacity = int(state.range(2));
-  Picture dst(int(state.range(0))), src(int(state.range(1)), kWidth / 2, kHeight / 2);
+  Picture dst(int(state.range(0)), kWidth, kHeight, false, pixel_bench::kRampAlpha, 2),
+      src(int(state.range(1)), kWidth / 2, kHeight / 2);
   pixel_bench::PixmanImage s(PixmanFormat(src.format), src.width, src.height, src.bytes.data(), src.pitch);
   pixel_bench::PixmanImage d(PixmanFormat(dst.format), kWidth, kHeight, dst.bytes.data(), dst.pitch);
   pixel_bench::PixmanImage solid(opacity);

@@ -8,10 +8,12 @@
 // same multiply-table products). Each product a x b / 255 (truncated) is
 // computed as ((a x b + 1) x 257) >> 16, which equals the table entry for
 // every pair of bytes, so a 16-bit multiply-high reproduces the table
-// exactly. The plane blends' shares x x 255 / n (x <= 255, 1 <= n <= 255)
-// are single-precision quotients, truncated: the quotient's error is below
-// 2^-16 and a fraction of x / n is at least 1/255 from the next integer, so
-// the truncation is the integer quotient.
+// exactly. The plane blends' shares q = x x 255 / n (x <= 255, 1 <= n <= 255)
+// are single-precision products with the reciprocal of n, plus 1/1024, then
+// truncated: the product is within 2^-13 of q, and a fraction of q is at
+// least 1/255 below the next integer, so the truncation is the integer
+// quotient (an exact quotient computed a little low is lifted back by the
+// 1/1024).
 //
 // The kernels run at PixelSimdLevel() (simd_level.h, read on every call):
 // AVX2 eight pixels at a time, SSE2 four; without SSE2 in GetCpuFeatures()
