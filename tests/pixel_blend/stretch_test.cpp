@@ -181,7 +181,7 @@ TEST(Stretch, KernelPairsOverWideRowsDrawTheirSamples) {
     const uint32_t r = rng() % 4;
     return BYTE(r == 0 ? 0 : r == 1 ? 255 : rng());
   };
-  for (int d : {22, 23, 20})
+  for (int d : {22, 23, 20, 21})
     for (int s : kFormats)
       for (int mode = 0; mode <= 4; ++mode)
         for (const Geometry& g : shapes)

@@ -85,12 +85,14 @@ struct Area {
       for (int x = 0; x < width; ++x) {
         BYTE* sp = &src[size_t(y) * srcPitch + size_t(x) * sb];
         if (s == 21) sp[3] = BYTE(pick());
+        if (d == 21) dst[size_t(y) * dstPitch + size_t(x) * 4 + 3] = BYTE(pick());
         plane[size_t(y) * planePitch + x] = BYTE(pick());
         dstPlane[size_t(y) * dstPlanePitch + x] = BYTE(pick());
         if (rng() % 8 == 0) {
-          // The destination's colour at full alpha: the operators leave it.
+          // The destination's colour (and alpha): the operators leave it.
+          if (d == 21 && s != 21) dst[size_t(y) * dstPitch + size_t(x) * 4 + 3] = 255;
           const ref::Wide w = ref::Widen(d, Dst(x, y));
-          const uint32_t v = ref::Narrow(s, {255, w.r, w.g, w.b});
+          const uint32_t v = ref::Narrow(s, {w.a, w.r, w.g, w.b});
           std::memcpy(sp, &v, size_t(sb));
         }
       }
@@ -135,31 +137,39 @@ void Expected(const Area& a, uint32_t opacity, std::vector<BYTE>& out, std::vect
     }
 }
 
+// BlendBlock over the area on every feature setting against the reference.
+template <class D, class S>
+void CheckArea(const Area& a, uint32_t opacity) {
+  std::vector<BYTE> want, wantPlane;
+  Expected(a, opacity, want, wantPlane);
+  const int mode = a.mode;
+  const bool srcPlane = mode == CPixelBlender::kModeSrcPlane || mode == CPixelBlender::kModeBothPlanes;
+  const bool dstPlane = mode >= CPixelBlender::kModeDstPlane;
+  for (const Path& path : kPaths) {
+    TakePath(path);
+    std::vector<BYTE> dst = a.dst, plane = a.dstPlane;
+    CPixelBlender b(dst.data(), a.src.data(), dstPlane ? plane.data() : nullptr, srcPlane ? a.plane.data() : nullptr,
+                    mode == CPixelBlender::kModeColorKey, a.key, a.dstPitch, a.srcPitch, a.dstPlanePitch, a.planePitch);
+    ASSERT_EQ(b.mode, mode);
+    b.BlendBlock<D, S>(0, 0, int32_t(opacity), a.width, a.rows);
+    LeavePath();
+    ASSERT_EQ(b.dstRow, dst.data());  // the cursors are put back
+    ASSERT_EQ(dst, want) << D::kName << " <- " << S::kName << " mode " << mode << " width " << a.width << " opacity "
+                         << opacity << " features " << path.features << " hold " << path.holdBackAvx2;
+    ASSERT_EQ(plane, wantPlane) << D::kName << " <- " << S::kName << " mode " << mode << " width " << a.width
+                                << " opacity " << opacity << " features " << path.features;
+  }
+}
+
 template <class D, class S>
 void CheckPair(std::mt19937& rng) {
-  for (int mode = CPixelBlender::kModePlain; mode <= CPixelBlender::kModeBothPlanes; ++mode)
+  const int lastMode = D::kHasAlpha ? CPixelBlender::kModeSrcPlane : CPixelBlender::kModeBothPlanes;
+  for (int mode = CPixelBlender::kModePlain; mode <= lastMode; ++mode)
     for (int width : {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 37})
       for (uint32_t opacity : {0u, 1u, 127u, 200u, 254u, 255u}) {
         const Area a(D::kCode, S::kCode, mode, width, 4, rng);
-        std::vector<BYTE> want, wantPlane;
-        Expected(a, opacity, want, wantPlane);
-        const bool srcPlane = mode == CPixelBlender::kModeSrcPlane || mode == CPixelBlender::kModeBothPlanes;
-        const bool dstPlane = mode >= CPixelBlender::kModeDstPlane;
-        for (const Path& path : kPaths) {
-          TakePath(path);
-          std::vector<BYTE> dst = a.dst, plane = a.dstPlane;
-          CPixelBlender b(dst.data(), a.src.data(), dstPlane ? plane.data() : nullptr,
-                          srcPlane ? a.plane.data() : nullptr, mode == CPixelBlender::kModeColorKey, a.key,
-                          a.dstPitch, a.srcPitch, a.dstPlanePitch, a.planePitch);
-          ASSERT_EQ(b.mode, mode);
-          b.BlendBlock<D, S>(0, 0, int32_t(opacity), width, a.rows);
-          LeavePath();
-          ASSERT_EQ(b.dstRow, dst.data());  // the cursors are put back
-          ASSERT_EQ(dst, want) << D::kName << " <- " << S::kName << " mode " << mode << " width " << width
-                               << " opacity " << opacity << " features " << path.features << " hold " << path.holdBackAvx2;
-          ASSERT_EQ(plane, wantPlane) << D::kName << " <- " << S::kName << " mode " << mode << " width " << width
-                                      << " opacity " << opacity << " features " << path.features;
-        }
+        CheckArea<D, S>(a, opacity);
+        if (::testing::Test::HasFatalFailure()) return;
       }
 }
 
@@ -178,6 +188,35 @@ TEST(BlendRows, EveryKernelCellMatchesTheReferenceOnEveryFeatureSetting) {
   CheckPair<FmtR8G8B8, FmtX8R8G8B8>(rng);
   CheckPair<FmtR8G8B8, FmtR5G6B5>(rng);
   CheckPair<FmtR8G8B8, FmtR8G8B8>(rng);
+  CheckPair<FmtA8R8G8B8, FmtA8R8G8B8>(rng);
+  CheckPair<FmtA8R8G8B8, FmtX8R8G8B8>(rng);
+  CheckPair<FmtA8R8G8B8, FmtR5G6B5>(rng);
+  CheckPair<FmtA8R8G8B8, FmtR8G8B8>(rng);
+}
+
+// Destinations whose plane (or own alpha) is opaque or clear across whole
+// rows, as a composed layer's are: the kernels take no division there.
+TEST(BlendRows, OpaqueAndClearDestinationsMatchTheReference) {
+  BuildPixelTables();
+  std::mt19937 rng(23);
+  for (BYTE level : {BYTE(0), BYTE(255)})
+    for (uint32_t opacity : {255u, 200u, 1u})
+      for (int width : {8, 16, 21}) {
+        for (int mode : {int(CPixelBlender::kModeDstPlane), int(CPixelBlender::kModeBothPlanes)}) {
+          Area a(FmtX8R8G8B8::kCode, FmtA8R8G8B8::kCode, mode, width, 3, rng);
+          for (BYTE& b : a.dstPlane) b = level;
+          CheckArea<FmtX8R8G8B8, FmtA8R8G8B8>(a, opacity);
+          Area b(FmtR5G6B5::kCode, FmtX8R8G8B8::kCode, mode, width, 3, rng);
+          for (BYTE& p : b.dstPlane) p = level;
+          CheckArea<FmtR5G6B5, FmtX8R8G8B8>(b, opacity);
+        }
+        for (int mode : {int(CPixelBlender::kModePlain), int(CPixelBlender::kModeSrcPlane)}) {
+          Area a(FmtA8R8G8B8::kCode, FmtA8R8G8B8::kCode, mode, width, 3, rng);
+          for (int y = 0; y < a.rows; ++y)
+            for (int x = 0; x < width; ++x) a.dst[size_t(y) * a.dstPitch + size_t(x) * 4 + 3] = level;
+          CheckArea<FmtA8R8G8B8, FmtA8R8G8B8>(a, opacity);
+        }
+      }
 }
 
 // Every pair of plane bytes and every source alpha, in both plane modes, for

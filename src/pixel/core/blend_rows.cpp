@@ -218,4 +218,13 @@ PIXEL_BLEND_ROWS_SOURCES_(X8R8G8B8)
 PIXEL_BLEND_ROWS_SOURCES_(R5G6B5)
 PIXEL_BLEND_ROWS_SOURCES_(R8G8B8)
 #undef PIXEL_BLEND_ROWS_SOURCES_
+#define PIXEL_BLEND_ROWS_TO_A8_(S)                                                                 \
+  template bool BlendRows<FmtA8R8G8B8, Fmt##S, CPixelBlender::kModePlain>(const BlendRowsJob&);    \
+  template bool BlendRows<FmtA8R8G8B8, Fmt##S, CPixelBlender::kModeColorKey>(const BlendRowsJob&); \
+  template bool BlendRows<FmtA8R8G8B8, Fmt##S, CPixelBlender::kModeSrcPlane>(const BlendRowsJob&);
+PIXEL_BLEND_ROWS_TO_A8_(A8R8G8B8)
+PIXEL_BLEND_ROWS_TO_A8_(X8R8G8B8)
+PIXEL_BLEND_ROWS_TO_A8_(R5G6B5)
+PIXEL_BLEND_ROWS_TO_A8_(R8G8B8)
+#undef PIXEL_BLEND_ROWS_TO_A8_
 #undef PIXEL_BLEND_ROWS_INSTANTIATE_

@@ -1,6 +1,7 @@
 // Row kernels of the blend cursor: X8R8G8B8, R5G6B5 and R8G8B8 destinations
 // with A8R8G8B8, X8R8G8B8, R5G6B5 and R8G8B8 sources, in all five modes
-// (plain, keyed, source plane, destination plane, both planes), four or eight
+// (plain, keyed, source plane, destination plane, both planes), and A8R8G8B8
+// destinations with the same sources in the first three, four or eight
 // pixels at a time.
 //
 // A kernel gives exactly what the pair's per-pixel operation gives in that
@@ -8,7 +9,8 @@
 // same multiply-table products). Each product a x b / 255 (truncated) is
 // computed as ((a x b + 1) x 257) >> 16, which equals the table entry for
 // every pair of bytes, so a 16-bit multiply-high reproduces the table
-// exactly. The plane blends' shares q = x x 255 / n (x <= 255, 1 <= n <= 255)
+// exactly. The shares of the plane blends and of an A8R8G8B8 destination,
+// q = x x 255 / n (x <= 255, 1 <= n <= 255)
 // are single-precision products with the reciprocal of n, plus 1/1024, then
 // truncated: the product is within 2^-13 of q, and a fraction of q is at
 // least 1/255 below the next integer, so the truncation is the integer
@@ -48,17 +50,18 @@ struct BlendRowsJob {
 
 // The destinations and sources that have row kernels.
 template <class D>
-inline constexpr bool kIsBlendRowsDestination =
-    std::is_same_v<D, FmtX8R8G8B8> || std::is_same_v<D, FmtR5G6B5> || std::is_same_v<D, FmtR8G8B8>;
+inline constexpr bool kIsBlendRowsDestination = std::is_same_v<D, FmtX8R8G8B8> || std::is_same_v<D, FmtR5G6B5> ||
+                                                std::is_same_v<D, FmtR8G8B8> || std::is_same_v<D, FmtA8R8G8B8>;
 template <class S>
 inline constexpr bool kIsBlendRowsSource = std::is_same_v<S, FmtA8R8G8B8> || std::is_same_v<S, FmtX8R8G8B8> ||
                                            std::is_same_v<S, FmtR5G6B5> || std::is_same_v<S, FmtR8G8B8>;
 
 // True for the (destination, source, mode) cells that have a row kernel
 // (modes as CPixelBlender's: 0 plain, 1 keyed, 2 source plane, 3 destination
-// plane, 4 both planes).
+// plane, 4 both planes; A8R8G8B8 destinations in the first three).
 template <class D, class S, int Mode>
-inline constexpr bool kHasBlendRows = kIsBlendRowsDestination<D> && kIsBlendRowsSource<S> && Mode >= 0 && Mode <= 4;
+inline constexpr bool kHasBlendRows = kIsBlendRowsDestination<D> && kIsBlendRowsSource<S> && Mode >= 0 &&
+                                      Mode <= (D::kHasAlpha ? 2 : 4);
 
 // Blends the job's area with the cell's kernel and returns true, or returns
 // false (nothing touched) when the processor features leave the kernels off.
