@@ -35,6 +35,8 @@ struct Sse2 {
   static Vec Select(Vec mask, Vec a, Vec b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
   static Vec Slli32(Vec a, int n) { return _mm_slli_epi32(a, n); }
   static Vec Srli32(Vec a, int n) { return _mm_srli_epi32(a, n); }
+  static Vec Slli16(Vec a, int n) { return _mm_slli_epi16(a, n); }
+  static Vec Srli16(Vec a, int n) { return _mm_srli_epi16(a, n); }
   static Vec CmpEq32(Vec a, Vec b) { return _mm_cmpeq_epi32(a, b); }
   static Vec CmpEq16(Vec a, Vec b) { return _mm_cmpeq_epi16(a, b); }
   static bool AllSet(Vec m) { return _mm_movemask_epi8(m) == 0xFFFF; }
@@ -121,6 +123,8 @@ struct Avx2 {
   BLEND_ROWS_TARGET static Vec Select(Vec mask, Vec a, Vec b) { return _mm256_blendv_epi8(b, a, mask); }
   BLEND_ROWS_TARGET static Vec Slli32(Vec a, int n) { return _mm256_slli_epi32(a, n); }
   BLEND_ROWS_TARGET static Vec Srli32(Vec a, int n) { return _mm256_srli_epi32(a, n); }
+  BLEND_ROWS_TARGET static Vec Slli16(Vec a, int n) { return _mm256_slli_epi16(a, n); }
+  BLEND_ROWS_TARGET static Vec Srli16(Vec a, int n) { return _mm256_srli_epi16(a, n); }
   BLEND_ROWS_TARGET static Vec CmpEq32(Vec a, Vec b) { return _mm256_cmpeq_epi32(a, b); }
   BLEND_ROWS_TARGET static Vec CmpEq16(Vec a, Vec b) { return _mm256_cmpeq_epi16(a, b); }
   BLEND_ROWS_TARGET static bool AllSet(Vec m) { return _mm256_movemask_epi8(m) == -1; }
