@@ -40,11 +40,6 @@ struct Sse2 {
   static Vec CmpEq32(Vec a, Vec b) { return _mm_cmpeq_epi32(a, b); }
   static Vec CmpEq16(Vec a, Vec b) { return _mm_cmpeq_epi16(a, b); }
   static bool AllSet(Vec m) { return _mm_movemask_epi8(m) == 0xFFFF; }
-  static Vec UnpackLo8(Vec a, Vec b) { return _mm_unpacklo_epi8(a, b); }
-  static Vec UnpackHi8(Vec a, Vec b) { return _mm_unpackhi_epi8(a, b); }
-  static Vec UnpackLo32(Vec a, Vec b) { return _mm_unpacklo_epi32(a, b); }
-  static Vec UnpackHi32(Vec a, Vec b) { return _mm_unpackhi_epi32(a, b); }
-  static Vec Packus16(Vec a, Vec b) { return _mm_packus_epi16(a, b); }
   static Vec Load32(const BYTE* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   static void Store32(BYTE* p, Vec v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
   // Four 16-bit values <-> 32-bit lanes (values of at most 0xFFFF).
@@ -105,8 +100,8 @@ using V = Sse2;
 // found AVX2.
 #define BLEND_ROWS_TARGET __attribute__((target("avx2")))
 
-// Eight pixels in an AVX2 register (the byte unpacks and packs work within
-// each 128-bit half, which keeps every pixel in its own lane).
+// Eight pixels in an AVX2 register (the byte shuffles work within each
+// 128-bit half, as Load24 and Store24 arrange).
 struct Avx2 {
   using Vec = __m256i;
   static constexpr int kPixels = 8;
@@ -128,11 +123,6 @@ struct Avx2 {
   BLEND_ROWS_TARGET static Vec CmpEq32(Vec a, Vec b) { return _mm256_cmpeq_epi32(a, b); }
   BLEND_ROWS_TARGET static Vec CmpEq16(Vec a, Vec b) { return _mm256_cmpeq_epi16(a, b); }
   BLEND_ROWS_TARGET static bool AllSet(Vec m) { return _mm256_movemask_epi8(m) == -1; }
-  BLEND_ROWS_TARGET static Vec UnpackLo8(Vec a, Vec b) { return _mm256_unpacklo_epi8(a, b); }
-  BLEND_ROWS_TARGET static Vec UnpackHi8(Vec a, Vec b) { return _mm256_unpackhi_epi8(a, b); }
-  BLEND_ROWS_TARGET static Vec UnpackLo32(Vec a, Vec b) { return _mm256_unpacklo_epi32(a, b); }
-  BLEND_ROWS_TARGET static Vec UnpackHi32(Vec a, Vec b) { return _mm256_unpackhi_epi32(a, b); }
-  BLEND_ROWS_TARGET static Vec Packus16(Vec a, Vec b) { return _mm256_packus_epi16(a, b); }
   BLEND_ROWS_TARGET static Vec Load32(const BYTE* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
   BLEND_ROWS_TARGET static void Store32(BYTE* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
   BLEND_ROWS_TARGET static Vec Load16(const BYTE* p) {
