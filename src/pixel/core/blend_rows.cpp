@@ -78,12 +78,13 @@ struct Sse2 {
     }
   }
   static Vec SubsU16(Vec a, Vec b) { return _mm_subs_epu16(a, b); }
-  // The quotients x / n (0 <= x <= 65025, 1 <= n <= 255) truncated, as
-  // x x Reciprocal(n) through MulTrunc (blend_rows.h: the 1/1024 lifts a
-  // quotient rounded just below an integer; no fraction comes that close to one).
-  static Vec Reciprocal(Vec n) { return _mm_castps_si128(_mm_div_ps(_mm_set1_ps(1.0f), _mm_cvtepi32_ps(n))); }
-  static Vec MulTrunc(Vec x, Vec inverse) {
-    const __m128 q = _mm_mul_ps(_mm_cvtepi32_ps(x), _mm_castsi128_ps(inverse));
+  static Vec Max16(Vec a, Vec b) { return _mm_max_epi16(a, b); }  // values below 2^15
+  // The shares x x 255 / n truncated (0 <= x <= 255, 1 <= n <= 255), as
+  // MulTrunc(x, Share(n)) (blend_rows.h: the 1/1024 lifts a product rounded
+  // just below an integer; no fraction comes that close to one).
+  static Vec Share(Vec n) { return _mm_castps_si128(_mm_div_ps(_mm_set1_ps(255.0f), _mm_cvtepi32_ps(n))); }
+  static Vec MulTrunc(Vec x, Vec share) {
+    const __m128 q = _mm_mul_ps(_mm_cvtepi32_ps(x), _mm_castsi128_ps(share));
     return _mm_cvttps_epi32(_mm_add_ps(q, _mm_set1_ps(1.0f / 1024)));
   }
 };
@@ -159,11 +160,12 @@ struct Avx2 {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm_srli_si128(hi, 4));
   }
   BLEND_ROWS_TARGET static Vec SubsU16(Vec a, Vec b) { return _mm256_subs_epu16(a, b); }
-  BLEND_ROWS_TARGET static Vec Reciprocal(Vec n) {
-    return _mm256_castps_si256(_mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(n)));
+  BLEND_ROWS_TARGET static Vec Max16(Vec a, Vec b) { return _mm256_max_epi16(a, b); }
+  BLEND_ROWS_TARGET static Vec Share(Vec n) {
+    return _mm256_castps_si256(_mm256_div_ps(_mm256_set1_ps(255.0f), _mm256_cvtepi32_ps(n)));
   }
-  BLEND_ROWS_TARGET static Vec MulTrunc(Vec x, Vec inverse) {
-    const __m256 q = _mm256_mul_ps(_mm256_cvtepi32_ps(x), _mm256_castsi256_ps(inverse));
+  BLEND_ROWS_TARGET static Vec MulTrunc(Vec x, Vec share) {
+    const __m256 q = _mm256_mul_ps(_mm256_cvtepi32_ps(x), _mm256_castsi256_ps(share));
     return _mm256_cvttps_epi32(_mm256_add_ps(q, _mm256_set1_ps(1.0f / 1024)));
   }
 };

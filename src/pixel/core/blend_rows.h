@@ -10,12 +10,11 @@
 // computed as ((a x b + 1) x 257) >> 16, which equals the table entry for
 // every pair of bytes, so a 16-bit multiply-high reproduces the table
 // exactly. The shares of the plane blends and of an A8R8G8B8 destination,
-// q = x x 255 / n (x <= 255, 1 <= n <= 255)
-// are single-precision products with the reciprocal of n, plus 1/1024, then
-// truncated: the product is within 2^-13 of q, and a fraction of q is at
-// least 1/255 below the next integer, so the truncation is the integer
-// quotient (an exact quotient computed a little low is lifted back by the
-// 1/1024).
+// q = x x 255 / n (x <= 255, 1 <= n <= 255), are single-precision products
+// of x with 255 / n, plus 1/1024, then truncated: the product is within
+// 2^-13 of q, and a fraction of q is at least 1/255 below the next integer,
+// so the truncation is the integer quotient (an exact quotient computed a
+// little low is lifted back by the 1/1024).
 //
 // The kernels run at PixelSimdLevel() (simd_level.h, read on every call):
 // AVX2 eight pixels at a time, SSE2 four; without SSE2 in GetCpuFeatures()
