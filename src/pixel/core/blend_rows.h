@@ -14,7 +14,9 @@
 // of x with 255 / n, plus 1/1024, then truncated: the product is within
 // 2^-13 of q, and a fraction of q is at least 1/255 below the next integer,
 // so the truncation is the integer quotient (an exact quotient computed a
-// little low is lifted back by the 1/1024).
+// little low is lifted back by the 1/1024). At opacity 255 R5G6B5 onto
+// R5G6B5 and R8G8B8 onto R8G8B8 copy, plain, or keyed all but the pixels
+// whose value is the key (what the operators store for those pairs).
 //
 // The kernels run at PixelSimdLevel() (simd_level.h, read on every call):
 // AVX2 eight pixels at a time, SSE2 four; without SSE2 in GetCpuFeatures()
