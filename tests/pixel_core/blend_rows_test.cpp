@@ -219,6 +219,37 @@ TEST(BlendRows, OpaqueAndClearDestinationsMatchTheReference) {
       }
 }
 
+// Keyed rows where the key is rare (long key-free runs, as in a sprite's
+// body) and where it fills whole runs (its clear ground), for the pairs that
+// copy at opacity 255.
+template <class F>
+void CheckKeyRuns(std::mt19937& rng) {
+  for (int width : {37, 64, 70})
+    for (uint32_t opacity : {255u, 200u}) {
+      Area a(F::kCode, F::kCode, CPixelBlender::kModeColorKey, width, 3, rng);
+      const int bytes = ref::Bytes(F::kCode);
+      const uint32_t keyValue = ref::Narrow(F::kCode, ref::Widen(21, a.key | 0xFF000000u));
+      for (int y = 0; y < a.rows; ++y)
+        for (int x = 0; x < width; ++x) {
+          BYTE* sp = &a.src[size_t(y) * a.srcPitch + size_t(x) * bytes];
+          const bool key = y == 1 ? x < 40 : x % 29 == 5;
+          uint32_t v = keyValue;
+          if (!key) do v = rng() & ref::Narrow(F::kCode, {255, 255, 255, 255}); while (v == keyValue);
+          std::memcpy(sp, &v, size_t(bytes));
+        }
+      CheckArea<F, F>(a, opacity);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(BlendRows, KeyedRowsWithLongKeyFreeRunsAndKeyRuns) {
+  BuildPixelTables();
+  std::mt19937 rng(29);
+  CheckKeyRuns<FmtR8G8B8>(rng);
+  CheckKeyRuns<FmtR5G6B5>(rng);
+  CheckKeyRuns<FmtX8R8G8B8>(rng);
+}
+
 // Every pair of plane bytes and every source alpha, in both plane modes, for
 // one destination and source pixel each: the shares' quotients and the
 // empty-plane store at every value.
