@@ -4,7 +4,9 @@
 // Sources carry a per-pixel alpha ramp (in the pixels or in a plane), so the
 // blends mix rather than copy or skip; the rectangle routines also run on
 // sprite-like planes (opaque discs with soft edges on a clear ground), beside
-// pixman's OVER through the same plane as an a8 mask.
+// pixman's OVER through the same plane as an a8 mask. Each blend family
+// (destination format, source format, mode) and each stretch runs beside
+// pixman's OVER of the same pictures.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -29,11 +31,11 @@ struct Picture {
   std::vector<BYTE> bytes;
   std::vector<BYTE> plane;
   Picture(int format_, int width_ = kWidth, int height_ = kHeight, bool withPlane = false,
-          pixel_bench::AlphaKind planeKind = pixel_bench::kRampAlpha)
+          pixel_bench::AlphaKind planeKind = pixel_bench::kRampAlpha, unsigned seed = 1)
       : format(format_), width(width_), height(height_) {
     pitch = (width * PixelFormatBytes(format) + 3) & ~3;
     bytes.resize(size_t(pitch) * height);
-    std::mt19937 rng(1);
+    std::mt19937 rng(seed);
     for (auto& b : bytes) b = BYTE(rng());
     if (format == 21)  // alpha ramp along each row
       for (int y = 0; y < height; ++y)
@@ -147,6 +149,133 @@ void BM_PixmanOver(benchmark::State& state) {
 }
 BENCHMARK(BM_PixmanOver)->ArgNames({"opacity"})->Arg(200)->Arg(255);
 
+// The blend families one by one, each beside pixman's OVER of the same
+// pictures in the same run (BM_PixmanFamily with the same arguments).
+// Arguments: destination format, source format, mode (0 plain, 1 keyed,
+// 2 source plane, 3 destination plane, 4 both planes), opacity. An A8R8G8B8
+// source carries the alpha ramp; planes are ramps (the destination's runs
+// down the columns, so that every pair of plane bytes occurs; modes 13 and 14
+// are 3 and 4 with the destination plane of sprites, opaque discs on a clear
+// ground, as a composed layer has); a keyed source shows its key colour
+// wherever the sprite pattern is clear.
+struct FamilyPictures {
+  Picture dst, src;
+  uint32_t key = 0;
+  FamilyPictures(int d, int s, int mode_)
+      : dst(d, kWidth, kHeight, mode_ % 10 >= 3, pixel_bench::kRampAlpha, 2),
+        src(s, kWidth, kHeight, mode_ % 10 == 2 || mode_ % 10 == 4) {
+    const int mode = mode_ % 10;
+    if (d == 21)  // the destination's alpha runs down the columns, so that every pair of alphas occurs
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) dst.bytes[size_t(y) * dst.pitch + size_t(x) * 4 + 3] = BYTE(y * 255 / (kHeight - 1));
+    if (mode >= 3)
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+          dst.plane[size_t(y) * kWidth + x] = mode_ >= 10 ? pixel_bench::AlphaAt(pixel_bench::kSpriteAlpha, x, y, kWidth, 0)
+                                                          : BYTE(y * 255 / (kHeight - 1));
+    if (mode == 1) {
+      const int bytes = PixelFormatBytes(s);
+      std::memcpy(&key, &src.bytes[0], size_t(bytes));
+      key = WidenPixelOf(s, key) & 0x00FFFFFFu;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+          if (pixel_bench::AlphaAt(pixel_bench::kSpriteAlpha, x, y, kWidth, 0) == 0)
+            std::memcpy(&src.bytes[size_t(y) * src.pitch + size_t(x) * bytes], &src.bytes[0], size_t(bytes));
+    }
+  }
+  // The wide form of a pixel value of the formats the benchmarks use.
+  static uint32_t WidenPixelOf(int format, uint32_t v) {
+    switch (format) {
+      case 20: return WidenPixel<FmtR8G8B8>(v);
+      case 21: return WidenPixel<FmtA8R8G8B8>(v);
+      case 22: return WidenPixel<FmtX8R8G8B8>(v);
+      case 23: return WidenPixel<FmtR5G6B5>(v);
+      default: return v;
+    }
+  }
+};
+
+void BM_AlphaBlendFamily(benchmark::State& state) {
+  BuildPixelTables();
+  const int mode = int(state.range(2)) % 10;
+  FamilyPictures pic(int(state.range(0)), int(state.range(1)), int(state.range(2)));
+  BlitParams p = Record(pic.dst, pic.src, int(state.range(3)));
+  p.dstAlpha = pic.dst.plane.empty() ? nullptr : pic.dst.plane.data();
+  p.dstAlphaPitch = pic.dst.plane.empty() ? 0 : kWidth;
+  p.useColorKey = mode == 1;
+  p.colorKey = pic.key;
+  const std::vector<BYTE> start = pic.dst.bytes, startPlane = pic.dst.plane;
+  for (auto _ : state) {
+    // Every pass starts from the same destination (the plane modes change it).
+    state.PauseTiming();
+    std::memcpy(pic.dst.bytes.data(), start.data(), start.size());
+    if (!startPlane.empty()) std::memcpy(pic.dst.plane.data(), startPlane.data(), startPlane.size());
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(BltAlphaBlend(p));
+    benchmark::ClobberMemory();
+  }
+  Report(state, pic.dst.bytes.size());
+}
+
+pixman_format_code_t PixmanFormat(int format) {
+  switch (format) {
+    case 20: return PIXMAN_r8g8b8;
+    case 21: return PIXMAN_a8r8g8b8;
+    case 23: return PIXMAN_r5g6b5;
+    default: return PIXMAN_x8r8g8b8;
+  }
+}
+
+// pixman's OVER of the same source onto the same destination: through the
+// source plane as an a8 mask in the modes with one, else through a solid
+// mask of the opacity (none at 255). pixman has no colour key and no
+// destination plane: the keyed and destination-plane modes are measured
+// against the plain OVER of the same pictures.
+void BM_PixmanFamily(benchmark::State& state) {
+  const int mode = int(state.range(2)) % 10, opacity = int(state.range(3));
+  FamilyPictures pic(int(state.range(0)), int(state.range(1)), int(state.range(2)));
+  pixel_bench::PixmanImage s(PixmanFormat(pic.src.format), kWidth, kHeight, pic.src.bytes.data(), pic.src.pitch);
+  pixel_bench::PixmanImage d(PixmanFormat(pic.dst.format), kWidth, kHeight, pic.dst.bytes.data(), pic.dst.pitch);
+  const bool plane = mode == 2 || mode == 4;
+  pixel_bench::PixmanImage planeMask(PIXMAN_a8, kWidth, kHeight, plane ? pic.src.plane.data() : nullptr, kWidth);
+  pixel_bench::PixmanImage solid(opacity);
+  pixman_image_t* mask = plane ? planeMask.image : opacity < 255 ? solid.image : nullptr;
+  const std::vector<BYTE> start = pic.dst.bytes;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(pic.dst.bytes.data(), start.data(), start.size());
+    state.ResumeTiming();
+    pixman_image_composite32(PIXMAN_OP_OVER, s.image, mask, d.image, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    benchmark::ClobberMemory();
+  }
+  Report(state, pic.dst.bytes.size());
+}
+
+#define PIXEL_BLEND_FAMILIES_(B)                                                   \
+  B->ArgNames({"dst", "src", "mode", "opacity"})                                   \
+      ->Args({20, 21, 0, 200}) /* R8G8B8 destination, A8R8G8B8 ramp */             \
+      ->Args({20, 21, 0, 255})                                                     \
+      ->Args({20, 22, 0, 200}) /* and an X8R8G8B8 source */                        \
+      ->Args({20, 20, 1, 255}) /* keyed R8G8B8 */                                  \
+      ->Args({20, 21, 2, 255}) /* R8G8B8 destination through a source plane */    \
+      ->Args({23, 23, 1, 255}) /* keyed R5G6B5 */                                  \
+      ->Args({23, 23, 1, 200})                                                     \
+      ->Args({22, 22, 1, 255}) /* keyed X8R8G8B8 */                                \
+      ->Args({22, 21, 3, 255}) /* destination plane */                             \
+      ->Args({23, 21, 3, 200})                                                     \
+      ->Args({22, 22, 4, 255}) /* both planes */                                   \
+      ->Args({22, 21, 4, 200})                                                     \
+      ->Args({23, 23, 4, 255})                                                     \
+      ->Args({20, 20, 4, 255})                                                     \
+      ->Args({22, 21, 13, 255}) /* destination plane of sprites */                 \
+      ->Args({22, 22, 14, 255}) /* both planes, the destination's of sprites */    \
+      ->Args({21, 21, 0, 200}) /* A8R8G8B8 destination */                          \
+      ->Args({21, 21, 0, 255})                                                     \
+      ->Args({21, 22, 2, 255})
+PIXEL_BLEND_FAMILIES_(BENCHMARK(BM_AlphaBlendFamily));
+PIXEL_BLEND_FAMILIES_(BENCHMARK(BM_PixmanFamily));
+#undef PIXEL_BLEND_FAMILIES_
+
 void BM_Fill(benchmark::State& state) {
   Picture dst(int(state.range(0)), kWidth, kHeight, state.range(2) != 0);
   const uint32_t colour = 0x80FF8040;
@@ -179,14 +308,30 @@ BENCHMARK(BM_Fill)
     ->Args({23, 1, 0});
 
 // A 400 x 300 source stretched over the whole 800 x 600 destination.
+// Arguments: destination format, source format, opacity, colour key (the
+// source shows its key colour where the sprite pattern is clear).
 void BM_Stretch(benchmark::State& state) {
   BuildPixelTables();
-  Picture dst(int(state.range(0))), src(int(state.range(1)), kWidth / 2, kHeight / 2);
+  const bool keyed = state.range(3) != 0;
+  Picture dst(int(state.range(0)), kWidth, kHeight, false, pixel_bench::kRampAlpha, 2),
+      src(int(state.range(1)), kWidth / 2, kHeight / 2);
+  const int bytes = PixelFormatBytes(src.format);
+  uint32_t key = 0;
+  if (keyed) {
+    std::memcpy(&key, &src.bytes[0], size_t(bytes));
+    key = FamilyPictures::WidenPixelOf(src.format, key) & 0x00FFFFFFu;
+    for (int y = 0; y < src.height; ++y)
+      for (int x = 0; x < src.width; ++x)
+        if (pixel_bench::AlphaAt(pixel_bench::kSpriteAlpha, x, y, src.width, 0) == 0)
+          std::memcpy(&src.bytes[size_t(y) * src.pitch + size_t(x) * bytes], &src.bytes[0], size_t(bytes));
+  }
   StretchBlitParams p;
   p.dstBits = dst.bytes.data();
   p.srcBits = src.bytes.data();
   p.dstFormat = dst.format;
   p.srcFormat = src.format;
+  p.useColorKey = keyed;
+  p.colorKey = key;
   p.dstWidth = kWidth;
   p.dstHeight = kHeight;
   p.srcWidth = kWidth / 2;
@@ -195,15 +340,56 @@ void BM_Stretch(benchmark::State& state) {
   p.srcPitch = src.pitch;
   p.dstRect = p.clipRect = {0, 0, kWidth, kHeight};
   p.srcRect = {0, 0, kWidth / 2, kHeight / 2};
-  p.opacity = 255;
+  p.opacity = int(state.range(2));
+  const std::vector<BYTE> start = dst.bytes;
   for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(dst.bytes.data(), start.data(), start.size());
+    state.ResumeTiming();
     benchmark::DoNotOptimize(BltStretch(p));
     benchmark::ClobberMemory();
   }
   Report(state, dst.bytes.size());
 }
-// Arguments: destination format, source format.
-BENCHMARK(BM_Stretch)->ArgNames({"dst", "src"})->Args({22, 22})->Args({22, 21})->Args({23, 20});
+
+// pixman's OVER of the same 400 x 300 source scaled by 2 with the nearest
+// sample (through a solid mask below 255; the keyed case as the plain OVER).
+void BM_PixmanStretch(benchmark::State& state) {
+  const int opacity = int(state.range(2));
+  Picture dst(int(state.range(0)), kWidth, kHeight, false, pixel_bench::kRampAlpha, 2),
+      src(int(state.range(1)), kWidth / 2, kHeight / 2);
+  pixel_bench::PixmanImage s(PixmanFormat(src.format), src.width, src.height, src.bytes.data(), src.pitch);
+  pixel_bench::PixmanImage d(PixmanFormat(dst.format), kWidth, kHeight, dst.bytes.data(), dst.pitch);
+  pixel_bench::PixmanImage solid(opacity);
+  pixman_transform_t t;
+  pixman_transform_init_scale(&t, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
+  pixman_image_set_transform(s.image, &t);
+  pixman_image_set_filter(s.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+  const std::vector<BYTE> start = dst.bytes;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(dst.bytes.data(), start.data(), start.size());
+    state.ResumeTiming();
+    pixman_image_composite32(PIXMAN_OP_OVER, s.image, opacity < 255 ? solid.image : nullptr, d.image, 0, 0, 0, 0, 0,
+                             0, kWidth, kHeight);
+    benchmark::ClobberMemory();
+  }
+  Report(state, dst.bytes.size());
+}
+
+#define PIXEL_STRETCH_CASES_(B)                             \
+  B->ArgNames({"dst", "src", "opacity", "key"})             \
+      ->Args({22, 22, 255, 0})                              \
+      ->Args({22, 21, 255, 0})                              \
+      ->Args({23, 20, 255, 0})                              \
+      ->Args({22, 21, 200, 0})                              \
+      ->Args({20, 21, 200, 0})                              \
+      ->Args({23, 21, 255, 0})                              \
+      ->Args({23, 23, 255, 1})                              \
+      ->Args({22, 22, 200, 1})
+PIXEL_STRETCH_CASES_(BENCHMARK(BM_Stretch));
+PIXEL_STRETCH_CASES_(BENCHMARK(BM_PixmanStretch));
+#undef PIXEL_STRETCH_CASES_
 
 }  // namespace
 

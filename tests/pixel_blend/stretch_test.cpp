@@ -7,6 +7,7 @@
 #include "pixel/blend/stretch_blit.h"
 #include "pixel/core/alpha_mul_table.h"
 #include "pixel/core/blit_params.h"
+#include "pixel/core/simd_level.h"
 #include "pixel_blend/blend_reference.h"
 
 namespace {
@@ -155,6 +156,72 @@ TEST(Stretch, EveryPairInEveryModeDrawsItsSamples) {
                 }
               }
             ASSERT_TRUE(OutsideUnchanged(im.dst, before, cd)) << g.what;
+          }
+}
+
+// The pairs with row kernels over wide rows (past the kernels' gather buffer
+// of 1024 pixels, rows repeated and not, odd widths, cut by the clip), in
+// every mode: each drawn pixel and plane byte is the reference blend of its
+// sample, on the processor's kernels and with them held back to SSE2. Source
+// alphas and both planes take 0 and 255 often.
+TEST(Stretch, KernelPairsOverWideRowsDrawTheirSamples) {
+  BuildPixelTables();
+  struct Geometry {
+    const char* what;
+    int dstW, dstH, srcW, srcH;
+    RECT dst, src, clip;
+  };
+  const Geometry shapes[] = {
+      {"up past the buffer", 1203, 7, 41, 3, {-5, 0, 1200, 7}, {0, 0, 41, 3}, {2, 1, 1201, 7}},
+      {"down", 61, 5, 397, 13, {0, 0, 61, 5}, {3, 1, 390, 13}, {0, 0, 60, 5}},
+  };
+  const int kFormats[] = {21, 22, 23, 20};
+  std::mt19937 rng(77);
+  auto pick = [&] {
+    const uint32_t r = rng() % 4;
+    return BYTE(r == 0 ? 0 : r == 1 ? 255 : rng());
+  };
+  for (int d : {22, 23, 20, 21})
+    for (int s : kFormats)
+      for (int mode = 0; mode <= 4; ++mode)
+        for (const Geometry& g : shapes)
+          for (int opacity : {255, 200, 1}) {
+            ModeImages im(d, s, mode, g.srcW, g.srcH, g.dstW, g.dstH);
+            im.src.Randomize(rng);
+            im.dst.Randomize(rng);
+            for (BYTE& b : im.src.m_Plane) b = pick();
+            for (BYTE& b : im.dst.m_Plane) b = pick();
+            if (s == 21)
+              for (int y = 0; y < g.srcH; ++y)
+                for (int x = 0; x < g.srcW; ++x) im.src.m_Pixels[size_t(y) * im.src.m_Pitch + size_t(x) * 4 + 3] = pick();
+            if (mode == 1) blend_test::PlantKey(im.src);
+            const CTestImage before = im.dst;
+            for (bool holdBack : {false, true}) {
+              HoldBackPixelAvx2(holdBack);
+              im.dst = before;
+              const StretchBlitParams p = StretchRecord(im.dst, im.src, g.dst, g.src, g.clip, opacity);
+              ASSERT_TRUE(BltStretch(p));
+              HoldBackPixelAvx2(false);
+              RECT cd = g.dst, cs = g.src;
+              ASSERT_TRUE(ClipStretchBlt(cd, cs, g.clip, g.dstW, g.dstH, g.srcW, g.srcH)) << g.what;
+              for (int y = cd.top; y < cd.bottom; ++y)
+                for (int x = cd.left; x < cd.right; ++x) {
+                  const int sx = Sample(x, g.dst.left, g.dst.right, g.src.left, g.src.right, g.srcW);
+                  const int sy = Sample(y, g.dst.top, g.dst.bottom, g.src.top, g.src.bottom, g.srcH);
+                  BYTE plane = mode >= 3 ? before.m_Plane[size_t(y) * before.m_AlphaPitch + x] : 0;
+                  const BYTE sp = (mode == 2 || mode == 4) ? im.src.Plane(sx, sy) : 0;
+                  const uint32_t want = Expected(d, s, before.Pixel(x, y), im.src.Pixel(sx, sy), mode, p.colorKey,
+                                                 plane, sp, opacity);
+                  ASSERT_EQ(im.dst.Pixel(x, y), want) << FormatName(d) << " <- " << FormatName(s) << " mode " << mode
+                                                      << " " << g.what << " opacity " << opacity << " at " << x << ","
+                                                      << y << " hold " << holdBack;
+                  if (mode >= 3) {
+                    ASSERT_EQ(im.dst.Plane(x, y), plane) << FormatName(d) << " <- " << FormatName(s) << " mode "
+                                                         << mode << " at " << x << "," << y;
+                  }
+                }
+              ASSERT_TRUE(OutsideUnchanged(im.dst, before, cd)) << g.what;
+            }
           }
 }
 

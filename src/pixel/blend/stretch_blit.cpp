@@ -1,5 +1,7 @@
 #include "pixel/blend/stretch_blit.h"
 
+#include <cstring>
+
 #include "pixel/blend/blend_walk.h"
 #include "pixel/core/blit_params.h"
 #include "pixel/core/pixel_pair_table.h"
@@ -39,8 +41,74 @@ class CStretchAxis {
   int64_t m_Den = 1, m_Pos = 0, m_Rem = 0, m_StepWhole = 0, m_StepRem = 0;
 };
 
+// The stretch through the pair's row kernel: each destination row's samples
+// (and their source plane bytes) gathered into a buffer of source pixels,
+// which the kernel blends as a row of the plain walk would be blended. When
+// the whole width fits the buffer, the sample columns are found once for all
+// rows and a sample row that repeats the row before it is not gathered again.
+// False (nothing drawn) when the pair has no kernel for Mode or the processor
+// features leave the kernels off.
+template <class D, class S, int Mode>
+bool StretchRowsInMode(CPixelBlender& b, const StretchBlitParams& p, const RECT& d, int32_t opacity) {
+  if constexpr (!kHasBlendRows<D, S, Mode>) {
+    return false;
+  } else {
+    if (!BlendRowsEnabled()) return false;
+    constexpr int32_t kChunk = 1024;
+    constexpr bool kSrcPlane = Mode == CPixelBlender::kModeSrcPlane || Mode == CPixelBlender::kModeBothPlanes;
+    constexpr bool kDstPlane = Mode >= CPixelBlender::kModeDstPlane;
+    alignas(32) BYTE samples[kChunk * S::kBytes];
+    alignas(32) BYTE samplePlane[kChunk];
+    int32_t columns[kChunk];  // sample column of each destination column of the piece
+    const RECT& g = p.dstRect;
+    const RECT& gs = p.srcRect;
+    const int64_t dw = int64_t(g.right) - g.left, sw = int64_t(gs.right) - gs.left;
+    auto findColumns = [&](int32_t x0, int32_t n) {
+      CStretchAxis cols(g.left, gs.left, dw, sw, x0, 0, p.srcWidth);
+      for (int32_t k = 0; k < n; ++k, cols.Next()) columns[k] = int32_t(cols.Current());
+    };
+    const bool oneChunk = int64_t(d.right) - d.left <= kChunk;
+    if (oneChunk) findColumns(d.left, d.right - d.left);
+    int64_t gathered = -1;  // the sample row in the buffer (one-piece rows only)
+    CStretchAxis rows(g.top, gs.top, int64_t(g.bottom) - g.top, int64_t(gs.bottom) - gs.top, d.top, 0, p.srcHeight);
+    for (int y = d.top; y < d.bottom; ++y, rows.Next()) {
+      const int64_t sy = rows.Current();
+      b.PlaceRows(0, y, 0, ptrdiff_t(sy), D::kBytes, S::kBytes);
+      for (int32_t x0 = d.left; x0 < d.right; x0 += kChunk) {
+        const int32_t n = d.right - x0 < kChunk ? d.right - x0 : kChunk;
+        if (!oneChunk) findColumns(x0, n);
+        if (!oneChunk || sy != gathered) {
+          for (int32_t k = 0; k < n; ++k)
+            std::memcpy(samples + ptrdiff_t(k) * S::kBytes, b.srcRow + ptrdiff_t(columns[k]) * S::kBytes, S::kBytes);
+          if constexpr (kSrcPlane)
+            for (int32_t k = 0; k < n; ++k) samplePlane[k] = b.srcAlphaRow[columns[k]];
+          gathered = sy;
+        }
+        const BlendRowsJob job{b.dstRow + ptrdiff_t(x0) * D::kBytes,
+                               samples,
+                               kSrcPlane ? samplePlane : nullptr,
+                               0,
+                               0,
+                               0,
+                               1,
+                               n,
+                               uint32_t(opacity),
+                               b.colorKey,
+                               kDstPlane ? b.dstAlphaRow + x0 : nullptr,
+                               0};
+        if (!BlendRows<D, S, Mode>(job)) {
+          // The features changed since the test above: this piece pixel by pixel.
+          for (int32_t k = 0; k < n; ++k) b.BlendAtMode<D, S, Mode>(x0 + k, columns[k], opacity);
+        }
+      }
+    }
+    return true;
+  }
+}
+
 template <class D, class S, int Mode>
 void StretchInMode(CPixelBlender& b, const StretchBlitParams& p, const RECT& d, int32_t opacity) {
+  if (StretchRowsInMode<D, S, Mode>(b, p, d, opacity)) return;
   const RECT& g = p.dstRect;
   const RECT& gs = p.srcRect;
   CStretchAxis rows(g.top, gs.top, int64_t(g.bottom) - g.top, int64_t(gs.bottom) - gs.top, d.top, 0, p.srcHeight);

@@ -16,7 +16,8 @@
 // the key select (as the alpha blend does: 0 plain, 1 keyed, 2 source plane,
 // 3 destination plane, 4 both), with the opacity clamped to 0..255; at
 // opacity 255 a source without alpha is copied, converted. The level is not
-// read.
+// read. Pairs with a row kernel (blend_rows.h) gather each row's samples into
+// a buffer on the stack and blend it with the kernel: the same pixels.
 //
 // Results of BltStretch: false for a format code outside the ten or for null
 // destination or source bits (nothing touched); true when the stretch drew,

@@ -18,11 +18,6 @@ bool BlendRowsEnabled() { return PixelSimdLevel() != PixelSimd::kNone; }
 
 namespace {
 
-template <class D>
-constexpr bool kToX8 = std::is_same_v<D, FmtX8R8G8B8>;
-template <class S>
-constexpr bool kFromA8 = std::is_same_v<S, FmtA8R8G8B8>;
-
 // Four pixels in an SSE2 register.
 struct Sse2 {
   using Vec = __m128i;
@@ -40,13 +35,11 @@ struct Sse2 {
   static Vec Select(Vec mask, Vec a, Vec b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
   static Vec Slli32(Vec a, int n) { return _mm_slli_epi32(a, n); }
   static Vec Srli32(Vec a, int n) { return _mm_srli_epi32(a, n); }
+  static Vec Slli16(Vec a, int n) { return _mm_slli_epi16(a, n); }
+  static Vec Srli16(Vec a, int n) { return _mm_srli_epi16(a, n); }
   static Vec CmpEq32(Vec a, Vec b) { return _mm_cmpeq_epi32(a, b); }
+  static Vec CmpEq16(Vec a, Vec b) { return _mm_cmpeq_epi16(a, b); }
   static bool AllSet(Vec m) { return _mm_movemask_epi8(m) == 0xFFFF; }
-  static Vec UnpackLo8(Vec a, Vec b) { return _mm_unpacklo_epi8(a, b); }
-  static Vec UnpackHi8(Vec a, Vec b) { return _mm_unpackhi_epi8(a, b); }
-  static Vec UnpackLo32(Vec a, Vec b) { return _mm_unpacklo_epi32(a, b); }
-  static Vec UnpackHi32(Vec a, Vec b) { return _mm_unpackhi_epi32(a, b); }
-  static Vec Packus16(Vec a, Vec b) { return _mm_packus_epi16(a, b); }
   static Vec Load32(const BYTE* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   static void Store32(BYTE* p, Vec v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
   // Four 16-bit values <-> 32-bit lanes (values of at most 0xFFFF).
@@ -57,12 +50,42 @@ struct Sse2 {
     const __m128i s = _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);  // sign-extended for the signed pack
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(s, s));
   }
-  // Four bytes into 32-bit lanes.
+  // Four bytes into 32-bit lanes, and back (values of at most 255).
   static Vec LoadBytes32(const BYTE* p) {
     int32_t b;
     std::memcpy(&b, p, 4);
     const __m128i z = _mm_setzero_si128();
     return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(b), z), z);
+  }
+  static void StoreBytes32(BYTE* p, Vec v) {
+    const __m128i s = _mm_packs_epi32(v, v);
+    const int32_t b = _mm_cvtsi128_si32(_mm_packus_epi16(s, s));
+    std::memcpy(p, &b, 4);
+  }
+  // Four 3-byte pixels <-> 32-bit lanes with byte 3 zero (SSE2 has no byte shuffle).
+  static Vec Load24(const BYTE* p) {
+    alignas(16) uint32_t t[4];
+    for (int i = 0; i < 4; ++i) t[i] = uint32_t(p[3 * i]) | uint32_t(p[3 * i + 1]) << 8 | uint32_t(p[3 * i + 2]) << 16;
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+  }
+  static void Store24(BYTE* p, Vec v) {
+    alignas(16) uint32_t t[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(t), v);
+    for (int i = 0; i < 4; ++i) {
+      p[3 * i] = BYTE(t[i]);
+      p[3 * i + 1] = BYTE(t[i] >> 8);
+      p[3 * i + 2] = BYTE(t[i] >> 16);
+    }
+  }
+  static Vec SubsU16(Vec a, Vec b) { return _mm_subs_epu16(a, b); }
+  static Vec Max16(Vec a, Vec b) { return _mm_max_epi16(a, b); }  // values below 2^15
+  // The shares x x 255 / n truncated (0 <= x <= 255, 1 <= n <= 255), as
+  // MulTrunc(x, Share(n)) (blend_rows.h: the 1/1024 lifts a product rounded
+  // just below an integer; no fraction comes that close to one).
+  static Vec Share(Vec n) { return _mm_castps_si128(_mm_div_ps(_mm_set1_ps(255.0f), _mm_cvtepi32_ps(n))); }
+  static Vec MulTrunc(Vec x, Vec share) {
+    const __m128 q = _mm_mul_ps(_mm_cvtepi32_ps(x), _mm_castsi128_ps(share));
+    return _mm_cvttps_epi32(_mm_add_ps(q, _mm_set1_ps(1.0f / 1024)));
   }
 };
 
@@ -78,8 +101,8 @@ using V = Sse2;
 // found AVX2.
 #define BLEND_ROWS_TARGET __attribute__((target("avx2")))
 
-// Eight pixels in an AVX2 register (the byte unpacks and packs work within
-// each 128-bit half, which keeps every pixel in its own lane).
+// Eight pixels in an AVX2 register (the byte shuffles work within each
+// 128-bit half, as Load24 and Store24 arrange).
 struct Avx2 {
   using Vec = __m256i;
   static constexpr int kPixels = 8;
@@ -96,13 +119,11 @@ struct Avx2 {
   BLEND_ROWS_TARGET static Vec Select(Vec mask, Vec a, Vec b) { return _mm256_blendv_epi8(b, a, mask); }
   BLEND_ROWS_TARGET static Vec Slli32(Vec a, int n) { return _mm256_slli_epi32(a, n); }
   BLEND_ROWS_TARGET static Vec Srli32(Vec a, int n) { return _mm256_srli_epi32(a, n); }
+  BLEND_ROWS_TARGET static Vec Slli16(Vec a, int n) { return _mm256_slli_epi16(a, n); }
+  BLEND_ROWS_TARGET static Vec Srli16(Vec a, int n) { return _mm256_srli_epi16(a, n); }
   BLEND_ROWS_TARGET static Vec CmpEq32(Vec a, Vec b) { return _mm256_cmpeq_epi32(a, b); }
+  BLEND_ROWS_TARGET static Vec CmpEq16(Vec a, Vec b) { return _mm256_cmpeq_epi16(a, b); }
   BLEND_ROWS_TARGET static bool AllSet(Vec m) { return _mm256_movemask_epi8(m) == -1; }
-  BLEND_ROWS_TARGET static Vec UnpackLo8(Vec a, Vec b) { return _mm256_unpacklo_epi8(a, b); }
-  BLEND_ROWS_TARGET static Vec UnpackHi8(Vec a, Vec b) { return _mm256_unpackhi_epi8(a, b); }
-  BLEND_ROWS_TARGET static Vec UnpackLo32(Vec a, Vec b) { return _mm256_unpacklo_epi32(a, b); }
-  BLEND_ROWS_TARGET static Vec UnpackHi32(Vec a, Vec b) { return _mm256_unpackhi_epi32(a, b); }
-  BLEND_ROWS_TARGET static Vec Packus16(Vec a, Vec b) { return _mm256_packus_epi16(a, b); }
   BLEND_ROWS_TARGET static Vec Load32(const BYTE* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
   BLEND_ROWS_TARGET static void Store32(BYTE* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
   BLEND_ROWS_TARGET static Vec Load16(const BYTE* p) {
@@ -115,6 +136,37 @@ struct Avx2 {
   }
   BLEND_ROWS_TARGET static Vec LoadBytes32(const BYTE* p) {
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+  }
+  BLEND_ROWS_TARGET static void StoreBytes32(BYTE* p, Vec v) {
+    const __m128i s = _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(s, s));
+  }
+  // Eight 3-byte pixels (24 bytes, none read beyond) <-> 32-bit lanes with byte 3 zero.
+  BLEND_ROWS_TARGET static Vec Load24(const BYTE* p) {
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));        // bytes 0-15
+    const __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));   // bytes 16-23
+    const __m128i mid = _mm_alignr_epi8(hi, lo, 12);                                // bytes 12-23
+    const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), mid, 1);
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128, 0, 1, 2,
+                                            -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128);
+    return _mm256_shuffle_epi8(v, spread);
+  }
+  BLEND_ROWS_TARGET static void Store24(BYTE* p, Vec v) {
+    const __m256i gather = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128, 0, 1, 2,
+                                            4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128);
+    const __m256i c = _mm256_shuffle_epi8(v, gather);
+    const __m128i lo = _mm256_castsi256_si128(c), hi = _mm256_extracti128_si256(c, 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(lo, _mm_slli_si128(hi, 12)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm_srli_si128(hi, 4));
+  }
+  BLEND_ROWS_TARGET static Vec SubsU16(Vec a, Vec b) { return _mm256_subs_epu16(a, b); }
+  BLEND_ROWS_TARGET static Vec Max16(Vec a, Vec b) { return _mm256_max_epi16(a, b); }
+  BLEND_ROWS_TARGET static Vec Share(Vec n) {
+    return _mm256_castps_si256(_mm256_div_ps(_mm256_set1_ps(255.0f), _mm256_cvtepi32_ps(n)));
+  }
+  BLEND_ROWS_TARGET static Vec MulTrunc(Vec x, Vec share) {
+    const __m256 q = _mm256_mul_ps(_mm256_cvtepi32_ps(x), _mm256_castsi256_ps(share));
+    return _mm256_cvttps_epi32(_mm256_add_ps(q, _mm256_set1_ps(1.0f / 1024)));
   }
 };
 
@@ -147,12 +199,28 @@ bool BlendRows(const BlendRowsJob&) {
 
 #endif
 
-#define PIXEL_BLEND_ROWS_INSTANTIATE_(D, S)                                                   \
-  template bool BlendRows<Fmt##D, Fmt##S, CPixelBlender::kModePlain>(const BlendRowsJob&);    \
-  template bool BlendRows<Fmt##D, Fmt##S, CPixelBlender::kModeColorKey>(const BlendRowsJob&); \
-  template bool BlendRows<Fmt##D, Fmt##S, CPixelBlender::kModeSrcPlane>(const BlendRowsJob&);
-PIXEL_BLEND_ROWS_INSTANTIATE_(X8R8G8B8, A8R8G8B8)
-PIXEL_BLEND_ROWS_INSTANTIATE_(X8R8G8B8, X8R8G8B8)
-PIXEL_BLEND_ROWS_INSTANTIATE_(R5G6B5, A8R8G8B8)
-PIXEL_BLEND_ROWS_INSTANTIATE_(R5G6B5, X8R8G8B8)
+#define PIXEL_BLEND_ROWS_INSTANTIATE_(D, S)                                                     \
+  template bool BlendRows<Fmt##D, Fmt##S, CPixelBlender::kModePlain>(const BlendRowsJob&);      \
+  template bool BlendRows<Fmt##D, Fmt##S, CPixelBlender::kModeColorKey>(const BlendRowsJob&);   \
+  template bool BlendRows<Fmt##D, Fmt##S, CPixelBlender::kModeSrcPlane>(const BlendRowsJob&);   \
+  template bool BlendRows<Fmt##D, Fmt##S, CPixelBlender::kModeDstPlane>(const BlendRowsJob&);   \
+  template bool BlendRows<Fmt##D, Fmt##S, CPixelBlender::kModeBothPlanes>(const BlendRowsJob&);
+#define PIXEL_BLEND_ROWS_SOURCES_(D)               \
+  PIXEL_BLEND_ROWS_INSTANTIATE_(D, A8R8G8B8)       \
+  PIXEL_BLEND_ROWS_INSTANTIATE_(D, X8R8G8B8)       \
+  PIXEL_BLEND_ROWS_INSTANTIATE_(D, R5G6B5)         \
+  PIXEL_BLEND_ROWS_INSTANTIATE_(D, R8G8B8)
+PIXEL_BLEND_ROWS_SOURCES_(X8R8G8B8)
+PIXEL_BLEND_ROWS_SOURCES_(R5G6B5)
+PIXEL_BLEND_ROWS_SOURCES_(R8G8B8)
+#undef PIXEL_BLEND_ROWS_SOURCES_
+#define PIXEL_BLEND_ROWS_TO_A8_(S)                                                                 \
+  template bool BlendRows<FmtA8R8G8B8, Fmt##S, CPixelBlender::kModePlain>(const BlendRowsJob&);    \
+  template bool BlendRows<FmtA8R8G8B8, Fmt##S, CPixelBlender::kModeColorKey>(const BlendRowsJob&); \
+  template bool BlendRows<FmtA8R8G8B8, Fmt##S, CPixelBlender::kModeSrcPlane>(const BlendRowsJob&);
+PIXEL_BLEND_ROWS_TO_A8_(A8R8G8B8)
+PIXEL_BLEND_ROWS_TO_A8_(X8R8G8B8)
+PIXEL_BLEND_ROWS_TO_A8_(R5G6B5)
+PIXEL_BLEND_ROWS_TO_A8_(R8G8B8)
+#undef PIXEL_BLEND_ROWS_TO_A8_
 #undef PIXEL_BLEND_ROWS_INSTANTIATE_

@@ -214,14 +214,16 @@ class CPixelBlender {
     if constexpr (kHasBlendRows<D, S, Mode>) {
       const BlendRowsJob job{dstRow + ptrdiff_t(dstX) * D::kBytes,
                              srcRow + ptrdiff_t(srcX) * S::kBytes,
-                             Mode == kModeSrcPlane ? srcAlphaRow + srcX : nullptr,
+                             Mode == kModeSrcPlane || Mode == kModeBothPlanes ? srcAlphaRow + srcX : nullptr,
                              dstPitch,
                              srcPitch,
                              srcAlphaPitch,
                              h,
                              w,
                              uint32_t(opacity),
-                             colorKey};
+                             colorKey,
+                             Mode >= kModeDstPlane ? dstAlphaRow + dstX : nullptr,
+                             dstAlphaPitch};
       return BlendRows<D, S, Mode>(job);
     } else {
       return false;
