@@ -3,7 +3,8 @@
 // layer, the characters, the message window, the story's transitions), read
 // on by a click every 60 frames so messages and transitions keep running.
 // The anchor is a frame of the title screen (its sky, logo and up to 1500
-// sparkles) in the same run.
+// sparkles) in the same run. A second game, started after the first, stops on
+// the noise over the same street (script 005) and draws it without a click.
 //
 // The iterations alternate between a rasterizer pool of one thread
 // (everything on the window thread: the frame on one core) and the default
@@ -175,6 +176,30 @@ void BM_BusiestSceneFrame(benchmark::State& state) {
   RunFrames(state, "BusiestSceneFrame", true);
 }
 
+// The noise over the rainy street (script 005, its first message shown and
+// waiting): the full-screen noise picture drawn at twice its size each
+// frame, nothing else moving. No clicks. It runs in a second game of its own
+// (the busiest scene reads on past it).
+void BM_NoiseSceneFrame(benchmark::State& state) {
+  Play& p = *g_Play;
+  CScriptPlayer* player = p.Game() ? p.Game()->m_pScriptPlayer[0] : nullptr;
+  auto inNoise = [&] {
+    return player && player->GetScriptName().find("005") != std::string::npos && TextShown(p);
+  };
+  p.Press(kReturn);
+  p.Frames(40);
+  p.Click(kStartX, kStartY);
+  p.Frames(10);
+  p.Click(kFromTheBeginningX, kFromTheBeginningY);
+  if (!p.UntilScene(16, 400) || !(player = p.Game()->m_pScriptPlayer[0]) || !ReadUntil(p, inNoise, 300)) {
+    state.SkipWithError("the story never reached the noise");
+    return;
+  }
+  p.Frames(30);
+  p.SendShot("bench_noise", p.Shot());
+  RunFrames(state, "NoiseSceneFrame", false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,29 +208,38 @@ int main(int argc, char** argv) {
     static DemoFolder folder;
     setenv("XDG_DATA_HOME", (folder.Dir() / "data").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (folder.Dir() / "run").c_str(), 1);
-    setenv("E2E_BENCH_RUN", "1", 1);
     const std::string program = folder.Program().string();
-    pid_t pid = fork();
-    if (pid == 0) {
-      execv(program.c_str(), argv);
-      _exit(127);
+    // One game for the title and the busiest scene, one for the noise.
+    for (const char* part : {"1", "2"}) {
+      setenv("E2E_BENCH_RUN", part, 1);
+      pid_t pid = fork();
+      if (pid == 0) {
+        execv(program.c_str(), argv);
+        _exit(127);
+      }
+      int status = 0;
+      waitpid(pid, &status, 0);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    return 0;
   }
+  const bool noisePart = std::string(std::getenv("E2E_BENCH_RUN")) == "2";
   benchmark::Initialize(&argc, argv);
   int result = 0;
   Play::Get().SetClockStepMs(1);
-  Play::Get().Run([&result](Play& p) {
+  Play::Get().Run([&result, noisePart](Play& p) {
     g_Play = &p;
     pthread_getcpuclockid(p.WindowThread(), &g_WindowThreadClock);
     p.Frames(200);
     p.Press(kReturn);
     if (!p.UntilScene(9, 1200)) return void(result = 1);
     p.Frames(100);
-    benchmark::RegisterBenchmark("TitleFrame", BM_TitleFrame)->UseManualTime()->Iterations(300);
-    benchmark::RegisterBenchmark("BusiestSceneFrame", BM_BusiestSceneFrame)->UseManualTime()->Iterations(300);
+    if (noisePart) {
+      benchmark::RegisterBenchmark("NoiseSceneFrame", BM_NoiseSceneFrame)->UseManualTime()->Iterations(300);
+    } else {
+      benchmark::RegisterBenchmark("TitleFrame", BM_TitleFrame)->UseManualTime()->Iterations(300);
+      benchmark::RegisterBenchmark("BusiestSceneFrame", BM_BusiestSceneFrame)->UseManualTime()->Iterations(300);
+    }
     benchmark::RunSpecifiedBenchmarks();
     PrintTable();
   });

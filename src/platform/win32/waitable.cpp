@@ -173,7 +173,16 @@ void ManualClock::AdvanceNs(uint64_t ns) {
   m_now.fetch_add(ns);
   if (&GetClock() != this) return;
   uint64_t generation = ++s.generation;
-  for (TimedWait* t : s.timed) t->waiter->cv.notify_one();
+  // A waiter whose deadline is still ahead would only mark the generation and
+  // block again: mark it here instead of waking it (with a step of 1 ms, a
+  // thread sleeping 50 ms would otherwise run 50 times for nothing).
+  const uint64_t now = m_now.load();
+  for (TimedWait* t : s.timed) {
+    if (now < t->deadline)
+      t->seenGeneration = generation;
+    else
+      t->waiter->cv.notify_one();
+  }
   // Every timed waiter either leaves (and is removed) or marks the generation
   // before blocking again.
   s.changed.wait(lock, [&] {
