@@ -11,9 +11,10 @@
 // pool (all cores), so both see the same mix of scenes. Per frame (turn of
 // the game's loop) and pool: the real time (ms, and frames per second) and
 // the CPU time (ms) of every thread of the game summed ("cpu_ms"), of the
-// window thread, of the rasterizer's workers, and of the other threads (the
-// harness's clock driver, which wakes every thread in a timed wait at each
-// step of the manual clock, and the game's sound and timer threads). The
+// window thread, of the rasterizer's workers, of the other threads of the
+// game (its sound, timer and loader threads) and of the harness's clock
+// driver (which moves the manual clock a step at a time and wakes the
+// threads whose timed wait it ends), apart. The
 // benchmark's own thread is left out. The Time column is the mean over both
 // pools; read the counters, or the table printed at the end. On a busy
 // machine the game skips drawing some frames (presented_of_10 below 10) and
@@ -49,10 +50,10 @@ double Seconds(clockid_t id) {
 }
 
 // CPU seconds so far of the window thread, of the rasterizer's workers (the
-// threads the pool names "raster worker") and of the whole process but the
-// benchmark's thread (exited threads included).
+// threads the pool names "raster worker"), of the harness's clock driver and
+// of the whole process but the benchmark's thread (exited threads included).
 struct CpuTimes {
-  double window = 0, raster = 0, all = 0;
+  double window = 0, raster = 0, driver = 0, all = 0;
 };
 
 clockid_t g_WindowThreadClock = CLOCK_THREAD_CPUTIME_ID;
@@ -69,6 +70,7 @@ CpuTimes ReadCpuTimes() {
       std::string comm;
       std::getline(std::ifstream(task + "/comm"), comm);
       if (comm.rfind("raster", 0) == 0) t.raster += ns * 1e-9;
+      if (comm == "clock driver") t.driver += ns * 1e-9;
     }
     closedir(dir);
   }
@@ -81,7 +83,9 @@ CpuTimes ReadCpuTimes() {
 struct PoolFigures {
   int workers = 1;
   int64_t frames = 0;
-  double wall = 0, all = 0, window = 0, raster = 0;
+  double wall = 0, all = 0, window = 0, raster = 0, driver = 0;
+  // The game's own threads besides the window thread and the workers.
+  double Other() const { return all - window - raster - driver; }
   double Ms(double seconds) const { return 1000.0 * seconds / double(frames ? frames : 1); }
   double Fps() const { return double(frames) / (wall > 0 ? wall : 1); }
 };
@@ -115,6 +119,7 @@ void RunFrames(benchmark::State& state, const char* name, bool read) {
     pool.all += c1.all - c0.all;
     pool.window += c1.window - c0.window;
     pool.raster += c1.raster - c0.raster;
+    pool.driver += c1.driver - c0.driver;
     pool.frames += p.FrameNumber() - f0;
     ++iteration;
     state.SetIterationTime(wall);
@@ -136,19 +141,20 @@ void RunFrames(benchmark::State& state, const char* name, bool read) {
     state.counters[pool + "cpu_ms"] = f.Ms(f.all);
     state.counters[pool + "cpu_ms_window"] = f.Ms(f.window);
     state.counters[pool + "cpu_ms_raster"] = f.Ms(f.raster);
-    state.counters[pool + "cpu_ms_other"] = f.Ms(f.all - f.window - f.raster);
+    state.counters[pool + "cpu_ms_other"] = f.Ms(f.Other());
+    state.counters[pool + "cpu_ms_clock_driver"] = f.Ms(f.driver);
   }
   g_Results.push_back(result);
 }
 
 // The figures of every run, one line per scene and pool.
 void PrintTable() {
-  std::printf("\n%-18s %5s %8s %8s %8s %8s %8s %8s\n", "per frame", "pool", "fps", "wall_ms", "cpu_ms",
-              "window", "raster", "other");
+  std::printf("\n%-18s %5s %8s %8s %8s %8s %8s %8s %8s\n", "per frame", "pool", "fps", "wall_ms", "cpu_ms",
+              "window", "raster", "other", "driver");
   for (const Result& r : g_Results)
     for (const PoolFigures& f : r.pools)
-      std::printf("%-18s %5d %8.1f %8.3f %8.3f %8.3f %8.3f %8.3f\n", r.name.c_str(), f.workers, f.Fps(),
-                  f.Ms(f.wall), f.Ms(f.all), f.Ms(f.window), f.Ms(f.raster), f.Ms(f.all - f.window - f.raster));
+      std::printf("%-18s %5d %8.1f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f\n", r.name.c_str(), f.workers, f.Fps(),
+                  f.Ms(f.wall), f.Ms(f.all), f.Ms(f.window), f.Ms(f.raster), f.Ms(f.Other()), f.Ms(f.driver));
   std::fflush(stdout);
 }
 

@@ -32,6 +32,22 @@ inline __attribute__((always_inline)) Px8 Load(const uint32_t* p) {
 }
 inline __attribute__((always_inline)) void Store(uint32_t* p, Px8 v) { std::memcpy(p, &v, 16); }
 
+// Eight pixels as bytes, for the loops that only move or test them (one
+// register with AVX2).
+typedef uint8_t Px32 __attribute__((vector_size(32)));
+inline __attribute__((always_inline)) Px32 Load8(const uint32_t* p) {
+  Px32 v;
+  std::memcpy(&v, p, 32);
+  return v;
+}
+inline __attribute__((always_inline)) void Store8(uint32_t* p, Px32 v) { std::memcpy(p, &v, 32); }
+inline __attribute__((always_inline)) Px8 Fold(Px32 v, bool orHalves) {
+  Px8 lo, hi;
+  std::memcpy(&lo, &v, 16);
+  std::memcpy(&hi, reinterpret_cast<const uint8_t*>(&v) + 16, 16);
+  return orHalves ? (lo | hi) : (lo & hi);
+}
+
 // round(x * m / 255) per lane for x, m in 0..255 (the combiner's product).
 inline __attribute__((always_inline)) Px16 Mul8(Px16 x, Px16 m) {
   Px16 t = x * m + 128;
@@ -97,6 +113,16 @@ inline __attribute__((always_inline)) const uint32_t* Source(const Consts& k, co
   any = Px8{};
   all = ~Px8{};
   int i = 0;
+  if (kIdentity) {
+    Px32 any8 = Px32{}, all8 = ~Px32{};
+    for (; i + 8 <= n; i += 8) {
+      Px32 t = Load8(src + i);
+      any8 |= t;
+      all8 &= t;
+    }
+    any = Fold(any8, true);
+    all = Fold(all8, false);
+  }
   for (; i + 4 <= n; i += 4) {
     Px8 t = Load(src + i);
     if (!kIdentity) {
@@ -137,6 +163,9 @@ inline __attribute__((always_inline)) void Run(const Consts& k, const uint32_t* 
   }
   int i = 0;
   if (copy) {
+    const Px32 alphaFF8 = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255,
+                           0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+    for (; i + 8 <= n; i += 8) Store8(dst + i, kOpaque ? Load8(s + i) | alphaFF8 : Load8(s + i));
     for (; i + 4 <= n; i += 4) Store(dst + i, kOpaque ? Load(s + i) | alphaFF : Load(s + i));
     for (; i < n; ++i) dst[i] = kOpaque ? s[i] | 0xFF000000u : s[i];
     return;

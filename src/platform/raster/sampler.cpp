@@ -2,6 +2,7 @@
 // addressing (mirror and border address like clamp).
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/raster/fused_span.h"
 #include "platform/raster/pixel_format.h"
@@ -111,31 +112,56 @@ inline __attribute__((always_inline)) void SampleSpanBody(const Sampler& s, cons
   }
   int x0[kSpanWidth], x1[kSpanWidth], y0[kSpanWidth], y1[kSpanWidth];
   uint32_t ax[kSpanWidth], ay[kSpanWidth];
-  for (int i = 0; i < count; ++i) {
-    // Fixed point with 8 fraction bits; adding 2^23 rounds to the nearest step.
-    float tx = (u[i] * fw - 0.5f) * 256.0f, ty = (v[i] * fh - 0.5f) * 256.0f;
-    if (!s.bounded) {
-      tx = std::min(std::max(tx, -8000000.0f), 8000000.0f);
-      ty = std::min(std::max(ty, -8000000.0f), 8000000.0f);
+  // The bound test outside the loop, so that the loop is vectorised.
+  auto coordinates = [&](auto bounded) {
+    for (int i = 0; i < count; ++i) {
+      // Fixed point with 8 fraction bits; adding 2^23 rounds to the nearest step.
+      float tx = (u[i] * fw - 0.5f) * 256.0f, ty = (v[i] * fh - 0.5f) * 256.0f;
+      if (!decltype(bounded)::value) {
+        tx = std::min(std::max(tx, -8000000.0f), 8000000.0f);
+        ty = std::min(std::max(ty, -8000000.0f), 8000000.0f);
+      }
+      int fx = (int)(tx + 8388608.0f) - 8388608;
+      int fy = (int)(ty + 8388608.0f) - 8388608;
+      x0[i] = fx >> 8;
+      y0[i] = fy >> 8;
+      x1[i] = x0[i] + 1;
+      y1[i] = y0[i] + 1;
+      ax[i] = (uint32_t)(fx & 255);
+      ay[i] = (uint32_t)(fy & 255);
     }
-    int fx = (int)(tx + 8388608.0f) - 8388608;
-    int fy = (int)(ty + 8388608.0f) - 8388608;
-    x0[i] = fx >> 8;
-    y0[i] = fy >> 8;
-    x1[i] = x0[i] + 1;
-    y1[i] = y0[i] + 1;
-    ax[i] = (uint32_t)(fx & 255);
-    ay[i] = (uint32_t)(fy & 255);
-  }
+  };
+  if (s.bounded)
+    coordinates(std::true_type{});
+  else
+    coordinates(std::false_type{});
   AddressSpan(x0, count, w, s.addressU);
   AddressSpan(x1, count, w, s.addressU);
   AddressSpan(y0, count, h, s.addressV);
   AddressSpan(y1, count, h, s.addressV);
   uint32_t c00[kSpanWidth], c10[kSpanWidth], c01[kSpanWidth];
-  Gather<Format>(t, x0, y0, count, c00);
-  Gather<Format>(t, x1, y0, count, c10);
-  Gather<Format>(t, x0, y1, count, c01);
-  Gather<Format>(t, x1, y1, count, texel);
+  if constexpr (Format == 21 || Format == 22) {
+    // The four corners in one pass, each row's address found once.
+    const uint32_t opaque = Format == 22 ? 0xFF000000u : 0;
+    for (int i = 0; i < count; ++i) {
+      const uint8_t* r0 = t.bits + (size_t)y0[i] * t.pitch;
+      const uint8_t* r1 = t.bits + (size_t)y1[i] * t.pitch;
+      uint32_t a, b, c, d;
+      std::memcpy(&a, r0 + (size_t)x0[i] * 4, 4);
+      std::memcpy(&b, r0 + (size_t)x1[i] * 4, 4);
+      std::memcpy(&c, r1 + (size_t)x0[i] * 4, 4);
+      std::memcpy(&d, r1 + (size_t)x1[i] * 4, 4);
+      c00[i] = a | opaque;
+      c10[i] = b | opaque;
+      c01[i] = c | opaque;
+      texel[i] = d | opaque;
+    }
+  } else {
+    Gather<Format>(t, x0, y0, count, c00);
+    Gather<Format>(t, x1, y0, count, c10);
+    Gather<Format>(t, x0, y1, count, c01);
+    Gather<Format>(t, x1, y1, count, texel);
+  }
   // The four weights' sum, (256 - ax)(256 - ay) c00 + ax (256 - ay) c10 +
   // (256 - ax) ay c01 + ax ay c11, taken as two steps along x, then one
   // along y: the same integer, with fewer products.
