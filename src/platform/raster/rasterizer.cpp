@@ -412,6 +412,12 @@ class SpanRenderer {
       const TextureView& tex = m_st.stages[0].texture;
       const uint8_t* src = tex.bits + (size_t)(y + t.texelDy) * tex.pitch + (size_t)(xl + t.texelDx) * 4;
       uint8_t* dst = m_st.target.bits + (size_t)y * m_st.target.pitch + (size_t)xl * 4;
+      // The texels of the row below are asked for while this row is drawn: a
+      // row starts in another page, where the processor's own prefetch
+      // starts cold. (A prefetch never faults, past the texture's end too.)
+      const uintptr_t next = reinterpret_cast<uintptr_t>(src) + (uintptr_t)tex.pitch;
+      for (uintptr_t b = 0; b < (uintptr_t)(xr - xl + 1) * 4; b += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(next + b));
       t.fusedRow(t.fusedParams, reinterpret_cast<const uint32_t*>(src), reinterpret_cast<uint32_t*>(dst),
                  xr - xl + 1);
       return;
