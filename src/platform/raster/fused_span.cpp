@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <cstring>
+#include <type_traits>
 
 #include "platform/raster/span.h"
 
@@ -59,17 +60,23 @@ inline __attribute__((always_inline)) Px8 Modulate(Px8 texel, const Consts& k) {
   return __builtin_convertvector(Mul8(t, k.mul), Px8);
 }
 
-// round((s * a + d * (255 - a)) / 255) per channel, a the source alpha.
-inline __attribute__((always_inline)) Px8 Blend(Px8 src, Px8 dst) {
-  Px16 s = __builtin_convertvector(src, Px16), d = __builtin_convertvector(dst, Px16);
+// round((s * a + d * (255 - a)) / 255) per channel, a the source alpha, on
+// pixels widened to 16-bit lanes. s * a + d * (255 - a) is taken as
+// (s - d) * a + 255 d: one product fewer, and the same value, as the sum
+// (at most 65153) fits the lanes that wrap.
+inline __attribute__((always_inline)) Px8 Blend16(Px16 s, Px8 dst) {
+  Px16 d = __builtin_convertvector(dst, Px16);
 #if defined(__clang__)
   Px16 a = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
 #else
   const Px16 alphaLanes = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
   Px16 a = __builtin_shuffle(s, alphaLanes);
 #endif
-  Px16 x = s * a + d * (255 - a) + 128;
+  Px16 x = (s - d) * a + ((d << 8) - d) + 128;
   return __builtin_convertvector((x + (x >> 8)) >> 8, Px8);
+}
+inline __attribute__((always_inline)) Px8 Blend(Px8 src, Px8 dst) {
+  return Blend16(__builtin_convertvector(src, Px16), dst);
 }
 
 // The source pixels of a run (modulated into s, or the texels themselves
@@ -148,6 +155,56 @@ inline __attribute__((always_inline)) const uint32_t* Source(const Consts& k, co
   return kIdentity ? src : s;
 }
 
+// A modulated run with the generic vectors: the modulated pixels stay in
+// 16-bit lanes from the modulation to the blend (no narrowing and widening
+// between them); the same decisions and bytes as Run.
+template <bool kBlend, bool kOpaque>
+inline __attribute__((always_inline)) void RunModulated16(const Consts& k, const uint32_t* src, uint32_t* dst,
+                                                          int n) {
+  const Px8 alphaFF = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+  Px16 m[kSpanWidth / 4 + 1];
+  Px16 any = Px16{}, all = ~Px16{};
+  int i = 0, q = 0;
+  for (; i + 4 <= n; i += 4, ++q) {
+    Px16 t = Mul8(__builtin_convertvector(Load(src + i), Px16) | k.orMask, k.mul);
+    m[q] = t;
+    any |= t;
+    all &= t;
+  }
+  if (i < n) {
+    // The tail padded with its first pixel, which leaves any and all as
+    // they are.
+    uint32_t pad[4];
+    for (int j = 0; j < 4; ++j) pad[j] = src[i + (i + j < n ? j : 0)];
+    Px16 t = Mul8(__builtin_convertvector(Load(pad), Px16) | k.orMask, k.mul);
+    m[q] = t;
+    any |= t;
+    all &= t;
+  }
+  bool copy = true;
+  if (kBlend) {
+    const uint16_t anyA = any[3] | any[7] | any[11] | any[15];
+    const uint16_t allA = all[3] & all[7] & all[11] & all[15];
+    if (anyA == 0) return;
+    copy = allA == 255;
+  }
+  i = 0;
+  q = 0;
+  for (; i + 4 <= n; i += 4, ++q) {
+    Px8 o = copy ? __builtin_convertvector(m[q], Px8) : Blend16(m[q], Load(dst + i));
+    if (kOpaque) o |= alphaFF;
+    Store(dst + i, o);
+  }
+  if (i < n) {
+    uint32_t d[4] = {}, out[4];
+    for (int j = 0; i + j < n; ++j) d[j] = dst[i + j];
+    Px8 o = copy ? __builtin_convertvector(m[q], Px8) : Blend16(m[q], Load(d));
+    if (kOpaque) o |= alphaFF;
+    Store(out, o);
+    for (int j = 0; i + j < n; ++j) dst[i + j] = out[j];
+  }
+}
+
 template <typename Ops, bool kBlend, bool kIdentity, bool kOpaque>
 inline __attribute__((always_inline)) void Run(const Consts& k, const uint32_t* src, uint32_t* dst, int n) {
   const Px8 alphaFF = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
@@ -201,7 +258,10 @@ inline __attribute__((always_inline)) void Row(const FusedSpanParams& p, const u
   k.mul2 = _mm_setr_epi16(p.mul[0], p.mul[1], p.mul[2], p.mul[3], p.mul[0], p.mul[1], p.mul[2], p.mul[3]);
   for (int x = 0; x < n; x += kSpanWidth) {
     int count = n - x < kSpanWidth ? n - x : kSpanWidth;
-    Run<Ops, kBlend, kIdentity, kOpaque>(k, src + x, dst + x, count);
+    if constexpr (!kIdentity && std::is_same_v<Ops, GenericOps>)
+      RunModulated16<kBlend, kOpaque>(k, src + x, dst + x, count);
+    else
+      Run<Ops, kBlend, kIdentity, kOpaque>(k, src + x, dst + x, count);
   }
 }
 
