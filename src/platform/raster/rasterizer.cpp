@@ -725,10 +725,14 @@ class SpanRenderer {
       }
       SpanColor out;
       if (sf == kBlendSrcAlpha && df == kBlendInvSrcAlpha) {
+        // Channels are 0..255, so s a + d (255 - a) <= 255 * 255 and the
+        // rounding below fit 16 bits: 16-bit lanes, twice as many a vector,
+        // give Div255Sat's result.
         for (int ch = 0; ch < 4; ++ch)
           for (int i = 0; i < n; ++i) {
-            uint32_t a = s.c[kA][i];
-            out.c[ch][i] = Div255Sat(s.c[ch][i] * a + d.c[ch][i] * (255 - a));
+            const uint16_t a = s.c[kA][i];
+            const uint16_t x = (uint16_t)(s.c[ch][i] * a + d.c[ch][i] * (uint16_t)(255 - a) + 128);
+            out.c[ch][i] = (uint16_t)((uint16_t)(x + (x >> 8)) >> 8);
           }
       } else {
         for (int ch = 0; ch < 4; ++ch) {
