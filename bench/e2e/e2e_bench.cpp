@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "platform/raster/thread_pool.h"
+#include "platform/win32/clock.h"
 #include "story_play.h"
 
 namespace {
@@ -233,6 +234,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   int result = 0;
   Play::Get().SetClockStepMs(1);
+  // Sleeping threads run only when their time comes, as on the real clock.
+  win32::ManualClock::SetWakeOnlyDue(true);
   Play::Get().Run([&result, noisePart](Play& p) {
     g_Play = &p;
     pthread_getcpuclockid(p.WindowThread(), &g_WindowThreadClock);

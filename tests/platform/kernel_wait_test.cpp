@@ -160,10 +160,15 @@ long VoluntarySwitches(pid_t tid) {
   return -1;
 }
 
-// A sleeper is left asleep by steps that do not reach its deadline: a clock
-// moved a millisecond at a time must not run every sleeping thread each step.
-TEST(ManualClock, StepsBeforeTheDeadlineLeaveTheSleeperAsleep) {
+// With only-due, a sleeper is left asleep by steps that do not reach its
+// deadline: a clock moved a millisecond at a time must not run every sleeping
+// thread each step. A wait on an event still ends when the event is set.
+TEST(ManualClock, OnlyDueStepsBeforeTheDeadlineLeaveTheSleeperAsleep) {
   win32::ManualClock clock;
+  win32::ManualClock::SetWakeOnlyDue(true);
+  struct Restore {
+    ~Restore() { win32::ManualClock::SetWakeOnlyDue(false); }
+  } restore;
   std::atomic<pid_t> tid{0};
   std::atomic<bool> woke{false};
   std::thread sleeper([&] {
@@ -180,6 +185,16 @@ TEST(ManualClock, StepsBeforeTheDeadlineLeaveTheSleeperAsleep) {
   clock.AdvanceMs(1);
   sleeper.join();
   EXPECT_TRUE(woke.load());
+
+  Handle e(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+  std::atomic<DWORD> result{0xDEAD};
+  std::thread waiter([&] { result = WaitForSingleObject(e.h, 50); });
+  win32::ManualClock::WaitForTimedWaiters(1);
+  clock.AdvanceMs(10);
+  SetEvent(e.h);
+  clock.AdvanceMs(1);
+  waiter.join();
+  EXPECT_EQ(result.load(), WAIT_OBJECT_0);
 }
 
 TEST(ManualClock, TimedWaitsTimeOutOnItOrEndOnASignal) {
