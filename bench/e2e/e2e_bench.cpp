@@ -3,16 +3,18 @@
 // layer, the characters, the message window, the story's transitions), read
 // on by a click every 60 frames so messages and transitions keep running.
 // The anchor is a frame of the title screen (its sky, logo and up to 1500
-// sparkles) in the same run.
+// sparkles) in the same run. A second game, started after the first, stops on
+// the noise over the same street (script 005) and draws it without a click.
 //
 // The iterations alternate between a rasterizer pool of one thread
 // (everything on the window thread: the frame on one core) and the default
 // pool (all cores), so both see the same mix of scenes. Per frame (turn of
 // the game's loop) and pool: the real time (ms, and frames per second) and
 // the CPU time (ms) of every thread of the game summed ("cpu_ms"), of the
-// window thread, of the rasterizer's workers, and of the other threads (the
-// harness's clock driver, which wakes every thread in a timed wait at each
-// step of the manual clock, and the game's sound and timer threads). The
+// window thread, of the rasterizer's workers, of the other threads of the
+// game (its sound, timer and loader threads) and of the harness's clock
+// driver (which moves the manual clock a step at a time and wakes the
+// threads whose timed wait it ends), apart. The
 // benchmark's own thread is left out. The Time column is the mean over both
 // pools; read the counters, or the table printed at the end. On a busy
 // machine the game skips drawing some frames (presented_of_10 below 10) and
@@ -35,6 +37,7 @@
 #include <vector>
 
 #include "platform/raster/thread_pool.h"
+#include "platform/win32/clock.h"
 #include "story_play.h"
 
 namespace {
@@ -48,10 +51,10 @@ double Seconds(clockid_t id) {
 }
 
 // CPU seconds so far of the window thread, of the rasterizer's workers (the
-// threads the pool names "raster worker") and of the whole process but the
-// benchmark's thread (exited threads included).
+// threads the pool names "raster worker"), of the harness's clock driver and
+// of the whole process but the benchmark's thread (exited threads included).
 struct CpuTimes {
-  double window = 0, raster = 0, all = 0;
+  double window = 0, raster = 0, driver = 0, all = 0;
 };
 
 clockid_t g_WindowThreadClock = CLOCK_THREAD_CPUTIME_ID;
@@ -68,6 +71,7 @@ CpuTimes ReadCpuTimes() {
       std::string comm;
       std::getline(std::ifstream(task + "/comm"), comm);
       if (comm.rfind("raster", 0) == 0) t.raster += ns * 1e-9;
+      if (comm == "clock driver") t.driver += ns * 1e-9;
     }
     closedir(dir);
   }
@@ -80,7 +84,9 @@ CpuTimes ReadCpuTimes() {
 struct PoolFigures {
   int workers = 1;
   int64_t frames = 0;
-  double wall = 0, all = 0, window = 0, raster = 0;
+  double wall = 0, all = 0, window = 0, raster = 0, driver = 0;
+  // The game's own threads besides the window thread and the workers.
+  double Other() const { return all - window - raster - driver; }
   double Ms(double seconds) const { return 1000.0 * seconds / double(frames ? frames : 1); }
   double Fps() const { return double(frames) / (wall > 0 ? wall : 1); }
 };
@@ -114,6 +120,7 @@ void RunFrames(benchmark::State& state, const char* name, bool read) {
     pool.all += c1.all - c0.all;
     pool.window += c1.window - c0.window;
     pool.raster += c1.raster - c0.raster;
+    pool.driver += c1.driver - c0.driver;
     pool.frames += p.FrameNumber() - f0;
     ++iteration;
     state.SetIterationTime(wall);
@@ -135,19 +142,20 @@ void RunFrames(benchmark::State& state, const char* name, bool read) {
     state.counters[pool + "cpu_ms"] = f.Ms(f.all);
     state.counters[pool + "cpu_ms_window"] = f.Ms(f.window);
     state.counters[pool + "cpu_ms_raster"] = f.Ms(f.raster);
-    state.counters[pool + "cpu_ms_other"] = f.Ms(f.all - f.window - f.raster);
+    state.counters[pool + "cpu_ms_other"] = f.Ms(f.Other());
+    state.counters[pool + "cpu_ms_clock_driver"] = f.Ms(f.driver);
   }
   g_Results.push_back(result);
 }
 
 // The figures of every run, one line per scene and pool.
 void PrintTable() {
-  std::printf("\n%-18s %5s %8s %8s %8s %8s %8s %8s\n", "per frame", "pool", "fps", "wall_ms", "cpu_ms",
-              "window", "raster", "other");
+  std::printf("\n%-18s %5s %8s %8s %8s %8s %8s %8s %8s\n", "per frame", "pool", "fps", "wall_ms", "cpu_ms",
+              "window", "raster", "other", "driver");
   for (const Result& r : g_Results)
     for (const PoolFigures& f : r.pools)
-      std::printf("%-18s %5d %8.1f %8.3f %8.3f %8.3f %8.3f %8.3f\n", r.name.c_str(), f.workers, f.Fps(),
-                  f.Ms(f.wall), f.Ms(f.all), f.Ms(f.window), f.Ms(f.raster), f.Ms(f.all - f.window - f.raster));
+      std::printf("%-18s %5d %8.1f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f\n", r.name.c_str(), f.workers, f.Fps(),
+                  f.Ms(f.wall), f.Ms(f.all), f.Ms(f.window), f.Ms(f.raster), f.Ms(f.Other()), f.Ms(f.driver));
   std::fflush(stdout);
 }
 
@@ -175,6 +183,30 @@ void BM_BusiestSceneFrame(benchmark::State& state) {
   RunFrames(state, "BusiestSceneFrame", true);
 }
 
+// The noise over the rainy street (script 005, its first message shown and
+// waiting): the full-screen noise picture drawn at twice its size each
+// frame, nothing else moving. No clicks. It runs in a second game of its own
+// (the busiest scene reads on past it).
+void BM_NoiseSceneFrame(benchmark::State& state) {
+  Play& p = *g_Play;
+  CScriptPlayer* player = p.Game() ? p.Game()->m_pScriptPlayer[0] : nullptr;
+  auto inNoise = [&] {
+    return player && player->GetScriptName().find("005") != std::string::npos && TextShown(p);
+  };
+  p.Press(kReturn);
+  p.Frames(40);
+  p.Click(kStartX, kStartY);
+  p.Frames(10);
+  p.Click(kFromTheBeginningX, kFromTheBeginningY);
+  if (!p.UntilScene(16, 400) || !(player = p.Game()->m_pScriptPlayer[0]) || !ReadUntil(p, inNoise, 300)) {
+    state.SkipWithError("the story never reached the noise");
+    return;
+  }
+  p.Frames(30);
+  p.SendShot("bench_noise", p.Shot());
+  RunFrames(state, "NoiseSceneFrame", false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,29 +215,40 @@ int main(int argc, char** argv) {
     static DemoFolder folder;
     setenv("XDG_DATA_HOME", (folder.Dir() / "data").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (folder.Dir() / "run").c_str(), 1);
-    setenv("E2E_BENCH_RUN", "1", 1);
     const std::string program = folder.Program().string();
-    pid_t pid = fork();
-    if (pid == 0) {
-      execv(program.c_str(), argv);
-      _exit(127);
+    // One game for the title and the busiest scene, one for the noise.
+    for (const char* part : {"1", "2"}) {
+      setenv("E2E_BENCH_RUN", part, 1);
+      pid_t pid = fork();
+      if (pid == 0) {
+        execv(program.c_str(), argv);
+        _exit(127);
+      }
+      int status = 0;
+      waitpid(pid, &status, 0);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    return 0;
   }
+  const bool noisePart = std::string(std::getenv("E2E_BENCH_RUN")) == "2";
   benchmark::Initialize(&argc, argv);
   int result = 0;
   Play::Get().SetClockStepMs(1);
-  Play::Get().Run([&result](Play& p) {
+  // Sleeping threads run only when their time comes, as on the real clock.
+  win32::ManualClock::SetWakeOnlyDue(true);
+  Play::Get().Run([&result, noisePart](Play& p) {
     g_Play = &p;
     pthread_getcpuclockid(p.WindowThread(), &g_WindowThreadClock);
     p.Frames(200);
     p.Press(kReturn);
     if (!p.UntilScene(9, 1200)) return void(result = 1);
     p.Frames(100);
-    benchmark::RegisterBenchmark("TitleFrame", BM_TitleFrame)->UseManualTime()->Iterations(300);
-    benchmark::RegisterBenchmark("BusiestSceneFrame", BM_BusiestSceneFrame)->UseManualTime()->Iterations(300);
+    if (noisePart) {
+      benchmark::RegisterBenchmark("NoiseSceneFrame", BM_NoiseSceneFrame)->UseManualTime()->Iterations(300);
+    } else {
+      benchmark::RegisterBenchmark("TitleFrame", BM_TitleFrame)->UseManualTime()->Iterations(300);
+      benchmark::RegisterBenchmark("BusiestSceneFrame", BM_BusiestSceneFrame)->UseManualTime()->Iterations(300);
+    }
     benchmark::RunSpecifiedBenchmarks();
     PrintTable();
   });

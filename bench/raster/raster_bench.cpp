@@ -199,6 +199,57 @@ void SdlSoftwareFrame(benchmark::State& state) {
 }
 BENCHMARK(SdlSoftwareFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The noise layer's draw: a quarter of a picture (400 x 300 texels) drawn at
+// twice its size over the whole target with bilinear filtering and alpha
+// blending, on the device with 1 and 8 workers, and by SDL2's software
+// renderer with linear scaling beside it.
+void ScaledPicture(benchmark::State& state) {
+  if (!InitVideo()) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  raster::SetWorkerCount((int)state.range(0));
+  Scene scene;
+  IDirect3DDevice8* d = scene.device;
+  const double cpu0 = ProcessCpuSeconds();
+  for (auto _ : state) {
+    d->BeginScene();
+    d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    typical_frame::DrawRect(d, scene.textures.character[0], 0, 0, 800, 600, 0.1f, 0.2f, 0.1f + 400 / 512.0f,
+                            0.2f + 300 / 1024.0f, 0xFFFFFFFF);
+    d->EndScene();
+    d->Present(nullptr, nullptr, nullptr, nullptr);
+  }
+  const double cpu = ProcessCpuSeconds() - cpu0;
+  state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["cpu_ms_per_frame"] = 1000.0 * cpu / (double)std::max<int64_t>(1, state.iterations());
+  raster::SetWorkerCount(raster::DefaultWorkerCount());
+}
+BENCHMARK(ScaledPicture)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void SdlScaledPicture(benchmark::State& state) {
+  if (!InitVideo()) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  Scene scene;
+  SdlScene sdl(scene.textures);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (!sdl.renderer) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  for (auto _ : state) {
+    SDL_Rect src = {51, 204, 400, 300}, dst = {0, 0, 800, 600};
+    SDL_RenderCopy(sdl.renderer, sdl.character[0], &src, &dst);
+    SDL_RenderPresent(sdl.renderer);
+  }
+  state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(SdlScaledPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A parallel run of 38 tasks (the bands of a 600-row frame) that each take
 // about a microsecond: what the pool itself costs per run, in real time and in
 // CPU time over all threads, with 1, 2, 4, 8 and all hardware threads.

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -146,6 +149,52 @@ TEST(ManualClock, SleepWakesWhenTheClockPassesTheDeadline) {
   clock.AdvanceMs(1);
   EXPECT_EQ(WaitForSingleObject(done.h, INFINITE), WAIT_OBJECT_0);
   sleeper.join();
+}
+
+// Times the kernel has switched a thread out because it blocked.
+long VoluntarySwitches(pid_t tid) {
+  std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atol(line.c_str() + 24);
+  return -1;
+}
+
+// With only-due, a sleeper is left asleep by steps that do not reach its
+// deadline: a clock moved a millisecond at a time must not run every sleeping
+// thread each step. A wait on an event still ends when the event is set.
+TEST(ManualClock, OnlyDueStepsBeforeTheDeadlineLeaveTheSleeperAsleep) {
+  win32::ManualClock clock;
+  win32::ManualClock::SetWakeOnlyDue(true);
+  struct Restore {
+    ~Restore() { win32::ManualClock::SetWakeOnlyDue(false); }
+  } restore;
+  std::atomic<pid_t> tid{0};
+  std::atomic<bool> woke{false};
+  std::thread sleeper([&] {
+    tid = pid_t(syscall(SYS_gettid));
+    Sleep(100);
+    woke = true;
+  });
+  win32::ManualClock::WaitForTimedWaiters(1);
+  const long before = VoluntarySwitches(tid);
+  ASSERT_GE(before, 0);
+  for (int i = 0; i < 99; ++i) clock.AdvanceMs(1);
+  EXPECT_LT(VoluntarySwitches(tid) - before, 10);
+  EXPECT_FALSE(woke.load());
+  clock.AdvanceMs(1);
+  sleeper.join();
+  EXPECT_TRUE(woke.load());
+
+  Handle e(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+  std::atomic<DWORD> result{0xDEAD};
+  std::thread waiter([&] { result = WaitForSingleObject(e.h, 50); });
+  win32::ManualClock::WaitForTimedWaiters(1);
+  clock.AdvanceMs(10);
+  SetEvent(e.h);
+  clock.AdvanceMs(1);
+  waiter.join();
+  EXPECT_EQ(result.load(), WAIT_OBJECT_0);
 }
 
 TEST(ManualClock, TimedWaitsTimeOutOnItOrEndOnASignal) {

@@ -537,16 +537,17 @@ TEST_F(D3D8Test, FusedSpansGiveTheGeneralPipelinesBytes) {
       {D3DTOP_MODULATE, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE,
        D3DTA_DIFFUSE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
   };
-  // Rows of alpha 0, 255 and a ramp; wide enough for spans of 64 and more.
+  // Rows of alpha 0, 255, a ramp and 254 / 255 by turns (almost opaque:
+  // blended, not copied); wide enough for spans of 64 and more.
   auto texel = [](int x, int y) {
-    unsigned a = y % 3 == 0 ? 0 : (y % 3 == 1 ? 255 : (unsigned)(x * 37 + y * 11) & 255);
+    unsigned a = y % 4 == 0 ? 0 : (y % 4 == 1 ? 255 : (y % 4 == 2 ? (unsigned)(x * 37 + y * 11) & 255 : 254u + (x & 1)));
     return Argb(a, (unsigned)(x * 5 + y) & 255, (unsigned)(x * 3 + 2 * y) & 255, (unsigned)(x ^ y) & 255);
   };
   struct Rect {
     float l, t, r, b, u0, v0;  // u0, v0 in texels
     DWORD colour[4];
   };
-  const DWORD c1 = 0xFFFFFFFF, c2 = 0xB3FFF0E0, c3 = 0x00FFFFFF;
+  const DWORD c1 = 0xFFFFFFFF, c2 = 0xB3FFF0E0, c3 = 0x00FFFFFF, c4 = 0xFFFFF0E0;
   const Rect quads[] = {
       {0, 0, 1, 9, 0, 0, {c2, c2, c2, c2}},       {2, 0, 5, 9, 3, 1, {c1, c1, c1, c1}},
       {6, 0, 10, 9, 0, 4, {c2, c2, c2, c2}},      {11, 0, 16, 9, 7, 0, {c3, c3, c3, c3}},
@@ -555,6 +556,7 @@ TEST_F(D3D8Test, FusedSpansGiveTheGeneralPipelinesBytes) {
       {20.4f, 53, 60.4f, 58, 0, 0, {c1, c1, c1, c1}},  // off the grid
       {70, 53, 110, 58, 0, 0, {c1, c2, c3, c1}},        // gradient diffuse
       {120, 53, 160, 64, 100, 60, {c1, c1, c1, c1}},    // partly out of the texture
+      {0, 59, 100, 63, 0, 3, {c4, c4, c4, c4}},         // colours modulated, alpha the texel's
   };
   for (D3DFORMAT target : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8}) {
     ReleaseDevice();

@@ -2,9 +2,13 @@
 // a texel edge it is still the texel before it, at any distance from zero.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "platform/raster/rasterizer.h"
 #include "platform/raster/span.h"
 
 namespace {
@@ -110,6 +114,86 @@ TEST(PointSampling, AOneToOneRowStillReadsEveryTexelOnce) {
     EXPECT_EQ(p[size_t(i)].x, 700 + i);
     EXPECT_EQ(p[size_t(i)].y, 2);
   }
+}
+
+// Bilinear filtering, written out texel by texel: the texel index of each
+// corner after the address mode, and the four weights of 8-bit fractions.
+uint32_t BilinearTexel(const std::vector<uint32_t>& texels, int w, int h, uint32_t format, uint32_t address,
+                       float u, float v) {
+  auto index = [&](int i, int size) {
+    if (address == kWrap) return ((i % size) + size) % size;
+    return std::min(std::max(i, 0), size - 1);
+  };
+  const float tx = (u * float(w) - 0.5f) * 256.0f, ty = (v * float(h) - 0.5f) * 256.0f;
+  const int fx = int(tx + 8388608.0f) - 8388608, fy = int(ty + 8388608.0f) - 8388608;
+  const int x0 = fx >> 8, y0 = fy >> 8;
+  const uint32_t ax = uint32_t(fx & 255), ay = uint32_t(fy & 255);
+  auto at = [&](int x, int y) {
+    uint32_t c = texels[size_t(index(y, h)) * size_t(w) + size_t(index(x, w))];
+    return format == 22 ? c | 0xFF000000u : c;
+  };
+  const uint32_t c[4] = {at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1)};
+  const uint32_t wt[4] = {(256 - ax) * (256 - ay), ax * (256 - ay), (256 - ax) * ay, ax * ay};
+  uint32_t argb = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    uint32_t sum = 0;
+    for (int k = 0; k < 4; ++k) sum += ((c[k] >> shift) & 255) * wt[k];
+    argb |= ((sum + 32768) >> 16) << shift;
+  }
+  return argb;
+}
+
+// Every 32-bit format, address mode, texture size (a power of two or not)
+// and kernel choice gives the texel-by-texel result at scattered coordinates,
+// inside, on the edges and beyond them.
+TEST(BilinearSampling, MatchesTheFourWeightsAtEveryCoordinate) {
+  struct Case {
+    const char* name;
+    uint32_t format, address;
+    int w, h;
+    raster::SpanKernels kernels;
+  };
+  const Case cases[] = {
+      {"argb wrap pow2", 21, kWrap, 64, 32, raster::SpanKernels::kBest},
+      {"argb clamp odd", 21, kClamp, 37, 19, raster::SpanKernels::kBest},
+      {"argb wrap odd baseline", 21, kWrap, 37, 19, raster::SpanKernels::kBaseline},
+      {"xrgb clamp", 22, kClamp, 50, 40, raster::SpanKernels::kBest},
+      {"xrgb wrap baseline", 22, kWrap, 16, 16, raster::SpanKernels::kBaseline},
+  };
+  std::mt19937 rng(7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> texels(size_t(c.w) * size_t(c.h));
+    for (uint32_t& t : texels) t = rng();
+    raster::Sampler s;
+    s.view.bits = reinterpret_cast<const uint8_t*>(texels.data());
+    s.view.pitch = c.w * 4;
+    s.view.width = c.w;
+    s.view.height = c.h;
+    s.view.format = c.format;
+    s.addressU = s.addressV = c.address;
+    s.filter = 2;  // linear
+    s.bounded = true;
+    std::uniform_real_distribution<float> coord(-1.5f, 2.5f);
+    raster::SetSpanKernels(c.kernels);
+    for (int count : {raster::kSpanWidth, 13, 1}) {
+      float u[raster::kSpanWidth], v[raster::kSpanWidth];
+      for (int i = 0; i < count; ++i) {
+        u[i] = coord(rng);
+        v[i] = coord(rng);
+      }
+      if (count > 2) u[1] = 0.0f, v[1] = 1.0f;  // on the corners
+      raster::SpanColor out;
+      raster::SampleSpan(s, u, v, count, out);
+      for (int i = 0; i < count; ++i) {
+        const uint32_t got = uint32_t(out.c[raster::kA][i]) << 24 | uint32_t(out.c[raster::kR][i]) << 16 |
+                             uint32_t(out.c[raster::kG][i]) << 8 | uint32_t(out.c[raster::kB][i]);
+        ASSERT_EQ(got, BilinearTexel(texels, c.w, c.h, c.format, c.address, u[i], v[i]))
+            << "u " << u[i] << " v " << v[i] << " count " << count;
+      }
+    }
+  }
+  raster::SetSpanKernels(raster::SpanKernels::kBest);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <cstring>
+#include <type_traits>
 
 #include "platform/raster/span.h"
 
@@ -32,6 +33,22 @@ inline __attribute__((always_inline)) Px8 Load(const uint32_t* p) {
 }
 inline __attribute__((always_inline)) void Store(uint32_t* p, Px8 v) { std::memcpy(p, &v, 16); }
 
+// Eight pixels as bytes, for the loops that only move or test them (one
+// register with AVX2).
+typedef uint8_t Px32 __attribute__((vector_size(32)));
+inline __attribute__((always_inline)) Px32 Load8(const uint32_t* p) {
+  Px32 v;
+  std::memcpy(&v, p, 32);
+  return v;
+}
+inline __attribute__((always_inline)) void Store8(uint32_t* p, Px32 v) { std::memcpy(p, &v, 32); }
+inline __attribute__((always_inline)) Px8 Fold(Px32 v, bool orHalves) {
+  Px8 lo, hi;
+  std::memcpy(&lo, &v, 16);
+  std::memcpy(&hi, reinterpret_cast<const uint8_t*>(&v) + 16, 16);
+  return orHalves ? (lo | hi) : (lo & hi);
+}
+
 // round(x * m / 255) per lane for x, m in 0..255 (the combiner's product).
 inline __attribute__((always_inline)) Px16 Mul8(Px16 x, Px16 m) {
   Px16 t = x * m + 128;
@@ -43,17 +60,23 @@ inline __attribute__((always_inline)) Px8 Modulate(Px8 texel, const Consts& k) {
   return __builtin_convertvector(Mul8(t, k.mul), Px8);
 }
 
-// round((s * a + d * (255 - a)) / 255) per channel, a the source alpha.
-inline __attribute__((always_inline)) Px8 Blend(Px8 src, Px8 dst) {
-  Px16 s = __builtin_convertvector(src, Px16), d = __builtin_convertvector(dst, Px16);
+// round((s * a + d * (255 - a)) / 255) per channel, a the source alpha, on
+// pixels widened to 16-bit lanes. s * a + d * (255 - a) is taken as
+// (s - d) * a + 255 d: one product fewer, and the same value, as the sum
+// (at most 65153) fits the lanes that wrap.
+inline __attribute__((always_inline)) Px8 Blend16(Px16 s, Px8 dst) {
+  Px16 d = __builtin_convertvector(dst, Px16);
 #if defined(__clang__)
   Px16 a = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
 #else
   const Px16 alphaLanes = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
   Px16 a = __builtin_shuffle(s, alphaLanes);
 #endif
-  Px16 x = s * a + d * (255 - a) + 128;
+  Px16 x = (s - d) * a + ((d << 8) - d) + 128;
   return __builtin_convertvector((x + (x >> 8)) >> 8, Px8);
+}
+inline __attribute__((always_inline)) Px8 Blend(Px8 src, Px8 dst) {
+  return Blend16(__builtin_convertvector(src, Px16), dst);
 }
 
 // The source pixels of a run (modulated into s, or the texels themselves
@@ -97,6 +120,16 @@ inline __attribute__((always_inline)) const uint32_t* Source(const Consts& k, co
   any = Px8{};
   all = ~Px8{};
   int i = 0;
+  if (kIdentity) {
+    Px32 any8 = Px32{}, all8 = ~Px32{};
+    for (; i + 8 <= n; i += 8) {
+      Px32 t = Load8(src + i);
+      any8 |= t;
+      all8 &= t;
+    }
+    any = Fold(any8, true);
+    all = Fold(all8, false);
+  }
   for (; i + 4 <= n; i += 4) {
     Px8 t = Load(src + i);
     if (!kIdentity) {
@@ -122,6 +155,56 @@ inline __attribute__((always_inline)) const uint32_t* Source(const Consts& k, co
   return kIdentity ? src : s;
 }
 
+// A modulated run with the generic vectors: the modulated pixels stay in
+// 16-bit lanes from the modulation to the blend (no narrowing and widening
+// between them); the same decisions and bytes as Run.
+template <bool kBlend, bool kOpaque>
+inline __attribute__((always_inline)) void RunModulated16(const Consts& k, const uint32_t* src, uint32_t* dst,
+                                                          int n) {
+  const Px8 alphaFF = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+  Px16 m[kSpanWidth / 4 + 1];
+  Px16 any = Px16{}, all = ~Px16{};
+  int i = 0, q = 0;
+  for (; i + 4 <= n; i += 4, ++q) {
+    Px16 t = Mul8(__builtin_convertvector(Load(src + i), Px16) | k.orMask, k.mul);
+    m[q] = t;
+    any |= t;
+    all &= t;
+  }
+  if (i < n) {
+    // The tail padded with its first pixel, which leaves any and all as
+    // they are.
+    uint32_t pad[4];
+    for (int j = 0; j < 4; ++j) pad[j] = src[i + (i + j < n ? j : 0)];
+    Px16 t = Mul8(__builtin_convertvector(Load(pad), Px16) | k.orMask, k.mul);
+    m[q] = t;
+    any |= t;
+    all &= t;
+  }
+  bool copy = true;
+  if (kBlend) {
+    const uint16_t anyA = any[3] | any[7] | any[11] | any[15];
+    const uint16_t allA = all[3] & all[7] & all[11] & all[15];
+    if (anyA == 0) return;
+    copy = allA == 255;
+  }
+  i = 0;
+  q = 0;
+  for (; i + 4 <= n; i += 4, ++q) {
+    Px8 o = copy ? __builtin_convertvector(m[q], Px8) : Blend16(m[q], Load(dst + i));
+    if (kOpaque) o |= alphaFF;
+    Store(dst + i, o);
+  }
+  if (i < n) {
+    uint32_t d[4] = {}, out[4];
+    for (int j = 0; i + j < n; ++j) d[j] = dst[i + j];
+    Px8 o = copy ? __builtin_convertvector(m[q], Px8) : Blend16(m[q], Load(d));
+    if (kOpaque) o |= alphaFF;
+    Store(out, o);
+    for (int j = 0; i + j < n; ++j) dst[i + j] = out[j];
+  }
+}
+
 template <typename Ops, bool kBlend, bool kIdentity, bool kOpaque>
 inline __attribute__((always_inline)) void Run(const Consts& k, const uint32_t* src, uint32_t* dst, int n) {
   const Px8 alphaFF = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
@@ -137,6 +220,9 @@ inline __attribute__((always_inline)) void Run(const Consts& k, const uint32_t* 
   }
   int i = 0;
   if (copy) {
+    const Px32 alphaFF8 = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255,
+                           0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+    for (; i + 8 <= n; i += 8) Store8(dst + i, kOpaque ? Load8(s + i) | alphaFF8 : Load8(s + i));
     for (; i + 4 <= n; i += 4) Store(dst + i, kOpaque ? Load(s + i) | alphaFF : Load(s + i));
     for (; i < n; ++i) dst[i] = kOpaque ? s[i] | 0xFF000000u : s[i];
     return;
@@ -172,7 +258,10 @@ inline __attribute__((always_inline)) void Row(const FusedSpanParams& p, const u
   k.mul2 = _mm_setr_epi16(p.mul[0], p.mul[1], p.mul[2], p.mul[3], p.mul[0], p.mul[1], p.mul[2], p.mul[3]);
   for (int x = 0; x < n; x += kSpanWidth) {
     int count = n - x < kSpanWidth ? n - x : kSpanWidth;
-    Run<Ops, kBlend, kIdentity, kOpaque>(k, src + x, dst + x, count);
+    if constexpr (!kIdentity && std::is_same_v<Ops, GenericOps>)
+      RunModulated16<kBlend, kOpaque>(k, src + x, dst + x, count);
+    else
+      Run<Ops, kBlend, kIdentity, kOpaque>(k, src + x, dst + x, count);
   }
 }
 

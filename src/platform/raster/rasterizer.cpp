@@ -413,6 +413,12 @@ class SpanRenderer {
       const TextureView& tex = m_st.stages[0].texture;
       const uint8_t* src = tex.bits + (size_t)(y + t.texelDy) * tex.pitch + (size_t)(xl + t.texelDx) * 4;
       uint8_t* dst = m_st.target.bits + (size_t)y * m_st.target.pitch + (size_t)xl * 4;
+      // The texels of the row below are asked for while this row is drawn: a
+      // row starts in another page, where the processor's own prefetch
+      // starts cold. (A prefetch never faults, past the texture's end too.)
+      const uintptr_t next = reinterpret_cast<uintptr_t>(src) + (uintptr_t)tex.pitch;
+      for (uintptr_t b = 0; b < (uintptr_t)(xr - xl + 1) * 4; b += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(next + b));
       t.fusedRow(t.fusedParams, reinterpret_cast<const uint32_t*>(src), reinterpret_cast<uint32_t*>(dst),
                  xr - xl + 1);
       return;
@@ -720,10 +726,14 @@ class SpanRenderer {
       }
       SpanColor out;
       if (sf == kBlendSrcAlpha && df == kBlendInvSrcAlpha) {
+        // Channels are 0..255, so s a + d (255 - a) <= 255 * 255 and the
+        // rounding below fit 16 bits: 16-bit lanes, twice as many a vector,
+        // give Div255Sat's result.
         for (int ch = 0; ch < 4; ++ch)
           for (int i = 0; i < n; ++i) {
-            uint32_t a = s.c[kA][i];
-            out.c[ch][i] = Div255Sat(s.c[ch][i] * a + d.c[ch][i] * (255 - a));
+            const uint16_t a = s.c[kA][i];
+            const uint16_t x = (uint16_t)(s.c[ch][i] * a + d.c[ch][i] * (uint16_t)(255 - a) + 128);
+            out.c[ch][i] = (uint16_t)((uint16_t)(x + (x >> 8)) >> 8);
           }
       } else {
         for (int ch = 0; ch < 4; ++ch) {

@@ -2,8 +2,11 @@
 // addressing (mirror and border address like clamp).
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
+#include "platform/raster/fused_span.h"
 #include "platform/raster/pixel_format.h"
+#include "platform/raster/rasterizer.h"
 #include "platform/raster/span.h"
 
 namespace raster {
@@ -13,7 +16,7 @@ constexpr uint32_t kWrap = 1;
 constexpr uint32_t kLinear = 2;
 
 template <uint32_t Format>
-inline uint32_t Fetch(const uint8_t* bits, int pitch, int x, int y) {
+inline __attribute__((always_inline)) uint32_t Fetch(const uint8_t* bits, int pitch, int x, int y) {
   const uint8_t* p = bits + (size_t)y * pitch;
   if constexpr (Format == 21 || Format == 22) {
     uint32_t v;
@@ -29,13 +32,13 @@ inline uint32_t Fetch(const uint8_t* bits, int pitch, int x, int y) {
 // negative fraction (branch-free, so the span loops stay vectorised). An
 // offset of 32768 before truncating would round the sum to 1/256 and give the
 // next texel just below an edge.
-inline int FloorToInt(float x) {
+inline __attribute__((always_inline)) int FloorToInt(float x) {
   const int i = (int)x;
   return i - (x < (float)i);
 }
 
 // Applies the address mode to count texel indices.
-inline void AddressSpan(int* idx, int count, int size, uint32_t mode) {
+inline __attribute__((always_inline)) void AddressSpan(int* idx, int count, int size, uint32_t mode) {
   if (mode == kWrap) {
     if ((size & (size - 1)) == 0) {
       const int mask = size - 1;
@@ -52,7 +55,7 @@ inline void AddressSpan(int* idx, int count, int size, uint32_t mode) {
   }
 }
 
-inline void Split(const uint32_t* c, int count, SpanColor& out) {
+inline __attribute__((always_inline)) void Split(const uint32_t* c, int count, SpanColor& out) {
   for (int i = 0; i < count; ++i) {
     out.c[kA][i] = (uint16_t)(c[i] >> 24);
     out.c[kR][i] = (uint16_t)((c[i] >> 16) & 255);
@@ -62,12 +65,14 @@ inline void Split(const uint32_t* c, int count, SpanColor& out) {
 }
 
 template <uint32_t Format>
-inline void Gather(const TextureView& t, const int* ix, const int* iy, int count, uint32_t* out) {
+inline __attribute__((always_inline)) void Gather(const TextureView& t, const int* ix, const int* iy, int count,
+                                                  uint32_t* out) {
   for (int i = 0; i < count; ++i) out[i] = Fetch<Format>(t.bits, t.pitch, ix[i], iy[i]);
 }
 
 template <uint32_t Format>
-void SampleSpanT(const Sampler& s, const float* u, const float* v, int count, SpanColor& out) {
+inline __attribute__((always_inline)) void SampleSpanBody(const Sampler& s, const float* u, const float* v, int count,
+                                                          SpanColor& out) {
   const TextureView& t = s.view;
   const int w = t.width, h = t.height;
   const float fw = (float)w, fh = (float)h;
@@ -107,43 +112,87 @@ void SampleSpanT(const Sampler& s, const float* u, const float* v, int count, Sp
   }
   int x0[kSpanWidth], x1[kSpanWidth], y0[kSpanWidth], y1[kSpanWidth];
   uint32_t ax[kSpanWidth], ay[kSpanWidth];
-  for (int i = 0; i < count; ++i) {
-    // Fixed point with 8 fraction bits; adding 2^23 rounds to the nearest step.
-    float tx = (u[i] * fw - 0.5f) * 256.0f, ty = (v[i] * fh - 0.5f) * 256.0f;
-    if (!s.bounded) {
-      tx = std::min(std::max(tx, -8000000.0f), 8000000.0f);
-      ty = std::min(std::max(ty, -8000000.0f), 8000000.0f);
+  // The bound test outside the loop, so that the loop is vectorised.
+  auto coordinates = [&](auto bounded) {
+    for (int i = 0; i < count; ++i) {
+      // Fixed point with 8 fraction bits; adding 2^23 rounds to the nearest step.
+      float tx = (u[i] * fw - 0.5f) * 256.0f, ty = (v[i] * fh - 0.5f) * 256.0f;
+      if (!decltype(bounded)::value) {
+        tx = std::min(std::max(tx, -8000000.0f), 8000000.0f);
+        ty = std::min(std::max(ty, -8000000.0f), 8000000.0f);
+      }
+      int fx = (int)(tx + 8388608.0f) - 8388608;
+      int fy = (int)(ty + 8388608.0f) - 8388608;
+      x0[i] = fx >> 8;
+      y0[i] = fy >> 8;
+      x1[i] = x0[i] + 1;
+      y1[i] = y0[i] + 1;
+      ax[i] = (uint32_t)(fx & 255);
+      ay[i] = (uint32_t)(fy & 255);
     }
-    int fx = (int)(tx + 8388608.0f) - 8388608;
-    int fy = (int)(ty + 8388608.0f) - 8388608;
-    x0[i] = fx >> 8;
-    y0[i] = fy >> 8;
-    x1[i] = x0[i] + 1;
-    y1[i] = y0[i] + 1;
-    ax[i] = (uint32_t)(fx & 255);
-    ay[i] = (uint32_t)(fy & 255);
-  }
+  };
+  if (s.bounded)
+    coordinates(std::true_type{});
+  else
+    coordinates(std::false_type{});
   AddressSpan(x0, count, w, s.addressU);
   AddressSpan(x1, count, w, s.addressU);
   AddressSpan(y0, count, h, s.addressV);
   AddressSpan(y1, count, h, s.addressV);
   uint32_t c00[kSpanWidth], c10[kSpanWidth], c01[kSpanWidth];
-  Gather<Format>(t, x0, y0, count, c00);
-  Gather<Format>(t, x1, y0, count, c10);
-  Gather<Format>(t, x0, y1, count, c01);
-  Gather<Format>(t, x1, y1, count, texel);
+  if constexpr (Format == 21 || Format == 22) {
+    // The four corners in one pass, each row's address found once.
+    const uint32_t opaque = Format == 22 ? 0xFF000000u : 0;
+    for (int i = 0; i < count; ++i) {
+      const uint8_t* r0 = t.bits + (size_t)y0[i] * t.pitch;
+      const uint8_t* r1 = t.bits + (size_t)y1[i] * t.pitch;
+      uint32_t a, b, c, d;
+      std::memcpy(&a, r0 + (size_t)x0[i] * 4, 4);
+      std::memcpy(&b, r0 + (size_t)x1[i] * 4, 4);
+      std::memcpy(&c, r1 + (size_t)x0[i] * 4, 4);
+      std::memcpy(&d, r1 + (size_t)x1[i] * 4, 4);
+      c00[i] = a | opaque;
+      c10[i] = b | opaque;
+      c01[i] = c | opaque;
+      texel[i] = d | opaque;
+    }
+  } else {
+    Gather<Format>(t, x0, y0, count, c00);
+    Gather<Format>(t, x1, y0, count, c10);
+    Gather<Format>(t, x0, y1, count, c01);
+    Gather<Format>(t, x1, y1, count, texel);
+  }
+  // The four weights' sum, (256 - ax)(256 - ay) c00 + ax (256 - ay) c10 +
+  // (256 - ax) ay c01 + ax ay c11, taken as two steps along x, then one
+  // along y: the same integer, with fewer products.
   for (int ch = 0; ch < 4; ++ch) {
     const int shift = ch == kA ? 24 : (ch == kR ? 16 : (ch == kG ? 8 : 0));
     uint16_t* o = out.c[ch];
     for (int i = 0; i < count; ++i) {
-      uint32_t w00 = (256 - ax[i]) * (256 - ay[i]), w10 = ax[i] * (256 - ay[i]), w01 = (256 - ax[i]) * ay[i],
-               w11 = ax[i] * ay[i];
-      uint32_t sum = ((c00[i] >> shift) & 255) * w00 + ((c10[i] >> shift) & 255) * w10 +
-                     ((c01[i] >> shift) & 255) * w01 + ((texel[i] >> shift) & 255) * w11;
+      const uint32_t bx = 256 - ax[i];
+      const uint32_t top = ((c00[i] >> shift) & 255) * bx + ((c10[i] >> shift) & 255) * ax[i];
+      const uint32_t bottom = ((c01[i] >> shift) & 255) * bx + ((texel[i] >> shift) & 255) * ax[i];
+      const uint32_t sum = top * (256 - ay[i]) + bottom * ay[i];
       o[i] = (uint16_t)((sum + 32768) >> 16);
     }
   }
 }
+
+template <uint32_t Format>
+__attribute__((noinline)) void SampleSpanT(const Sampler& s, const float* u, const float* v, int count,
+                                           SpanColor& out) {
+  SampleSpanBody<Format>(s, u, v, count, out);
+}
+
+// The 32-bit formats (the pictures the game draws) also with AVX2, chosen
+// at run time: the same integer arithmetic, eight lanes a step.
+template <uint32_t Format>
+__attribute__((noinline, target("avx2"))) void SampleSpanAvx2(const Sampler& s, const float* u, const float* v,
+                                                              int count, SpanColor& out) {
+  SampleSpanBody<Format>(s, u, v, count, out);
+}
+
+bool UseAvx2() { return GetSpanKernels() != SpanKernels::kBaseline && CpuHasAvx2(); }
 
 }  // namespace
 
@@ -154,8 +203,14 @@ void SampleSpan(const Sampler& sampler, const float* u, const float* v, int coun
     return;
   }
   switch (sampler.view.format) {
-    case 21: SampleSpanT<21>(sampler, u, v, count, out); break;
-    case 22: SampleSpanT<22>(sampler, u, v, count, out); break;
+    case 21:
+      if (UseAvx2()) SampleSpanAvx2<21>(sampler, u, v, count, out);
+      else SampleSpanT<21>(sampler, u, v, count, out);
+      break;
+    case 22:
+      if (UseAvx2()) SampleSpanAvx2<22>(sampler, u, v, count, out);
+      else SampleSpanT<22>(sampler, u, v, count, out);
+      break;
     case 20: SampleSpanT<20>(sampler, u, v, count, out); break;
     case 23: SampleSpanT<23>(sampler, u, v, count, out); break;
     case 24: SampleSpanT<24>(sampler, u, v, count, out); break;

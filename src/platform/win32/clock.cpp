@@ -1,5 +1,6 @@
 #include "platform/win32/clock.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -22,7 +23,10 @@ struct ManualClockDriver::Thread {
 ManualClockDriver::ManualClockDriver(ManualClock& clock, size_t waiters, std::function<uint64_t()> stepMs,
                                      unsigned pauseUs)
     : m_clock(clock), m_waiters(waiters), m_stepMs(std::move(stepMs)), m_pauseUs(pauseUs), m_thread(new Thread) {
-  m_thread->thread = std::thread([this] { Run(); });
+  m_thread->thread = std::thread([this] {
+    pthread_setname_np(pthread_self(), "clock driver");  // told apart from the program's own threads
+    Run();
+  });
 }
 
 ManualClockDriver::~ManualClockDriver() {

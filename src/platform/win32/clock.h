@@ -66,6 +66,14 @@ class ManualClock : public Clock {
   static bool WaitForTimedWaiters(size_t count, const std::atomic<DWORD>& required, const std::atomic<bool>& stop);
   static void WakeTimedWaitWatchers();
 
+  // By default an advance runs every thread in a timed wait once before it
+  // returns (the sound tests' threads, between steps, rely on that pace).
+  // With only-due set, an advance runs just the threads whose deadline it
+  // reaches or whose object was signalled, and marks the others as having
+  // seen the time: a benchmark moving the clock a millisecond at a time then
+  // does not run every sleeping thread each step.
+  static void SetWakeOnlyDue(bool onlyDue);
+
  private:
   std::atomic<uint64_t> m_now;
 };

@@ -12,6 +12,9 @@ namespace win32 {
 // One per thread; a blocked thread waits on its own condition variable.
 struct Waiter {
   std::condition_variable cv;
+  // Set when an object it waits on is signalled, cleared each time it looks
+  // again; guarded by WaitLock().
+  bool signalled = false;
 };
 
 namespace {
@@ -59,6 +62,7 @@ Clock& SystemClockInstance() {
 }
 
 std::atomic<Clock*> g_clock{nullptr};  // null: the system clock
+std::atomic<bool> g_wakeOnlyDue{false};
 
 }  // namespace
 
@@ -87,7 +91,10 @@ void SetClock(Clock* clock) {
 }
 
 void Waitable::SignalWaiters() {
-  for (Waiter* w : m_waiters) w->cv.notify_one();
+  for (Waiter* w : m_waiters) {
+    w->signalled = true;
+    w->cv.notify_one();
+  }
 }
 
 DWORD WaitOn(Waitable* object, DWORD milliseconds) {
@@ -115,6 +122,7 @@ DWORD WaitOn(Waitable* object, DWORD milliseconds) {
 
   DWORD result = WAIT_TIMEOUT;
   for (;;) {
+    self.signalled = false;
     if (object) {
       DWORD r = object->TryWait();
       if (r != WAIT_TIMEOUT) {
@@ -173,7 +181,18 @@ void ManualClock::AdvanceNs(uint64_t ns) {
   m_now.fetch_add(ns);
   if (&GetClock() != this) return;
   uint64_t generation = ++s.generation;
-  for (TimedWait* t : s.timed) t->waiter->cv.notify_one();
+  // With only-due, a waiter whose deadline is still ahead and whose object
+  // was not signalled since it last looked would only mark the generation
+  // and block again: it is marked here instead of woken. A signalled one
+  // still leaves its wait before the advance returns.
+  const uint64_t now = m_now.load();
+  const bool onlyDue = g_wakeOnlyDue.load();
+  for (TimedWait* t : s.timed) {
+    if (onlyDue && now < t->deadline && !t->waiter->signalled)
+      t->seenGeneration = generation;
+    else
+      t->waiter->cv.notify_one();
+  }
   // Every timed waiter either leaves (and is removed) or marks the generation
   // before blocking again.
   s.changed.wait(lock, [&] {
@@ -182,6 +201,8 @@ void ManualClock::AdvanceNs(uint64_t ns) {
     return true;
   });
 }
+
+void ManualClock::SetWakeOnlyDue(bool onlyDue) { g_wakeOnlyDue.store(onlyDue); }
 
 void ManualClock::WaitForTimedWaiters(size_t count) {
   WaitState& s = State();
