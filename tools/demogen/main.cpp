@@ -15,14 +15,18 @@
 //     sys\noise2_small.bmp +alp               800 x 600 film-grain overlay (8-bit grey)
 //     sys\rain.bmp +alp                       rain streak
 //     sys\star.bmp +alp                       star particle
-//     parts\0_000_000..002.bmp +alp           parts-emitter pictures (petal, dot, leaf)
+//     parts\0_000_000..002.bmp +alp           parts-emitter pictures (petal, dot, leaf; a few pixels,
+//                                             as the emitter enlarges them up to 20 times)
 //     parts\000_000_040..042.bmp +alp         title sparkle particles
 //     bgm\bgm_001.ogg, se\se_128.ogg          the configuration's music and effect samples
 //   Named by the demo's scripts and layout files:
-//     obj\bg_sky.bmp, obj\bg_room.bmp, obj\bg_street.bmp   800 x 600 backgrounds
+//     obj\bg_sky.bmp, obj\bg_room.bmp, obj\bg_street.bmp   800 x 600 backgrounds; their variants
+//     obj\bg_street_day.bmp, _rain, _dusk, obj\bg_room_night.bmp, obj\bg_sky_night.bmp,
+//     and obj\bg_sea.bmp, obj\bg_library.bmp
 //     obj\ch_a_000..002.bmp +alp, obj\ch_b_000..002.bmp +alp
 //                                             300 x 550 standing pictures (normal, smile, surprised)
 //     obj\ev_000.bmp, obj\ev_001.bmp        800 x 600 event pictures (both characters, day and night)
+//     obj\ev_petal.bmp +alp                   the 32 x 32 petal the event pictures scatter
 //     obj\small\obj\<the above>               save-thumbnail versions (1/8 size)
 //     sys\cg_000.bmp, sys\cg_001.bmp, sys\cg_bg_sky.bmp, sys\cg_bg_room.bmp, sys\cg_bg_street.bmp
 //                                             160 x 120 gallery thumbnails; sys\cg_locked.bmp +alp the locked one
