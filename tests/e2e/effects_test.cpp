@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "adv/message_text.h"
+#include "ending_play.h"
 #include "story_play.h"
 
 namespace {
@@ -89,8 +90,8 @@ TEST(Effects, TheStorysEffectsShowAsTheirScenesAsk) {
   for (const std::string& line : run.lines) journal += line + "\n";
   SCOPED_TRACE(journal);
   EXPECT_EQ(run.status, 0);
-  // The rain, the sparkles and the fireworks move over a good part of the
-  // picture; the sea's parts are taken for a developer to look at.
+  // The sea's parts, the rain, the sparkles and the fireworks move over a
+  // good part of the picture.
   for (const char* name : {"effect_sea", "effect_rain", "effect_sparkles", "effect_fireworks"}) {
     EXPECT_TRUE(run.Has(std::string(name) + " found")) << name;
     Frame f = ReadFrame(folder.Dir() / "frames" / (std::string(name) + ".png"));
@@ -99,11 +100,23 @@ TEST(Effects, TheStorysEffectsShowAsTheirScenesAsk) {
   const struct {
     const char* name;
     int moving;
-  } motions[] = {{"effect_rain", 1000}, {"effect_sparkles", 3000}, {"effect_fireworks", 3000}};
+  } motions[] = {{"effect_sea", 1000}, {"effect_rain", 1000}, {"effect_sparkles", 3000}, {"effect_fireworks", 3000}};
   for (const auto& m : motions) {
     const std::string moving = run.Value(std::string(m.name) + " moving");
     EXPECT_GT(moving.empty() ? -1 : std::stoi(moving), m.moving) << m.name;
   }
+  // The sea scene shows the sea picture above the message window, with its
+  // parts drifting over a few percent of it: parts enlarged into blurred
+  // blobs cover half of it, a field too sparse to see none. (Where the parts
+  // are differs from run to run on a loaded machine, their generator seeded
+  // from the clock as the scene builds them: the frame is measured, not
+  // stored.)
+  const Frame sea = ReadFrame(folder.Dir() / "frames" / "effect_sea.png");
+  const Frame seaPicture = ReadBmp(GeneratedPicture("obj/bg_sea.bmp"));
+  ASSERT_FALSE(seaPicture.px.empty());
+  const double seaShown = MatchShare(sea, seaPicture, 0, 0, 0, 0, 760, 390);
+  EXPECT_GT(seaShown, 0.85) << "the sea is hidden";
+  EXPECT_LT(seaShown, 0.99) << "no parts over the sea";
 }
 
 }  // namespace
