@@ -627,6 +627,47 @@ bool PaintEvent(const Recipe& r, Canvas& c, const PaintedPictures& earlier, std:
   return true;
 }
 
+// A glow around an earlier picture's silhouette (an aura's outline, drawn
+// additively over it): its alpha blurred `width` pixels wide, strongest just
+// outside the edge and faint inside it.
+bool PaintOutline(const Recipe& r, Canvas& c, const PaintedPictures& earlier, std::string* error) {
+  auto it = earlier.find(r.Text("base"));
+  if (it == earlier.end()) {
+    *error = r.source + ": " + r.Text("base") + " is not painted before this picture";
+    return false;
+  }
+  const Canvas base = it->second.Scaled(c.Width(), c.Height());
+  const int w = c.Width(), h = c.Height(), radius = std::max(1, int(r.Number("width", 8)));
+  std::vector<float> a(size_t(w) * size_t(h)), blur(a.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) a[size_t(y) * size_t(w) + size_t(x)] = base.At(x, y).a;
+  // Two passes of a box blur along each axis.
+  blur = a;
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<float> row(blur.size());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        float sum = 0;
+        for (int d = -radius; d <= radius; ++d) sum += blur[size_t(y) * size_t(w) + size_t(std::clamp(x + d, 0, w - 1))];
+        row[size_t(y) * size_t(w) + size_t(x)] = sum / float(2 * radius + 1);
+      }
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        float sum = 0;
+        for (int d = -radius; d <= radius; ++d) sum += row[size_t(std::clamp(y + d, 0, h - 1)) * size_t(w) + size_t(x)];
+        blur[size_t(y) * size_t(w) + size_t(x)] = sum / float(2 * radius + 1);
+      }
+  }
+  const Rgba colour = Col(r, "colour", "#ffe9a0");
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t i = size_t(y) * size_t(w) + size_t(x);
+      const float glow = std::clamp(blur[i] * 2.0f, 0.0f, 1.0f) * (1 - 0.85f * a[i]);
+      c.At(x, y) = WithAlpha(colour, glow);
+    }
+  return true;
+}
+
 // A sheet of buttons: one column per label, rows normal, over, held, disabled
 // (or the first `rows` of them); five rows are normal, over, held, held and
 // over (drawn as held), disabled.
@@ -882,6 +923,7 @@ const std::map<std::string, Kind>& Kinds() {
       {"gauge", {240, 20, true, false}},      {"label", {480, 160, true, false}},     {"wait_mark", {192, 24, true, false}},
       {"noise", {800, 600, true, true}},      {"streak", {404, 6, true, false}},       {"particle", {32, 32, true, false}},
       {"mask", {800, 600, false, true}},      {"event", {800, 600, false, false}},
+      {"outline", {300, 550, true, false}},
   };
   return kinds;
 }
@@ -949,6 +991,7 @@ bool PaintPicture(const Recipe& r, TextPainter& text, const PaintedPictures& ear
   else if (k == "particle") PaintParticle(r, c);
   else if (k == "mask") PaintMask(r, c);
   else if (k == "event" && !PaintEvent(r, c, earlier, error)) return false;
+  else if (k == "outline" && !PaintOutline(r, c, earlier, error)) return false;
   if (out->alpha && !out->grey8) BleedEdges(c);
   // Pictures drawn additively add their colour whatever its alpha: weight it
   // by the alpha beforehand, so the transparent rim adds nothing.
