@@ -27,8 +27,10 @@
 //                                             300 x 550 standing pictures (normal, smile, surprised)
 //     obj\ev_000.bmp, obj\ev_001.bmp        800 x 600 event pictures (both characters, day and night)
 //     obj\ev_petal.bmp +alp                   the 32 x 32 petal the event pictures scatter
-//     obj\ch_a_001_ol.bmp +alp, obj\ch_a_001.txt   the aura's outline glow and flame strips
-//                                             ("#aura_pos": a first line, the tag, then the strips) beside the picture the story's aura shows
+//     obj\ch_a_001_ol.bmp +alp, obj\ch_a_001.txt
+//                                             the outline glow and the flame strips ("#aura_pos": a
+//                                             first line, the tag, then the strips) of the aura
+//                                             the story shows around ch_a_001
 //     obj\small\obj\<the above>               save-thumbnail versions (1/8 size)
 //     sys\cg_000.bmp, sys\cg_001.bmp, sys\cg_bg_sky.bmp, sys\cg_bg_room.bmp, sys\cg_bg_street.bmp
 //                                             160 x 120 gallery thumbnails; sys\cg_locked.bmp +alp the locked one
