@@ -155,7 +155,7 @@ TEST_F(DemoOutput, PicturesHaveTheirSizesPlanesAndLooks) {
       {"obj\\bg_street.bmp", 800, 600, false, {{700, 20, night, "night sky"}}},
       {"obj\\bg_street_day.bmp", 800, 600, false, {{300, 20, skyBlue, "day sky"}, {400, 520, grey, "road"}}},
       {"obj\\bg_street_rain.bmp", 800, 600, false, {{300, 20, skyBlue, "day sky"}}},
-      {"obj\\bg_street_dusk.bmp", 800, 600, false, {{700, 150, warm, "evening glow"}, {400, 560, warm, "the road in the evening light"}}},
+      {"obj\\bg_street_dusk.bmp", 800, 600, false, {{700, 150, warm, "evening glow"}, {400, 560, warm, "the evening road"}}},
       {"obj\\bg_sea.bmp", 800, 600, false, {{400, 20, skyBlue, "sky"}, {60, 330, sea, "sea"}, {400, 560, sand, "beach"}}},
       {"obj\\bg_library.bmp", 800, 600, false, {{370, 200, skyBlue, "window"}, {60, 48, warm, "bookcase"}}},
       {"obj\\bg_room_night.bmp", 800, 600, false, {{520, 250, night, "night in the window"}, {100, 560, warm, "wooden floor"}}},

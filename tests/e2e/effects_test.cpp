@@ -103,7 +103,11 @@ TEST(Effects, TheStorysEffectsShowAsTheirScenesAsk) {
   const struct {
     const char* name;
     int moving;
-  } motions[] = {{"effect_sea", 1000}, {"effect_rain", 1000}, {"effect_sparkles", 3000}, {"effect_aura", 100}, {"effect_fireworks", 3000}};
+  } motions[] = {{"effect_sea", 1000},
+                 {"effect_rain", 1000},
+                 {"effect_sparkles", 3000},
+                 {"effect_aura", 100},
+                 {"effect_fireworks", 3000}};
   for (const auto& m : motions) {
     const std::string moving = run.Value(std::string(m.name) + " moving");
     EXPECT_GT(moving.empty() ? -1 : std::stoi(moving), m.moving) << m.name;

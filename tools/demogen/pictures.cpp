@@ -122,7 +122,8 @@ void Bookcase(Canvas& c, Random& rnd, float x0, float y0, float x1, float y1, in
       if (x + w > x1 - 14) break;
       const Rgba book = Mix(ParseColour(spines[rnd.Next() % 6]), ParseColour("#e8d6a8"), rnd.Range(0, 0.35f));
       c.Fill(RoundRect(x, bottom - h, x + w, bottom, 1.5f), book, 1, x - 2, bottom - h - 2, x + w + 2, bottom + 2);
-      c.Fill(RoundRect(x + 2, bottom - h + 6, x + w - 2, bottom - h + 9, 1), Lighter(book, 0.5f), 1, x, bottom - h, x + w, bottom);
+      c.Fill(RoundRect(x + 2, bottom - h + 6, x + w - 2, bottom - h + 9, 1), Lighter(book, 0.5f), 1, x, bottom - h, x + w,
+             bottom);
       c.Fill(RoundRect(x + 2, bottom - 12, x + w - 2, bottom - 9, 1), Lighter(book, 0.4f), 1, x, bottom - 14, x + w, bottom);
       x += w + rnd.Range(0.5f, 2.5f);
     }
@@ -136,8 +137,8 @@ void PaintSky(const Recipe& r, Canvas& c) {
   GradientBackground(c, Stops(r, "sky", "#3d7fd9 #8fc3f0 #e6f4ff"));
   if (r.Text("sun") != "none") {
     Glow(c, float(r.Number("sun_x", 620)), float(r.Number("sun_y", 110)), 260, Col(r, "sun", "#fff6d8"), 0.8f);
-    c.Fill(Circle(float(r.Number("sun_x", 620)), float(r.Number("sun_y", 110)), 34), Col(r, "sun", "#fff6d8"), 6, 500, 0,
-           760, 260);
+    c.Fill(Circle(float(r.Number("sun_x", 620)), float(r.Number("sun_y", 110)), 34), Col(r, "sun", "#fff6d8"), 6, 500, 0, 760,
+           260);
   }
   const int clouds = int(r.Number("clouds", 8));
   for (int i = 0; i < clouds; ++i) {
@@ -309,8 +310,8 @@ void PaintStreet(const Recipe& r, Canvas& c) {
       const float px = wet.Range(60, 740), py = wet.Range(500, 585), rx = wet.Range(50, 110), ry = rx * wet.Range(0.14f, 0.2f);
       c.Fill(Ellipse(px, py, rx, ry), VerticalGradient(sky.back(), sky.front(), py - ry, py + ry), 2.5f, px - rx, py - ry,
              px + rx, py + ry, 0.85f);
-      c.Fill(Ellipse(px - rx * 0.3f, py - ry * 0.2f, rx * 0.35f, ry * 0.25f), {1, 1, 1, 1}, 2, px - rx, py - ry, px + rx,
-             py + ry, 0.35f);
+      c.Fill(Ellipse(px - rx * 0.3f, py - ry * 0.2f, rx * 0.35f, ry * 0.25f), {1, 1, 1, 1}, 2, px - rx, py - ry, px + rx, py + ry,
+             0.35f);
     }
   }
   Wash(r, c);
@@ -369,7 +370,8 @@ void PaintSea(const Recipe& r, Canvas& c) {
     for (int y = std::max(0, int(edge) - 1); y < c.Height(); ++y) {
       const float d = float(y) + 0.5f - edge;  // depth below the edge
       const float cover = std::clamp(d, 0.0f, 1.0f);
-      const Rgba ground = Mix(wet, Darker(sand, 0.96f + 0.04f * float(y - int(edge)) / 130), std::clamp((d - 8) / 22, 0.0f, 1.0f));
+      const Rgba ground =
+          Mix(wet, Darker(sand, 0.96f + 0.04f * float(y - int(edge)) / 130), std::clamp((d - 8) / 22, 0.0f, 1.0f));
       c.Blend(x, y, ground, cover);
       if (d < 9) c.Blend(x, y, {1, 1, 1, 1}, 0.85f * (1 - std::fabs(d - 3) / 6) * (d > -3 ? 1.0f : 0.0f));
     }
@@ -389,12 +391,13 @@ void PaintLibrary(const Recipe& r, Canvas& c) {
   GradientBackground(c, {Lighter(wall, 0.15f), wall, Darker(wall, 0.85f)});
   // Wall panelling below the shelves' tops.
   for (int i = 0; i < 9; ++i)
-    c.Fill(Segment(float(i) * 100, 40, float(i) * 100, 440, 1), Darker(wall, 0.85f), 1, float(i) * 100 - 3, 30, float(i) * 100 + 3, 450, 0.5f);
+    c.Fill(Segment(float(i) * 100, 40, float(i) * 100, 440, 1), Darker(wall, 0.85f), 1, float(i) * 100 - 3, 30,
+           float(i) * 100 + 3, 450, 0.5f);
   // The tall window in the middle, its sky and light.
   const float wx0 = 330, wy0 = 60, wx1 = 470, wy1 = 330;
   c.Fill(RoundRect(wx0 - 12, wy0 - 12, wx1 + 12, wy1 + 12, 60), Darker(wood, 1.2f), 1.5f, wx0 - 20, wy0 - 20, wx1 + 20, wy1 + 20);
-  c.Fill(RoundRect(wx0, wy0, wx1, wy1, 52), VerticalGradient(ParseColour("#74aee8"), ParseColour("#dcefff"), wy0, wy1), 1, wx0, wy0,
-         wx1, wy1);
+  c.Fill(RoundRect(wx0, wy0, wx1, wy1, 52), VerticalGradient(ParseColour("#74aee8"), ParseColour("#dcefff"), wy0, wy1), 1, wx0,
+         wy0, wx1, wy1);
   Cloud(c, rnd, wx0 + 60, wy0 + 120, 20, {1, 1, 1, 1}, {0.85f, 0.9f, 0.97f, 1});
   c.Fill(RoundRect((wx0 + wx1) / 2 - 4, wy0, (wx0 + wx1) / 2 + 4, wy1, 2), Darker(wood, 1.2f), 1, wx0, wy0, wx1, wy1);
   for (int i = 1; i < 4; ++i) {
@@ -410,12 +413,13 @@ void PaintLibrary(const Recipe& r, Canvas& c) {
       const float grain = 0.92f + 0.08f * std::sin(float(x) * 0.04f + float((y - 440) / 24) * 1.7f);
       c.At(x, y) = WithAlpha(Darker(Lighter(wood, 0.25f), grain * (0.8f + 0.2f * float(y - 440) / 160)), 1);
     }
-  c.Fill(Polygon({120, 470, 680, 470, 760, 600, 40, 600}), VerticalGradient(carpet, Darker(carpet, 0.8f), 470, 600), 1.5f, 30, 460,
-         770, 600);
+  c.Fill(Polygon({120, 470, 680, 470, 760, 600, 40, 600}), VerticalGradient(carpet, Darker(carpet, 0.8f), 470, 600), 1.5f, 30,
+         460, 770, 600);
   const Distance trim = Polygon({136, 478, 664, 478, 736, 594, 64, 594});
   c.Fill([&](float x, float y) { return std::fabs(trim(x, y)) - 1.5f; }, ParseColour("#d8b060"), 1, 50, 470, 750, 600, 0.8f);
   // The sunlight from the window across the floor.
-  c.Fill(Polygon({wx0 + 10, 440, wx1 - 10, 440, wx1 + 80, 600, wx0 - 80, 600}), {1, 0.97f, 0.85f, 1}, 30, 200, 430, 600, 600, 0.2f);
+  c.Fill(Polygon({wx0 + 10, 440, wx1 - 10, 440, wx1 + 80, 600, wx0 - 80, 600}), {1, 0.97f, 0.85f, 1}, 30, 200, 430, 600, 600,
+         0.2f);
   // The long reading table, chairs' backs in front of it, two green lamps.
   c.Fill(RoundRect(150, 400, 650, 420, 3), Lighter(wood, 0.2f), 1.5f, 140, 390, 660, 430);
   c.Fill(RoundRect(150, 420, 650, 428, 2), Darker(wood, 0.7f), 1, 140, 415, 660, 432);
@@ -423,13 +427,14 @@ void PaintLibrary(const Recipe& r, Canvas& c) {
     c.Fill(RoundRect(lx - 8, 428, lx + 8, 520, 2), Darker(wood, 0.7f), 1, lx - 12, 420, lx + 12, 525);
   for (const float lx : {260.0f, 540.0f}) {
     c.Fill(Segment(lx, 400, lx, 370, 2.5f), ParseColour("#c8a04a"), 1, lx - 5, 365, lx + 5, 402);
-    c.Fill(Polygon({lx - 30, 372, lx + 30, 372, lx + 22, 352, lx - 22, 352}), ParseColour("#2f7a4a"), 1.5f, lx - 35, 345, lx + 35, 378);
+    c.Fill(Polygon({lx - 30, 372, lx + 30, 372, lx + 22, 352, lx - 22, 352}), ParseColour("#2f7a4a"), 1.5f, lx - 35, 345, lx + 35,
+           378);
     Glow(c, lx, 385, 90, {1, 0.93f, 0.7f, 1}, 0.35f);
   }
   // A few books open on the table.
   for (const float bx : {330.0f, 470.0f}) {
-    c.Fill(Polygon({bx - 34, 404, bx, 400, bx + 34, 404, bx + 30, 412, bx, 409, bx - 30, 412}), ParseColour("#f6f0e0"), 1, bx - 40,
-           395, bx + 40, 415);
+    c.Fill(Polygon({bx - 34, 404, bx, 400, bx + 34, 404, bx + 30, 412, bx, 409, bx - 30, 412}), ParseColour("#f6f0e0"), 1,
+           bx - 40, 395, bx + 40, 415);
   }
   for (const float cx : {250.0f, 400.0f, 550.0f}) {
     c.Fill(RoundRect(cx - 34, 440, cx + 34, 520, 10), Darker(wood, 0.85f), 1.5f, cx - 40, 432, cx + 40, 528);
@@ -838,7 +843,8 @@ void PaintParticle(const Recipe& r, Canvas& c) {
   // picture's size (pictures of a few pixels that the engine enlarges).
   const std::vector<std::string> paintSize = r.Fields("paint_size");
   if (paintSize.size() == 2) {
-    const int pw = std::clamp(std::atoi(paintSize[0].c_str()), 1, 4096), ph = std::clamp(std::atoi(paintSize[1].c_str()), 1, 4096);
+    const int pw = std::clamp(std::atoi(paintSize[0].c_str()), 1, 4096),
+              ph = std::clamp(std::atoi(paintSize[1].c_str()), 1, 4096);
     Recipe big = r;
     big.keys.erase("paint_size");
     Canvas large(pw, ph);
@@ -916,14 +922,13 @@ struct Kind {
 
 const std::map<std::string, Kind>& Kinds() {
   static const std::map<std::string, Kind> kinds = {
-      {"sky", {800, 600, false, false}},      {"room", {800, 600, false, false}},    {"street", {800, 600, false, false}},
-      {"sea", {800, 600, false, false}},      {"library", {800, 600, false, false}},
-      {"character", {300, 550, true, false}}, {"window", {760, 170, true, false}},    {"plate", {400, 60, true, false}},
-      {"buttons", {480, 160, true, false}},   {"slot_frame", {116, 364, true, false}}, {"glyphs", {192, 24, true, false}},
-      {"gauge", {240, 20, true, false}},      {"label", {480, 160, true, false}},     {"wait_mark", {192, 24, true, false}},
-      {"noise", {800, 600, true, true}},      {"streak", {404, 6, true, false}},       {"particle", {32, 32, true, false}},
-      {"mask", {800, 600, false, true}},      {"event", {800, 600, false, false}},
-      {"outline", {300, 550, true, false}},
+      {"sky", {800, 600, false, false}},       {"room", {800, 600, false, false}},    {"street", {800, 600, false, false}},
+      {"sea", {800, 600, false, false}},       {"library", {800, 600, false, false}}, {"character", {300, 550, true, false}},
+      {"window", {760, 170, true, false}},     {"plate", {400, 60, true, false}},     {"buttons", {480, 160, true, false}},
+      {"slot_frame", {116, 364, true, false}}, {"glyphs", {192, 24, true, false}},    {"gauge", {240, 20, true, false}},
+      {"label", {480, 160, true, false}},      {"wait_mark", {192, 24, true, false}}, {"noise", {800, 600, true, true}},
+      {"streak", {404, 6, true, false}},       {"particle", {32, 32, true, false}},   {"mask", {800, 600, false, true}},
+      {"event", {800, 600, false, false}},     {"outline", {300, 550, true, false}},
   };
   return kinds;
 }
@@ -975,8 +980,10 @@ bool PaintPicture(const Recipe& r, TextPainter& text, const PaintedPictures& ear
   if (k == "sky") PaintSky(r, c);
   else if (k == "room") PaintRoom(r, c);
   else if (k == "street") PaintStreet(r, c);
-  else if (k == "sea") PaintSea(r, c);
-  else if (k == "library") PaintLibrary(r, c);
+  else if (k == "sea")
+    PaintSea(r, c);
+  else if (k == "library")
+    PaintLibrary(r, c);
   else if (k == "character") PaintCharacter(r, c);
   else if (k == "window") PaintWindow(r, c, text);
   else if (k == "plate") PaintPlate(r, c, text);
@@ -991,7 +998,8 @@ bool PaintPicture(const Recipe& r, TextPainter& text, const PaintedPictures& ear
   else if (k == "particle") PaintParticle(r, c);
   else if (k == "mask") PaintMask(r, c);
   else if (k == "event" && !PaintEvent(r, c, earlier, error)) return false;
-  else if (k == "outline" && !PaintOutline(r, c, earlier, error)) return false;
+  else if (k == "outline" && !PaintOutline(r, c, earlier, error))
+    return false;
   if (out->alpha && !out->grey8) BleedEdges(c);
   // Pictures drawn additively add their colour whatever its alpha: weight it
   // by the alpha beforehand, so the transparent rim adds nothing.
