@@ -143,6 +143,7 @@ TEST_F(DemoOutput, PicturesHaveTheirSizesPlanesAndLooks) {
   auto bright = +[](const Pixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; };
   auto grey = +[](const Pixel& p) { return std::abs(p.r - p.b) < 30 && p.r > 60 && p.r < 200; };
   auto sea = +[](const Pixel& p) { return p.b > p.r + 60 && p.g > p.r + 30; };
+  auto yellow = +[](const Pixel& p) { return p.r > 200 && p.g > 150 && p.b < 100; };
   auto sand = +[](const Pixel& p) { return p.r > 200 && p.r > p.b + 40; };
   struct Case {
     const char* file;
@@ -160,6 +161,7 @@ TEST_F(DemoOutput, PicturesHaveTheirSizesPlanesAndLooks) {
       {"obj\\bg_library.bmp", 800, 600, false, {{370, 200, skyBlue, "window"}, {60, 48, warm, "bookcase"}}},
       {"obj\\bg_room_night.bmp", 800, 600, false, {{520, 250, night, "night in the window"}, {100, 560, warm, "wooden floor"}}},
       {"obj\\bg_sky_night.bmp", 800, 600, false, {{400, 5, night, "night sky"}, {560, 120, bright, "the one star"}}},
+      {"obj\\bg_station.bmp", 800, 600, false, {{700, 20, skyBlue, "sky"}, {332, 590, yellow, "the platform's edge line"}}},
       {"obj\\ch_a_000.bmp", 300, 550, true, {{2, 2, transparent, "corner"}, {150, 128, opaque, "face"}, {150, 450, opaque, "body"}}},
       {"obj\\ch_b_001.bmp", 300, 550, true, {{297, 300, transparent, "beside the body"}, {150, 300, opaque, "body"}}},
       {"obj\\small\\obj\\bg_sky.bmp", 100, 75, false, {{50, 1, skyBlue, "sky at the top"}}},

@@ -1,6 +1,6 @@
 // The story's places as its text names them: part one read by clicks down the
-// routes that pass the library, the errands by day, the puddles, the sunset and
-// the night letter; each scene, once its line is typed out, shows the
+// routes that pass the library, the errands by day, the puddles, the sunset,
+// the night letter and the farewell at the station; each scene, once its line is typed out, shows the
 // background its text speaks of (compared with the generated picture above
 // the message window, where the characters leave it visible).
 #include <gtest/gtest.h>
@@ -32,6 +32,7 @@ const Scene kScenes[] = {
     {"scene_puddles", "sc1_000_006b.txt", "「水たまり", "obj/bg_street_rain.bmp", 0.9},
     {"scene_sunset", "sc1_000_007.txt", "日がかたむき", "obj/bg_street_dusk.bmp", 0.6},
     {"scene_letter", "sc1_000_010b.txt", "その夜", "obj/bg_room_night.bmp", 0.9},
+    {"scene_station", "sc1_000_014.txt", "「じゃあね", "obj/bg_station.bmp", 0.6},
 };
 
 // The choice each card takes, by the record's step while it is open: the

@@ -22,7 +22,7 @@
 //   Named by the demo's scripts and layout files:
 //     obj\bg_sky.bmp, obj\bg_room.bmp, obj\bg_street.bmp   800 x 600 backgrounds; their variants
 //     obj\bg_street_day.bmp, _rain, _dusk, obj\bg_room_night.bmp, obj\bg_sky_night.bmp,
-//     and obj\bg_sea.bmp, obj\bg_library.bmp
+//     and obj\bg_sea.bmp, obj\bg_library.bmp, obj\bg_station.bmp, obj\bg_station_dusk.bmp
 //     obj\ch_a_000..002.bmp +alp, obj\ch_b_000..002.bmp +alp
 //                                             300 x 550 standing pictures (normal, smile, surprised)
 //     obj\ev_000.bmp, obj\ev_001.bmp        800 x 600 event pictures (both characters, day and night)

@@ -448,6 +448,76 @@ void PaintLibrary(const Recipe& r, Canvas& c) {
     }
 }
 
+// A station platform seen along the tracks: the sky and a low town on the
+// horizon, the platform on the left under its roof and pillars, the rails
+// running to the vanishing point, where a small train leaves.
+void PaintStation(const Recipe& r, Canvas& c) {
+  Random rnd(uint64_t(r.Number("seed", 8)));
+  GradientBackground(c, Stops(r, "sky", "#3d7fd9 #8fc3f0 #e6f4ff"));
+  const float vx = 660, vy = 300;  // the vanishing point
+  if (!r.Text("sun").empty()) {
+    const float sx = float(r.Number("sun_x", 680)), sy = float(r.Number("sun_y", 110));
+    Glow(c, sx, sy, 260, Col(r, "sun", "#fff6d8"), 0.8f);
+    c.Fill(Circle(sx, sy, 30), Col(r, "sun", "#fff6d8"), 5, sx - 40, sy - 40, sx + 40, sy + 40);
+  }
+  for (int i = 0; i < int(r.Number("clouds", 4)); ++i)
+    Cloud(c, rnd, rnd.Range(300, 840), rnd.Range(50, 200), rnd.Range(25, 50), Col(r, "cloud", "#ffffff"),
+          Col(r, "cloud_shade", "#c9d9ee"));
+  // The town on the horizon.
+  const Rgba town = Col(r, "town", "#8a9ab4");
+  for (float x = 300; x < 820;) {
+    const float w = rnd.Range(20, 50), h = rnd.Range(12, 45);
+    c.Fill(RoundRect(x, vy - h, x + w, vy + 2, 1), town, 1, x - 2, vy - h - 2, x + w + 2, vy + 4);
+    x += w + rnd.Range(-4, 6);
+  }
+  // Ground beside the tracks, then the ballast and the sleepers.
+  const Rgba ground = Col(r, "ground", "#7d8f5a"), ballast = Col(r, "ballast", "#8a8478");
+  c.Fill(Polygon({0, vy, 800, vy, 800, 600, 0, 600}), VerticalGradient(Lighter(ground, 0.2f), ground, vy, 600), 1, 0, vy, 800, 600);
+  c.Fill(Polygon({vx - 4, vy, vx + 4, vy, 920, 600, 380, 600}), VerticalGradient(Lighter(ballast, 0.2f), ballast, vy, 600), 1.5f,
+         370, vy, 800, 600);
+  const auto along = [&](float fromX, float t) { return Rgba{vx + (fromX - vx) * t, vy + (600 - vy) * t, 0, 0}; };
+  for (int i = 0; i < 40; ++i) {
+    const float t0 = std::pow(float(i) / 40, 2.0f), t1 = t0 + 0.006f + 0.02f * t0;
+    const Rgba a = along(450, t0), b = along(890, t0), cc = along(890, t1), d = along(450, t1);
+    c.Fill(Polygon({a.r, a.g, b.r, b.g, cc.r, cc.g, d.r, d.g}), Darker(ballast, 0.6f), 1, 370, vy, 800, 600);
+  }
+  for (const float railX : {520.0f, 820.0f}) {
+    const Rgba end = along(railX, 1);
+    c.Fill(Segment(vx, vy, end.r, end.g, 2.2f), ParseColour("#c9ccd2"), 1, 370, vy - 4, 800, 600);
+  }
+  // The train far off, leaving.
+  const Rgba train = Col(r, "train", "#e8ecf0");
+  c.Fill(RoundRect(vx - 7, vy - 12, vx + 7, vy + 1, 2), train, 1, vx - 10, vy - 15, vx + 10, vy + 3);
+  c.Fill(RoundRect(vx - 7, vy - 8, vx + 7, vy - 5, 0.5f), Col(r, "train_stripe", "#3f8f5f"), 0.8f, vx - 10, vy - 10, vx + 10, vy);
+  // The platform: its top, the yellow line along the edge, the edge's face.
+  const Rgba platform = Col(r, "platform", "#b8b4aa");
+  c.Fill(Polygon({0, 330, vx - 6, vy, 360, 600, 0, 600}), VerticalGradient(platform, Darker(platform, 0.9f), vy, 600), 1.5f, 0, vy,
+         vx, 600);
+  c.Fill(Polygon({vx - 6, vy, 360, 600, 388, 600, vx - 5, vy + 1}), Darker(platform, 0.55f), 1, 350, vy, vx, 600);
+  c.Fill(Polygon({vx - 8, vy, 310, 600, 332, 600, vx - 7, vy}), ParseColour("#e8c43a"), 1, 300, vy, vx, 600);
+  // The roof over the platform, held by pillars that shrink into the distance.
+  const Rgba roof = Col(r, "roof", "#4a5468");
+  for (int i = 0; i < 6; ++i) {
+    const float t = 1.0f - float(i) / 6.5f, x = vx - 6 - (vx - 6 - 100) * t, top = vy - 200 * t, bottom = vy + 230 * t;
+    c.Fill(Segment(x, top, x, bottom, std::max(1.0f, 7 * t)), Darker(roof, 0.8f), 1, x - 9, top - 2, x + 9, bottom + 2);
+  }
+  c.Fill(Polygon({0, 0, 330, 0, vx - 6, vy - 20, vx - 6, vy - 14, 0, 110}), VerticalGradient(roof, Darker(roof, 0.7f), 0, 110), 1.5f,
+         0, 0, vx, vy);
+  // A station sign under the roof.
+  c.Fill(RoundRect(150, 150, 290, 186, 3), ParseColour("#f6f6f2"), 1, 145, 145, 295, 190);
+  c.Fill(RoundRect(150, 174, 290, 180, 1), ParseColour("#3f8f5f"), 1, 145, 170, 295, 184);
+  c.Fill(RoundRect(190, 158, 250, 168, 2), ParseColour("#303440"), 1, 185, 154, 255, 172);
+  c.Fill(Segment(220, 110, 220, 150, 1.5f), Darker(roof, 0.6f), 1, 215, 105, 225, 152);
+  // Lamps under the roof, lit at dusk.
+  if (const float glow = float(r.Number("lamp_glow", 0)); glow > 0)
+    for (int i = 0; i < 3; ++i) {
+      const float t = 1.0f - float(i) / 4.0f, x = 60 + (vx - 60) * (1 - t), y = 130 - 110 * (1 - t) * 0.9f;
+      c.Fill(Ellipse(x, y, 10 * t, 4 * t), ParseColour("#fff0c0"), 1, x - 12, y - 6, x + 12, y + 6);
+      Glow(c, x, y + 20 * t, 120 * t, ParseColour("#ffe0a0"), 0.5f * glow);
+    }
+  Wash(r, c);
+}
+
 // --- characters ---------------------------------------------------------------
 
 void PaintCharacter(const Recipe& r, Canvas& c) {
@@ -928,7 +998,7 @@ const std::map<std::string, Kind>& Kinds() {
       {"slot_frame", {116, 364, true, false}}, {"glyphs", {192, 24, true, false}},    {"gauge", {240, 20, true, false}},
       {"label", {480, 160, true, false}},      {"wait_mark", {192, 24, true, false}}, {"noise", {800, 600, true, true}},
       {"streak", {404, 6, true, false}},       {"particle", {32, 32, true, false}},   {"mask", {800, 600, false, true}},
-      {"event", {800, 600, false, false}},     {"outline", {300, 550, true, false}},
+      {"event", {800, 600, false, false}},     {"outline", {300, 550, true, false}},  {"station", {800, 600, false, false}},
   };
   return kinds;
 }
@@ -980,10 +1050,9 @@ bool PaintPicture(const Recipe& r, TextPainter& text, const PaintedPictures& ear
   if (k == "sky") PaintSky(r, c);
   else if (k == "room") PaintRoom(r, c);
   else if (k == "street") PaintStreet(r, c);
-  else if (k == "sea")
-    PaintSea(r, c);
-  else if (k == "library")
-    PaintLibrary(r, c);
+  else if (k == "sea") PaintSea(r, c);
+  else if (k == "library") PaintLibrary(r, c);
+  else if (k == "station") PaintStation(r, c);
   else if (k == "character") PaintCharacter(r, c);
   else if (k == "window") PaintWindow(r, c, text);
   else if (k == "plate") PaintPlate(r, c, text);
@@ -998,8 +1067,7 @@ bool PaintPicture(const Recipe& r, TextPainter& text, const PaintedPictures& ear
   else if (k == "particle") PaintParticle(r, c);
   else if (k == "mask") PaintMask(r, c);
   else if (k == "event" && !PaintEvent(r, c, earlier, error)) return false;
-  else if (k == "outline" && !PaintOutline(r, c, earlier, error))
-    return false;
+  else if (k == "outline" && !PaintOutline(r, c, earlier, error)) return false;
   if (out->alpha && !out->grey8) BleedEdges(c);
   // Pictures drawn additively add their colour whatever its alpha: weight it
   // by the alpha beforehand, so the transparent rim adds nothing.
