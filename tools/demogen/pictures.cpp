@@ -992,13 +992,14 @@ struct Kind {
 
 const std::map<std::string, Kind>& Kinds() {
   static const std::map<std::string, Kind> kinds = {
-      {"sky", {800, 600, false, false}},       {"room", {800, 600, false, false}},    {"street", {800, 600, false, false}},
-      {"sea", {800, 600, false, false}},       {"library", {800, 600, false, false}}, {"character", {300, 550, true, false}},
-      {"window", {760, 170, true, false}},     {"plate", {400, 60, true, false}},     {"buttons", {480, 160, true, false}},
-      {"slot_frame", {116, 364, true, false}}, {"glyphs", {192, 24, true, false}},    {"gauge", {240, 20, true, false}},
-      {"label", {480, 160, true, false}},      {"wait_mark", {192, 24, true, false}}, {"noise", {800, 600, true, true}},
-      {"streak", {404, 6, true, false}},       {"particle", {32, 32, true, false}},   {"mask", {800, 600, false, true}},
-      {"event", {800, 600, false, false}},     {"outline", {300, 550, true, false}},  {"station", {800, 600, false, false}},
+      {"sky", {800, 600, false, false}},      {"room", {800, 600, false, false}},    {"street", {800, 600, false, false}},
+      {"character", {300, 550, true, false}}, {"window", {760, 170, true, false}},    {"plate", {400, 60, true, false}},
+      {"buttons", {480, 160, true, false}},   {"slot_frame", {116, 364, true, false}}, {"glyphs", {192, 24, true, false}},
+      {"gauge", {240, 20, true, false}},      {"label", {480, 160, true, false}},     {"wait_mark", {192, 24, true, false}},
+      {"noise", {800, 600, true, true}},      {"streak", {404, 6, true, false}},       {"particle", {32, 32, true, false}},
+      {"mask", {800, 600, false, true}},      {"event", {800, 600, false, false}},
+      {"sea", {800, 600, false, false}},      {"library", {800, 600, false, false}}, {"station", {800, 600, false, false}},
+      {"outline", {300, 550, true, false}},
   };
   return kinds;
 }
