@@ -141,6 +141,10 @@ TEST_F(DemoOutput, PicturesHaveTheirSizesPlanesAndLooks) {
   auto faint = +[](const Pixel& p) { return p.a > 0 && p.a < 120; };
   auto dark = +[](const Pixel& p) { return p.r < 60 && p.g < 60 && p.b < 60; };
   auto bright = +[](const Pixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+  auto grey = +[](const Pixel& p) { return std::abs(p.r - p.b) < 30 && p.r > 60 && p.r < 200; };
+  auto sea = +[](const Pixel& p) { return p.b > p.r + 60 && p.g > p.r + 30; };
+  auto yellow = +[](const Pixel& p) { return p.r > 200 && p.g > 150 && p.b < 100; };
+  auto sand = +[](const Pixel& p) { return p.r > 200 && p.r > p.b + 40; };
   struct Case {
     const char* file;
     int width, height;
@@ -150,6 +154,14 @@ TEST_F(DemoOutput, PicturesHaveTheirSizesPlanesAndLooks) {
       {"obj\\bg_sky.bmp", 800, 600, false, {{400, 5, skyBlue, "sky at the top"}, {400, 595, grass, "hills at the bottom"}}},
       {"obj\\bg_room.bmp", 800, 600, false, {{100, 560, warm, "wooden floor"}, {440, 310, skyBlue, "sky in the window"}}},
       {"obj\\bg_street.bmp", 800, 600, false, {{700, 20, night, "night sky"}}},
+      {"obj\\bg_street_day.bmp", 800, 600, false, {{300, 20, skyBlue, "day sky"}, {400, 520, grey, "road"}}},
+      {"obj\\bg_street_rain.bmp", 800, 600, false, {{300, 20, skyBlue, "day sky"}}},
+      {"obj\\bg_street_dusk.bmp", 800, 600, false, {{700, 150, warm, "evening glow"}, {400, 560, warm, "the evening road"}}},
+      {"obj\\bg_sea.bmp", 800, 600, false, {{400, 20, skyBlue, "sky"}, {60, 330, sea, "sea"}, {400, 560, sand, "beach"}}},
+      {"obj\\bg_library.bmp", 800, 600, false, {{370, 200, skyBlue, "window"}, {60, 48, warm, "bookcase"}}},
+      {"obj\\bg_room_night.bmp", 800, 600, false, {{520, 250, night, "night in the window"}, {100, 560, warm, "wooden floor"}}},
+      {"obj\\bg_sky_night.bmp", 800, 600, false, {{400, 5, night, "night sky"}, {560, 120, bright, "the one star"}}},
+      {"obj\\bg_station.bmp", 800, 600, false, {{700, 20, skyBlue, "sky"}, {332, 590, yellow, "the platform's edge line"}}},
       {"obj\\ch_a_000.bmp", 300, 550, true, {{2, 2, transparent, "corner"}, {150, 128, opaque, "face"}, {150, 450, opaque, "body"}}},
       {"obj\\ch_b_001.bmp", 300, 550, true, {{297, 300, transparent, "beside the body"}, {150, 300, opaque, "body"}}},
       {"obj\\small\\obj\\bg_sky.bmp", 100, 75, false, {{50, 1, skyBlue, "sky at the top"}}},
@@ -163,9 +175,11 @@ TEST_F(DemoOutput, PicturesHaveTheirSizesPlanesAndLooks) {
       {"sys\\noise2_small.bmp", 800, 600, true, {{10, 10, faint, "grain"}, {500, 300, faint, "grain"}}},
       {"sys\\rain.bmp", 404, 6, true, {{396, 3, visible, "streak head"}, {3, 3, clear, "streak tail"}}},
       {"sys\\star.bmp", 32, 32, true, {{16, 16, opaque, "centre"}, {0, 0, transparent, "corner"}}},
-      {"parts\\0_000_000.bmp", 32, 32, true, {{16, 16, opaque, "petal"}}},
-      {"parts\\0_000_001.bmp", 32, 32, true, {{0, 0, transparent, "corner"}}},
-      {"parts\\0_000_002.bmp", 32, 32, true, {{16, 16, opaque, "leaf"}}},
+      // The parts are a few pixels: the engine enlarges them up to 20 times.
+      {"parts\\0_000_000.bmp", 5, 5, true, {{2, 2, solid, "petal"}, {0, 0, clear, "corner"}}},
+      {"parts\\0_000_001.bmp", 4, 4, true, {{0, 0, clear, "corner"}}},
+      {"parts\\0_000_002.bmp", 4, 4, true, {{1, 2, visible, "leaf"}, {0, 0, clear, "corner"}}},
+      {"obj\\ev_petal.bmp", 32, 32, true, {{16, 16, opaque, "petal"}}},
       {"parts\\000_000_040.bmp", 32, 32, true, {{16, 16, opaque, "sparkle"}}},
       {"parts\\000_000_041.bmp", 24, 24, true, {}},
       {"parts\\000_000_042.bmp", 16, 16, true, {}},

@@ -1,12 +1,14 @@
 // The story's weather and light effects as the scripts ask for them: the sea
 // scene's parts, the shower's rain (falling over the whole scene), the sparkles after the rain (a slow
-// stream across the sky) and the festival's fireworks (bursts from one point
-// in the sky), each taken once its line is typed out.
+// stream across the sky), the aura of the promise (flames and a pulsing
+// outline) and the festival's fireworks (bursts from one point in the sky),
+// each taken once its line is typed out.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "adv/message_text.h"
+#include "ending_play.h"
 #include "story_play.h"
 
 namespace {
@@ -53,6 +55,7 @@ CHILD_ROLE(effects) {
         {"effect_sea", "sc1_000_001a.txt", "「海なんて"},
         {"effect_rain", "sc1_000_004.txt", "急に空が"},
         {"effect_sparkles", "sc1_000_006.txt", "雨がやむと"},
+        {"effect_aura", "sc1_000_009.txt", "「忘れないよ"},
         {"effect_fireworks", "sc1_000_012.txt", "「花火"},
     };
     if (!StartNewGame(p)) return p.Report("no story");
@@ -89,9 +92,10 @@ TEST(Effects, TheStorysEffectsShowAsTheirScenesAsk) {
   for (const std::string& line : run.lines) journal += line + "\n";
   SCOPED_TRACE(journal);
   EXPECT_EQ(run.status, 0);
-  // The rain, the sparkles and the fireworks move over a good part of the
-  // picture; the sea's parts are taken for a developer to look at.
-  for (const char* name : {"effect_sea", "effect_rain", "effect_sparkles", "effect_fireworks"}) {
+  // The sea's parts, the rain, the sparkles and the fireworks move over a
+  // good part of the picture; the aura's flames and outline flicker beside
+  // the character.
+  for (const char* name : {"effect_sea", "effect_rain", "effect_sparkles", "effect_aura", "effect_fireworks"}) {
     EXPECT_TRUE(run.Has(std::string(name) + " found")) << name;
     Frame f = ReadFrame(folder.Dir() / "frames" / (std::string(name) + ".png"));
     EXPECT_TRUE(IsShowing(f)) << name;
@@ -99,11 +103,27 @@ TEST(Effects, TheStorysEffectsShowAsTheirScenesAsk) {
   const struct {
     const char* name;
     int moving;
-  } motions[] = {{"effect_rain", 1000}, {"effect_sparkles", 3000}, {"effect_fireworks", 3000}};
+  } motions[] = {{"effect_sea", 1000},
+                 {"effect_rain", 1000},
+                 {"effect_sparkles", 3000},
+                 {"effect_aura", 100},
+                 {"effect_fireworks", 3000}};
   for (const auto& m : motions) {
     const std::string moving = run.Value(std::string(m.name) + " moving");
     EXPECT_GT(moving.empty() ? -1 : std::stoi(moving), m.moving) << m.name;
   }
+  // The sea scene shows the sea picture above the message window, with its
+  // parts drifting over a few percent of it: parts enlarged into blurred
+  // blobs cover half of it, a field too sparse to see none. (Where the parts
+  // are differs from run to run on a loaded machine, their generator seeded
+  // from the clock as the scene builds them: the frame is measured, not
+  // stored.)
+  const Frame sea = ReadFrame(folder.Dir() / "frames" / "effect_sea.png");
+  const Frame seaPicture = ReadBmp(GeneratedPicture("obj/bg_sea.bmp"));
+  ASSERT_FALSE(seaPicture.px.empty());
+  const double seaShown = MatchShare(sea, seaPicture, 0, 0, 0, 0, 760, 390);
+  EXPECT_GT(seaShown, 0.85) << "the sea is hidden";
+  EXPECT_LT(seaShown, 0.99) << "no parts over the sea";
 }
 
 }  // namespace

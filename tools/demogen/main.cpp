@@ -15,14 +15,22 @@
 //     sys\noise2_small.bmp +alp               800 x 600 film-grain overlay (8-bit grey)
 //     sys\rain.bmp +alp                       rain streak
 //     sys\star.bmp +alp                       star particle
-//     parts\0_000_000..002.bmp +alp           parts-emitter pictures (petal, dot, leaf)
+//     parts\0_000_000..002.bmp +alp           parts-emitter pictures (petal, dot, leaf; a few pixels,
+//                                             as the emitter enlarges them up to 20 times)
 //     parts\000_000_040..042.bmp +alp         title sparkle particles
 //     bgm\bgm_001.ogg, se\se_128.ogg          the configuration's music and effect samples
 //   Named by the demo's scripts and layout files:
-//     obj\bg_sky.bmp, obj\bg_room.bmp, obj\bg_street.bmp   800 x 600 backgrounds
+//     obj\bg_sky.bmp, obj\bg_room.bmp, obj\bg_street.bmp   800 x 600 backgrounds; their variants
+//     obj\bg_street_day.bmp, _rain, _dusk, obj\bg_room_night.bmp, obj\bg_sky_night.bmp,
+//     and obj\bg_sea.bmp, obj\bg_library.bmp, obj\bg_station.bmp, obj\bg_station_dusk.bmp
 //     obj\ch_a_000..002.bmp +alp, obj\ch_b_000..002.bmp +alp
 //                                             300 x 550 standing pictures (normal, smile, surprised)
 //     obj\ev_000.bmp, obj\ev_001.bmp        800 x 600 event pictures (both characters, day and night)
+//     obj\ev_petal.bmp +alp                   the 32 x 32 petal the event pictures scatter
+//     obj\ch_a_001_ol.bmp +alp, obj\ch_a_001.txt
+//                                             the outline glow and the flame strips ("#aura_pos": a
+//                                             first line, the tag, then the strips) of the aura
+//                                             the story shows around ch_a_001
 //     obj\small\obj\<the above>               save-thumbnail versions (1/8 size)
 //     sys\cg_000.bmp, sys\cg_001.bmp, sys\cg_bg_sky.bmp, sys\cg_bg_room.bmp, sys\cg_bg_street.bmp
 //                                             160 x 120 gallery thumbnails; sys\cg_locked.bmp +alp the locked one
@@ -50,6 +58,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -197,6 +206,21 @@ int main(int argc, char** argv) {
       Pcm pcm;
       ok = SynthesiseSound(r, &pcm, &error) &&
            WriteSound(pcm, target.string(), float(r.Number("quality", 0.1)), Serial(r.path), &error);
+    } else if (r.kind == "text") {
+      // "lines = a | b | c": a text file of those lines (CR LF ends each).
+      std::string out, lines = r.Text("lines");
+      for (size_t p = 0; p <= lines.size();) {
+        size_t q = lines.find('|', p);
+        if (q == std::string::npos) q = lines.size();
+        std::string line = lines.substr(p, q - p);
+        line.erase(0, line.find_first_not_of(' '));
+        line.erase(line.find_last_not_of(' ') + 1);
+        out += line + "\r\n";
+        p = q + 1;
+      }
+      std::ofstream file(target, std::ios::binary | std::ios::trunc);
+      file << out;
+      ok = bool(file);
     } else if (IsMovieKind(r.kind)) {
       ok = WriteDemoMovie(r, text, target.string(), &error);
     } else {

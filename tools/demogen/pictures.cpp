@@ -90,14 +90,56 @@ void Glow(Canvas& c, float cx, float cy, float r, Rgba colour, float strength) {
     }
 }
 
+// A four-pointed star of `size` pixels with a glow, as seen on a night sky.
+void Star(Canvas& c, float cx, float cy, float size, Rgba colour) {
+  Glow(c, cx, cy, size * 5, colour, 0.45f);
+  for (const float a : {0.0f, kPi / 2})
+    c.Fill(Segment(cx - size * std::cos(a), cy - size * std::sin(a), cx + size * std::cos(a), cy + size * std::sin(a), 0.7f),
+           colour, 1.2f, cx - size - 2, cy - size - 2, cx + size + 2, cy + size + 2);
+  c.Fill(Circle(cx, cy, size * 0.25f), colour, 1.2f, cx - size, cy - size, cx + size, cy + size);
+}
+
+// "wash = #rrggbbaa": a colour laid over the whole picture (dusk, night).
+void Wash(const Recipe& r, Canvas& c) {
+  if (r.Text("wash").empty()) return;
+  const Rgba wash = Col(r, "wash", "#00000000");
+  for (int y = 0; y < c.Height(); ++y)
+    for (int x = 0; x < c.Width(); ++x) c.Blend(x, y, wash, 1.0f);
+}
+
+// Shelves of books filling the box, `rows` rows, spines of random widths.
+void Bookcase(Canvas& c, Random& rnd, float x0, float y0, float x1, float y1, int rows, Rgba wood) {
+  c.Fill(RoundRect(x0, y0, x1, y1, 4), wood, 1.5f, x0 - 10, y0 - 10, x1 + 10, y1 + 10);
+  c.Fill(RoundRect(x0 - 6, y0 - 12, x1 + 6, y0 + 4, 3), Lighter(wood, 0.1f), 1.5f, x0 - 16, y0 - 20, x1 + 16, y0 + 10);
+  const float pitch = (y1 - y0 - 12) / float(rows);
+  const char* const spines[] = {"#3f6fa8", "#b8483f", "#4f8a52", "#7a5a9e", "#c28a3a", "#2f4f6f"};
+  for (int shelf = 0; shelf < rows; ++shelf) {
+    const float top = y0 + 10 + float(shelf) * pitch, bottom = top + pitch - 8;
+    c.Fill(RoundRect(x0 + 10, top, x1 - 10, bottom, 2), Darker(wood, 0.5f), 1, x0, top - 5, x1, bottom + 5);
+    float x = x0 + 14;
+    while (true) {
+      const float w = rnd.Range(8, 18), h = rnd.Range(0.65f, 0.95f) * (bottom - top);
+      if (x + w > x1 - 14) break;
+      const Rgba book = Mix(ParseColour(spines[rnd.Next() % 6]), ParseColour("#e8d6a8"), rnd.Range(0, 0.35f));
+      c.Fill(RoundRect(x, bottom - h, x + w, bottom, 1.5f), book, 1, x - 2, bottom - h - 2, x + w + 2, bottom + 2);
+      c.Fill(RoundRect(x + 2, bottom - h + 6, x + w - 2, bottom - h + 9, 1), Lighter(book, 0.5f), 1, x, bottom - h, x + w,
+             bottom);
+      c.Fill(RoundRect(x + 2, bottom - 12, x + w - 2, bottom - 9, 1), Lighter(book, 0.4f), 1, x, bottom - 14, x + w, bottom);
+      x += w + rnd.Range(0.5f, 2.5f);
+    }
+  }
+}
+
 // --- backgrounds ------------------------------------------------------------
 
 void PaintSky(const Recipe& r, Canvas& c) {
   Random rnd(uint64_t(r.Number("seed", 1)));
   GradientBackground(c, Stops(r, "sky", "#3d7fd9 #8fc3f0 #e6f4ff"));
-  Glow(c, float(r.Number("sun_x", 620)), float(r.Number("sun_y", 110)), 260, Col(r, "sun", "#fff6d8"), 0.8f);
-  c.Fill(Circle(float(r.Number("sun_x", 620)), float(r.Number("sun_y", 110)), 34), Col(r, "sun", "#fff6d8"), 6, 500, 0,
-         760, 260);
+  if (r.Text("sun") != "none") {
+    Glow(c, float(r.Number("sun_x", 620)), float(r.Number("sun_y", 110)), 260, Col(r, "sun", "#fff6d8"), 0.8f);
+    c.Fill(Circle(float(r.Number("sun_x", 620)), float(r.Number("sun_y", 110)), 34), Col(r, "sun", "#fff6d8"), 6, 500, 0, 760,
+           260);
+  }
   const int clouds = int(r.Number("clouds", 8));
   for (int i = 0; i < clouds; ++i) {
     const float cx = rnd.Range(-40, 840), cy = rnd.Range(60, 330);
@@ -105,6 +147,9 @@ void PaintSky(const Recipe& r, Canvas& c) {
   }
   Hills(c, rnd, 470, 90, Col(r, "far_hill", "#7fa6c9"), Col(r, "far_hill2", "#9dbcd6"));
   Hills(c, rnd, 540, 80, Col(r, "hill", "#5d9b5a"), Col(r, "hill2", "#3f7a45"));
+  const std::vector<std::string> star = r.Fields("star");  // x y: one bright star
+  if (star.size() == 2) Star(c, float(std::atof(star[0].c_str())), float(std::atof(star[1].c_str())), 9, {1, 0.98f, 0.88f, 1});
+  Wash(r, c);
 }
 
 void PaintRoom(const Recipe& r, Canvas& c) {
@@ -127,8 +172,16 @@ void PaintRoom(const Recipe& r, Canvas& c) {
          wx1 + 20, wy1 + 20);
   c.Fill(RoundRect(wx0, wy0, wx1, wy1, 2), VerticalGradient(Col(r, "sky_top", "#6aa8e8"), Col(r, "sky_bottom", "#d8ecff"), wy0, wy1),
          1, wx0, wy0, wx1, wy1);
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < int(r.Number("window_clouds", 3)); ++i)
     Cloud(c, rnd, wx0 + 60 + 90 * float(i), wy0 + 60 + 40 * float(i % 2), 26, {1, 1, 1, 1}, {0.85f, 0.9f, 0.97f, 1});
+  if (const int stars = int(r.Number("window_stars", 0)); stars > 0) {
+    Random sky(uint64_t(r.Number("seed", 2)) + 100);
+    for (int i = 0; i < stars; ++i) {
+      const float x = sky.Range(wx0 + 4, wx1 - 4), y = sky.Range(wy0 + 4, wy1 - 4);
+      c.Fill(Circle(x, y, sky.Range(0.6f, 1.3f)), {1, 1, 0.95f, 1}, 1, x - 3, y - 3, x + 3, y + 3, sky.Range(0.4f, 1.0f));
+    }
+    c.Fill(Circle(wx1 - 70, wy0 + 60, 22), ParseColour("#fff4cf"), 2, wx1 - 100, wy0 + 30, wx1 - 40, wy0 + 90);
+  }
   c.Fill(RoundRect(wx0, (wy0 + wy1) / 2 - 5, wx1, (wy0 + wy1) / 2 + 5, 2), Col(r, "frame", "#fbf7f0"), 1, wx0, wy0, wx1, wy1);
   c.Fill(RoundRect((wx0 + wx1) / 2 - 5, wy0, (wx0 + wx1) / 2 + 5, wy1, 2), Col(r, "frame", "#fbf7f0"), 1, wx0, wy0, wx1, wy1);
   // Curtains.
@@ -141,7 +194,8 @@ void PaintRoom(const Recipe& r, Canvas& c) {
   }
   c.Fill(RoundRect(wx0 - 90, wy0 - 40, wx1 + 90, wy0 - 30, 4), Darker(curtain, 0.6f), 1, wx0 - 100, wy0 - 50, wx1 + 100, wy0 - 20);
   // Sunlight on the floor.
-  c.Fill(Polygon({wx0 - 40, 440, wx1 - 40, 440, wx1 + 120, 600, wx0 + 20, 600}), {1, 0.97f, 0.85f, 1}, 30, 300, 430, 900, 600, 0.25f);
+  c.Fill(Polygon({wx0 - 40, 440, wx1 - 40, 440, wx1 + 120, 600, wx0 + 20, 600}), {1, 0.97f, 0.85f, 1}, 30, 300, 430, 900, 600,
+         float(r.Number("sunlight", 0.25)));
   // Bookshelf on the left.
   const Rgba wood = Col(r, "wood", "#7a4f31");
   c.Fill(RoundRect(40, 140, 250, 430, 4), wood, 1.5f, 30, 130, 260, 440);
@@ -174,20 +228,42 @@ void PaintRoom(const Recipe& r, Canvas& c) {
       const float d = std::hypot((float(x) - 400) / 520, (float(y) - 300) / 420);
       if (d > 0.7f) c.Blend(x, y, {0.2f, 0.12f, 0.08f, 1}, std::min(0.35f, (d - 0.7f) * 0.8f));
     }
+  // At night: the room darkened, the desk lamp's light over it.
+  Wash(r, c);
+  if (const float light = float(r.Number("lamp_light", 0)); light > 0) {
+    Glow(c, 330, 330, 260, {1, 0.88f, 0.6f, 1}, light);
+    c.Fill(Polygon({310, 300, 350, 300, 362, 330, 298, 330}), Lighter(Col(r, "lamp", "#f4d36b"), 0.4f), 1.5f, 290, 290, 370, 340);
+  }
 }
 
 void PaintStreet(const Recipe& r, Canvas& c) {
   Random rnd(uint64_t(r.Number("seed", 3)));
   GradientBackground(c, Stops(r, "sky", "#070b24 #1b2452 #4a3a6e"));
-  for (int i = 0; i < 160; ++i) {
+  for (int i = 0; i < int(r.Number("stars", 160)); ++i) {
     const float x = rnd.Range(0, 800), y = rnd.Range(0, 330), b = rnd.Range(0.3f, 1.0f);
     c.Fill(Circle(x, y, rnd.Range(0.5f, 1.4f)), {1, 1, 0.95f, 1}, 1, x - 3, y - 3, x + 3, y + 3, b);
   }
   const float mx = float(r.Number("moon_x", 150)), my = float(r.Number("moon_y", 100));
-  Glow(c, mx, my, 170, Col(r, "moon", "#fff4cf"), 0.35f);
-  c.Fill(Circle(mx, my, 38), Col(r, "moon", "#fff4cf"), 2, mx - 45, my - 45, mx + 45, my + 45);
-  c.Fill(Circle(mx - 12, my + 8, 7), Darker(Col(r, "moon", "#fff4cf"), 0.9f), 3, mx - 25, my - 5, mx, my + 20);
-  c.Fill(Circle(mx + 10, my - 12, 5), Darker(Col(r, "moon", "#fff4cf"), 0.92f), 3, mx, my - 22, mx + 20, my);
+  if (r.Text("moon") != "none") {
+    Glow(c, mx, my, 170, Col(r, "moon", "#fff4cf"), 0.35f);
+    c.Fill(Circle(mx, my, 38), Col(r, "moon", "#fff4cf"), 2, mx - 45, my - 45, mx + 45, my + 45);
+    c.Fill(Circle(mx - 12, my + 8, 7), Darker(Col(r, "moon", "#fff4cf"), 0.9f), 3, mx - 25, my - 5, mx, my + 20);
+    c.Fill(Circle(mx + 10, my - 12, 5), Darker(Col(r, "moon", "#fff4cf"), 0.92f), 3, mx, my - 22, mx + 20, my);
+  }
+  // By day or at dusk: the sun (behind the buildings when low) and clouds.
+  if (!r.Text("sun").empty()) {
+    const float sx = float(r.Number("sun_x", 620)), sy = float(r.Number("sun_y", 100));
+    Glow(c, sx, sy, 280, Col(r, "sun", "#fff6d8"), 0.8f);
+    c.Fill(Circle(sx, sy, 36), Col(r, "sun", "#fff6d8"), 5, sx - 45, sy - 45, sx + 45, sy + 45);
+  }
+  if (const int clouds = int(r.Number("clouds", 0)); clouds > 0) {
+    Random sky(uint64_t(r.Number("seed", 3)) + 100);
+    for (int i = 0; i < clouds; ++i)
+      Cloud(c, sky, sky.Range(-40, 840), sky.Range(40, 200), sky.Range(30, 60), Col(r, "cloud", "#ffffff"),
+            Col(r, "cloud_shade", "#c9d9ee"));
+  }
+  const std::vector<Rgba> window = Stops(r, "window", "#ffd98a #fff3c4");
+  const float lit = float(r.Number("lit", 1));
   // Buildings, far row then near row, with lit windows.
   for (int row = 0; row < 2; ++row) {
     float x = -20;
@@ -198,17 +274,18 @@ void PaintStreet(const Recipe& r, Canvas& c) {
       c.Fill(RoundRect(x, top, x + w, 470, 2), body, 1, x - 2, top - 2, x + w + 2, 472);
       for (float wy = top + 14; wy < 440; wy += 26)
         for (float wx = x + 10; wx + 12 < x + w - 6; wx += 22) {
-          if (rnd.Unit() < (row ? 0.45f : 0.3f)) {
-            const Rgba lit = Mix(ParseColour("#ffd98a"), ParseColour("#fff3c4"), rnd.Unit());
-            c.Fill(RoundRect(wx, wy, wx + 12, wy + 14, 1), lit, 1, wx - 1, wy - 1, wx + 13, wy + 15, row ? 0.95f : 0.6f);
+          if (rnd.Unit() < (row ? 0.45f : 0.3f) * lit) {
+            const Rgba pane = Mix(window[0], window[1], rnd.Unit());
+            c.Fill(RoundRect(wx, wy, wx + 12, wy + 14, 1), pane, 1, wx - 1, wy - 1, wx + 13, wy + 15, row ? 0.95f : 0.6f);
           }
         }
       x += w + rnd.Range(-10, 8);
     }
   }
   // Road and pavement.
-  c.Fill(RoundRect(-10, 468, 810, 610, 0), VerticalGradient(ParseColour("#2a2838"), ParseColour("#15141f"), 468, 600), 1, 0, 460, 800, 600);
-  c.Fill(RoundRect(-10, 462, 810, 480, 0), ParseColour("#3b3950"), 1, 0, 455, 800, 485);
+  const std::vector<Rgba> road = Stops(r, "road", "#2a2838 #15141f");
+  c.Fill(RoundRect(-10, 468, 810, 610, 0), VerticalGradient(road[0], road[1], 468, 600), 1, 0, 460, 800, 600);
+  c.Fill(RoundRect(-10, 462, 810, 480, 0), Col(r, "pavement", "#3b3950"), 1, 0, 455, 800, 485);
   for (int i = 0; i < 6; ++i) {
     const float x = 40 + float(i) * 150;
     c.Fill(Polygon({x, 548, x + 70, 548, x + 78, 556, x + 8, 556}), ParseColour("#d8d6c0"), 1, x - 5, 540, x + 85, 562, 0.7f);
@@ -219,9 +296,226 @@ void PaintStreet(const Recipe& r, Canvas& c) {
     c.Fill(Segment(lx, 470, lx, 300, 3.5f), ParseColour("#0d0c16"), 1, lx - 8, 295, lx + 8, 475);
     c.Fill(Segment(lx, 300, lx + 26, 292, 3), ParseColour("#0d0c16"), 1, lx - 5, 285, lx + 32, 305);
     c.Fill(Ellipse(lx + 30, 298, 10, 6), Col(r, "lamp", "#ffe3a0"), 1.5f, lx + 15, 288, lx + 45, 308);
-    Glow(c, lx + 30, 300, 110, Col(r, "lamp", "#ffe3a0"), 0.5f);
-    Glow(c, lx + 30, 540, 80, Col(r, "lamp", "#ffe3a0"), 0.18f);
+    const float glow = float(r.Number("lamp_glow", 1));
+    if (glow > 0) {
+      Glow(c, lx + 30, 300, 110, Col(r, "lamp", "#ffe3a0"), 0.5f * glow);
+      Glow(c, lx + 30, 540, 80, Col(r, "lamp", "#ffe3a0"), 0.18f * glow);
+    }
   }
+  // Puddles on the road after rain, mirroring the sky (its stops upside down).
+  if (const int puddles = int(r.Number("puddles", 0)); puddles > 0) {
+    Random wet(uint64_t(r.Number("seed", 3)) + 200);
+    const std::vector<Rgba> sky = Stops(r, "sky", "#070b24 #1b2452 #4a3a6e");
+    for (int i = 0; i < puddles; ++i) {
+      const float px = wet.Range(60, 740), py = wet.Range(500, 585), rx = wet.Range(50, 110), ry = rx * wet.Range(0.14f, 0.2f);
+      c.Fill(Ellipse(px, py, rx, ry), VerticalGradient(sky.back(), sky.front(), py - ry, py + ry), 2.5f, px - rx, py - ry,
+             px + rx, py + ry, 0.85f);
+      c.Fill(Ellipse(px - rx * 0.3f, py - ry * 0.2f, rx * 0.35f, ry * 0.25f), {1, 1, 1, 1}, 2, px - rx, py - ry, px + rx, py + ry,
+             0.35f);
+    }
+  }
+  Wash(r, c);
+}
+
+// The seaside: sky and sun above the horizon, an island on it, the sea with
+// wave crests that grow toward the viewer and the sun's glitter, then a beach
+// with foam along its wet edge.
+void PaintSea(const Recipe& r, Canvas& c) {
+  Random rnd(uint64_t(r.Number("seed", 6)));
+  const float horizon = float(r.Number("horizon", 290)), shore = float(r.Number("shore", 470));
+  const std::vector<Rgba> sky = Stops(r, "sky", "#3d7fd9 #8fc3f0 #e6f4ff");
+  const std::vector<Rgba> sea = Stops(r, "sea", "#8cc4e6 #3a8fc8 #2a9ab8");
+  for (int y = 0; y < c.Height(); ++y) {
+    const bool above = float(y) < horizon;
+    const std::vector<Rgba>& stops = above ? sky : sea;
+    const float t = above ? float(y) / horizon : std::min(1.0f, (float(y) - horizon) / (shore - horizon));
+    const float f = t * float(stops.size() - 1);
+    const size_t i = std::min(size_t(f), stops.size() - 2);
+    const Rgba row = Mix(stops[i], stops[i + 1], f - float(i));
+    for (int x = 0; x < c.Width(); ++x) c.At(x, y) = WithAlpha(row, 1);
+  }
+  const float sx = float(r.Number("sun_x", 600)), sy = float(r.Number("sun_y", 100));
+  const Rgba sun = Col(r, "sun", "#fff6d8");
+  Glow(c, sx, sy, 260, sun, 0.8f);
+  c.Fill(Circle(sx, sy, 32), sun, 5, sx - 40, sy - 40, sx + 40, sy + 40);
+  for (int i = 0; i < int(r.Number("clouds", 5)); ++i) {
+    const float cx = rnd.Range(-40, 840), cy = rnd.Range(50, horizon - 90);
+    Cloud(c, rnd, cx, cy, rnd.Range(30, 60), Col(r, "cloud", "#ffffff"), Col(r, "cloud_shade", "#c9d9ee"));
+  }
+  // A far island: a low mound cut off by the horizon.
+  const Rgba island = Col(r, "island", "#6f97b5");
+  c.Fill(Ellipse(150, horizon + 4, 140, 26), island, 1.5f, 0, horizon - 40, 320, horizon);
+  c.Fill(Ellipse(250, horizon + 2, 60, 14), Lighter(island, 0.15f), 1.5f, 180, horizon - 20, 320, horizon);
+  Glow(c, 400, horizon, 420, {1, 1, 1, 1}, 0.25f);  // haze on the horizon
+  // Wave crests: short pale strokes, longer and thicker nearer the shore.
+  for (int i = 0; i < 300; ++i) {
+    const float t = rnd.Unit(), y = horizon + 3 + (shore - horizon - 6) * t * t;
+    const float x = rnd.Range(-20, 820), len = 4 + 40 * t * t, thick = 0.4f + 1.3f * t;
+    c.Fill(Segment(x - len, y, x + len, y - 0.5f, thick), {1, 1, 1, 1}, 1.2f, x - len - 3, y - 4, x + len + 3, y + 4,
+           0.2f + 0.3f * t);
+  }
+  // The sun's glitter, a band of bright flecks under it.
+  for (int i = 0; i < 160; ++i) {
+    const float t = rnd.Unit(), y = horizon + 2 + (shore - horizon) * 0.8f * t;
+    const float x = sx + rnd.Range(-1, 1) * (12 + 110 * t), len = 2 + 10 * t;
+    c.Fill(Segment(x - len, y, x + len, y, 0.6f + 0.8f * t), Lighter(sun, 0.5f), 1, x - len - 2, y - 3, x + len + 2, y + 3,
+           0.5f + 0.4f * rnd.Unit());
+  }
+  // The beach: a wavy edge, dark wet sand, foam, then dry sand.
+  const Rgba sand = Col(r, "sand", "#f2dfb0"), wet = Col(r, "wet_sand", "#c9ae7e");
+  const float p1 = rnd.Range(0, 6.28f), p2 = rnd.Range(0, 6.28f);
+  for (int x = 0; x < c.Width(); ++x) {
+    const float fx = float(x);
+    const float edge = shore + 10 * std::sin(fx / 90 + p1) + 5 * std::sin(fx / 37 + p2);
+    for (int y = std::max(0, int(edge) - 1); y < c.Height(); ++y) {
+      const float d = float(y) + 0.5f - edge;  // depth below the edge
+      const float cover = std::clamp(d, 0.0f, 1.0f);
+      const Rgba ground =
+          Mix(wet, Darker(sand, 0.96f + 0.04f * float(y - int(edge)) / 130), std::clamp((d - 8) / 22, 0.0f, 1.0f));
+      c.Blend(x, y, ground, cover);
+      if (d < 9) c.Blend(x, y, {1, 1, 1, 1}, 0.85f * (1 - std::fabs(d - 3) / 6) * (d > -3 ? 1.0f : 0.0f));
+    }
+  }
+  // Pebbles and shells on the dry sand.
+  for (int i = 0; i < 40; ++i) {
+    const float x = rnd.Range(0, 800), y = rnd.Range(shore + 40, 595), rx = rnd.Range(1.5f, 4);
+    c.Fill(Ellipse(x, y, rx, rx * 0.6f), Darker(sand, rnd.Range(0.6f, 0.85f)), 1, x - 5, y - 4, x + 5, y + 4, 0.8f);
+  }
+}
+
+// A reading room: bookcases along the wall, a tall window between them, a
+// long table with reading lamps, and a carpet.
+void PaintLibrary(const Recipe& r, Canvas& c) {
+  Random rnd(uint64_t(r.Number("seed", 7)));
+  const Rgba wall = Col(r, "wall", "#d8c3a0"), wood = Col(r, "wood", "#6a4228"), carpet = Col(r, "carpet", "#7a3038");
+  GradientBackground(c, {Lighter(wall, 0.15f), wall, Darker(wall, 0.85f)});
+  // Wall panelling below the shelves' tops.
+  for (int i = 0; i < 9; ++i)
+    c.Fill(Segment(float(i) * 100, 40, float(i) * 100, 440, 1), Darker(wall, 0.85f), 1, float(i) * 100 - 3, 30,
+           float(i) * 100 + 3, 450, 0.5f);
+  // The tall window in the middle, its sky and light.
+  const float wx0 = 330, wy0 = 60, wx1 = 470, wy1 = 330;
+  c.Fill(RoundRect(wx0 - 12, wy0 - 12, wx1 + 12, wy1 + 12, 60), Darker(wood, 1.2f), 1.5f, wx0 - 20, wy0 - 20, wx1 + 20, wy1 + 20);
+  c.Fill(RoundRect(wx0, wy0, wx1, wy1, 52), VerticalGradient(ParseColour("#74aee8"), ParseColour("#dcefff"), wy0, wy1), 1, wx0,
+         wy0, wx1, wy1);
+  Cloud(c, rnd, wx0 + 60, wy0 + 120, 20, {1, 1, 1, 1}, {0.85f, 0.9f, 0.97f, 1});
+  c.Fill(RoundRect((wx0 + wx1) / 2 - 4, wy0, (wx0 + wx1) / 2 + 4, wy1, 2), Darker(wood, 1.2f), 1, wx0, wy0, wx1, wy1);
+  for (int i = 1; i < 4; ++i) {
+    const float y = wy0 + 40 + float(i) * 60;
+    c.Fill(RoundRect(wx0, y - 3, wx1, y + 3, 1), Darker(wood, 1.2f), 1, wx0, y - 5, wx1, y + 5);
+  }
+  // Bookcases, floor to near the ceiling, on both sides of the window.
+  Bookcase(c, rnd, 20, 50, 300, 440, 5, wood);
+  Bookcase(c, rnd, 500, 50, 780, 440, 5, wood);
+  // Floor and carpet.
+  for (int y = 440; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const float grain = 0.92f + 0.08f * std::sin(float(x) * 0.04f + float((y - 440) / 24) * 1.7f);
+      c.At(x, y) = WithAlpha(Darker(Lighter(wood, 0.25f), grain * (0.8f + 0.2f * float(y - 440) / 160)), 1);
+    }
+  c.Fill(Polygon({120, 470, 680, 470, 760, 600, 40, 600}), VerticalGradient(carpet, Darker(carpet, 0.8f), 470, 600), 1.5f, 30,
+         460, 770, 600);
+  const Distance trim = Polygon({136, 478, 664, 478, 736, 594, 64, 594});
+  c.Fill([&](float x, float y) { return std::fabs(trim(x, y)) - 1.5f; }, ParseColour("#d8b060"), 1, 50, 470, 750, 600, 0.8f);
+  // The sunlight from the window across the floor.
+  c.Fill(Polygon({wx0 + 10, 440, wx1 - 10, 440, wx1 + 80, 600, wx0 - 80, 600}), {1, 0.97f, 0.85f, 1}, 30, 200, 430, 600, 600,
+         0.2f);
+  // The long reading table, chairs' backs in front of it, two green lamps.
+  c.Fill(RoundRect(150, 400, 650, 420, 3), Lighter(wood, 0.2f), 1.5f, 140, 390, 660, 430);
+  c.Fill(RoundRect(150, 420, 650, 428, 2), Darker(wood, 0.7f), 1, 140, 415, 660, 432);
+  for (const float lx : {170.0f, 630.0f})
+    c.Fill(RoundRect(lx - 8, 428, lx + 8, 520, 2), Darker(wood, 0.7f), 1, lx - 12, 420, lx + 12, 525);
+  for (const float lx : {260.0f, 540.0f}) {
+    c.Fill(Segment(lx, 400, lx, 370, 2.5f), ParseColour("#c8a04a"), 1, lx - 5, 365, lx + 5, 402);
+    c.Fill(Polygon({lx - 30, 372, lx + 30, 372, lx + 22, 352, lx - 22, 352}), ParseColour("#2f7a4a"), 1.5f, lx - 35, 345, lx + 35,
+           378);
+    Glow(c, lx, 385, 90, {1, 0.93f, 0.7f, 1}, 0.35f);
+  }
+  // A few books open on the table.
+  for (const float bx : {330.0f, 470.0f}) {
+    c.Fill(Polygon({bx - 34, 404, bx, 400, bx + 34, 404, bx + 30, 412, bx, 409, bx - 30, 412}), ParseColour("#f6f0e0"), 1,
+           bx - 40, 395, bx + 40, 415);
+  }
+  for (const float cx : {250.0f, 400.0f, 550.0f}) {
+    c.Fill(RoundRect(cx - 34, 440, cx + 34, 520, 10), Darker(wood, 0.85f), 1.5f, cx - 40, 432, cx + 40, 528);
+    c.Fill(RoundRect(cx - 26, 448, cx + 26, 500, 8), Mix(carpet, wood, 0.4f), 1, cx - 30, 440, cx + 30, 505);
+  }
+  // Soft vignette.
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const float d = std::hypot((float(x) - 400) / 520, (float(y) - 300) / 420);
+      if (d > 0.7f) c.Blend(x, y, {0.15f, 0.08f, 0.05f, 1}, std::min(0.4f, (d - 0.7f) * 0.9f));
+    }
+}
+
+// A station platform seen along the tracks: the sky and a low town on the
+// horizon, the platform on the left under its roof and pillars, the rails
+// running to the vanishing point, where a small train leaves.
+void PaintStation(const Recipe& r, Canvas& c) {
+  Random rnd(uint64_t(r.Number("seed", 8)));
+  GradientBackground(c, Stops(r, "sky", "#3d7fd9 #8fc3f0 #e6f4ff"));
+  const float vx = 660, vy = 300;  // the vanishing point
+  if (!r.Text("sun").empty()) {
+    const float sx = float(r.Number("sun_x", 680)), sy = float(r.Number("sun_y", 110));
+    Glow(c, sx, sy, 260, Col(r, "sun", "#fff6d8"), 0.8f);
+    c.Fill(Circle(sx, sy, 30), Col(r, "sun", "#fff6d8"), 5, sx - 40, sy - 40, sx + 40, sy + 40);
+  }
+  for (int i = 0; i < int(r.Number("clouds", 4)); ++i)
+    Cloud(c, rnd, rnd.Range(300, 840), rnd.Range(50, 200), rnd.Range(25, 50), Col(r, "cloud", "#ffffff"),
+          Col(r, "cloud_shade", "#c9d9ee"));
+  // The town on the horizon.
+  const Rgba town = Col(r, "town", "#8a9ab4");
+  for (float x = 300; x < 820;) {
+    const float w = rnd.Range(20, 50), h = rnd.Range(12, 45);
+    c.Fill(RoundRect(x, vy - h, x + w, vy + 2, 1), town, 1, x - 2, vy - h - 2, x + w + 2, vy + 4);
+    x += w + rnd.Range(-4, 6);
+  }
+  // Ground beside the tracks, then the ballast and the sleepers.
+  const Rgba ground = Col(r, "ground", "#7d8f5a"), ballast = Col(r, "ballast", "#8a8478");
+  c.Fill(Polygon({0, vy, 800, vy, 800, 600, 0, 600}), VerticalGradient(Lighter(ground, 0.2f), ground, vy, 600), 1, 0, vy, 800, 600);
+  c.Fill(Polygon({vx - 4, vy, vx + 4, vy, 920, 600, 380, 600}), VerticalGradient(Lighter(ballast, 0.2f), ballast, vy, 600), 1.5f,
+         370, vy, 800, 600);
+  const auto along = [&](float fromX, float t) { return Rgba{vx + (fromX - vx) * t, vy + (600 - vy) * t, 0, 0}; };
+  for (int i = 0; i < 40; ++i) {
+    const float t0 = std::pow(float(i) / 40, 2.0f), t1 = t0 + 0.006f + 0.02f * t0;
+    const Rgba a = along(450, t0), b = along(890, t0), cc = along(890, t1), d = along(450, t1);
+    c.Fill(Polygon({a.r, a.g, b.r, b.g, cc.r, cc.g, d.r, d.g}), Darker(ballast, 0.6f), 1, 370, vy, 800, 600);
+  }
+  for (const float railX : {520.0f, 820.0f}) {
+    const Rgba end = along(railX, 1);
+    c.Fill(Segment(vx, vy, end.r, end.g, 2.2f), ParseColour("#c9ccd2"), 1, 370, vy - 4, 800, 600);
+  }
+  // The train far off, leaving.
+  const Rgba train = Col(r, "train", "#e8ecf0");
+  c.Fill(RoundRect(vx - 7, vy - 12, vx + 7, vy + 1, 2), train, 1, vx - 10, vy - 15, vx + 10, vy + 3);
+  c.Fill(RoundRect(vx - 7, vy - 8, vx + 7, vy - 5, 0.5f), Col(r, "train_stripe", "#3f8f5f"), 0.8f, vx - 10, vy - 10, vx + 10, vy);
+  // The platform: its top, the yellow line along the edge, the edge's face.
+  const Rgba platform = Col(r, "platform", "#b8b4aa");
+  c.Fill(Polygon({0, 330, vx - 6, vy, 360, 600, 0, 600}), VerticalGradient(platform, Darker(platform, 0.9f), vy, 600), 1.5f, 0, vy,
+         vx, 600);
+  c.Fill(Polygon({vx - 6, vy, 360, 600, 388, 600, vx - 5, vy + 1}), Darker(platform, 0.55f), 1, 350, vy, vx, 600);
+  c.Fill(Polygon({vx - 8, vy, 310, 600, 332, 600, vx - 7, vy}), ParseColour("#e8c43a"), 1, 300, vy, vx, 600);
+  // The roof over the platform, held by pillars that shrink into the distance.
+  const Rgba roof = Col(r, "roof", "#4a5468");
+  for (int i = 0; i < 6; ++i) {
+    const float t = 1.0f - float(i) / 6.5f, x = vx - 6 - (vx - 6 - 100) * t, top = vy - 200 * t, bottom = vy + 230 * t;
+    c.Fill(Segment(x, top, x, bottom, std::max(1.0f, 7 * t)), Darker(roof, 0.8f), 1, x - 9, top - 2, x + 9, bottom + 2);
+  }
+  c.Fill(Polygon({0, 0, 330, 0, vx - 6, vy - 20, vx - 6, vy - 14, 0, 110}), VerticalGradient(roof, Darker(roof, 0.7f), 0, 110), 1.5f,
+         0, 0, vx, vy);
+  // A station sign under the roof.
+  c.Fill(RoundRect(150, 150, 290, 186, 3), ParseColour("#f6f6f2"), 1, 145, 145, 295, 190);
+  c.Fill(RoundRect(150, 174, 290, 180, 1), ParseColour("#3f8f5f"), 1, 145, 170, 295, 184);
+  c.Fill(RoundRect(190, 158, 250, 168, 2), ParseColour("#303440"), 1, 185, 154, 255, 172);
+  c.Fill(Segment(220, 110, 220, 150, 1.5f), Darker(roof, 0.6f), 1, 215, 105, 225, 152);
+  // Lamps under the roof, lit at dusk.
+  if (const float glow = float(r.Number("lamp_glow", 0)); glow > 0)
+    for (int i = 0; i < 3; ++i) {
+      const float t = 1.0f - float(i) / 4.0f, x = 60 + (vx - 60) * (1 - t), y = 130 - 110 * (1 - t) * 0.9f;
+      c.Fill(Ellipse(x, y, 10 * t, 4 * t), ParseColour("#fff0c0"), 1, x - 12, y - 6, x + 12, y + 6);
+      Glow(c, x, y + 20 * t, 120 * t, ParseColour("#ffe0a0"), 0.5f * glow);
+    }
+  Wash(r, c);
 }
 
 // --- characters ---------------------------------------------------------------
@@ -434,6 +728,47 @@ bool PaintEvent(const Recipe& r, Canvas& c, const PaintedPictures& earlier, std:
   return true;
 }
 
+// A glow around an earlier picture's silhouette (an aura's outline, drawn
+// additively over it): its alpha blurred `width` pixels wide, strongest just
+// outside the edge and faint inside it.
+bool PaintOutline(const Recipe& r, Canvas& c, const PaintedPictures& earlier, std::string* error) {
+  auto it = earlier.find(r.Text("base"));
+  if (it == earlier.end()) {
+    *error = r.source + ": " + r.Text("base") + " is not painted before this picture";
+    return false;
+  }
+  const Canvas base = it->second.Scaled(c.Width(), c.Height());
+  const int w = c.Width(), h = c.Height(), radius = std::max(1, int(r.Number("width", 8)));
+  std::vector<float> a(size_t(w) * size_t(h)), blur(a.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) a[size_t(y) * size_t(w) + size_t(x)] = base.At(x, y).a;
+  // Two passes of a box blur along each axis.
+  blur = a;
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<float> row(blur.size());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        float sum = 0;
+        for (int d = -radius; d <= radius; ++d) sum += blur[size_t(y) * size_t(w) + size_t(std::clamp(x + d, 0, w - 1))];
+        row[size_t(y) * size_t(w) + size_t(x)] = sum / float(2 * radius + 1);
+      }
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        float sum = 0;
+        for (int d = -radius; d <= radius; ++d) sum += row[size_t(std::clamp(y + d, 0, h - 1)) * size_t(w) + size_t(x)];
+        blur[size_t(y) * size_t(w) + size_t(x)] = sum / float(2 * radius + 1);
+      }
+  }
+  const Rgba colour = Col(r, "colour", "#ffe9a0");
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t i = size_t(y) * size_t(w) + size_t(x);
+      const float glow = std::clamp(blur[i] * 2.0f, 0.0f, 1.0f) * (1 - 0.85f * a[i]);
+      c.At(x, y) = WithAlpha(colour, glow);
+    }
+  return true;
+}
+
 // A sheet of buttons: one column per label, rows normal, over, held, disabled
 // (or the first `rows` of them); five rows are normal, over, held, held and
 // over (drawn as held), disabled.
@@ -631,6 +966,19 @@ void PaintStreak(const Recipe& r, Canvas& c) {
 }
 
 void PaintParticle(const Recipe& r, Canvas& c) {
+  // "paint_size = W H": drawn at that size, then box-filtered down to the
+  // picture's size (pictures of a few pixels that the engine enlarges).
+  const std::vector<std::string> paintSize = r.Fields("paint_size");
+  if (paintSize.size() == 2) {
+    const int pw = std::clamp(std::atoi(paintSize[0].c_str()), 1, 4096),
+              ph = std::clamp(std::atoi(paintSize[1].c_str()), 1, 4096);
+    Recipe big = r;
+    big.keys.erase("paint_size");
+    Canvas large(pw, ph);
+    PaintParticle(big, large);
+    c = large.Scaled(c.Width(), c.Height());
+    return;
+  }
   const float w = float(c.Width()), h = float(c.Height()), cx = w / 2, cy = h / 2;
   const Rgba colour = Col(r, "colour", "#ffffff");
   const std::string shape = r.Text("shape", "dot");
@@ -708,6 +1056,8 @@ const std::map<std::string, Kind>& Kinds() {
       {"noise", {800, 600, true, true}},      {"streak", {404, 6, true, false}},       {"particle", {32, 32, true, false}},
       {"mask", {800, 600, false, true}},      {"event", {800, 600, false, false}},
       {"arrows", {24, 80, true, false}},
+      {"sea", {800, 600, false, false}},      {"library", {800, 600, false, false}}, {"station", {800, 600, false, false}},
+      {"outline", {300, 550, true, false}},
   };
   return kinds;
 }
@@ -759,6 +1109,9 @@ bool PaintPicture(const Recipe& r, TextPainter& text, const PaintedPictures& ear
   if (k == "sky") PaintSky(r, c);
   else if (k == "room") PaintRoom(r, c);
   else if (k == "street") PaintStreet(r, c);
+  else if (k == "sea") PaintSea(r, c);
+  else if (k == "library") PaintLibrary(r, c);
+  else if (k == "station") PaintStation(r, c);
   else if (k == "character") PaintCharacter(r, c);
   else if (k == "window") PaintWindow(r, c, text);
   else if (k == "plate") PaintPlate(r, c, text);
@@ -774,6 +1127,7 @@ bool PaintPicture(const Recipe& r, TextPainter& text, const PaintedPictures& ear
   else if (k == "particle") PaintParticle(r, c);
   else if (k == "mask") PaintMask(r, c);
   else if (k == "event" && !PaintEvent(r, c, earlier, error)) return false;
+  else if (k == "outline" && !PaintOutline(r, c, earlier, error)) return false;
   if (out->alpha && !out->grey8) BleedEdges(c);
   // Pictures drawn additively add their colour whatever its alpha: weight it
   // by the alpha beforehand, so the transparent rim adds nothing.
