@@ -385,35 +385,40 @@ inline __attribute__((always_inline)) void Run(const TapSum& taps, const raster:
   // it read along an axis takes its indices.
   alignas(32) int store[4][2][raster::kSpanWidth];
   AxisIndices axes[4][2];
-  bool direct[4] = {};
+  // The indices tap k reads along each axis: its own or an earlier tap's.
+  const AxisIndices* use[4][2] = {};
   for (int k = 0; k < active.count; ++k) {
     const int stage = active.stage[k];
     const raster::Sampler* s = stage < raster::kMaxSamplers ? context.samplers[stage] : nullptr;
-    Coord coord[2];
-    for (int a = 0; a < 2; ++a) {
-      if (in.texPlanes)
-        coord[a] = Coord{nullptr, in.texBase[stage][a], in.texStep[stage][a]};
-      else
-        coord[a] = Coord{in.tex[stage][a], 0.0f, 0.0f};
-    }
     if (s == nullptr) {
       // An unbound stage reads opaque white (255 / 255 is exactly 1).
       for (int i = 0; i < n; ++i) texel[k][i] = 0xFFFFFFFFu;
-    } else if (!(direct[k] = Direct(*s))) {
+    } else if (!Direct(*s)) {
+      Coord coord[2];
+      for (int a = 0; a < 2; ++a) {
+        if (in.texPlanes)
+          coord[a] = Coord{nullptr, in.texBase[stage][a], in.texStep[stage][a]};
+        else
+          coord[a] = Coord{in.tex[stage][a], 0.0f, 0.0f};
+      }
       SampleTap(*s, coord[0], coord[1], n, texel[k]);
     } else {
       for (int a = 0; a < 2; ++a) {
         AxisIndices& ax = axes[k][a];
-        ax.coord = coord[a];
+        ax.coord.row = in.texPlanes ? nullptr : in.tex[stage][a];
+        ax.coord.base = in.texPlanes ? in.texBase[stage][a] : 0.0f;
+        ax.coord.step = in.texPlanes ? in.texStep[stage][a] : 0.0f;
         ax.size = a == 0 ? s->view.width : s->view.height;
         ax.bounded = s->bounded;
         ax.mode = a == 0 ? s->addressU : s->addressV;
-        if (k > 0 && direct[k - 1] && axes[k - 1][a].SameInput(ax))
-          ax = axes[k - 1][a];
-        else
+        if (k > 0 && use[k - 1][a] != nullptr && use[k - 1][a]->SameInput(ax)) {
+          use[k][a] = use[k - 1][a];
+        } else {
           ax.Compute(n, store[k][a]);
+          use[k][a] = &ax;
+        }
       }
-      ReadTap<Avx2>(s->view, axes[k][0], axes[k][1], n, texel[k]);
+      ReadTap<Avx2>(s->view, *use[k][0], *use[k][1], n, texel[k]);
     }
     for (int i = n; i < raster::kSpanWidth + 16; ++i) texel[k][i] = 0;
   }
