@@ -113,7 +113,6 @@ struct AxisIndices {
   uint32_t mode;
   bool bounded;
   bool single;
-  bool run;  // idx[i] = idx[0] + i for every pixel
   int value;
   const int* idx;
 
@@ -141,9 +140,6 @@ struct AxisIndices {
     const uint32_t mode = this->mode;
     const bool bounded = this->bounded;
     const Coord coord = this->coord;
-    // The run test leaves out lanes past n, and takes no run after a wrap
-    // of a size that is not a power of two (the general read is as exact).
-    I8 diff = I8{}, first = I8{};
     for (int i = 0; i < n; i += 8) {
       F8 x;
       if (coord.row != nullptr) {
@@ -154,13 +150,7 @@ struct AxisIndices {
       }
       const I8 k = IndexLanes(x, size, bounded, mode);
       std::memcpy(store + i, &k, sizeof k);
-      const I8 lane = I8{0, 1, 2, 3, 4, 5, 6, 7} + i;
-      if (i == 0) first = k[0] - I8{};
-      diff |= ((k - lane) ^ first) & (lane < n);
     }
-    int any = 0;
-    for (int c = 0; c < 8; ++c) any |= diff[c];
-    run = any == 0 && !(mode == 1 && (size & (size - 1)) != 0);
     WrapIndices(n, size, mode, store);
   }
 
@@ -171,6 +161,22 @@ struct AxisIndices {
     return store;
   }
 };
+
+// True when ix[i] = ix[0] + i for i in 0 .. n (the lanes past n left out).
+inline __attribute__((always_inline)) bool IsRun(const int* ix, int n) {
+  // Most spans of a pass along the rows fail the first test.
+  if (n <= 0 || ix[n - 1] - ix[0] != n - 1) return false;
+  I8 diff = I8{};
+  for (int i = 0; i < n; i += 8) {
+    const I8 lane = I8{0, 1, 2, 3, 4, 5, 6, 7} + i;
+    I8 k;
+    std::memcpy(&k, ix + i, sizeof k);
+    diff |= ((k - lane) ^ ix[0]) & (lane < n);
+  }
+  int any = 0;
+  for (int c = 0; c < 8; ++c) any |= diff[c];
+  return any == 0;
+}
 
 // Texels (ix[i], iy[i]) of a 32-bit texture for i in 0 .. n, eight at a
 // time: eight lanes of one row whose texels lie within eight of the first (a
@@ -251,7 +257,7 @@ inline __attribute__((always_inline)) void ReadTap(const raster::TextureView& t,
     // A run of consecutive texels (a pass across the rows reads whole rows)
     // is a copy.
     const int* ix = u.idx;
-    if (u.run) {
+    if (IsRun(ix, n)) {
       std::memcpy(texel, row + size_t(ix[0]) * 4, size_t(n) * 4);
       if (alpha != 0)
         for (int i = 0; i < n; ++i) texel[i] |= alpha;
