@@ -142,6 +142,60 @@ TEST_F(D3D8Test, EveryBlendFactor) {
   rt->Release();
 }
 
+// ONE / ONE adds source and target per channel, saturated at 255, over
+// spans of many pixels (batches of eight and a remainder) and on either kind
+// of target: one with alpha of its own and one whose alpha reads 255. The
+// general pipeline draws, so the source is the texel itself.
+TEST_F(D3D8Test, OneOneBlendAddsEachChannelSaturated) {
+  auto hash = [](int x, int y, uint32_t seed) {
+    uint32_t h = ((uint32_t)x * 73856093u) ^ ((uint32_t)y * 19349663u) ^ seed;
+    h ^= h >> 13;
+    return (DWORD)(h * 2654435761u);
+  };
+  IDirect3DTexture8* below = MakeTexture(64, 64, [&](int x, int y) { return hash(x, y, 0x1234u); });
+  IDirect3DTexture8* above = MakeTexture(64, 64, [&](int x, int y) { return hash(x, y, 0xBEEFu); });
+  IDirect3DTexture8* rt = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt), D3D_OK);
+  IDirect3DSurface8* rts = nullptr;
+  rt->GetSurfaceLevel(0, &rts);
+  IDirect3DSurface8* back = nullptr;
+  m_device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+  raster::SetSpanKernels(raster::SpanKernels::kGeneral);
+  for (IDirect3DSurface8* target : {rts, back}) {
+    const bool ownAlpha = target == rts;
+    ASSERT_EQ(m_device->SetRenderTarget(target, nullptr), D3D_OK);
+    TexturedStates(below, D3DBLEND_ONE, D3DBLEND_ZERO);
+    DrawQuad(0, 0, 64, 64, 0, 0, 1, 1);
+    const std::vector<uint32_t> before = d3d8::ReadSurfaceArgb(target);
+    TexturedStates(above, D3DBLEND_ONE, D3DBLEND_ONE);
+    // Columns 3 .. 59: spans of 57 pixels.
+    DrawQuad(3, 1, 60, 63, 3.0f / 64, 1.0f / 64, 60.0f / 64, 63.0f / 64);
+    const std::vector<uint32_t> after = d3d8::ReadSurfaceArgb(target);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const uint32_t d = before[y * 64 + x], got = after[y * 64 + x];
+        if (x < 3 || x > 59 || y < 1 || y > 62) {
+          ASSERT_EQ(got, d) << x << "," << y;
+          continue;
+        }
+        const uint32_t src = hash(x, y, 0xBEEFu);
+        uint32_t want = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+          const uint32_t dc = shift == 24 && !ownAlpha ? 255u : (d >> shift) & 255u;
+          want |= std::min(255u, dc + ((src >> shift) & 255u)) << shift;
+        }
+        ASSERT_EQ(got, want) << (ownAlpha ? "A8R8G8B8 " : "X8R8G8B8 ") << x << "," << y;
+      }
+  }
+  raster::SetSpanKernels(raster::SpanKernels::kBest);
+  m_device->SetRenderTarget(back, nullptr);
+  back->Release();
+  rts->Release();
+  rt->Release();
+  below->Release();
+  above->Release();
+}
+
 TEST_F(D3D8Test, PointAgainstLinearFiltering) {
   // 2 x 1 texture (black, white) magnified 4x: point gives two solid halves,
   // linear ramps between the texel centres and clamps at the ends.

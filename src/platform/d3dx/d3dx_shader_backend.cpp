@@ -84,23 +84,36 @@ void RunPixelShader(const void* program, const raster::PixelShaderContext& conte
   input.count = in.count;
   for (int s = 0; s < raster::kMaxTexCoordSets; ++s)
     for (int c = 0; c < 4; ++c) input.texcoord[s][c] = in.tex[s][c];
+  // Coordinates given as planes (asked for while the tap-sum path was chosen)
+  // are spread into rows for the executor.
+  alignas(32) float rows[raster::kMaxTexCoordSets][2][raster::kSpanWidth];
+  if (in.texPlanes)
+    for (int s = 0; s < raster::kMaxTexCoordSets; ++s)
+      for (int c = 0; c < 2; ++c) {
+        shader::SpreadPlane(in.texBase[s][c], in.texStep[s][c], in.count, rows[s][c]);
+        input.texcoord[s][c] = rows[s][c];
+      }
   for (int c = 0; c < 4; ++c) {
     input.color[0][c] = in.diffuse[c];
     input.color[1][c] = in.specular[c];
   }
   CStageSampler sampler(context);
   alignas(32) float colour[4][raster::kSpanWidth];
-  float* rows[4] = {colour[0], colour[1], colour[2], colour[3]};
+  float* colourRows[4] = {colour[0], colour[1], colour[2], colour[3]};
   static const float kNoConstants[1][4] = {};
   shader::RunPixelProgram(p.program,
                           context.constants != nullptr ? context.constants : kNoConstants,
-                          context.constants != nullptr ? context.constantCount : 0, input, sampler, rows);
+                          context.constants != nullptr ? context.constantCount : 0, input, sampler, colourRows);
   for (int c = 0; c < 4; ++c)
     for (int i = 0; i < in.count; ++i) out.c[c][i] = static_cast<uint16_t>(colour[c][i] * 255.0f + 0.5f);
 }
 
+// Weighted tap sums take their coordinates as planes (bit 18), except on the
+// general span kernels, which run every program through the executor.
 uint32_t PixelProgramInputs(const void* program) {
-  return static_cast<const PixelProgram*>(program)->program.SpanInputMask();
+  const PixelProgram& p = *static_cast<const PixelProgram*>(program);
+  const bool planes = p.tapSum && raster::GetSpanKernels() != raster::SpanKernels::kGeneral;
+  return p.program.SpanInputMask() | (planes ? 1u << 18 : 0u);
 }
 
 // The general span kernels draw every program, black or not.

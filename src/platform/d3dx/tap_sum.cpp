@@ -71,34 +71,111 @@ inline __attribute__((always_inline)) F8 Clamp(F8 x, float lo, float hi) {
   return x > h ? h : x;
 }
 
-// Texel indices along an axis of size texels for the coordinates c[0 .. n)
-// (the lanes up to the next multiple of 8 are computed and ignored).
-inline __attribute__((always_inline)) void Indices(const float* c, int n, int size, bool bounded, uint32_t mode, int* idx) {
-  const float scaled = float(size);
+// Texel indices of eight coordinates along an axis of size texels.
+inline __attribute__((always_inline)) I8 IndexLanes(F8 x, int size, bool bounded, uint32_t mode) {
+  x = x * float(size);
+  if (!bounded) x = Clamp(x, -32000.0f, 32000.0f);
+  // Floor, as the sampler takes it: truncation, one less below a negative
+  // fraction (a lane's true comparison is -1).
+  const I8 t = __builtin_convertvector(x, I8);
+  I8 k = t + (x < __builtin_convertvector(t, F8));
+  if (mode == 1 && (size & (size - 1)) == 0) {
+    k &= size - 1;
+  } else if (mode != 1) {
+    const I8 zero = I8{}, top = (size - 1) - I8{};
+    k = k < zero ? zero : k;
+    k = k > top ? top : k;
+  }
+  return k;
+}
+
+// Wraps indices along an axis whose size is not a power of two.
+inline void WrapIndices(int n, int size, uint32_t mode, int* idx) {
+  if (mode != 1 || (size & (size - 1)) == 0) return;
+  for (int i = 0; i < n; ++i) {
+    const int m = idx[i] % size;
+    idx[i] = m < 0 ? m + size : m;
+  }
+}
+
+// One coordinate of a tap over the span: a row, or the plane base + step * i.
+struct Coord {
+  const float* row;
+  float base, step;
+};
+
+// The texel indices of one coordinate along one axis: a single index when the
+// coordinate is the same at every pixel (a plane of step 0, whose every
+// element is base + step * 0), else one per pixel.
+struct AxisIndices {
+  Coord coord;
+  int size;
+  uint32_t mode;
+  bool bounded;
+  bool single;
+  int value;
+  const int* idx;
+
+  bool SameInput(const AxisIndices& o) const {
+    if (size != o.size || bounded != o.bounded || mode != o.mode) return false;
+    if (coord.row != nullptr || o.coord.row != nullptr) return coord.row == o.coord.row;
+    return std::memcmp(&coord.base, &o.coord.base, sizeof(float)) == 0 &&
+           std::memcmp(&coord.step, &o.coord.step, sizeof(float)) == 0;
+  }
+
+  // Computes the indices of n (n <= kSpanWidth) pixels into store (the lanes
+  // up to the next multiple of 8 are computed and ignored).
+  inline __attribute__((always_inline)) void Compute(int n, int* store) {
+    if (coord.row == nullptr && coord.step == 0.0f) {
+      const I8 k = IndexLanes((coord.base + coord.step * 0.0f) - F8{}, size, bounded, mode);
+      single = true;
+      value = k[0];
+      WrapIndices(1, size, mode, &value);
+      return;
+    }
+    single = false;
+    idx = store;
+    // Locals: the stores below may alias the members.
+    const int size = this->size;
+    const uint32_t mode = this->mode;
+    const bool bounded = this->bounded;
+    const Coord coord = this->coord;
+    for (int i = 0; i < n; i += 8) {
+      F8 x;
+      if (coord.row != nullptr) {
+        std::memcpy(&x, coord.row + i, sizeof x);
+      } else {
+        const F8 lane = F8{0, 1, 2, 3, 4, 5, 6, 7} + float(i);
+        x = coord.base + coord.step * lane;
+      }
+      const I8 k = IndexLanes(x, size, bounded, mode);
+      std::memcpy(store + i, &k, sizeof k);
+    }
+    WrapIndices(n, size, mode, store);
+  }
+
+  // The indices of every pixel (spread into store when single).
+  const int* All(int n, int* store) const {
+    if (!single) return idx;
+    for (int i = 0; i < n; ++i) store[i] = value;
+    return store;
+  }
+};
+
+// True when ix[i] = ix[0] + i for i in 0 .. n (the lanes past n left out).
+inline __attribute__((always_inline)) bool IsRun(const int* ix, int n) {
+  // Most spans of a pass along the rows fail the first test.
+  if (n <= 0 || ix[n - 1] - ix[0] != n - 1) return false;
+  I8 diff = I8{};
   for (int i = 0; i < n; i += 8) {
-    F8 x;
-    std::memcpy(&x, c + i, sizeof x);
-    x = x * scaled;
-    if (!bounded) x = Clamp(x, -32000.0f, 32000.0f);
-    // Floor, as the sampler takes it: truncation, one less below a negative
-    // fraction (a lane's true comparison is -1).
-    const I8 t = __builtin_convertvector(x, I8);
-    I8 k = t + (x < __builtin_convertvector(t, F8));
-    if (mode == 1 && (size & (size - 1)) == 0) {
-      k &= size - 1;
-    } else if (mode != 1) {
-      const I8 zero = I8{}, top = (size - 1) - I8{};
-      k = k < zero ? zero : k;
-      k = k > top ? top : k;
-    }
-    std::memcpy(idx + i, &k, sizeof k);
+    const I8 lane = I8{0, 1, 2, 3, 4, 5, 6, 7} + i;
+    I8 k;
+    std::memcpy(&k, ix + i, sizeof k);
+    diff |= ((k - lane) ^ ix[0]) & (lane < n);
   }
-  if (mode == 1 && (size & (size - 1)) != 0) {
-    for (int i = 0; i < n; ++i) {
-      const int m = idx[i] % size;
-      idx[i] = m < 0 ? m + size : m;
-    }
-  }
+  int any = 0;
+  for (int c = 0; c < 8; ++c) any |= diff[c];
+  return any == 0;
 }
 
 // Texels (ix[i], iy[i]) of a 32-bit texture for i in 0 .. n, eight at a
@@ -131,37 +208,72 @@ __attribute__((noinline, target("avx2"))) int ReadTexelsAvx2(const raster::Textu
   return i;
 }
 
-// Lanes of n (n <= kSpanWidth) pixels of one texel tap, packed A8R8G8B8.
+// The same for texels (ix[i], y) of one row.
+__attribute__((noinline, target("avx2"))) int ReadRowTexelsAvx2(const raster::TextureView& t, const int* ix, int y,
+                                                                int n, uint32_t alpha, uint32_t* texel) {
+  const __m256i alphaBits = _mm256_set1_epi32(int(alpha));
+  const uint8_t* row = t.bits + size_t(y) * size_t(t.pitch);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    I8 x;
+    std::memcpy(&x, ix + i, sizeof x);
+    const I8 rel = x - x[0];
+    __m256i got;
+    if (x[0] + 8 <= t.width && _mm256_movemask_ps((__m256)(I8)((U8)rel < 8u)) == 0xFF) {
+      got = _mm256_permutevar8x32_epi32(
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + size_t(x[0]) * 4)), (__m256i)rel);
+    } else {
+      got = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), (__m256i)x, 4);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(texel + i), _mm256_or_si256(got, alphaBits));
+  }
+  return i;
+}
+
 // Point-sampled 32-bit textures are read here with the sampler's own rule
 // (texel floor of u * width by the same float steps, then the address mode);
 // every other case goes through SampleSpan.
-template <bool Avx2>
-inline __attribute__((always_inline)) void ReadTap(const raster::Sampler& s, const float* u, const float* v, int n, uint32_t* texel) {
+bool Direct(const raster::Sampler& s) {
   const raster::TextureView& t = s.view;
-  const uint32_t format = t.format;
-  const bool direct = s.filter != 2 && (format == 21 || format == 22) && t.bits != nullptr && t.width > 0 &&
-                      t.height > 0 && (s.addressU == 1 || s.addressU == 3) && (s.addressV == 1 || s.addressV == 3);
-  if (!direct) {
-    raster::SpanColor c;
-    raster::SampleSpan(s, u, v, n, c);
-    for (int i = 0; i < n; ++i)
-      texel[i] = uint32_t(c.c[raster::kA][i]) << 24 | uint32_t(c.c[raster::kR][i]) << 16 |
-                 uint32_t(c.c[raster::kG][i]) << 8 | c.c[raster::kB][i];
+  return s.filter != 2 && (t.format == 21 || t.format == 22) && t.bits != nullptr && t.width > 0 && t.height > 0 &&
+         (s.addressU == 1 || s.addressU == 3) && (s.addressV == 1 || s.addressV == 3);
+}
+
+// Lanes of n (n <= kSpanWidth) pixels of one texel tap, packed A8R8G8B8,
+// read directly (Direct) at the indices u and v.
+template <bool Avx2>
+inline __attribute__((always_inline)) void ReadTap(const raster::TextureView& t, const AxisIndices& u,
+                                                   const AxisIndices& v, int n, uint32_t* texel) {
+  const uint32_t alpha = t.format == 22 ? 0xFF000000u : 0u;
+  alignas(32) int spread[raster::kSpanWidth];
+  if (v.single) {
+    const uint8_t* row = t.bits + size_t(v.value) * size_t(t.pitch);
+    if (u.single) {
+      uint32_t value;
+      std::memcpy(&value, row + size_t(u.value) * 4, 4);
+      for (int i = 0; i < n; ++i) texel[i] = value | alpha;
+      return;
+    }
+    // A run of consecutive texels (a pass across the rows reads whole rows)
+    // is a copy.
+    const int* ix = u.idx;
+    if (IsRun(ix, n)) {
+      std::memcpy(texel, row + size_t(ix[0]) * 4, size_t(n) * 4);
+      if (alpha != 0)
+        for (int i = 0; i < n; ++i) texel[i] |= alpha;
+      return;
+    }
+    int i = 0;
+    if constexpr (Avx2) i = ReadRowTexelsAvx2(t, ix, v.value, n, alpha, texel);
+    for (; i < n; ++i) {
+      uint32_t value;
+      std::memcpy(&value, row + size_t(ix[i]) * 4, 4);
+      texel[i] = value | alpha;
+    }
     return;
   }
-  alignas(32) int ix[raster::kSpanWidth], iy[raster::kSpanWidth];
-  Indices(u, n, t.width, s.bounded, s.addressU, ix);
-  Indices(v, n, t.height, s.bounded, s.addressV, iy);
-  const uint32_t alpha = format == 22 ? 0xFF000000u : 0u;
-  // A run of consecutive texels of one row (a pass across the rows reads
-  // whole rows) is a copy.
-  int diff = 0;
-  for (int i = 0; i < n; ++i) diff |= ((ix[i] - i) ^ ix[0]) | (iy[i] ^ iy[0]);
-  if (diff == 0) {
-    std::memcpy(texel, t.bits + size_t(iy[0]) * size_t(t.pitch) + size_t(ix[0]) * 4, size_t(n) * 4);
-    for (int i = 0; i < n; ++i) texel[i] |= alpha;
-    return;
-  }
+  const int* ix = u.All(n, spread);
+  const int* iy = v.idx;
   int i = 0;
   if constexpr (Avx2) i = ReadTexelsAvx2(t, ix, iy, n, alpha, texel);
   for (; i < n; ++i) {
@@ -169,6 +281,26 @@ inline __attribute__((always_inline)) void ReadTap(const raster::Sampler& s, con
     std::memcpy(&value, t.bits + size_t(iy[i]) * size_t(t.pitch) + size_t(ix[i]) * 4, 4);
     texel[i] = value | alpha;
   }
+}
+
+// A tap read through SampleSpan, packed A8R8G8B8.
+void SampleTap(const raster::Sampler& s, const Coord& u, const Coord& v, int n, uint32_t* texel) {
+  alignas(32) float rows[2][raster::kSpanWidth] = {};
+  const float* ur = u.row;
+  const float* vr = v.row;
+  if (ur == nullptr) {
+    SpreadPlane(u.base, u.step, n, rows[0]);
+    ur = rows[0];
+  }
+  if (vr == nullptr) {
+    SpreadPlane(v.base, v.step, n, rows[1]);
+    vr = rows[1];
+  }
+  raster::SpanColor c;
+  raster::SampleSpan(s, ur, vr, n, c);
+  for (int i = 0; i < n; ++i)
+    texel[i] = uint32_t(c.c[raster::kA][i]) << 24 | uint32_t(c.c[raster::kR][i]) << 16 |
+               uint32_t(c.c[raster::kG][i]) << 8 | c.c[raster::kB][i];
 }
 
 // Bounded: every weight is in [0, 1] and the weights of each channel sum to
@@ -254,14 +386,45 @@ inline __attribute__((always_inline)) void Run(const TapSum& taps, const raster:
     return;
   }
   alignas(64) uint32_t texel[4][raster::kSpanWidth + 16];
+  // Taps of one pass share coordinates along one axis (a pass along the rows
+  // the v of every tap, across them the u): a tap reading what the one before
+  // it read along an axis takes its indices.
+  alignas(32) int store[4][2][raster::kSpanWidth];
+  AxisIndices axes[4][2];
+  // The indices tap k reads along each axis: its own or an earlier tap's.
+  const AxisIndices* use[4][2] = {};
   for (int k = 0; k < active.count; ++k) {
     const int stage = active.stage[k];
     const raster::Sampler* s = stage < raster::kMaxSamplers ? context.samplers[stage] : nullptr;
-    if (s != nullptr) {
-      ReadTap<Avx2>(*s, in.tex[stage][0], in.tex[stage][1], n, texel[k]);
-    } else {
+    if (s == nullptr) {
       // An unbound stage reads opaque white (255 / 255 is exactly 1).
       for (int i = 0; i < n; ++i) texel[k][i] = 0xFFFFFFFFu;
+    } else if (!Direct(*s)) {
+      Coord coord[2];
+      for (int a = 0; a < 2; ++a) {
+        if (in.texPlanes)
+          coord[a] = Coord{nullptr, in.texBase[stage][a], in.texStep[stage][a]};
+        else
+          coord[a] = Coord{in.tex[stage][a], 0.0f, 0.0f};
+      }
+      SampleTap(*s, coord[0], coord[1], n, texel[k]);
+    } else {
+      for (int a = 0; a < 2; ++a) {
+        AxisIndices& ax = axes[k][a];
+        ax.coord.row = in.texPlanes ? nullptr : in.tex[stage][a];
+        ax.coord.base = in.texPlanes ? in.texBase[stage][a] : 0.0f;
+        ax.coord.step = in.texPlanes ? in.texStep[stage][a] : 0.0f;
+        ax.size = a == 0 ? s->view.width : s->view.height;
+        ax.bounded = s->bounded;
+        ax.mode = a == 0 ? s->addressU : s->addressV;
+        if (k > 0 && use[k - 1][a] != nullptr && use[k - 1][a]->SameInput(ax)) {
+          use[k][a] = use[k - 1][a];
+        } else {
+          ax.Compute(n, store[k][a]);
+          use[k][a] = &ax;
+        }
+      }
+      ReadTap<Avx2>(s->view, *use[k][0], *use[k][1], n, texel[k]);
     }
     for (int i = n; i < raster::kSpanWidth + 16; ++i) texel[k][i] = 0;
   }
@@ -284,6 +447,10 @@ __attribute__((noinline)) void RunBaseline(const TapSum& taps, const raster::Pix
 const bool g_avx2 = __builtin_cpu_supports("avx2") != 0;
 
 }  // namespace
+
+void SpreadPlane(float base, float step, int count, float* row) {
+  for (int i = 0; i < count; ++i) row[i] = base + step * float(i);
+}
 
 bool TapSumIsBlack(const TapSum& taps, const float (*constants)[4], int constantCount) {
   if (taps.count == 0) return false;

@@ -33,7 +33,12 @@ bool MatchTapSum(const CShaderProgram& program, TapSum* taps);
 // step of 8 bits and every pixel comes out 0.
 bool TapSumIsBlack(const TapSum& taps, const float (*constants)[4], int constantCount);
 
-// The program's r0 over the span as 0..255 colours, as RunPixelShader gives.
+// Row i = base + step * float(i) for i in 0 .. count, as the rasterizer
+// fills a coordinate row from its plane.
+void SpreadPlane(float base, float step, int count, float* row);
+
+// The program's r0 over the span as 0..255 colours, as RunPixelShader gives;
+// coordinates as rows or as planes (SpanInputs::texPlanes).
 void RunTapSum(const TapSum& taps, const raster::PixelShaderContext& context, const raster::SpanInputs& in,
                raster::SpanColor& out);
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include <emmintrin.h>
+
 #include "platform/raster/fused_span.h"
 #include "platform/raster/pixel_format.h"
 #include "platform/raster/thread_pool.h"
@@ -391,6 +393,29 @@ inline uint32_t Factor(uint32_t f, uint32_t s, uint32_t sa, uint32_t d, uint32_t
   }
 }
 
+// The ONE / ONE sum of a span, eight pixels at a time: px[i] | alphaOr plus
+// the colour, per byte, saturated (each channel first taken down to 255,
+// which leaves min(255, d + s) as it is). Returns the pixels done.
+int AddSaturated8(const SpanColor& s, uint32_t alphaOr, uint32_t* px, int n) {
+  const __m128i alpha = _mm_set1_epi32((int)alphaOr), top = _mm_set1_epi16(255);
+  auto channel = [&](int ch, int i) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.c[ch] + i));
+    return _mm_sub_epi16(x, _mm_subs_epu16(x, top));
+  };
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i bg = _mm_packus_epi16(channel(kB, i), channel(kG, i));
+    const __m128i ra = _mm_packus_epi16(channel(kR, i), channel(kA, i));
+    const __m128i bgPairs = _mm_unpacklo_epi8(bg, _mm_srli_si128(bg, 8));
+    const __m128i raPairs = _mm_unpacklo_epi8(ra, _mm_srli_si128(ra, 8));
+    __m128i* d = reinterpret_cast<__m128i*>(px + i);
+    _mm_storeu_si128(d, _mm_adds_epu8(_mm_or_si128(_mm_loadu_si128(d), alpha), _mm_unpacklo_epi16(bgPairs, raPairs)));
+    _mm_storeu_si128(d + 1,
+                     _mm_adds_epu8(_mm_or_si128(_mm_loadu_si128(d + 1), alpha), _mm_unpackhi_epi16(bgPairs, raPairs)));
+  }
+  return i;
+}
+
 class SpanRenderer {
  public:
   SpanRenderer(const DrawState& st, const DrawPlan& plan)
@@ -439,14 +464,22 @@ class SpanRenderer {
       float b = (float)(t.pc[0] + t.pa[0] * x + t.pb[0] * y), s = (float)t.pa[0];
       for (int i = 0; i < n; ++i) w[i] = 1.0f / (b + s * (float)i);
     }
+    const bool planes = m_st.pixelShader && (m_st.pixelInputs & (1u << 18)) && !t.perspective;
+    m_in.texPlanes = planes;
     for (int k = 0; k < m_plan.attrCount; ++k) {
       const int source = m_plan.attrs[k].source;
       // Constant colours of the texture stages go straight to 8 bits (Shade);
       // a pixel program that does not read the diffuse colour goes without.
       if (t.constant[k + 1] && source < 12 && !m_st.pixelShader) continue;
       if (source < 8 && !m_plan.needDiffuse) continue;
-      float* row = SpanRow(m_in, source);
       float b = (float)(t.pc[k + 1] + t.pa[k + 1] * x + t.pb[k + 1] * y), s = (float)t.pa[k + 1];
+      if (planes && source >= 12 && (source - 12) % 4 < 2) {
+        m_in.texBase[(source - 12) / 4][(source - 12) % 4] = b;
+        // base + -0 * i is the base itself for every base (a constant row).
+        m_in.texStep[(source - 12) / 4][(source - 12) % 4] = t.constant[k + 1] ? -0.0f : s;
+        continue;
+      }
+      float* row = SpanRow(m_in, source);
       if (t.constant[k + 1]) {
         for (int i = 0; i < n; ++i) row[i] = b;
       } else if (t.perspective) {
@@ -693,7 +726,7 @@ class SpanRenderer {
       blend = false;
       summed = true;
       const uint32_t alphaOr = m_targetHasAlpha ? 0u : 0xFF000000u;
-      for (int i = 0; i < n; ++i) {
+      for (int i = AddSaturated8(s, alphaOr, px, n); i < n; ++i) {
         const uint32_t v = px[i] | alphaOr;
         const uint32_t b = std::min<uint32_t>(255u, (v & 255) + s.c[kB][i]);
         const uint32_t g = std::min<uint32_t>(255u, ((v >> 8) & 255) + s.c[kG][i]);

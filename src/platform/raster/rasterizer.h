@@ -72,8 +72,10 @@ struct DrawState {
   PixelShaderFunc pixelShader = nullptr;
   const void* pixelProgram = nullptr;
   // Inputs the pixel shader reads: bit t texture coordinate set t (u, v),
-  // bit 8 + t its w and q, bit 16 diffuse, bit 17 specular.
-  uint32_t pixelInputs = 0xFFFFFFFFu;
+  // bit 8 + t its w and q, bit 16 diffuse, bit 17 specular; bit 18: u and v
+  // as planes where the triangle is affine (SpanInputs::texPlanes). The
+  // default reads every input as rows.
+  uint32_t pixelInputs = 0x3FFFFu;
   const float (*pixelConstants)[4] = nullptr;
   int pixelConstantCount = 0;
 };

@@ -58,6 +58,14 @@ struct SpanInputs {
   alignas(32) float specular[4][kSpanWidth];
   // u, v, w, q of each texture coordinate set (perspective-correct).
   alignas(32) float tex[kMaxTexCoordSets][4][kSpanWidth];
+  // Set when a pixel program asked for its u and v as planes (DrawState's
+  // pixelInputs bit 18) and the triangle is affine: the u and v rows of tex
+  // are then left unfilled, and element i of row c < 2 of set s is
+  // texBase[s][c] + texStep[s][c] * float(i), in that float arithmetic (a
+  // row constant over the triangle has the step -0).
+  bool texPlanes = false;
+  float texBase[kMaxTexCoordSets][2];
+  float texStep[kMaxTexCoordSets][2];
 };
 
 // Colour of the pixels of a span: r, g, b, a, each 0..255.
