@@ -25,23 +25,27 @@ std::string FoldCase(std::string_view s) {
   return r;
 }
 
+// The component of a backslash-separated path that starts at or after *at (the
+// separators before it skipped); *at is left past it. Empty at the end. A two-byte
+// character is never cut: its trail byte may be 0x5C.
+std::string_view NextComponent(std::string_view p, size_t* at) {
+  size_t i = *at;
+  while (i < p.size() && p[i] == '\\') ++i;
+  const size_t begin = i;
+  while (i < p.size() && p[i] != '\\') {
+    i += (IsSjisLead(static_cast<unsigned char>(p[i])) && i + 1 < p.size()) ? 2 : 1;
+  }
+  *at = i;
+  return p.substr(begin, i - begin);
+}
+
 // Splits on backslashes outside two-byte characters; empty parts are dropped.
 std::vector<std::string> SplitComponents(std::string_view p) {
   std::vector<std::string> parts;
-  std::string cur;
-  for (size_t i = 0; i < p.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(p[i]);
-    if (IsSjisLead(c) && i + 1 < p.size()) {
-      cur += p[i];
-      cur += p[++i];
-    } else if (c == '\\') {
-      if (!cur.empty()) parts.push_back(std::move(cur));
-      cur.clear();
-    } else {
-      cur += p[i];
-    }
+  size_t at = 0;
+  for (std::string_view c = NextComponent(p, &at); !c.empty(); c = NextComponent(p, &at)) {
+    parts.emplace_back(c);
   }
-  if (!cur.empty()) parts.push_back(std::move(cur));
   return parts;
 }
 
@@ -225,19 +229,8 @@ std::string FullWindowsPath(std::string_view path) {
     more.pop_back();
     return at;
   };
-  size_t i = 0;
-  while (i < rest.size()) {
-    if (rest[i] == '\\') {
-      ++i;
-      continue;
-    }
-    const size_t begin = i;
-    while (i < rest.size() && rest[i] != '\\') {
-      // A two-byte character is never cut: its trail byte may be 0x5C.
-      const bool pair = IsSjisLead(static_cast<unsigned char>(rest[i])) && i + 1 < rest.size();
-      i += pair ? 2 : 1;
-    }
-    const std::string_view c = std::string_view(rest).substr(begin, i - begin);
+  size_t at = 0;
+  for (std::string_view c = NextComponent(rest, &at); !c.empty(); c = NextComponent(rest, &at)) {
     if (c == ".") continue;
     if (c == "..") {
       if (depth > 0) r.resize(pop());
@@ -293,21 +286,12 @@ bool ExactHostPath(std::string_view path, std::string* host) {
   cur.reserve(full.size());
   std::string utf8;
   const std::string_view rest = std::string_view(full).substr(3);
-  size_t i = 0;
-  while (i < rest.size()) {
-    if (rest[i] == '\\') {
-      ++i;
-      continue;
-    }
-    const size_t begin = i;
+  size_t at = 0;
+  for (std::string_view part = NextComponent(rest, &at); !part.empty();
+       part = NextComponent(rest, &at)) {
     // ASCII reads the same in both (the escape introducer is 0xFF).
-    bool ascii = true;
-    while (i < rest.size() && rest[i] != '\\') {
-      const unsigned char c = static_cast<unsigned char>(rest[i]);
-      if (c >= 0x80) ascii = false;
-      i += (IsSjisLead(c) && i + 1 < rest.size()) ? 2 : 1;
-    }
-    const std::string_view part = rest.substr(begin, i - begin);
+    const bool ascii = std::all_of(part.begin(), part.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii && !SjisToUtf8(part, &utf8)) return false;
     const std::string_view name = ascii ? part : std::string_view(utf8);
     if (name.find('/') != std::string_view::npos || name == "." || name == "..") return false;
