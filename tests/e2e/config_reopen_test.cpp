@@ -28,10 +28,6 @@ void ClickUnderButton(Play& p, int x) {
   p.Click(x, kConfigButtonY);
 }
 
-std::string Text(Play& p) {
-  return p.Game()->m_pScriptPlayer[0]->GetMessageWindow()->GetMessageText()->GetRecord().m_Text;
-}
-
 CHILD_ROLE(config_reopen) {
   return Play::Get().Run([](Play& p) {
     if (!StartNewGame(p)) return p.Report("no story");
@@ -59,9 +55,9 @@ CHILD_ROLE(config_reopen) {
       }
       if (!p.UntilScene(kStoryScene, 300)) return p.Report(std::string(r.name) + " not back");
       p.Frames(40);
-      const std::string before = Text(p);
-      ReadUntil(p, [&] { return Text(p) != before && TextShown(p); }, 3);
-      p.Report(std::string(r.name) + (Text(p) != before ? " read on" : " stuck"));
+      const std::string before = ShownText(p);
+      ReadUntil(p, [&] { return ShownText(p) != before && TextShown(p); }, 3);
+      p.Report(std::string(r.name) + (ShownText(p) != before ? " read on" : " stuck"));
     }
     CMessageWindow* w = p.Game()->m_pScriptPlayer[0]->GetMessageWindow();
     std::string log = "log";
@@ -79,9 +75,7 @@ CHILD_ROLE(config_reopen) {
 TEST(ConfigReopen, TheMessageWindowsOneShotButtonsTakeEveryClick) {
   DemoFolder folder;
   GameRun run = RunGame(folder, "config_reopen");
-  std::string journal;
-  for (const std::string& line : run.lines) journal += line + "\n";
-  SCOPED_TRACE(journal);
+  SCOPED_TRACE(run.Journal());
   EXPECT_EQ(run.status, 0);
   for (const char* line : {"first read on", "second read on", "third read on"}) EXPECT_TRUE(run.Has(line)) << line;
   // Three clicks, three entries further back (the newest entry is shown first).

@@ -24,13 +24,6 @@ struct Scene {
   const char* line;    // and its message line starts so
 };
 
-std::string Script(Play& p) { return p.Game()->m_pScriptPlayer[0]->GetScriptName(); }
-std::string Text(Play& p) {
-  return p.Game()->m_pScriptPlayer[0]->GetMessageWindow()->GetMessageText()->GetRecord().m_Text;
-}
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 // Pixels above the message window that changed clearly over ten frames: the
 // effect's own motion (the scenes' pictures stand still while a line is
@@ -64,7 +57,7 @@ CHILD_ROLE(effects) {
       // button (the route to the festival).
       bool found = false;
       for (int i = 0; i < 400 && !found && !p.Ended(); ++i) {
-        found = EndsWith(Script(p), s.script) && Text(p).rfind(s.line, 0) == 0 && TextShown(p);
+        found = AtLine(p, s.script, s.line);
         if (found) break;
         if (Step(p) == 17 && Kind(p) == kChoiceKind) {
           p.Frames(30);
@@ -74,7 +67,7 @@ CHILD_ROLE(effects) {
         }
         p.Frames(50);
       }
-      p.Report(std::string(s.shot) + (found ? " found" : " missing: " + Script(p)));
+      p.Report(std::string(s.shot) + (found ? " found" : " missing: " + ScriptName(p)));
       if (!found) return;
       p.Frames(20);
       const Frame a = p.Shot();
@@ -88,9 +81,7 @@ CHILD_ROLE(effects) {
 TEST(Effects, TheStorysEffectsShowAsTheirScenesAsk) {
   DemoFolder folder;
   GameRun run = RunGame(folder, "effects");
-  std::string journal;
-  for (const std::string& line : run.lines) journal += line + "\n";
-  SCOPED_TRACE(journal);
+  SCOPED_TRACE(run.Journal());
   EXPECT_EQ(run.status, 0);
   // The sea's parts, the rain, the sparkles and the fireworks move over a
   // good part of the picture; the aura's flames and outline flicker beside

@@ -26,10 +26,6 @@ void OpenConfiguration(Play& p) {
   p.Click(kConfigButtonX, kConfigButtonY);
 }
 
-std::string Text(Play& p) {
-  return p.Game()->m_pScriptPlayer[0]->GetMessageWindow()->GetMessageText()->GetRecord().m_Text;
-}
-
 int Depth(Play& p) { return p.Game()->m_SystemData.ConfigData[kConfigDepth]; }
 
 CHILD_ROLE(full_screen) {
@@ -57,9 +53,9 @@ CHILD_ROLE(full_screen) {
     p.Click(kBackX, kBackY);
     p.Report("back " + std::to_string(p.UntilScene(kStoryScene, 300)));
     p.Frames(30);
-    const std::string before = Text(p);
-    ReadUntil(p, [&] { return Text(p) != before && TextShown(p); }, 3);
-    p.Report(std::string("read on ") + (Text(p) != before ? "yes" : "no"));
+    const std::string before = ShownText(p);
+    ReadUntil(p, [&] { return ShownText(p) != before && TextShown(p); }, 3);
+    p.Report(std::string("read on ") + (ShownText(p) != before ? "yes" : "no"));
     p.SendShot("full_screen_story", p.Shot());
   });
 }
@@ -67,9 +63,7 @@ CHILD_ROLE(full_screen) {
 TEST(FullScreen, SwitchingDuringPlayKeepsTheMouseOnTheButtonsAndTheWholePicture) {
   DemoFolder folder;
   GameRun run = RunGame(folder, "full_screen");
-  std::string journal;
-  for (const std::string& line : run.lines) journal += line + "\n";
-  SCOPED_TRACE(journal);
+  SCOPED_TRACE(run.Journal());
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.Has("full 32 800x600 shown"));
   EXPECT_TRUE(run.Has("window 0 800x600 shown"));

@@ -71,6 +71,12 @@ bool GameRun::Has(const std::string& line) const {
   return false;
 }
 
+std::string GameRun::Journal() const {
+  std::string journal;
+  for (const std::string& line : lines) journal += line + "\n";
+  return journal;
+}
+
 std::string GameRun::Value(const std::string& key) const {
   for (const std::string& l : lines)
     if (l.rfind(key + " ", 0) == 0) return l.substr(key.size() + 1);

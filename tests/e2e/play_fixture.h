@@ -330,6 +330,8 @@ struct GameRun {
   bool Has(const std::string& line) const;
   // The value after "key " on the first line that starts so ("" if none).
   std::string Value(const std::string& key) const;
+  // Every line, one after another: what a failing test shows of the run.
+  std::string Journal() const;
 };
 // onLine sees each line as it comes (a test may kill the child there).
 GameRun RunGame(DemoFolder& folder, const std::string& role, const std::vector<std::string>& args = {},

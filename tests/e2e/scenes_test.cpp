@@ -44,13 +44,6 @@ const std::map<int, int> kChoices = {{4, 1}, {8, 2}, {13, 1}, {17, 1}, {19, 1}};
 // right edge left out).
 constexpr int kAreaW = 760, kAreaH = 390;
 
-std::string Script(Play& p) { return p.Game()->m_pScriptPlayer[0]->GetScriptName(); }
-std::string Text(Play& p) {
-  return p.Game()->m_pScriptPlayer[0]->GetMessageWindow()->GetMessageText()->GetRecord().m_Text;
-}
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 CHILD_ROLE(scenes) {
   return Play::Get().Run([](Play& p) {
@@ -58,7 +51,7 @@ CHILD_ROLE(scenes) {
     for (const Scene& s : kScenes) {
       bool found = false;
       for (int i = 0; i < 400 && !p.Ended(); ++i) {
-        found = EndsWith(Script(p), s.script) && Text(p).rfind(s.line, 0) == 0 && TextShown(p);
+        found = AtLine(p, s.script, s.line);
         if (found) break;
         const auto choice = kChoices.find(Step(p));
         if (Kind(p) == kChoiceKind && choice != kChoices.end()) {
@@ -68,7 +61,7 @@ CHILD_ROLE(scenes) {
         }
         p.Frames(50);
       }
-      p.Report(std::string(s.shot) + (found ? " found" : " missing: " + Script(p) + " " + Position(p)));
+      p.Report(std::string(s.shot) + (found ? " found" : " missing: " + ScriptName(p) + " " + Position(p)));
       if (!found) return;
       p.Frames(20);
       p.SendShot(s.shot, p.Shot());
@@ -79,9 +72,7 @@ CHILD_ROLE(scenes) {
 TEST(Scenes, EachPlaceShowsThePictureItsTextNames) {
   DemoFolder folder;
   GameRun run = RunGame(folder, "scenes");
-  std::string journal;
-  for (const std::string& line : run.lines) journal += line + "\n";
-  SCOPED_TRACE(journal);
+  SCOPED_TRACE(run.Journal());
   EXPECT_EQ(run.status, 0);
   for (const Scene& s : kScenes) {
     SCOPED_TRACE(s.shot);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "adv/message_text.h"
 #include "adv/message_window.h"
 #include "adv/script_player.h"
 #include "play_fixture.h"
@@ -22,6 +23,11 @@ constexpr int kStartX = 220, kStartY = 428, kFromTheBeginningX = 370, kFromTheBe
 // A click here reads on in the ADV scenes and picks the first choice of a
 // three-way card.
 constexpr int kReadX = 400, kReadY = 235;
+
+// The text the message window shows now.
+inline std::string ShownText(Play& p) {
+  return p.Game()->m_pScriptPlayer[0]->GetMessageWindow()->GetMessageText()->GetRecord().m_Text;
+}
 
 // The logo skipped, the title's prompt: true once the title's menu shows.
 inline bool ToTitleMenu(Play& p) {
@@ -65,6 +71,16 @@ inline bool TextShown(Play& p) {
   CScriptPlayer* player = p.Game() ? p.Game()->m_pScriptPlayer[0] : nullptr;
   CMessageWindow* w = player ? player->GetMessageWindow() : nullptr;
   return w && w->IsTextVisible() && !w->IsTextAppearing() && !w->IsTextDisappearing() && !p.InTransition();
+}
+
+inline std::string ScriptName(Play& p) { return p.Game()->m_pScriptPlayer[0]->GetScriptName(); }
+
+// The running scenario script's name ends with `tail` and its shown line
+// starts with `line`, shown whole.
+inline bool AtLine(Play& p, const std::string& tail, const std::string& line) {
+  const std::string script = ScriptName(p);
+  return script.size() >= tail.size() && script.compare(script.size() - tail.size(), tail.size(), tail) == 0 &&
+         ShownText(p).rfind(line, 0) == 0 && TextShown(p);
 }
 
 inline std::string Position(Play& p) {

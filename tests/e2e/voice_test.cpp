@@ -91,9 +91,7 @@ int Number(const GameRun& run, const std::string& key) {
 TEST(Voice, VoicedLinesAreHeardReplayedFromTheBacklogAndHoldAutoModeUntilTheyEnd) {
   DemoFolder folder;
   GameRun run = RunGame(folder, "voice");
-  std::string journal;
-  for (const std::string& line : run.lines) journal += line + "\n";
-  SCOPED_TRACE(journal);
+  SCOPED_TRACE(run.Journal());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.Value("voiced"), "voice\\a_0001.ogg");
   // Music and effects are down: a narration line is silent, a voiced one is not.
