@@ -652,6 +652,76 @@ TEST_F(D3D8Test, FusedSpansGiveTheGeneralPipelinesBytes) {
   raster::SetSpanKernels(raster::SpanKernels::kBest);
 }
 
+// Neighbouring triangles of one fused draw run row by row, a row's two spans
+// as one where they meet: the bytes must stay those of the general pipeline
+// drawing one triangle after the other, for halves of rectangles, pairs that
+// overlap (blended twice, in order), leave a gap, differ in height or meet
+// at a slanted edge, on one thread and split into bands.
+TEST_F(D3D8Test, FusedTrianglePairsGiveTheGeneralPipelinesBytes) {
+  auto texel = [](int x, int y) {
+    unsigned a = (x / 8 + y / 4) % 3 == 0 ? 255 : (unsigned)(x * 29 + y * 13) & 255;
+    return Argb(a, (unsigned)(x * 7 + y) & 255, (unsigned)(x * 3 + 5 * y) & 255, (unsigned)(x ^ (3 * y)) & 255);
+  };
+  struct P {
+    float x, y;
+  };
+  struct Case {
+    const char* name;
+    std::vector<P> list;  // triangle list, pixel corners
+  };
+  const Case cases[] = {
+      {"rectangle halves", {{2, 2}, {150, 2}, {2, 60}, {150, 2}, {150, 60}, {2, 60}}},
+      {"other diagonal", {{3, 1}, {140, 1}, {140, 50}, {3, 1}, {140, 50}, {3, 50}}},
+      {"overlapping", {{0, 0}, {120, 0}, {0, 60}, {10, 5}, {150, 10}, {30, 62}}},
+      {"gap between", {{0, 0}, {60, 0}, {0, 60}, {80, 0}, {150, 0}, {150, 60}}},
+      {"different heights", {{5, 5}, {100, 5}, {5, 58}, {100, 5}, {100, 20}, {5, 58}}},
+      {"slanted edge", {{0, 3}, {90.3f, 0}, {40.7f, 61}, {90.3f, 0}, {155, 30}, {40.7f, 61}}},
+      {"off the grid", {{1.4f, 2.6f}, {130.4f, 2.6f}, {1.4f, 50.6f}, {130.4f, 2.6f}, {130.4f, 50.6f}, {1.4f, 50.6f}}},
+  };
+  const DWORD colours[] = {0xFFFFFFFF, 0xB3FFF0E0};
+  // Large enough for the draws to be split into bands on several workers;
+  // the cases' corners are scaled to it.
+  const int w = 400, h = 160;
+  const float scale = 2.5f;
+  CreateDevice(w, h, D3DFMT_X8R8G8B8);
+  IDirect3DTexture8* tex = MakeTexture(512, 256, texel, D3DFMT_A8R8G8B8);
+  for (const Case& c : cases) {
+    for (DWORD colour : colours) {
+      for (int workers : {1, 4}) {
+        raster::SetWorkerCount(workers);
+        std::vector<uint32_t> frames[3];
+        for (int k = 0; k < 3; ++k) {
+          raster::SetSpanKernels((raster::SpanKernels)k);
+          Clear(0x80406080);
+          TexturedStates(tex);
+          // A backdrop of varied pixels first, then the pair over it.
+          TlVertex back[4];
+          Quad(0, 0, (float)w, (float)h, 40 / 512.0f, 30 / 256.0f, (40 + w) / 512.0f, (30 + h) / 256.0f, 0xFFFFFFFF,
+               back);
+          ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, back, sizeof(TlVertex)), D3D_OK);
+          std::vector<TlVertex> v;
+          for (const P& p : c.list) {
+            const float x = p.x * scale, y = p.y * scale;
+            v.push_back({x - 0.5f, y - 0.5f, 0, 1, colour, (x + 7) / 512.0f, (y + 3) / 256.0f});
+          }
+          ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, (UINT)v.size() / 3, v.data(), sizeof(TlVertex)),
+                    D3D_OK);
+          frames[k] = BackBuffer();
+        }
+        // frames[0]: the general pipeline alone.
+        for (int k = 1; k < 3; ++k)
+          for (size_t i = 0; i < frames[0].size(); ++i)
+            ASSERT_EQ(frames[k][i], frames[0][i]) << c.name << " colour " << std::hex << colour << std::dec << " workers "
+                                                  << workers << " kernels " << k << " at " << i % w << "," << i / w;
+      }
+    }
+  }
+  m_device->SetTexture(0, nullptr);
+  tex->Release();
+  raster::SetWorkerCount(raster::DefaultWorkerCount());
+  raster::SetSpanKernels(raster::SpanKernels::kBest);
+}
+
 // Parallel runs: every index exactly once, run after run, whatever the
 // worker count, including runs shorter than the pool.
 TEST(ThreadPoolTest, EveryIndexRunsOnceInEveryRun) {

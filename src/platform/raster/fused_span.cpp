@@ -1,9 +1,8 @@
 #include "platform/raster/fused_span.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cstring>
-#include <type_traits>
 
 #include "platform/raster/span.h"
 
@@ -77,6 +76,26 @@ inline __attribute__((always_inline)) Px8 Blend16(Px16 s, Px8 dst) {
 }
 inline __attribute__((always_inline)) Px8 Blend(Px8 src, Px8 dst) {
   return Blend16(__builtin_convertvector(src, Px16), dst);
+}
+
+// The same two operations for the AVX2 kernels alone: the division by 255,
+// (x + (x >> 8)) >> 8, taken as the high half of x * 257 (equal for every x
+// below 65536, which both sums are), one instruction in place of three.
+inline __attribute__((always_inline, target("avx2"))) Px16 Div255Avx2(Px16 x) {
+  return (Px16)_mm256_mulhi_epu16((__m256i)x, _mm256_set1_epi16(257));
+}
+inline __attribute__((always_inline, target("avx2"))) Px16 Mul8Avx2(Px16 x, Px16 m) {
+  return Div255Avx2(x * m + 128);
+}
+inline __attribute__((always_inline, target("avx2"))) Px8 Blend16Avx2(Px16 s, Px8 dst) {
+  Px16 d = __builtin_convertvector(dst, Px16);
+#if defined(__clang__)
+  Px16 a = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+#else
+  const Px16 alphaLanes = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
+  Px16 a = __builtin_shuffle(s, alphaLanes);
+#endif
+  return __builtin_convertvector(Div255Avx2((s - d) * a + ((d << 8) - d) + 128), Px8);
 }
 
 // The source pixels of a run (modulated into s, or the texels themselves
@@ -159,14 +178,14 @@ inline __attribute__((always_inline)) const uint32_t* Source(const Consts& k, co
 // 16-bit lanes from the modulation to the blend (no narrowing and widening
 // between them); the same decisions and bytes as Run.
 template <bool kBlend, bool kOpaque>
-inline __attribute__((always_inline)) void RunModulated16(const Consts& k, const uint32_t* src, uint32_t* dst,
+inline __attribute__((always_inline, target("avx2"))) void RunModulated16(const Consts& k, const uint32_t* src, uint32_t* dst,
                                                           int n) {
   const Px8 alphaFF = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
   Px16 m[kSpanWidth / 4 + 1];
   Px16 any = Px16{}, all = ~Px16{};
   int i = 0, q = 0;
   for (; i + 4 <= n; i += 4, ++q) {
-    Px16 t = Mul8(__builtin_convertvector(Load(src + i), Px16) | k.orMask, k.mul);
+    Px16 t = Mul8Avx2(__builtin_convertvector(Load(src + i), Px16) | k.orMask, k.mul);
     m[q] = t;
     any |= t;
     all &= t;
@@ -176,29 +195,30 @@ inline __attribute__((always_inline)) void RunModulated16(const Consts& k, const
     // they are.
     uint32_t pad[4];
     for (int j = 0; j < 4; ++j) pad[j] = src[i + (i + j < n ? j : 0)];
-    Px16 t = Mul8(__builtin_convertvector(Load(pad), Px16) | k.orMask, k.mul);
+    Px16 t = Mul8Avx2(__builtin_convertvector(Load(pad), Px16) | k.orMask, k.mul);
     m[q] = t;
     any |= t;
     all &= t;
   }
   bool copy = true;
   if (kBlend) {
-    const uint16_t anyA = any[3] | any[7] | any[11] | any[15];
-    const uint16_t allA = all[3] & all[7] & all[11] & all[15];
-    if (anyA == 0) return;
-    copy = allA == 255;
+    // Tested on the alpha lanes in one instruction each: all zero (the run
+    // leaves the target as it is), all 255 (copied).
+    const __m256i alphaLanes = _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255);
+    if (_mm256_testz_si256((__m256i)any, alphaLanes)) return;
+    copy = _mm256_testc_si256((__m256i)all, alphaLanes);
   }
   i = 0;
   q = 0;
   for (; i + 4 <= n; i += 4, ++q) {
-    Px8 o = copy ? __builtin_convertvector(m[q], Px8) : Blend16(m[q], Load(dst + i));
+    Px8 o = copy ? __builtin_convertvector(m[q], Px8) : Blend16Avx2(m[q], Load(dst + i));
     if (kOpaque) o |= alphaFF;
     Store(dst + i, o);
   }
   if (i < n) {
     uint32_t d[4] = {}, out[4];
     for (int j = 0; i + j < n; ++j) d[j] = dst[i + j];
-    Px8 o = copy ? __builtin_convertvector(m[q], Px8) : Blend16(m[q], Load(d));
+    Px8 o = copy ? __builtin_convertvector(m[q], Px8) : Blend16Avx2(m[q], Load(d));
     if (kOpaque) o |= alphaFF;
     Store(out, o);
     for (int j = 0; i + j < n; ++j) dst[i + j] = out[j];
@@ -245,9 +265,7 @@ inline __attribute__((always_inline)) void Run(const Consts& k, const uint32_t* 
   }
 }
 
-template <typename Ops, bool kBlend, bool kIdentity, bool kOpaque>
-inline __attribute__((always_inline)) void Row(const FusedSpanParams& p, const uint32_t* src, uint32_t* dst,
-                                               int n) {
+inline __attribute__((always_inline)) Consts MakeConsts(const FusedSpanParams& p) {
   Consts k;
   for (int i = 0; i < 16; ++i) {
     k.orMask[i] = p.orMask[i & 3];
@@ -256,12 +274,16 @@ inline __attribute__((always_inline)) void Row(const FusedSpanParams& p, const u
   k.orMask2 = _mm_setr_epi16(p.orMask[0], p.orMask[1], p.orMask[2], p.orMask[3], p.orMask[0], p.orMask[1],
                              p.orMask[2], p.orMask[3]);
   k.mul2 = _mm_setr_epi16(p.mul[0], p.mul[1], p.mul[2], p.mul[3], p.mul[0], p.mul[1], p.mul[2], p.mul[3]);
+  return k;
+}
+
+template <typename Ops, bool kBlend, bool kIdentity, bool kOpaque>
+inline __attribute__((always_inline)) void Row(const FusedSpanParams& p, const uint32_t* src, uint32_t* dst,
+                                               int n) {
+  const Consts k = MakeConsts(p);
   for (int x = 0; x < n; x += kSpanWidth) {
     int count = n - x < kSpanWidth ? n - x : kSpanWidth;
-    if constexpr (!kIdentity && std::is_same_v<Ops, GenericOps>)
-      RunModulated16<kBlend, kOpaque>(k, src + x, dst + x, count);
-    else
-      Run<Ops, kBlend, kIdentity, kOpaque>(k, src + x, dst + x, count);
+    Run<Ops, kBlend, kIdentity, kOpaque>(k, src + x, dst + x, count);
   }
 }
 
@@ -273,7 +295,14 @@ __attribute__((noinline)) void RowBaseline(const FusedSpanParams& p, const uint3
 template <bool B, bool I, bool O>
 __attribute__((noinline, target("avx2"))) void RowAvx2(const FusedSpanParams& p, const uint32_t* src,
                                                         uint32_t* dst, int n) {
-  Row<GenericOps, B, I, O>(p, src, dst, n);
+  if constexpr (I) {
+    Row<GenericOps, B, I, O>(p, src, dst, n);
+  } else {
+    // Modulated runs stay in 16-bit lanes from the modulation to the blend.
+    const Consts k = MakeConsts(p);
+    for (int x = 0; x < n; x += kSpanWidth)
+      RunModulated16<B, O>(k, src + x, dst + x, n - x < kSpanWidth ? n - x : kSpanWidth);
+  }
 }
 
 template <bool B, bool I, bool O>

@@ -840,35 +840,102 @@ struct FloorStepper {
   }
 };
 
-// Draws the rows [y0, y1] of a triangle. Each sloped edge bounds the row's
-// pixels from the left (edges going up) or the right (edges going down) at
-// floor((K + bias) / (|dy| * kSub)), K the edge function's row term; a
-// horizontal edge keeps or rejects the whole row.
-void RasterRows(const TriSetup& t, int y0, int y1, SpanRenderer& r) {
-  y0 = std::max(y0, t.minY);
-  y1 = std::min(y1, t.maxY);
-  if (y0 > y1) return;
-  FloorStepper bound[3] = {};
-  for (int e = 0; e < 3; ++e) {
-    const int64_t dy = t.edy[e];
-    if (dy == 0) continue;
-    const int64_t K = t.edx[e] * ((int64_t)y0 * kSub - t.ey0[e]) + dy * t.ex0[e];
-    bound[e].Init(K + t.bias[e], t.edx[e] * kSub, (dy < 0 ? -dy : dy) * kSub);
-  }
-  for (int y = y0; y <= y1; ++y) {
-    int64_t lo = t.minX, hi = t.maxX;
+// The rows of a triangle from its first row in [y0, y1] on. Each sloped
+// edge bounds the row's pixels from the left (edges going up) or the right
+// (edges going down) at floor((K + bias) / (|dy| * kSub)), K the edge
+// function's row term; a horizontal edge keeps or rejects the whole row.
+class RowWalker {
+ public:
+  RowWalker(const TriSetup& t, int y0, int y1) : m_t(t), m_y(std::max(y0, t.minY)), m_last(std::min(y1, t.maxY)) {
     for (int e = 0; e < 3; ++e) {
-      if (t.edy[e] < 0) {
-        lo = std::max(lo, -bound[e].q);
-      } else if (t.edy[e] > 0) {
-        hi = std::min(hi, bound[e].q);
-      } else if (t.edx[e] * ((int64_t)y * kSub - t.ey0[e]) + t.bias[e] < 0) {
+      const int64_t dy = t.edy[e];
+      if (dy == 0) continue;
+      const int64_t K = t.edx[e] * ((int64_t)m_y * kSub - t.ey0[e]) + dy * t.ex0[e];
+      m_bound[e].Init(K + t.bias[e], t.edx[e] * kSub, (dy < 0 ? -dy : dy) * kSub);
+    }
+  }
+  int Y() const { return m_y; }
+  bool Done() const { return m_y > m_last; }
+  // The pixels [lo, hi] of the current row (lo > hi: none).
+  void Span(int64_t& lo, int64_t& hi) const {
+    lo = m_t.minX;
+    hi = m_t.maxX;
+    for (int e = 0; e < 3; ++e) {
+      if (m_t.edy[e] < 0) {
+        lo = std::max(lo, -m_bound[e].q);
+      } else if (m_t.edy[e] > 0) {
+        hi = std::min(hi, m_bound[e].q);
+      } else if (m_t.edx[e] * ((int64_t)m_y * kSub - m_t.ey0[e]) + m_t.bias[e] < 0) {
         hi = lo - 1;  // the row lies outside a horizontal edge
       }
     }
-    if (lo <= hi) r.Draw(t, y, (int)lo, (int)hi);
+  }
+  void Next() {
     for (int e = 0; e < 3; ++e)
-      if (t.edy[e] != 0) bound[e].Next();
+      if (m_t.edy[e] != 0) m_bound[e].Next();
+    ++m_y;
+  }
+
+ private:
+  const TriSetup& m_t;
+  FloorStepper m_bound[3] = {};
+  int m_y, m_last;
+};
+
+// Draws the rows [y0, y1] of a triangle.
+void RasterRows(const TriSetup& t, int y0, int y1, SpanRenderer& r) {
+  for (RowWalker w(t, y0, y1); !w.Done(); w.Next()) {
+    int64_t lo, hi;
+    w.Span(lo, hi);
+    if (lo <= hi) r.Draw(t, w.Y(), (int)lo, (int)hi);
+  }
+}
+
+// True when two triangles of a draw run the same fused kernel on the same
+// texels: a row's pixels of both then draw as one span where they meet.
+bool SameFusedRows(const TriSetup& a, const TriSetup& b) {
+  if (!a.fusedRow || a.fusedRow != b.fusedRow || a.texelDx != b.texelDx || a.texelDy != b.texelDy) return false;
+  for (int c = 0; c < 4; ++c)
+    if (a.fusedParams.orMask[c] != b.fusedParams.orMask[c] || a.fusedParams.mul[c] != b.fusedParams.mul[c])
+      return false;
+  return true;
+}
+
+// Draws the rows [y0, y1] of two such triangles (the two halves of a
+// rectangle, mostly) row by row, a row's two spans as one where one ends
+// next to the other: one kernel call in place of two, and no run cut at the
+// diagonal. The bytes are those of drawing a and then b: the spans of a row
+// meet without overlapping, and different rows touch different pixels.
+void RasterRowPairs(const TriSetup& a, const TriSetup& b, int y0, int y1, SpanRenderer& r) {
+  RowWalker wa(a, y0, y1), wb(b, y0, y1);
+  while (!wa.Done() || !wb.Done()) {
+    const bool rowA = !wa.Done() && (wb.Done() || wa.Y() <= wb.Y());
+    const bool rowB = !wb.Done() && (wa.Done() || wb.Y() <= wa.Y());
+    int64_t la = 0, ha = -1, lb = 0, hb = -1;
+    if (rowA) wa.Span(la, ha);
+    if (rowB) wb.Span(lb, hb);
+    const int y = rowA ? wa.Y() : wb.Y();
+    if (la <= ha && lb <= hb && (ha + 1 == lb || hb + 1 == la)) {
+      r.Draw(a, y, (int)std::min(la, lb), (int)std::max(ha, hb));
+    } else {
+      if (la <= ha) r.Draw(a, y, (int)la, (int)ha);
+      if (lb <= hb) r.Draw(b, y, (int)lb, (int)hb);
+    }
+    if (rowA) wa.Next();
+    if (rowB) wb.Next();
+  }
+}
+
+// Draws the rows [y0, y1] of a draw's triangles tris[0 .. count) in their
+// order, pairing neighbours that share a fused kernel.
+void RasterTriangles(const TriSetup* tris, size_t count, int y0, int y1, SpanRenderer& r) {
+  for (size_t k = 0; k < count; ++k) {
+    if (k + 1 < count && SameFusedRows(tris[k], tris[k + 1])) {
+      RasterRowPairs(tris[k], tris[k + 1], y0, y1, r);
+      ++k;
+    } else {
+      RasterRows(tris[k], y0, y1, r);
+    }
   }
 }
 
@@ -981,7 +1048,7 @@ void DrawQueue::Flush() {
         continue;
       }
       SpanRenderer renderer(item->state, item->plan);
-      for (const TriSetup& t : item->tris) RasterRows(t, m_minY, m_maxY, renderer);
+      RasterTriangles(item->tris.data(), item->tris.size(), m_minY, m_maxY, renderer);
     }
   } else {
     SortIntoBands(bands);
@@ -1053,7 +1120,13 @@ void DrawQueue::DrawBand(const BandEntry* begin, const BandEntry* end, int y0, i
       renderer = new (storage) SpanRenderer(item->state, item->plan);
       rendererItem = e->item;
     }
-    RasterRows(item->tris[e->tri], y0, y1, *renderer);
+    const TriSetup& t = item->tris[e->tri];
+    if (e + 1 != end && e[1].item == e->item && e[1].tri == e->tri + 1 && SameFusedRows(t, item->tris[e->tri + 1])) {
+      RasterRowPairs(t, item->tris[e->tri + 1], y0, y1, *renderer);
+      ++e;
+    } else {
+      RasterRows(t, y0, y1, *renderer);
+    }
   }
   if (renderer) renderer->~SpanRenderer();
 }
