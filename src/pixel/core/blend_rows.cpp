@@ -18,6 +18,11 @@ bool BlendRowsEnabled() { return PixelSimdLevel() != PixelSimd::kNone; }
 
 namespace {
 
+// The kernels' helpers are forced inline: left to itself the compiler calls
+// the larger ones (the channel mix, a group's blend) per group, passing the
+// vectors through memory and reloading every constant.
+#define BLEND_ROWS_INLINE inline __attribute__((always_inline))
+
 // Four pixels in an SSE2 register.
 struct Sse2 {
   using Vec = __m128i;
@@ -79,13 +84,12 @@ struct Sse2 {
   }
   static Vec SubsU16(Vec a, Vec b) { return _mm_subs_epu16(a, b); }
   static Vec Max16(Vec a, Vec b) { return _mm_max_epi16(a, b); }  // values below 2^15
-  // The shares x x 255 / n truncated (0 <= x <= 255, 1 <= n <= 255), as
-  // MulTrunc(x, Share(n)) (blend_rows.h: the 1/1024 lifts a product rounded
-  // just below an integer; no fraction comes that close to one).
-  static Vec Share(Vec n) { return _mm_castps_si128(_mm_div_ps(_mm_set1_ps(255.0f), _mm_cvtepi32_ps(n))); }
-  static Vec MulTrunc(Vec x, Vec share) {
-    const __m128 q = _mm_mul_ps(_mm_cvtepi32_ps(x), _mm_castsi128_ps(share));
-    return _mm_cvttps_epi32(_mm_add_ps(q, _mm_set1_ps(1.0f / 1024)));
+  // The shares of a blend of weight x over n (0 <= x <= n, 1 <= n <= 255):
+  // ws = x x 255 / n and wd = (n - x) x 255 / n, both truncated (blend_rows.h).
+  static void Shares(Vec x, Vec n, Vec& ws, Vec& wd) {
+    const __m128 q = _mm_div_ps(_mm_cvtepi32_ps(_mm_mullo_epi16(x, _mm_set1_epi32(255))), _mm_cvtepi32_ps(n));
+    ws = _mm_cvttps_epi32(q);
+    wd = _mm_cvttps_epi32(_mm_sub_ps(_mm_set1_ps(255.0f), q));
   }
 };
 
@@ -161,12 +165,11 @@ struct Avx2 {
   }
   BLEND_ROWS_TARGET static Vec SubsU16(Vec a, Vec b) { return _mm256_subs_epu16(a, b); }
   BLEND_ROWS_TARGET static Vec Max16(Vec a, Vec b) { return _mm256_max_epi16(a, b); }
-  BLEND_ROWS_TARGET static Vec Share(Vec n) {
-    return _mm256_castps_si256(_mm256_div_ps(_mm256_set1_ps(255.0f), _mm256_cvtepi32_ps(n)));
-  }
-  BLEND_ROWS_TARGET static Vec MulTrunc(Vec x, Vec share) {
-    const __m256 q = _mm256_mul_ps(_mm256_cvtepi32_ps(x), _mm256_castsi256_ps(share));
-    return _mm256_cvttps_epi32(_mm256_add_ps(q, _mm256_set1_ps(1.0f / 1024)));
+  BLEND_ROWS_TARGET static void Shares(Vec x, Vec n, Vec& ws, Vec& wd) {
+    const __m256 q =
+        _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi16(x, _mm256_set1_epi32(255))), _mm256_cvtepi32_ps(n));
+    ws = _mm256_cvttps_epi32(q);
+    wd = _mm256_cvttps_epi32(_mm256_sub_ps(_mm256_set1_ps(255.0f), q));
   }
 };
 
@@ -176,6 +179,7 @@ using V = Avx2;
 }  // namespace avx2
 
 #undef BLEND_ROWS_TARGET
+#undef BLEND_ROWS_INLINE
 
 }  // namespace
 
