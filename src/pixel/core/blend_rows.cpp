@@ -91,6 +91,28 @@ struct Sse2 {
     ws = _mm_cvttps_epi32(q);
     wd = _mm_cvttps_epi32(_mm_sub_ps(_mm_set1_ps(255.0f), q));
   }
+  // Runs of 2 x kPixels 3-byte pixels copied when none shows the key: the
+  // key's bytes repeated along the run, each vector at its own phase.
+  struct Key24 {
+    __m128i p0, p1;
+  };
+  static Key24 KeyPattern24(uint32_t key) {
+    alignas(16) BYTE b[32];
+    for (int i = 0; i < 32; ++i) b[i] = BYTE(key >> (8 * (i % 3)));
+    return {_mm_load_si128(reinterpret_cast<const __m128i*>(b)), _mm_load_si128(reinterpret_cast<const __m128i*>(b + 16))};
+  }
+  // Copies the 24 bytes at s to d (both read before either is written) and
+  // returns true, or returns false (nothing written) when a pixel is the key.
+  static bool CopyKeyFree24(BYTE* d, const BYTE* s, const Key24& k) {
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i v1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + 16));
+    const uint32_t m = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v0, k.p0))) |
+                       (uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v1, k.p1))) & 0xFF) << 16;
+    if (m & (m >> 1) & (m >> 2) & 0x249249u) return false;  // all three bytes of a pixel match
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v0);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), v1);
+    return true;
+  }
 };
 
 namespace sse2 {
@@ -170,6 +192,27 @@ struct Avx2 {
         _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi16(x, _mm256_set1_epi32(255))), _mm256_cvtepi32_ps(n));
     ws = _mm256_cvttps_epi32(q);
     wd = _mm256_cvttps_epi32(_mm256_sub_ps(_mm256_set1_ps(255.0f), q));
+  }
+  // As Sse2's: 48 bytes, 16 pixels.
+  struct Key24 {
+    __m256i p0;
+    __m128i p1;
+  };
+  BLEND_ROWS_TARGET static Key24 KeyPattern24(uint32_t key) {
+    alignas(32) BYTE b[48];
+    for (int i = 0; i < 48; ++i) b[i] = BYTE(key >> (8 * (i % 3)));
+    return {_mm256_load_si256(reinterpret_cast<const __m256i*>(b)),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(b + 32))};
+  }
+  BLEND_ROWS_TARGET static bool CopyKeyFree24(BYTE* d, const BYTE* s, const Key24& k) {
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+    const uint64_t m = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, k.p0)))) |
+                       uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v1, k.p1))) & 0xFFFF) << 32;
+    if (m & (m >> 1) & (m >> 2) & 0x249249249249ull) return false;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), v1);
+    return true;
   }
 };
 
