@@ -221,18 +221,19 @@ TEST(BlendRows, OpaqueAndClearDestinationsMatchTheReference) {
 
 // Keyed rows where the key is rare (long key-free runs, as in a sprite's
 // body) and where it fills whole runs (its clear ground), for the pairs that
-// copy at opacity 255.
+// copy at opacity 255; in the last three rows a lone key pixel every 17
+// pixels stands at every place of a run of 16 or 8.
 template <class F>
 void CheckKeyRuns(std::mt19937& rng) {
   for (int width : {37, 64, 70})
     for (uint32_t opacity : {255u, 200u}) {
-      Area a(F::kCode, F::kCode, CPixelBlender::kModeColorKey, width, 3, rng);
+      Area a(F::kCode, F::kCode, CPixelBlender::kModeColorKey, width, 6, rng);
       const int bytes = ref::Bytes(F::kCode);
       const uint32_t keyValue = ref::Narrow(F::kCode, ref::Widen(21, a.key | 0xFF000000u));
       for (int y = 0; y < a.rows; ++y)
         for (int x = 0; x < width; ++x) {
           BYTE* sp = &a.src[size_t(y) * a.srcPitch + size_t(x) * bytes];
-          const bool key = y == 1 ? x < 40 : x % 29 == 5;
+          const bool key = y == 1 ? x < 40 : y >= 3 ? x % 17 == (y - 3) * 5 : x % 29 == 5;
           uint32_t v = keyValue;
           if (!key) do v = rng() & ref::Narrow(F::kCode, {255, 255, 255, 255}); while (v == keyValue);
           std::memcpy(sp, &v, size_t(bytes));

@@ -18,6 +18,11 @@ bool BlendRowsEnabled() { return PixelSimdLevel() != PixelSimd::kNone; }
 
 namespace {
 
+// The kernels' helpers are forced inline: left to itself the compiler calls
+// the larger ones (the channel mix, a group's blend) per group, passing the
+// vectors through memory and reloading every constant.
+#define BLEND_ROWS_INLINE inline __attribute__((always_inline))
+
 // Four pixels in an SSE2 register.
 struct Sse2 {
   using Vec = __m128i;
@@ -79,13 +84,34 @@ struct Sse2 {
   }
   static Vec SubsU16(Vec a, Vec b) { return _mm_subs_epu16(a, b); }
   static Vec Max16(Vec a, Vec b) { return _mm_max_epi16(a, b); }  // values below 2^15
-  // The shares x x 255 / n truncated (0 <= x <= 255, 1 <= n <= 255), as
-  // MulTrunc(x, Share(n)) (blend_rows.h: the 1/1024 lifts a product rounded
-  // just below an integer; no fraction comes that close to one).
-  static Vec Share(Vec n) { return _mm_castps_si128(_mm_div_ps(_mm_set1_ps(255.0f), _mm_cvtepi32_ps(n))); }
-  static Vec MulTrunc(Vec x, Vec share) {
-    const __m128 q = _mm_mul_ps(_mm_cvtepi32_ps(x), _mm_castsi128_ps(share));
-    return _mm_cvttps_epi32(_mm_add_ps(q, _mm_set1_ps(1.0f / 1024)));
+  // The shares of a blend of weight x over n (0 <= x <= n, 1 <= n <= 255):
+  // ws = x x 255 / n and wd = (n - x) x 255 / n, both truncated (blend_rows.h).
+  static void Shares(Vec x, Vec n, Vec& ws, Vec& wd) {
+    const __m128 q = _mm_div_ps(_mm_cvtepi32_ps(_mm_mullo_epi16(x, _mm_set1_epi32(255))), _mm_cvtepi32_ps(n));
+    ws = _mm_cvttps_epi32(q);
+    wd = _mm_cvttps_epi32(_mm_sub_ps(_mm_set1_ps(255.0f), q));
+  }
+  // Runs of 2 x kPixels 3-byte pixels copied when none shows the key: the
+  // key's bytes repeated along the run, each vector at its own phase.
+  struct Key24 {
+    __m128i p0, p1;
+  };
+  static Key24 KeyPattern24(uint32_t key) {
+    alignas(16) BYTE b[32];
+    for (int i = 0; i < 32; ++i) b[i] = BYTE(key >> (8 * (i % 3)));
+    return {_mm_load_si128(reinterpret_cast<const __m128i*>(b)), _mm_load_si128(reinterpret_cast<const __m128i*>(b + 16))};
+  }
+  // Copies the 24 bytes at s to d (both read before either is written) and
+  // returns true, or returns false (nothing written) when a pixel is the key.
+  static bool CopyKeyFree24(BYTE* d, const BYTE* s, const Key24& k) {
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i v1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + 16));
+    const uint32_t m = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v0, k.p0))) |
+                       (uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v1, k.p1))) & 0xFF) << 16;
+    if (m & (m >> 1) & (m >> 2) & 0x249249u) return false;  // all three bytes of a pixel match
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v0);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), v1);
+    return true;
   }
 };
 
@@ -161,12 +187,32 @@ struct Avx2 {
   }
   BLEND_ROWS_TARGET static Vec SubsU16(Vec a, Vec b) { return _mm256_subs_epu16(a, b); }
   BLEND_ROWS_TARGET static Vec Max16(Vec a, Vec b) { return _mm256_max_epi16(a, b); }
-  BLEND_ROWS_TARGET static Vec Share(Vec n) {
-    return _mm256_castps_si256(_mm256_div_ps(_mm256_set1_ps(255.0f), _mm256_cvtepi32_ps(n)));
+  BLEND_ROWS_TARGET static void Shares(Vec x, Vec n, Vec& ws, Vec& wd) {
+    const __m256 q =
+        _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi16(x, _mm256_set1_epi32(255))), _mm256_cvtepi32_ps(n));
+    ws = _mm256_cvttps_epi32(q);
+    wd = _mm256_cvttps_epi32(_mm256_sub_ps(_mm256_set1_ps(255.0f), q));
   }
-  BLEND_ROWS_TARGET static Vec MulTrunc(Vec x, Vec share) {
-    const __m256 q = _mm256_mul_ps(_mm256_cvtepi32_ps(x), _mm256_castsi256_ps(share));
-    return _mm256_cvttps_epi32(_mm256_add_ps(q, _mm256_set1_ps(1.0f / 1024)));
+  // As Sse2's: 48 bytes, 16 pixels.
+  struct Key24 {
+    __m256i p0;
+    __m128i p1;
+  };
+  BLEND_ROWS_TARGET static Key24 KeyPattern24(uint32_t key) {
+    alignas(32) BYTE b[48];
+    for (int i = 0; i < 48; ++i) b[i] = BYTE(key >> (8 * (i % 3)));
+    return {_mm256_load_si256(reinterpret_cast<const __m256i*>(b)),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(b + 32))};
+  }
+  BLEND_ROWS_TARGET static bool CopyKeyFree24(BYTE* d, const BYTE* s, const Key24& k) {
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+    const uint64_t m = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, k.p0)))) |
+                       uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v1, k.p1))) & 0xFFFF) << 32;
+    if (m & (m >> 1) & (m >> 2) & 0x249249249249ull) return false;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), v1);
+    return true;
   }
 };
 
@@ -176,6 +222,7 @@ using V = Avx2;
 }  // namespace avx2
 
 #undef BLEND_ROWS_TARGET
+#undef BLEND_ROWS_INLINE
 
 }  // namespace
 

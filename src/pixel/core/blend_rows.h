@@ -10,11 +10,13 @@
 // computed as ((a x b + 1) x 257) >> 16, which equals the table entry for
 // every pair of bytes, so a 16-bit multiply-high reproduces the table
 // exactly. The shares of the plane blends and of an A8R8G8B8 destination,
-// q = x x 255 / n (x <= 255, 1 <= n <= 255), are single-precision products
-// of x with 255 / n, plus 1/1024, then truncated: the product is within
-// 2^-13 of q, and a fraction of q is at least 1/255 below the next integer,
-// so the truncation is the integer quotient (an exact quotient computed a
-// little low is lifted back by the 1/1024). At opacity 255 R5G6B5 onto
+// ws = x x 255 / n and wd = (n - x) x 255 / n (0 <= x <= n, 1 <= n <= 255),
+// come from one single-precision quotient q of x x 255 by n: ws truncates q
+// and wd truncates 255 - q (the two shares' exact sum is 255). q is
+// correctly rounded, within 2^-17 of x x 255 / n, 255 - q within 2^-16 of
+// (n - x) x 255 / n, and a quotient by n that is not an integer lies at
+// least 1/255 from every integer, so both truncations are the integer
+// quotients (an integer quotient is exact in either form). At opacity 255 R5G6B5 onto
 // R5G6B5 and R8G8B8 onto R8G8B8 copy, plain, or keyed all but the pixels
 // whose value is the key (what the operators store for those pairs).
 //
