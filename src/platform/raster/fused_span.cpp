@@ -59,23 +59,18 @@ inline __attribute__((always_inline)) Px8 Modulate(Px8 texel, const Consts& k) {
   return __builtin_convertvector(Mul8(t, k.mul), Px8);
 }
 
-// Each pixel's alpha lane repeated over its four lanes.
-inline __attribute__((always_inline)) Px16 AlphaLanes(Px16 s) {
-#if defined(__clang__)
-  return __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-#else
-  const Px16 alphaLanes = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
-  return __builtin_shuffle(s, alphaLanes);
-#endif
-}
-
 // round((s * a + d * (255 - a)) / 255) per channel, a the source alpha, on
 // pixels widened to 16-bit lanes. s * a + d * (255 - a) is taken as
 // (s - d) * a + 255 d: one product fewer, and the same value, as the sum
 // (at most 65153) fits the lanes that wrap.
 inline __attribute__((always_inline)) Px8 Blend16(Px16 s, Px8 dst) {
   Px16 d = __builtin_convertvector(dst, Px16);
-  const Px16 a = AlphaLanes(s);
+#if defined(__clang__)
+  Px16 a = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+#else
+  const Px16 alphaLanes = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
+  Px16 a = __builtin_shuffle(s, alphaLanes);
+#endif
   Px16 x = (s - d) * a + ((d << 8) - d) + 128;
   return __builtin_convertvector((x + (x >> 8)) >> 8, Px8);
 }
@@ -94,7 +89,12 @@ inline __attribute__((always_inline, target("avx2"))) Px16 Mul8Avx2(Px16 x, Px16
 }
 inline __attribute__((always_inline, target("avx2"))) Px8 Blend16Avx2(Px16 s, Px8 dst) {
   Px16 d = __builtin_convertvector(dst, Px16);
-  const Px16 a = AlphaLanes(s);
+#if defined(__clang__)
+  Px16 a = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+#else
+  const Px16 alphaLanes = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
+  Px16 a = __builtin_shuffle(s, alphaLanes);
+#endif
   return __builtin_convertvector(Div255Avx2((s - d) * a + ((d << 8) - d) + 128), Px8);
 }
 
