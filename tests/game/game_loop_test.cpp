@@ -252,10 +252,12 @@ TEST(GameLoop, TheFadeSceneFadesTheMusicOutOverTheTimerServiceAndItEndsStopped) 
   EXPECT_GT(volumes.back(), 0);
   // Then it has stopped at 0, about 1000 ms after the fade scene started (a
   // frame after the jump): the fade's ticks come 10 ms after it and every 15.
+  // The manual clock goes on while the timer thread runs its last tick, so a
+  // slow timer thread (under ThreadSanitizer) is seen done a few frames later.
   EXPECT_EQ(ended, std::vector<std::string>{"ended stopped 0"});
   EXPECT_GE(fadingUntil - from, 990);
   EXPECT_GE(endedAt - from, 1000);
-  EXPECT_LE(endedAt - from, 1060);
+  EXPECT_LE(endedAt - from, 1100);
 }
 
 }  // namespace
