@@ -108,12 +108,12 @@ void RunPixelShader(const void* program, const raster::PixelShaderContext& conte
     for (int i = 0; i < in.count; ++i) out.c[c][i] = static_cast<uint16_t>(colour[c][i] * 255.0f + 0.5f);
 }
 
-// Weighted tap sums take their coordinates as planes (bit 18), except on the
+// Weighted tap sums take their coordinates as planes, except on the
 // general span kernels, which run every program through the executor.
 uint32_t PixelProgramInputs(const void* program) {
   const PixelProgram& p = *static_cast<const PixelProgram*>(program);
   const bool planes = p.tapSum && raster::GetSpanKernels() != raster::SpanKernels::kGeneral;
-  return p.program.SpanInputMask() | (planes ? 1u << 18 : 0u);
+  return p.program.SpanInputMask() | (planes ? raster::DrawState::kInputTexPlanes : 0u);
 }
 
 // The general span kernels draw every program, black or not.

@@ -464,7 +464,7 @@ class SpanRenderer {
       float b = (float)(t.pc[0] + t.pa[0] * x + t.pb[0] * y), s = (float)t.pa[0];
       for (int i = 0; i < n; ++i) w[i] = 1.0f / (b + s * (float)i);
     }
-    const bool planes = m_st.pixelShader && (m_st.pixelInputs & (1u << 18)) && !t.perspective;
+    const bool planes = m_st.pixelShader && (m_st.pixelInputs & DrawState::kInputTexPlanes) && !t.perspective;
     m_in.texPlanes = planes;
     for (int k = 0; k < m_plan.attrCount; ++k) {
       const int source = m_plan.attrs[k].source;

@@ -75,7 +75,8 @@ struct DrawState {
   // bit 8 + t its w and q, bit 16 diffuse, bit 17 specular; bit 18: u and v
   // as planes where the triangle is affine (SpanInputs::texPlanes). The
   // default reads every input as rows.
-  uint32_t pixelInputs = 0x3FFFFu;
+  static constexpr uint32_t kInputTexPlanes = 1u << 18;
+  uint32_t pixelInputs = kInputTexPlanes - 1;
   const float (*pixelConstants)[4] = nullptr;
   int pixelConstantCount = 0;
 };
