@@ -42,7 +42,7 @@ void RunPixel(const void* program, const raster::PixelShaderContext& ctx, const 
   }
 }
 
-const d3d8::ShaderBackend kBackend = {CreateVertex, CreatePixel, Destroy, Destroy, RunVertex, RunPixel, nullptr, nullptr};
+const d3d8::ShaderBackend kBackend = {CreateVertex, CreatePixel, Destroy, Destroy, RunVertex, RunPixel, nullptr, nullptr, nullptr};
 
 class ShaderSeamTest : public D3D8Test {
  protected:

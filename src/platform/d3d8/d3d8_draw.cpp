@@ -176,6 +176,7 @@ bool Device::BuildDrawState(raster::DrawState& st) {
       st.pixelConstants = m_psConstants;
       st.pixelConstantCount = kPixelConstantRegisters;
       if (it->second.backend->PixelProgramInputs) st.pixelInputs = it->second.backend->PixelProgramInputs(st.pixelProgram);
+      if (it->second.backend->PixelProgramSum) st.pixelSum = it->second.backend->PixelProgramSum(st.pixelProgram);
     }
   }
   return true;

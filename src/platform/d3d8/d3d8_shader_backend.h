@@ -60,6 +60,9 @@ struct ShaderBackend {
   // its texture reads, with these constants (a draw adding it changes
   // nothing); false when that is not certain. Null: never.
   bool (*PixelProgramIsBlack)(const void* program, const float (*constants)[4], int constantCount);
+  // The function that sums draws of the program (raster::DrawState::
+  // pixelSum), or null when they are drawn one by one. Null: never summed.
+  raster::PixelShaderSumFunc (*PixelProgramSum)(const void* program);
 };
 
 // Installs the backend used by every device (null removes it). Programs of

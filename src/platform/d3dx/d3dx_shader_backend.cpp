@@ -123,9 +123,21 @@ bool PixelProgramIsBlack(const void* program, const float (*constants)[4], int c
          shader::TapSumIsBlack(p.taps, constants, constantCount);
 }
 
+const shader::TapSum& TapsOf(const void* program) { return static_cast<const PixelProgram*>(program)->taps; }
+
+void SumPixelShaders(const raster::SpanDraw* draws, int count, int n, raster::SpanColor& sum) {
+  shader::SumTapDraws(draws, count, n, TapsOf, sum);
+}
+
+// Draws of weighted tap sums are summed, except on the general span kernels.
+raster::PixelShaderSumFunc PixelProgramSum(const void* program) {
+  const PixelProgram& p = *static_cast<const PixelProgram*>(program);
+  return p.tapSum && raster::GetSpanKernels() != raster::SpanKernels::kGeneral ? SumPixelShaders : nullptr;
+}
+
 const d3d8::ShaderBackend kBackend = {
-    CreateVertexProgram, CreatePixelProgram, DestroyVertexProgram, DestroyPixelProgram,
-    RunVertexShader,     RunPixelShader,       PixelProgramInputs,   PixelProgramIsBlack,
+    CreateVertexProgram, CreatePixelProgram, DestroyVertexProgram, DestroyPixelProgram, RunVertexShader,
+    RunPixelShader,      PixelProgramInputs, PixelProgramIsBlack,  PixelProgramSum,
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include <immintrin.h>
 
@@ -151,7 +153,8 @@ struct AxisIndices {
       const I8 k = IndexLanes(x, size, bounded, mode);
       std::memcpy(store + i, &k, sizeof k);
     }
-    WrapIndices(n, size, mode, store);
+    // The lanes past n too: the sums over texel planes read them.
+    WrapIndices((n + 7) & ~7, size, mode, store);
   }
 
   // The indices of every pixel (spread into store when single).
@@ -347,9 +350,174 @@ inline __attribute__((always_inline)) void SumTaps(const TapSum& taps, const flo
   }
 }
 
+// The texels of a 32-bit texture as the sums read them (each channel as
+// float(texel) / 255 in float, alpha 255 where the format has none), one
+// float row per channel, converted a row at a time when a tap first reads it
+// and kept for the rest of the flush: each texel is read again by every tap
+// of every pass of a blur, as a load in place of a conversion. Each thread
+// keeps the planes of one texture; rows never read take no memory.
+class TexelPlanes {
+ public:
+  // The planes of t for this flush (flush != 0), converting nothing yet.
+  static TexelPlanes& Of(const raster::TextureView& t, uint64_t flush) {
+    static thread_local TexelPlanes planes;
+    if (!planes.Holds(t, flush)) planes.Reset(t, flush);
+    return planes;
+  }
+  int Stride() const { return m_stride; }
+  // Row y: channel c (raster::kR ..) at Row(y) + c * Stride(), Stride()
+  // floats each (0 past the texture's width).
+  const float* Row(int y) {
+    float* row = m_values.get() + size_t(y) * 4 * size_t(m_stride);
+    if (!m_ready[size_t(y)]) {
+      const uint8_t* src = m_view.bits + size_t(y) * size_t(m_view.pitch);
+      const uint32_t alpha = m_view.format == 22 ? 0xFF000000u : 0u;
+      const float scale = 1.0f / 255.0f;
+      for (int x = 0; x < m_view.width; ++x) {
+        uint32_t t;
+        std::memcpy(&t, src + size_t(x) * 4, 4);
+        t |= alpha;
+        row[raster::kR * m_stride + x] = float(int((t >> 16) & 255u)) * scale;
+        row[raster::kG * m_stride + x] = float(int((t >> 8) & 255u)) * scale;
+        row[raster::kB * m_stride + x] = float(int(t & 255u)) * scale;
+        row[raster::kA * m_stride + x] = float(int(t >> 24)) * scale;
+      }
+      for (int c = 0; c < 4; ++c)
+        for (int x = m_view.width; x < m_stride; ++x) row[c * m_stride + x] = 0.0f;
+      m_ready[size_t(y)] = 1;
+    }
+    return row;
+  }
+
+ private:
+  bool Holds(const raster::TextureView& t, uint64_t flush) const {
+    return flush == m_flush && t.bits == m_view.bits && t.pitch == m_view.pitch && t.width == m_view.width &&
+           t.height == m_view.height && t.format == m_view.format;
+  }
+  void Reset(const raster::TextureView& t, uint64_t flush) {
+    m_flush = flush;
+    m_view = t;
+    m_stride = (t.width + 7) & ~7;
+    const size_t need = size_t(m_stride) * 4 * size_t(t.height);
+    if (need > m_capacity) {
+      m_values.reset(new float[need]);
+      m_capacity = need;
+    }
+    m_ready.assign(size_t(t.height), 0);
+  }
+
+  uint64_t m_flush = 0;
+  raster::TextureView m_view;
+  int m_stride = 0;
+  std::unique_ptr<float[]> m_values;
+  size_t m_capacity = 0;
+  std::vector<uint8_t> m_ready;
+};
+
+// One tap over texel planes: the row it reads, and its columns (idx, or
+// every pixel column value when idx is null).
+struct PlaneTap {
+  const float* row;
+  const int* idx;
+  int value;
+};
+
+// SumTaps over texel planes, the same arithmetic in the same order. Eight
+// lanes whose columns lie within eight of the first are one load (and a
+// permutation unless they are consecutive) per channel, any other eight one
+// gather. idx lanes up to the next multiple of eight are valid columns.
+template <bool Bounded, int Count, bool Add>
+__attribute__((noinline, target("avx2"))) void SumPlaneTapsAvx2(const float (*weight)[4], const PlaneTap* tap,
+                                                                int stride, int n, raster::SpanColor& out) {
+  const I8 iota = I8{0, 1, 2, 3, 4, 5, 6, 7};
+  for (int x = 0; x < n; x += 8) {
+    F8 acc[4];
+    // Tap k's channel c is VALUE; each of its ways to read spells out the
+    // four channels, so the vectors stay in registers.
+#define SUM_TAP(VALUE)                                                  \
+  for (int c = 0; c < 4; ++c) {                                         \
+    const F8 product = (VALUE) * weight[k][c];                          \
+    acc[c] = k == 0 ? product : product + acc[c];                       \
+    if (!Bounded) {                                                     \
+      acc[c] = acc[c] < -1.0f ? -1.0f - F8{} : acc[c];                  \
+      acc[c] = acc[c] > 1.0f ? 1.0f - F8{} : acc[c];                    \
+    }                                                                   \
+  }
+#pragma GCC unroll 4
+    for (int k = 0; k < Count; ++k) {
+      const float* row = tap[k].row;
+      if (tap[k].idx == nullptr) {
+        const float* at = row + tap[k].value;
+#pragma GCC unroll 4
+        SUM_TAP(at[c * stride] - F8{})
+        continue;
+      }
+      I8 ix;
+      std::memcpy(&ix, tap[k].idx + x, sizeof ix);
+      const I8 rel = ix - ix[0];
+      const float* at = row + ix[0];
+      if (_mm256_movemask_ps((__m256)(I8)((U8)rel < 8u)) == 0xFF && ix[0] + 8 <= stride) {
+        if (_mm256_movemask_ps((__m256)(rel == iota)) == 0xFF) {
+#pragma GCC unroll 4
+          SUM_TAP((F8)_mm256_loadu_ps(at + c * stride))
+        } else {
+#pragma GCC unroll 4
+          SUM_TAP((F8)_mm256_permutevar8x32_ps(_mm256_loadu_ps(at + c * stride), (__m256i)rel))
+        }
+      } else {
+#pragma GCC unroll 4
+        SUM_TAP((F8)_mm256_i32gather_ps(row + c * stride, (__m256i)ix, 4))
+      }
+    }
+#undef SUM_TAP
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+      F8 a = acc[c];
+      if (!Bounded) {
+        a = a < 0.0f ? F8{} : a;
+        a = a > 1.0f ? 1.0f - F8{} : a;
+      }
+      const I8 q = __builtin_convertvector(a * 255.0f + 0.5f, I8);
+      H8 h = __builtin_convertvector(q, H8);
+      if (Add) {
+        H8 was;
+        std::memcpy(&was, out.c[c] + x, sizeof was);
+        h = (H8)_mm_adds_epu16((__m128i)was, (__m128i)h);
+      }
+      std::memcpy(out.c[c] + x, &h, sizeof h);
+    }
+  }
+}
+
+template <bool Bounded, bool Add>
+void SumPlaneTaps(int count, const float (*weight)[4], const PlaneTap* tap, int stride, int n,
+                  raster::SpanColor& out) {
+  switch (count) {
+    case 1: SumPlaneTapsAvx2<Bounded, 1, Add>(weight, tap, stride, n, out); break;
+    case 2: SumPlaneTapsAvx2<Bounded, 2, Add>(weight, tap, stride, n, out); break;
+    case 3: SumPlaneTapsAvx2<Bounded, 3, Add>(weight, tap, stride, n, out); break;
+    default: SumPlaneTapsAvx2<Bounded, 4, Add>(weight, tap, stride, n, out); break;
+  }
+}
+
+// A span's texture coordinates: the rows of SpanInputs, or planes.
+struct SpanCoords {
+  int count;
+  bool planes;
+  const float (*base)[2];
+  const float (*step)[2];
+  const raster::SpanInputs* rows;
+};
+
+// Adds b into a, saturating, over n pixels.
+void AddColours(const raster::SpanColor& b, int n, raster::SpanColor& a) {
+  for (int c = 0; c < 4; ++c)
+    for (int i = 0; i < n; ++i) a.c[c][i] = uint16_t(std::min(65535, a.c[c][i] + b.c[c][i]));
+}
+
 template <bool Avx2>
 inline __attribute__((always_inline)) void Run(const TapSum& taps, const raster::PixelShaderContext& context,
-                                               const raster::SpanInputs& in, raster::SpanColor& out) {
+                                               const SpanCoords& in, bool add, raster::SpanColor& out) {
   const int n = in.count;
   float given[4][4];
   for (int k = 0; k < taps.count; ++k) {
@@ -382,10 +550,10 @@ inline __attribute__((always_inline)) void Run(const TapSum& taps, const raster:
     ++active.count;
   }
   if (active.count == 0) {
-    for (int c = 0; c < 4; ++c) std::memset(out.c[c], 0, sizeof(uint16_t) * size_t(n));
+    if (!add)
+      for (int c = 0; c < 4; ++c) std::memset(out.c[c], 0, sizeof(uint16_t) * size_t(n));
     return;
   }
-  alignas(64) uint32_t texel[4][raster::kSpanWidth + 16];
   // Taps of one pass share coordinates along one axis (a pass along the rows
   // the v of every tap, across them the u): a tap reading what the one before
   // it read along an axis takes its indices.
@@ -393,55 +561,95 @@ inline __attribute__((always_inline)) void Run(const TapSum& taps, const raster:
   AxisIndices axes[4][2];
   // The indices tap k reads along each axis: its own or an earlier tap's.
   const AxisIndices* use[4][2] = {};
+  const raster::Sampler* sampler[4] = {};
+  // Texel planes serve a flush whose taps all read one texture directly, each
+  // tap one row of it.
+  bool planes = Avx2 && context.flush != 0;
   for (int k = 0; k < active.count; ++k) {
     const int stage = active.stage[k];
     const raster::Sampler* s = stage < raster::kMaxSamplers ? context.samplers[stage] : nullptr;
+    sampler[k] = s;
+    if (s == nullptr || !Direct(*s)) {
+      planes = false;
+      continue;
+    }
+    for (int a = 0; a < 2; ++a) {
+      AxisIndices& ax = axes[k][a];
+      ax.coord.row = in.planes ? nullptr : in.rows->tex[stage][a];
+      ax.coord.base = in.planes ? in.base[stage][a] : 0.0f;
+      ax.coord.step = in.planes ? in.step[stage][a] : 0.0f;
+      ax.size = a == 0 ? s->view.width : s->view.height;
+      ax.bounded = s->bounded;
+      ax.mode = a == 0 ? s->addressU : s->addressV;
+      if (k > 0 && use[k - 1][a] != nullptr && use[k - 1][a]->SameInput(ax)) {
+        use[k][a] = use[k - 1][a];
+      } else {
+        ax.Compute(n, store[k][a]);
+        use[k][a] = &ax;
+      }
+    }
+    if (planes) {
+      const raster::TextureView& v = s->view;
+      const raster::TextureView& v0 = sampler[0]->view;
+      planes = use[k][1]->single && v.bits == v0.bits && v.pitch == v0.pitch && v.width == v0.width &&
+               v.height == v0.height && v.format == v0.format;
+    }
+  }
+  if constexpr (Avx2) {
+    if (planes) {
+      TexelPlanes& texels = TexelPlanes::Of(sampler[0]->view, context.flush);
+      PlaneTap tap[4];
+      for (int k = 0; k < active.count; ++k) {
+        const AxisIndices& u = *use[k][0];
+        tap[k] = PlaneTap{texels.Row(use[k][1]->value), u.single ? nullptr : u.idx, u.single ? u.value : 0};
+      }
+      if (bounded)
+        add ? SumPlaneTaps<true, true>(active.count, weight, tap, texels.Stride(), n, out)
+            : SumPlaneTaps<true, false>(active.count, weight, tap, texels.Stride(), n, out);
+      else
+        add ? SumPlaneTaps<false, true>(active.count, weight, tap, texels.Stride(), n, out)
+            : SumPlaneTaps<false, false>(active.count, weight, tap, texels.Stride(), n, out);
+      return;
+    }
+  }
+  alignas(64) uint32_t texel[4][raster::kSpanWidth + 16];
+  for (int k = 0; k < active.count; ++k) {
+    const int stage = active.stage[k];
+    const raster::Sampler* s = sampler[k];
     if (s == nullptr) {
       // An unbound stage reads opaque white (255 / 255 is exactly 1).
       for (int i = 0; i < n; ++i) texel[k][i] = 0xFFFFFFFFu;
     } else if (!Direct(*s)) {
       Coord coord[2];
       for (int a = 0; a < 2; ++a) {
-        if (in.texPlanes)
-          coord[a] = Coord{nullptr, in.texBase[stage][a], in.texStep[stage][a]};
+        if (in.planes)
+          coord[a] = Coord{nullptr, in.base[stage][a], in.step[stage][a]};
         else
-          coord[a] = Coord{in.tex[stage][a], 0.0f, 0.0f};
+          coord[a] = Coord{in.rows->tex[stage][a], 0.0f, 0.0f};
       }
       SampleTap(*s, coord[0], coord[1], n, texel[k]);
     } else {
-      for (int a = 0; a < 2; ++a) {
-        AxisIndices& ax = axes[k][a];
-        ax.coord.row = in.texPlanes ? nullptr : in.tex[stage][a];
-        ax.coord.base = in.texPlanes ? in.texBase[stage][a] : 0.0f;
-        ax.coord.step = in.texPlanes ? in.texStep[stage][a] : 0.0f;
-        ax.size = a == 0 ? s->view.width : s->view.height;
-        ax.bounded = s->bounded;
-        ax.mode = a == 0 ? s->addressU : s->addressV;
-        if (k > 0 && use[k - 1][a] != nullptr && use[k - 1][a]->SameInput(ax)) {
-          use[k][a] = use[k - 1][a];
-        } else {
-          ax.Compute(n, store[k][a]);
-          use[k][a] = &ax;
-        }
-      }
       ReadTap<Avx2>(s->view, *use[k][0], *use[k][1], n, texel[k]);
     }
     for (int i = n; i < raster::kSpanWidth + 16; ++i) texel[k][i] = 0;
   }
+  raster::SpanColor own;
+  raster::SpanColor& sums = add ? own : out;
   if (bounded)
-    SumTaps<true>(active, weight, texel, n, out);
+    SumTaps<true>(active, weight, texel, n, sums);
   else
-    SumTaps<false>(active, weight, texel, n, out);
+    SumTaps<false>(active, weight, texel, n, sums);
+  if (add) AddColours(own, n, out);
 }
 
 // The same compiled for AVX2 and for the build's baseline.
 __attribute__((noinline, target("avx2"))) void RunAvx2(const TapSum& taps, const raster::PixelShaderContext& context,
-                                                         const raster::SpanInputs& in, raster::SpanColor& out) {
-  Run<true>(taps, context, in, out);
+                                                         const SpanCoords& in, bool add, raster::SpanColor& out) {
+  Run<true>(taps, context, in, add, out);
 }
 __attribute__((noinline)) void RunBaseline(const TapSum& taps, const raster::PixelShaderContext& context,
-                                           const raster::SpanInputs& in, raster::SpanColor& out) {
-  Run<false>(taps, context, in, out);
+                                           const SpanCoords& in, bool add, raster::SpanColor& out) {
+  Run<false>(taps, context, in, add, out);
 }
 
 const bool g_avx2 = __builtin_cpu_supports("avx2") != 0;
@@ -469,10 +677,23 @@ bool TapSumIsBlack(const TapSum& taps, const float (*constants)[4], int constant
 
 void RunTapSum(const TapSum& taps, const raster::PixelShaderContext& context, const raster::SpanInputs& in,
                raster::SpanColor& out) {
+  const SpanCoords coords{in.count, in.texPlanes, in.texBase, in.texStep, &in};
   if (g_avx2)
-    RunAvx2(taps, context, in, out);
+    RunAvx2(taps, context, coords, false, out);
   else
-    RunBaseline(taps, context, in, out);
+    RunBaseline(taps, context, coords, false, out);
+}
+
+void SumTapDraws(const raster::SpanDraw* draws, int count, int n, const TapSum& (*tapsOf)(const void* program),
+                 raster::SpanColor& sum) {
+  for (int d = 0; d < count; ++d) {
+    const raster::SpanDraw& draw = draws[d];
+    const SpanCoords coords{n, true, draw.texBase, draw.texStep, nullptr};
+    if (g_avx2)
+      RunAvx2(tapsOf(draw.program), draw.context, coords, !draw.replace, sum);
+    else
+      RunBaseline(tapsOf(draw.program), draw.context, coords, !draw.replace, sum);
+  }
 }
 
 }  // namespace shader

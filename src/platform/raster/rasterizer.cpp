@@ -416,6 +416,18 @@ int AddSaturated8(const SpanColor& s, uint32_t alphaOr, uint32_t* px, int n) {
   return i;
 }
 
+// The same over the whole span.
+void AddSaturated(const SpanColor& s, uint32_t alphaOr, uint32_t* px, int n) {
+  for (int i = AddSaturated8(s, alphaOr, px, n); i < n; ++i) {
+    const uint32_t v = px[i] | alphaOr;
+    const uint32_t b = std::min<uint32_t>(255u, (v & 255) + s.c[kB][i]);
+    const uint32_t g = std::min<uint32_t>(255u, ((v >> 8) & 255) + s.c[kG][i]);
+    const uint32_t r = std::min<uint32_t>(255u, ((v >> 16) & 255) + s.c[kR][i]);
+    const uint32_t a = std::min<uint32_t>(255u, (v >> 24) + s.c[kA][i]);
+    px[i] = a << 24 | r << 16 | g << 8 | b;
+  }
+}
+
 class SpanRenderer {
  public:
   SpanRenderer(const DrawState& st, const DrawPlan& plan)
@@ -660,6 +672,7 @@ class SpanRenderer {
       }
       ctx.constants = m_st.pixelConstants;
       ctx.constantCount = m_st.pixelConstantCount;
+      ctx.flush = m_st.flush;
       m_st.pixelShader(m_st.pixelProgram, ctx, m_in, m_current);
     } else {
       // Stage 0 reads the current colour from the diffuse colour itself; the
@@ -725,15 +738,7 @@ class SpanRenderer {
       CopyShort(px, dst, (size_t)n * 4);
       blend = false;
       summed = true;
-      const uint32_t alphaOr = m_targetHasAlpha ? 0u : 0xFF000000u;
-      for (int i = AddSaturated8(s, alphaOr, px, n); i < n; ++i) {
-        const uint32_t v = px[i] | alphaOr;
-        const uint32_t b = std::min<uint32_t>(255u, (v & 255) + s.c[kB][i]);
-        const uint32_t g = std::min<uint32_t>(255u, ((v >> 8) & 255) + s.c[kG][i]);
-        const uint32_t r = std::min<uint32_t>(255u, ((v >> 16) & 255) + s.c[kR][i]);
-        const uint32_t a = std::min<uint32_t>(255u, (v >> 24) + s.c[kA][i]);
-        px[i] = a << 24 | r << 16 | g << 8 | b;
-      }
+      AddSaturated(s, m_targetHasAlpha ? 0u : 0xFF000000u, px, n);
     }
     if (blend) {
       if (fast32)
@@ -1031,8 +1036,31 @@ void DrawQueue::AddFill(const RenderTarget& target, int left, int top, int right
   m_items.push_back(item);
 }
 
+namespace {
+
+// Numbers the flushes of pixel-shader draws (PixelShaderContext::flush); a
+// draw that samples its own render target gets none.
+std::atomic<uint64_t> g_flushes{0};
+
+void NumberFlush(DrawState& st, uint64_t flush) {
+  const uint8_t* t0 = st.target.bits;
+  const uint8_t* t1 = t0 + (size_t)st.target.pitch * (size_t)st.target.height;
+  for (const StageState& s : st.stages) {
+    const uint8_t* b0 = s.texture.bits;
+    if (!s.hasTexture || b0 == nullptr) continue;
+    const uint8_t* b1 = b0 + (size_t)s.texture.pitch * (size_t)s.texture.height;
+    if (b0 < t1 && t0 < b1) return;
+  }
+  st.flush = flush;
+}
+
+}  // namespace
+
 void DrawQueue::Flush() {
   if (m_items.empty()) return;
+  const uint64_t flush = g_flushes.fetch_add(1) + 1;
+  for (Item* item : m_items)
+    if (!item->fill && item->state.pixelShader) NumberFlush(item->state, flush);
   const int threads = ThreadsFor(m_pixels, kDrawPixelsPerThread);
   // Bands are claimed by the threads one at a time; a target of few rows
   // (the blur's quarter-size textures, drawn many times over) gets thinner
@@ -1042,9 +1070,19 @@ void DrawQueue::Flush() {
   const int bands = (m_maxY - m_minY) / m_bandRows + 1;
   if (bands < 2 || threads < 2) {
     // One pass over every row: no bands to sort the triangles into.
-    for (Item* item : m_items) {
+    for (uint32_t i = 0; i < (uint32_t)m_items.size(); ++i) {
+      Item* item = m_items[i];
       if (item->fill) {
         FillRect(item->state.target, item->left, item->top, item->right, item->bottom, item->argb);
+        continue;
+      }
+      uint32_t count = item->state.pixelSum && SumsWith(i, i) ? 1 : 0;
+      while (count > 0 && i + count < (uint32_t)m_items.size() && SumsWith(i, i + count)) ++count;
+      if (count >= 2 && item->tris.size() <= 16) {
+        uint32_t tris[16];
+        for (uint32_t k = 0; k < (uint32_t)item->tris.size(); ++k) tris[k] = k;
+        DrawSums(i, count, tris, item->tris.size(), m_minY, m_maxY);
+        i += count - 1;
         continue;
       }
       SpanRenderer renderer(item->state, item->plan);
@@ -1116,6 +1154,32 @@ void DrawQueue::DrawBand(const BandEntry* begin, const BandEntry* end, int y0, i
       if (a < b) FillRect(item->state.target, item->left, a, item->right, b, item->argb);
       continue;
     }
+    if (item->state.pixelSum && (!renderer || rendererItem != e->item)) {
+      // Following items listing the same triangles here join its sum.
+      const BandEntry* own = e;
+      while (own != end && own->item == e->item) ++own;
+      const size_t m = (size_t)(own - e);
+      uint32_t count = SumsWith(e->item, e->item) ? 1 : 0;
+      for (const BandEntry* g = own; count > 0 && (size_t)(end - g) >= m; g += m) {
+        bool same = true;
+        for (size_t k = 0; k < m && same; ++k) same = g[k].item == e->item + count && g[k].tri == e[k].tri;
+        if (!same || !SumsWith(e->item, e->item + count)) break;
+        ++count;
+      }
+      if (count >= 2) {
+        if (renderer) {
+          renderer->~SpanRenderer();
+          renderer = nullptr;
+        }
+        uint32_t tris[16];
+        if (m <= 16) {
+          for (size_t k = 0; k < m; ++k) tris[k] = e[k].tri;
+          DrawSums(e->item, count, tris, m, y0, y1);
+          e += m * count - 1;
+          continue;
+        }
+      }
+    }
     if (!renderer) {
       renderer = new (storage) SpanRenderer(item->state, item->plan);
       rendererItem = e->item;
@@ -1129,6 +1193,128 @@ void DrawQueue::DrawBand(const BandEntry* begin, const BandEntry* end, int y0, i
     }
   }
   if (renderer) renderer->~SpanRenderer();
+}
+
+namespace {
+
+// A summed draw's blending: 1 adds (ONE / ONE), 0 replaces (ONE / ZERO or
+// none), -1 neither.
+int SumBlend(const DrawState& st) {
+  if (st.alphaTest) return -1;
+  if (!st.alphaBlend) return 0;
+  if (st.srcBlend != kBlendOne) return -1;
+  return st.destBlend == kBlendOne ? 1 : st.destBlend == kBlendZero ? 0 : -1;
+}
+
+// True when two affine triangles cover the same pixels.
+bool SameCover(const TriSetup& a, const TriSetup& b) {
+  if (a.perspective || b.perspective || a.minY != b.minY || a.maxY != b.maxY || a.minX != b.minX ||
+      a.maxX != b.maxX)
+    return false;
+  for (int e = 0; e < 3; ++e)
+    if (a.ex0[e] != b.ex0[e] || a.ey0[e] != b.ey0[e] || a.edx[e] != b.edx[e] || a.edy[e] != b.edy[e] ||
+        a.bias[e] != b.bias[e])
+      return false;
+  return true;
+}
+
+}  // namespace
+
+bool DrawQueue::SumsWith(uint32_t first, uint32_t other) const {
+  const Item& a = *m_items[first];
+  const Item& b = *m_items[other];
+  if (a.fill || b.fill || !a.state.pixelSum || b.state.pixelSum != a.state.pixelSum || !b.state.pixelShader) return false;
+  const DrawState& sa = a.state;
+  const DrawState& sb = b.state;
+  if (!(sb.pixelInputs & DrawState::kInputTexPlanes) || SumBlend(sa) < 0 || SumBlend(sb) < 0) return false;
+  if (sb.target.bits != sa.target.bits || sb.target.pitch != sa.target.pitch || sb.target.format != sa.target.format ||
+      (sa.target.format != 21 && sa.target.format != 22))
+    return false;
+  if (a.tris.size() != b.tris.size()) return false;
+  for (size_t k = 0; k < a.tris.size(); ++k)
+    if (!SameCover(a.tris[k], b.tris[k])) return false;
+  return true;
+}
+
+// Each span's sum of the draws' colours, written once: the sum saturated
+// over the target (no draw replacing) or alone (from the last that replaces
+// on), as drawing them one after another leaves it.
+void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, size_t triCount, int y0, int y1) const {
+  uint32_t from = first;
+  bool replace = false;
+  for (uint32_t i = first; i < first + count; ++i)
+    if (SumBlend(m_items[i]->state) == 0) {
+      from = i;
+      replace = true;
+    }
+  const size_t draws = first + count - from;
+  std::vector<SpanDraw> sums(draws);
+  std::vector<Sampler> samplers(draws * kMaxSamplers);
+  const DrawState& st = m_items[first]->state;
+  const RenderTarget& rt = st.target;
+  const uint32_t alphaOr = HasAlpha(rt.format) ? 0u : 0xFF000000u;
+  for (size_t r = 0; r < triCount; ++r) {
+    for (size_t d = 0; d < draws; ++d) {
+      const Item& item = *m_items[from + d];
+      const TriSetup& t = item.tris[tris[r]];
+      SpanDraw& sd = sums[d];
+      sd.program = item.state.pixelProgram;
+      sd.replace = replace && d == 0;
+      sd.context = PixelShaderContext();
+      for (int s = 0; s < kMaxSamplers; ++s) {
+        const StageState& ss = item.state.stages[s];
+        Sampler& sm = samplers[d * kMaxSamplers + (size_t)s];
+        sm.view = ss.texture;
+        sm.addressU = ss.addressU;
+        sm.addressV = ss.addressV;
+        sm.filter = t.filter[s];
+        sd.context.samplers[s] = ss.hasTexture ? &sm : nullptr;
+      }
+      sd.context.constants = item.state.pixelConstants;
+      sd.context.constantCount = item.state.pixelConstantCount;
+      sd.context.flush = item.state.flush;
+      for (int c = 0; c < kMaxTexCoordSets; ++c) sd.texBase[c][0] = sd.texBase[c][1] = sd.texStep[c][0] = sd.texStep[c][1] = 0.0f;
+    }
+    for (RowWalker w(m_items[first]->tris[tris[r]], y0, y1); !w.Done(); w.Next()) {
+      int64_t lo, hi;
+      w.Span(lo, hi);
+      const int y = w.Y();
+      for (int x = (int)lo; x <= (int)hi; x += kSpanWidth) {
+        const int n = std::min(kSpanWidth, (int)hi - x + 1);
+        // The planes at the span as SpanRenderer::Interpolate gives them.
+        for (size_t d = 0; d < draws; ++d) {
+          const Item& item = *m_items[from + d];
+          const TriSetup& t = item.tris[tris[r]];
+          for (int k = 0; k < item.plan.attrCount; ++k) {
+            const int source = item.plan.attrs[k].source;
+            if (source < 12 || (source - 12) % 4 >= 2) continue;
+            float b = (float)(t.pc[k + 1] + t.pa[k + 1] * x + t.pb[k + 1] * y), s = (float)t.pa[k + 1];
+            sums[d].texBase[(source - 12) / 4][(source - 12) % 4] = b;
+            sums[d].texStep[(source - 12) / 4][(source - 12) % 4] = t.constant[k + 1] ? -0.0f : s;
+          }
+        }
+        SpanColor sum;
+        if (!replace)
+          for (int c = 0; c < 4; ++c) std::memset(sum.c[c], 0, sizeof sum.c[c]);
+        st.pixelSum(sums.data(), (int)draws, n, sum);
+        uint8_t* dst = rt.bits + (size_t)y * rt.pitch + (size_t)x * 4;
+        uint32_t px[kSpanWidth];
+        if (replace) {
+          for (int i = 0; i < n; ++i) {
+            const uint32_t cr = std::min<uint32_t>(sum.c[kR][i], 255u), cg = std::min<uint32_t>(sum.c[kG][i], 255u);
+            const uint32_t cb = std::min<uint32_t>(sum.c[kB][i], 255u), ca = std::min<uint32_t>(sum.c[kA][i], 255u);
+            px[i] = ca << 24 | cr << 16 | cg << 8 | cb;
+          }
+        } else {
+          CopyShort(px, dst, (size_t)n * 4);
+          AddSaturated(sum, alphaOr, px, n);
+        }
+        if (rt.format == 22)
+          for (int i = 0; i < n; ++i) px[i] |= 0xFF000000u;
+        CopyShort(dst, px, (size_t)n * 4);
+      }
+    }
+  }
 }
 
 void SetSpanKernels(SpanKernels kernels) { g_kernels.store(kernels); }

@@ -79,6 +79,14 @@ struct DrawState {
   uint32_t pixelInputs = kInputTexPlanes - 1;
   const float (*pixelConstants)[4] = nullptr;
   int pixelConstantCount = 0;
+  // Set by the queue for each flush (PixelShaderContext::flush).
+  uint64_t flush = 0;
+  // Sums of this program's draws, or null. Draws of the same triangles with
+  // the same sum function queued one after another, each adding (ONE / ONE)
+  // or replacing, into a 32-bit target without alpha test, are drawn as one
+  // sum per span and written once (the same pixels: saturated sums of
+  // non-negative colours).
+  PixelShaderSumFunc pixelSum = nullptr;
 };
 
 // A vertex in screen space (after the viewport transform): x, y in pixels,
@@ -124,6 +132,11 @@ class DrawQueue {
   static constexpr uint32_t kFillEntry = 0xFFFFFFFFu;
   void SortIntoBands(int bands);
   void DrawBand(const BandEntry* begin, const BandEntry* end, int y0, int y1) const;
+  // Summed draws (DrawState::pixelSum): whether item other joins the sum
+  // that item first starts, and the rows [y0, y1] of items first ..
+  // first + count - 1 over their triangles tris[0 .. triCount).
+  bool SumsWith(uint32_t first, uint32_t other) const;
+  void DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, size_t triCount, int y0, int y1) const;
 
   std::vector<Item*> m_items;
   // Band b's entries: m_bandEntries[m_bandStart[b] .. m_bandStart[b + 1]).

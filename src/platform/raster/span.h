@@ -108,6 +108,29 @@ struct PixelShaderContext {
   // Constant registers c0 .. c7, x y z w each.
   const float (*constants)[4] = nullptr;
   int constantCount = 0;
+  // A number unique to the flush that draws the span, or 0. While a flush
+  // lasts the texels of the samplers above stay as they are (none of them is
+  // the render target it writes), so a program may keep what it made of them
+  // under this number.
+  uint64_t flush = 0;
 };
+
+// One of several draws of the same triangles that the queue sums over a span
+// (DrawQueue): its program, what the program sees, its texture coordinates
+// at the span as planes (SpanInputs::texBase and texStep), and whether it
+// replaces what the draws before it left (ONE / ZERO, or no blending) or adds
+// to it (ONE / ONE).
+struct SpanDraw {
+  const void* program = nullptr;
+  PixelShaderContext context;
+  float texBase[kMaxTexCoordSets][2];
+  float texStep[kMaxTexCoordSets][2];
+  bool replace = false;
+};
+
+// Sums the colours of draws[0 .. count) over a span of n pixels in order:
+// each adds its colour (as its PixelShaderFunc would give it from these
+// planes) to sum, saturating at 65535, or replaces sum with it.
+typedef void (*PixelShaderSumFunc)(const SpanDraw* draws, int count, int n, SpanColor& sum);
 
 }  // namespace raster
