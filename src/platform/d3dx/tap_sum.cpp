@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include <immintrin.h>
@@ -515,10 +516,11 @@ void AddColours(const raster::SpanColor& b, int n, raster::SpanColor& a) {
     for (int i = 0; i < n; ++i) a.c[c][i] = uint16_t(std::min(65535, a.c[c][i] + b.c[c][i]));
 }
 
-template <bool Avx2>
-inline __attribute__((always_inline)) void Run(const TapSum& taps, const raster::PixelShaderContext& context,
-                                               const SpanCoords& in, bool add, raster::SpanColor& out) {
-  const int n = in.count;
+// The taps' weights as the program reads them (constants clamped to
+// [-1, 1]), the taps that weigh something (active, their weights in weight)
+// and whether the sums are bounded (SumTaps).
+inline __attribute__((always_inline)) bool Weigh(const TapSum& taps, const raster::PixelShaderContext& context,
+                                                 TapSum& active, float (*weight)[4]) {
   float given[4][4];
   for (int k = 0; k < taps.count; ++k) {
     const int reg = taps.constant[k];
@@ -540,8 +542,7 @@ inline __attribute__((always_inline)) void Run(const TapSum& taps, const raster:
   // leaves it (and its clamp) as it was, up to the sign of a zero that the
   // final rounding does not see: it is neither read nor added (the blur's
   // copy at strength 0 and the taps beyond its kernel's end).
-  TapSum active;
-  float weight[4][4];
+  active = TapSum();
   for (int k = 0; k < taps.count; ++k) {
     if (given[k][0] == 0.0f && given[k][1] == 0.0f && given[k][2] == 0.0f && given[k][3] == 0.0f)
       continue;
@@ -549,6 +550,16 @@ inline __attribute__((always_inline)) void Run(const TapSum& taps, const raster:
     std::memcpy(weight[active.count], given[k], sizeof weight[0]);
     ++active.count;
   }
+  return bounded;
+}
+
+template <bool Avx2>
+inline __attribute__((always_inline)) void Run(const TapSum& taps, const raster::PixelShaderContext& context,
+                                               const SpanCoords& in, bool add, raster::SpanColor& out) {
+  const int n = in.count;
+  TapSum active;
+  float weight[4][4];
+  const bool bounded = Weigh(taps, context, active, weight);
   if (active.count == 0) {
     if (!add)
       for (int c = 0; c < 4; ++c) std::memset(out.c[c], 0, sizeof(uint16_t) * size_t(n));
@@ -654,6 +665,160 @@ __attribute__((noinline)) void RunBaseline(const TapSum& taps, const raster::Pix
 
 const bool g_avx2 = __builtin_cpu_supports("avx2") != 0;
 
+// The texel index along an axis of a coordinate the same at every pixel of a
+// span (a plane of step 0), as AxisIndices::Compute gives it.
+inline __attribute__((always_inline)) int SingleIndex(float base, float step, int size, bool bounded,
+                                                      uint32_t mode) {
+  float x = (base + step * 0.0f) * float(size);
+  if (!bounded) x = ClampTo(x, -32000.0f, 32000.0f);
+  const int t = int(x);
+  int k = t - (x < float(t) ? 1 : 0);
+  if (mode == 1 && (size & (size - 1)) == 0) {
+    k &= size - 1;
+  } else if (mode != 1) {
+    k = std::min(std::max(k, 0), size - 1);
+  } else {
+    WrapIndices(1, size, mode, &k);
+  }
+  return k;
+}
+
+// The texel indices of n pixels (and the lanes up to the next multiple of
+// eight) of a coordinate plane along an axis, as AxisIndices::Compute gives
+// them.
+template <bool Bounded, int Address>  // Address: 0 wrap (a power of two), 1 clamp, 2 wrap
+__attribute__((always_inline, target("avx2"))) inline void PlaneIndices(float base, float step, int size, int n,
+                                                                         int* store) {
+  for (int i = 0; i < n; i += 8) {
+    const F8 lane = F8{0, 1, 2, 3, 4, 5, 6, 7} + float(i);
+    F8 x = base + step * lane;
+    x = x * float(size);
+    if (!Bounded) {
+      x = x < -32000.0f ? -32000.0f - F8{} : x;
+      x = x > 32000.0f ? 32000.0f - F8{} : x;
+    }
+    const I8 t = __builtin_convertvector(x, I8);
+    I8 k = t + (x < __builtin_convertvector(t, F8));
+    if (Address == 0) {
+      k &= size - 1;
+    } else if (Address == 1) {
+      k = (I8)_mm256_max_epi32((__m256i)k, _mm256_setzero_si256());
+      k = (I8)_mm256_min_epi32((__m256i)k, _mm256_set1_epi32(size - 1));
+    }
+    std::memcpy(store + i, &k, sizeof k);
+  }
+  if (Address == 2) WrapIndices((n + 7) & ~7, size, 1, store);
+}
+
+// SumTapDraws on AVX2: a draw whose taps read rows of one texture directly
+// reads them from texel planes, its columns computed here (and taken over
+// from the tap before or the same tap of the draw before where its plane is
+// the same, as along the columns every tap's is); any other draw runs as
+// RunTapSum does.
+__attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::SpanDraw* draws, int count, int n,
+                                                                const TapSum& (*tapsOf)(const void* program),
+                                                                raster::SpanColor& sum) {
+  alignas(32) int store[4][raster::kSpanWidth];
+  struct Plane {
+    float base, step;
+    int size;
+    uint32_t mode;
+    bool bounded;
+    bool Same(const Plane& o) const {
+      return size == o.size && mode == o.mode && bounded == o.bounded &&
+             std::memcmp(&base, &o.base, sizeof base) == 0 && std::memcmp(&step, &o.step, sizeof step) == 0;
+    }
+  } held[4] = {};
+  for (int d = 0; d < count; ++d) {
+    const raster::SpanDraw& draw = draws[d];
+    const raster::PixelShaderContext& context = draw.context;
+    const TapSum& taps = tapsOf(draw.program);
+    const bool add = !draw.replace;
+    // The weights, kept in the draw's scratch from its first span on.
+    struct Weights {
+      TapSum active;
+      float weight[4][4];
+      bool bounded;
+    };
+    static_assert(sizeof(Weights) <= sizeof draw.scratch, "scratch");
+    if (!draw.prepared) {
+      Weights* made = new (draw.scratch) Weights;
+      made->bounded = Weigh(taps, context, made->active, made->weight);
+      draw.prepared = true;
+    }
+    const Weights& weights = *std::launder(reinterpret_cast<const Weights*>(draw.scratch));
+    const TapSum& active = weights.active;
+    const float (*weight)[4] = weights.weight;
+    const bool bounded = weights.bounded;
+    if (active.count == 0) {
+      if (!add)
+        for (int c = 0; c < 4; ++c) std::memset(sum.c[c], 0, sizeof(uint16_t) * size_t(n));
+      continue;
+    }
+    bool planes = context.flush != 0;
+    const raster::Sampler* first = nullptr;
+    for (int k = 0; k < active.count && planes; ++k) {
+      const int stage = active.stage[k];
+      const raster::Sampler* s = stage < raster::kMaxSamplers ? context.samplers[stage] : nullptr;
+      if (s == nullptr || !Direct(*s) || !(draw.texStep[stage][1] == 0.0f)) {
+        planes = false;
+      } else if (first == nullptr) {
+        first = s;
+      } else {
+        const raster::TextureView& v = s->view;
+        const raster::TextureView& v0 = first->view;
+        planes = v.bits == v0.bits && v.pitch == v0.pitch && v.width == v0.width && v.height == v0.height &&
+                 v.format == v0.format;
+      }
+    }
+    if (!planes) {
+      const SpanCoords coords{n, true, draw.texBase, draw.texStep, nullptr};
+      RunAvx2(taps, context, coords, add, sum);
+      continue;
+    }
+    TexelPlanes& texels = TexelPlanes::Of(first->view, context.flush);
+    PlaneTap tap[4];
+    int slot[4];
+    for (int k = 0; k < active.count; ++k) {
+      const int stage = active.stage[k];
+      const raster::Sampler& s = *context.samplers[stage];
+      const int y = SingleIndex(draw.texBase[stage][1], draw.texStep[stage][1], s.view.height, s.bounded, s.addressV);
+      const Plane u{draw.texBase[stage][0], draw.texStep[stage][0], s.view.width, s.addressU, s.bounded};
+      slot[k] = -1;
+      if (u.step == 0.0f) {
+        tap[k] = PlaneTap{texels.Row(y), nullptr, SingleIndex(u.base, u.step, u.size, u.bounded, u.mode)};
+        continue;
+      }
+      if (k > 0 && slot[k - 1] >= 0 && held[slot[k - 1]].Same(u)) {
+        slot[k] = slot[k - 1];
+      } else {
+        slot[k] = k;
+        if (!held[k].Same(u) || held[k].size == 0) {
+          held[k] = u;
+          const bool pot = (u.size & (u.size - 1)) == 0;
+          const int address = u.mode == 1 ? (pot ? 0 : 2) : 1;
+          if (u.bounded) {
+            address == 0 ? PlaneIndices<true, 0>(u.base, u.step, u.size, n, store[k])
+            : address == 1 ? PlaneIndices<true, 1>(u.base, u.step, u.size, n, store[k])
+                           : PlaneIndices<true, 2>(u.base, u.step, u.size, n, store[k]);
+          } else {
+            address == 0 ? PlaneIndices<false, 0>(u.base, u.step, u.size, n, store[k])
+            : address == 1 ? PlaneIndices<false, 1>(u.base, u.step, u.size, n, store[k])
+                           : PlaneIndices<false, 2>(u.base, u.step, u.size, n, store[k]);
+          }
+        }
+      }
+      tap[k] = PlaneTap{texels.Row(y), store[slot[k]], 0};
+    }
+    if (bounded)
+      add ? SumPlaneTaps<true, true>(active.count, weight, tap, texels.Stride(), n, sum)
+          : SumPlaneTaps<true, false>(active.count, weight, tap, texels.Stride(), n, sum);
+    else
+      add ? SumPlaneTaps<false, true>(active.count, weight, tap, texels.Stride(), n, sum)
+          : SumPlaneTaps<false, false>(active.count, weight, tap, texels.Stride(), n, sum);
+  }
+}
+
 }  // namespace
 
 void SpreadPlane(float base, float step, int count, float* row) {
@@ -686,13 +851,14 @@ void RunTapSum(const TapSum& taps, const raster::PixelShaderContext& context, co
 
 void SumTapDraws(const raster::SpanDraw* draws, int count, int n, const TapSum& (*tapsOf)(const void* program),
                  raster::SpanColor& sum) {
+  if (g_avx2) {
+    SumTapDrawsAvx2(draws, count, n, tapsOf, sum);
+    return;
+  }
   for (int d = 0; d < count; ++d) {
     const raster::SpanDraw& draw = draws[d];
     const SpanCoords coords{n, true, draw.texBase, draw.texStep, nullptr};
-    if (g_avx2)
-      RunAvx2(tapsOf(draw.program), draw.context, coords, !draw.replace, sum);
-    else
-      RunBaseline(tapsOf(draw.program), draw.context, coords, !draw.replace, sum);
+    RunBaseline(tapsOf(draw.program), draw.context, coords, !draw.replace, sum);
   }
 }
 

@@ -1250,6 +1250,22 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
   const size_t draws = first + count - from;
   std::vector<SpanDraw> sums(draws);
   std::vector<Sampler> samplers(draws * kMaxSamplers);
+  // Per draw the attributes that are texture u and v: their plane index and
+  // where they go (set * 2 + axis), at most two a set.
+  std::vector<uint8_t> planes(draws * kMaxTexCoordSets * 4);
+  std::vector<uint8_t> planeCount(draws);
+  for (size_t d = 0; d < draws; ++d) {
+    const DrawPlan& plan = m_items[from + d]->plan;
+    uint8_t count = 0;
+    for (int k = 0; k < plan.attrCount && count < kMaxTexCoordSets * 2; ++k) {
+      const int source = plan.attrs[k].source;
+      if (source < 12 || (source - 12) % 4 >= 2) continue;
+      planes[d * kMaxTexCoordSets * 4 + count * 2] = (uint8_t)k;
+      planes[d * kMaxTexCoordSets * 4 + count * 2 + 1] = (uint8_t)((source - 12) / 4 * 2 + (source - 12) % 4);
+      ++count;
+    }
+    planeCount[d] = count;
+  }
   const DrawState& st = m_items[first]->state;
   const RenderTarget& rt = st.target;
   const uint32_t alphaOr = HasAlpha(rt.format) ? 0u : 0xFF000000u;
@@ -1260,6 +1276,7 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
       SpanDraw& sd = sums[d];
       sd.program = item.state.pixelProgram;
       sd.replace = replace && d == 0;
+      sd.prepared = false;
       sd.context = PixelShaderContext();
       for (int s = 0; s < kMaxSamplers; ++s) {
         const StageState& ss = item.state.stages[s];
@@ -1283,14 +1300,13 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
         const int n = std::min(kSpanWidth, (int)hi - x + 1);
         // The planes at the span as SpanRenderer::Interpolate gives them.
         for (size_t d = 0; d < draws; ++d) {
-          const Item& item = *m_items[from + d];
-          const TriSetup& t = item.tris[tris[r]];
-          for (int k = 0; k < item.plan.attrCount; ++k) {
-            const int source = item.plan.attrs[k].source;
-            if (source < 12 || (source - 12) % 4 >= 2) continue;
+          const TriSetup& t = m_items[from + d]->tris[tris[r]];
+          const uint8_t* plane = &planes[d * kMaxTexCoordSets * 4];
+          for (int p = 0; p < planeCount[d]; ++p) {
+            const int k = plane[2 * p], to = plane[2 * p + 1];
             float b = (float)(t.pc[k + 1] + t.pa[k + 1] * x + t.pb[k + 1] * y), s = (float)t.pa[k + 1];
-            sums[d].texBase[(source - 12) / 4][(source - 12) % 4] = b;
-            sums[d].texStep[(source - 12) / 4][(source - 12) % 4] = t.constant[k + 1] ? -0.0f : s;
+            sums[d].texBase[to / 2][to % 2] = b;
+            sums[d].texStep[to / 2][to % 2] = t.constant[k + 1] ? -0.0f : s;
           }
         }
         SpanColor sum;

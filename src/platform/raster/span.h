@@ -126,6 +126,11 @@ struct SpanDraw {
   float texBase[kMaxTexCoordSets][2];
   float texStep[kMaxTexCoordSets][2];
   bool replace = false;
+  // Room for what the sum function derives from program and context alone,
+  // kept from span to span: the queue clears prepared whenever it sets
+  // them.
+  mutable bool prepared = false;
+  alignas(16) mutable unsigned char scratch[128];
 };
 
 // Sums the colours of draws[0 .. count) over a span of n pixels in order:
