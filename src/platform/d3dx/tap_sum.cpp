@@ -415,23 +415,63 @@ class TexelPlanes {
   std::vector<uint8_t> m_ready;
 };
 
-// One tap over texel planes: the row it reads, and its columns (idx, or
-// every pixel column value when idx is null).
-struct PlaneTap {
-  const float* row;
+// The columns a tap reads over a span, per eight lanes: the first (x0), and
+// how the eight are read: kRun consecutive columns, kNear columns within
+// eight of the first (rel, a load and a permutation), kGather any others
+// (idx), kOne one column for every pixel.
+struct Columns {
+  enum Kind : uint8_t { kRun, kNear, kGather, kOne };
+  alignas(32) int rel[raster::kSpanWidth];
   const int* idx;
-  int value;
+  int x0[raster::kSpanWidth / 8];
+  Kind kind[raster::kSpanWidth / 8];
+  // The kind of every eight, when it is the same (kRun, kOne), else kNear
+  // (the eights read as kNear, a run by the permutation that keeps it), or
+  // kGather when the eights are not sorted yet: each is then told from idx
+  // where it is read (a tap's own columns, read once).
+  Kind all;
+
+  void One(int column, int n) {
+    for (int g = 0; g * 8 < n; ++g) {
+      kind[g] = kOne;
+      x0[g] = column;
+    }
+    all = kOne;
+  }
 };
 
-// SumTaps over texel planes, the same arithmetic in the same order. Eight
-// lanes whose columns lie within eight of the first are one load (and a
-// permutation unless they are consecutive) per channel, any other eight one
-// gather. idx lanes up to the next multiple of eight are valid columns.
+// Columns of the indices idx[0 .. n) (and the lanes up to the next multiple of
+// eight) over rows of stride floats.
+__attribute__((noinline, target("avx2"))) void ClassifyAvx2(const int* idx, int n, int stride, Columns& c) {
+  const I8 iota = I8{0, 1, 2, 3, 4, 5, 6, 7};
+  c.idx = idx;
+  for (int g = 0; g * 8 < n; ++g) {
+    I8 ix;
+    std::memcpy(&ix, idx + g * 8, sizeof ix);
+    const I8 rel = ix - ix[0];
+    std::memcpy(c.rel + g * 8, &rel, sizeof rel);
+    c.x0[g] = ix[0];
+    if (_mm256_movemask_ps((__m256)(I8)((U8)rel < 8u)) == 0xFF && ix[0] + 8 <= stride)
+      c.kind[g] = _mm256_movemask_ps((__m256)(rel == iota)) == 0xFF ? Columns::kRun : Columns::kNear;
+    else
+      c.kind[g] = Columns::kGather;
+  }
+  c.all = Columns::kRun;
+  for (int g = 0; g * 8 < n; ++g)
+    if (c.kind[g] != Columns::kRun) c.all = Columns::kNear;
+}
+
+// One tap over texel planes: the row it reads and its columns.
+struct PlaneTap {
+  const float* row;
+  const Columns* columns;
+};
+
+// SumTaps over texel planes, the same arithmetic in the same order.
 template <bool Bounded, int Count, bool Add>
 __attribute__((noinline, target("avx2"))) void SumPlaneTapsAvx2(const float (*weight)[4], const PlaneTap* tap,
                                                                 int stride, int n, raster::SpanColor& out) {
-  const I8 iota = I8{0, 1, 2, 3, 4, 5, 6, 7};
-  for (int x = 0; x < n; x += 8) {
+  for (int x = 0, g = 0; x < n; x += 8, ++g) {
     F8 acc[4];
     // Tap k's channel c is VALUE; each of its ways to read spells out the
     // four channels, so the vectors stay in registers.
@@ -446,28 +486,34 @@ __attribute__((noinline, target("avx2"))) void SumPlaneTapsAvx2(const float (*we
   }
 #pragma GCC unroll 4
     for (int k = 0; k < Count; ++k) {
-      const float* row = tap[k].row;
-      if (tap[k].idx == nullptr) {
-        const float* at = row + tap[k].value;
+      const Columns& col = *tap[k].columns;
+      const float* at = tap[k].row + col.x0[g];
+      if (col.all == Columns::kRun) {
+#pragma GCC unroll 4
+        SUM_TAP((F8)_mm256_loadu_ps(at + c * stride))
+      } else if (col.all == Columns::kOne) {
 #pragma GCC unroll 4
         SUM_TAP(at[c * stride] - F8{})
-        continue;
-      }
-      I8 ix;
-      std::memcpy(&ix, tap[k].idx + x, sizeof ix);
-      const I8 rel = ix - ix[0];
-      const float* at = row + ix[0];
-      if (_mm256_movemask_ps((__m256)(I8)((U8)rel < 8u)) == 0xFF && ix[0] + 8 <= stride) {
-        if (_mm256_movemask_ps((__m256)(rel == iota)) == 0xFF) {
+      } else if (col.all == Columns::kGather) {
+        I8 ix;
+        std::memcpy(&ix, col.idx + x, sizeof ix);
+        const I8 rel = ix - ix[0];
+        const float* from = tap[k].row + ix[0];
+        if (_mm256_movemask_ps((__m256)(I8)((U8)rel < 8u)) == 0xFF && ix[0] + 8 <= stride) {
 #pragma GCC unroll 4
-          SUM_TAP((F8)_mm256_loadu_ps(at + c * stride))
+          SUM_TAP((F8)_mm256_permutevar8x32_ps(_mm256_loadu_ps(from + c * stride), (__m256i)rel))
         } else {
 #pragma GCC unroll 4
-          SUM_TAP((F8)_mm256_permutevar8x32_ps(_mm256_loadu_ps(at + c * stride), (__m256i)rel))
+          SUM_TAP((F8)_mm256_i32gather_ps(tap[k].row + c * stride, (__m256i)ix, 4))
         }
-      } else {
+      } else if (col.kind[g] != Columns::kGather) {
+        const __m256i rel = _mm256_load_si256(reinterpret_cast<const __m256i*>(col.rel + x));
 #pragma GCC unroll 4
-        SUM_TAP((F8)_mm256_i32gather_ps(row + c * stride, (__m256i)ix, 4))
+        SUM_TAP((F8)_mm256_permutevar8x32_ps(_mm256_loadu_ps(at + c * stride), rel))
+      } else {
+        const __m256i ix = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(col.idx + x));
+#pragma GCC unroll 4
+        SUM_TAP((F8)_mm256_i32gather_ps(tap[k].row + c * stride, ix, 4))
       }
     }
 #undef SUM_TAP
@@ -610,9 +656,18 @@ inline __attribute__((always_inline)) void Run(const TapSum& taps, const raster:
     if (planes) {
       TexelPlanes& texels = TexelPlanes::Of(sampler[0]->view, context.flush);
       PlaneTap tap[4];
+      Columns columns[4];
       for (int k = 0; k < active.count; ++k) {
         const AxisIndices& u = *use[k][0];
-        tap[k] = PlaneTap{texels.Row(use[k][1]->value), u.single ? nullptr : u.idx, u.single ? u.value : 0};
+        int from = k;
+        while (from > 0 && use[from - 1][0] == &u) --from;
+        if (from == k) {
+          if (u.single)
+            columns[k].One(u.value, n);
+          else
+            ClassifyAvx2(u.idx, n, texels.Stride(), columns[k]);
+        }
+        tap[k] = PlaneTap{texels.Row(use[k][1]->value), &columns[from]};
       }
       if (bounded)
         add ? SumPlaneTaps<true, true>(active.count, weight, tap, texels.Stride(), n, out)
@@ -719,6 +774,7 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
                                                                 const TapSum& (*tapsOf)(const void* program),
                                                                 raster::SpanColor& sum) {
   alignas(32) int store[4][raster::kSpanWidth];
+  Columns columns[4];
   struct Plane {
     float base, step;
     int size;
@@ -786,15 +842,27 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
       const Plane u{draw.texBase[stage][0], draw.texStep[stage][0], s.view.width, s.addressU, s.bounded};
       slot[k] = -1;
       if (u.step == 0.0f) {
-        tap[k] = PlaneTap{texels.Row(y), nullptr, SingleIndex(u.base, u.step, u.size, u.bounded, u.mode)};
+        // Its own columns, which a later tap of this draw does not take over.
+        columns[k].One(SingleIndex(u.base, u.step, u.size, u.bounded, u.mode), n);
+        held[k].size = 0;
+        tap[k] = PlaneTap{texels.Row(y), &columns[k]};
         continue;
       }
       if (k > 0 && slot[k - 1] >= 0 && held[slot[k - 1]].Same(u)) {
         slot[k] = slot[k - 1];
+        if (columns[slot[k]].all == Columns::kGather) ClassifyAvx2(store[slot[k]], n, texels.Stride(), columns[slot[k]]);
+      } else if (held[k].size != 0 && held[k].Same(u)) {
+        slot[k] = k;
+        if (columns[k].all == Columns::kGather) ClassifyAvx2(store[k], n, texels.Stride(), columns[k]);
       } else {
         slot[k] = k;
-        if (!held[k].Same(u) || held[k].size == 0) {
-          held[k] = u;
+        {
+          // Field by field: a copy of the whole waits for the stores of u.
+          held[k].base = u.base;
+          held[k].step = u.step;
+          held[k].size = u.size;
+          held[k].mode = u.mode;
+          held[k].bounded = u.bounded;
           const bool pot = (u.size & (u.size - 1)) == 0;
           const int address = u.mode == 1 ? (pot ? 0 : 2) : 1;
           if (u.bounded) {
@@ -806,9 +874,12 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
             : address == 1 ? PlaneIndices<false, 1>(u.base, u.step, u.size, n, store[k])
                            : PlaneIndices<false, 2>(u.base, u.step, u.size, n, store[k]);
           }
+          // Sorted once another tap reads them too.
+          columns[k].idx = store[k];
+          columns[k].all = Columns::kGather;
         }
       }
-      tap[k] = PlaneTap{texels.Row(y), store[slot[k]], 0};
+      tap[k] = PlaneTap{texels.Row(y), &columns[slot[k]]};
     }
     if (bounded)
       add ? SumPlaneTaps<true, true>(active.count, weight, tap, texels.Stride(), n, sum)
