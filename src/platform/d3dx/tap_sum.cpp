@@ -722,12 +722,18 @@ const bool g_avx2 = __builtin_cpu_supports("avx2") != 0;
 
 // The texel index along an axis of a coordinate the same at every pixel of a
 // span (a plane of step 0), as AxisIndices::Compute gives it.
-inline __attribute__((always_inline)) int SingleIndex(float base, float step, int size, bool bounded,
-                                                      uint32_t mode) {
+// (Within +-32000 the floor is the truncation less one below a fraction.)
+__attribute__((always_inline, target("avx2"))) inline int SingleIndex(float base, float step, int size, bool bounded,
+                                                                     uint32_t mode) {
   float x = (base + step * 0.0f) * float(size);
-  if (!bounded) x = ClampTo(x, -32000.0f, 32000.0f);
-  const int t = int(x);
-  int k = t - (x < float(t) ? 1 : 0);
+  int k;
+  if (!bounded) {
+    x = ClampTo(x, -32000.0f, 32000.0f);
+    k = _mm_cvttss_si32(_mm_floor_ss(_mm_setzero_ps(), _mm_set_ss(x)));
+  } else {
+    const int t = int(x);
+    k = t - (x < float(t) ? 1 : 0);
+  }
   if (mode == 1 && (size & (size - 1)) == 0) {
     k &= size - 1;
   } else if (mode != 1) {
@@ -740,20 +746,23 @@ inline __attribute__((always_inline)) int SingleIndex(float base, float step, in
 
 // The texel indices of n pixels (and the lanes up to the next multiple of
 // eight) of a coordinate plane along an axis, as AxisIndices::Compute gives
-// them.
-template <bool Bounded, int Address>  // Address: 0 wrap (a power of two), 1 clamp, 2 wrap
-__attribute__((always_inline, target("avx2"))) inline void PlaneIndices(float base, float step, int size, int n,
-                                                                         int* store) {
-  for (int i = 0; i < n; i += 8) {
-    const F8 lane = F8{0, 1, 2, 3, 4, 5, 6, 7} + float(i);
+// them. x = (base + step * i) * size grows or falls with i (each rounding is
+// monotonic), so when its ends lie within +-32000 the clamp to that range
+// changes nothing, and when they are not negative the floor is the
+// truncation.
+template <bool Clamp, bool NonNegative, int Address>  // Address: 0 wrap (a power of two), 1 clamp, 2 wrap
+__attribute__((always_inline, target("avx2"))) inline void PlaneIndicesLoop(float base, float step, int size, int n,
+                                                                             int* store) {
+  F8 lane = F8{0, 1, 2, 3, 4, 5, 6, 7};
+  for (int i = 0; i < n; i += 8, lane += 8.0f) {
     F8 x = base + step * lane;
     x = x * float(size);
-    if (!Bounded) {
+    if (Clamp) {
       x = x < -32000.0f ? -32000.0f - F8{} : x;
       x = x > 32000.0f ? 32000.0f - F8{} : x;
     }
     const I8 t = __builtin_convertvector(x, I8);
-    I8 k = t + (x < __builtin_convertvector(t, F8));
+    I8 k = NonNegative ? t : t + (x < __builtin_convertvector(t, F8));
     if (Address == 0) {
       k &= size - 1;
     } else if (Address == 1) {
@@ -763,6 +772,20 @@ __attribute__((always_inline, target("avx2"))) inline void PlaneIndices(float ba
     std::memcpy(store + i, &k, sizeof k);
   }
   if (Address == 2) WrapIndices((n + 7) & ~7, size, 1, store);
+}
+
+template <int Address>
+__attribute__((always_inline, target("avx2"))) inline void PlaneIndices(float base, float step, int size, bool bounded,
+                                                                         int n, int* store) {
+  const float last = float(((n + 7) & ~7) - 1);
+  const float x0 = (base + step * 0.0f) * float(size), x1 = (base + step * last) * float(size);
+  const bool within = x0 >= -32000.0f && x0 <= 32000.0f && x1 >= -32000.0f && x1 <= 32000.0f;
+  if (!within && !bounded)
+    PlaneIndicesLoop<true, false, Address>(base, step, size, n, store);
+  else if (x0 >= 0.0f && x1 >= 0.0f)
+    PlaneIndicesLoop<false, true, Address>(base, step, size, n, store);
+  else
+    PlaneIndicesLoop<false, false, Address>(base, step, size, n, store);
 }
 
 // SumTapDraws on AVX2: a draw whose taps read rows of one texture directly
@@ -791,15 +814,34 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
     const TapSum& taps = tapsOf(draw.program);
     const bool add = !draw.replace;
     // The weights, kept in the draw's scratch from its first span on.
+    // And whether its taps all read one texture directly (first).
     struct Weights {
       TapSum active;
       float weight[4][4];
       bool bounded;
+      const raster::Sampler* first;
     };
     static_assert(sizeof(Weights) <= sizeof draw.scratch, "scratch");
     if (!draw.prepared) {
       Weights* made = new (draw.scratch) Weights;
       made->bounded = Weigh(taps, context, made->active, made->weight);
+      const raster::Sampler* first = nullptr;
+      bool direct = context.flush != 0;
+      for (int k = 0; k < made->active.count && direct; ++k) {
+        const int stage = made->active.stage[k];
+        const raster::Sampler* s = stage < raster::kMaxSamplers ? context.samplers[stage] : nullptr;
+        if (s == nullptr || !Direct(*s)) {
+          direct = false;
+        } else if (first == nullptr) {
+          first = s;
+        } else {
+          const raster::TextureView& v = s->view;
+          const raster::TextureView& v0 = first->view;
+          direct = v.bits == v0.bits && v.pitch == v0.pitch && v.width == v0.width && v.height == v0.height &&
+                   v.format == v0.format;
+        }
+      }
+      made->first = direct ? first : nullptr;
       draw.prepared = true;
     }
     const Weights& weights = *std::launder(reinterpret_cast<const Weights*>(draw.scratch));
@@ -811,22 +853,9 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
         for (int c = 0; c < 4; ++c) std::memset(sum.c[c], 0, sizeof(uint16_t) * size_t(n));
       continue;
     }
-    bool planes = context.flush != 0;
-    const raster::Sampler* first = nullptr;
-    for (int k = 0; k < active.count && planes; ++k) {
-      const int stage = active.stage[k];
-      const raster::Sampler* s = stage < raster::kMaxSamplers ? context.samplers[stage] : nullptr;
-      if (s == nullptr || !Direct(*s) || !(draw.texStep[stage][1] == 0.0f)) {
-        planes = false;
-      } else if (first == nullptr) {
-        first = s;
-      } else {
-        const raster::TextureView& v = s->view;
-        const raster::TextureView& v0 = first->view;
-        planes = v.bits == v0.bits && v.pitch == v0.pitch && v.width == v0.width && v.height == v0.height &&
-                 v.format == v0.format;
-      }
-    }
+    const raster::Sampler* first = weights.first;
+    bool planes = first != nullptr;
+    for (int k = 0; k < active.count && planes; ++k) planes = draw.texStep[active.stage[k]][1] == 0.0f;
     if (!planes) {
       const SpanCoords coords{n, true, draw.texBase, draw.texStep, nullptr};
       RunAvx2(taps, context, coords, add, sum);
@@ -834,11 +863,19 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
     }
     TexelPlanes& texels = TexelPlanes::Of(first->view, context.flush);
     PlaneTap tap[4];
-    int slot[4];
+    int slot[4], row[4];
     for (int k = 0; k < active.count; ++k) {
       const int stage = active.stage[k];
       const raster::Sampler& s = *context.samplers[stage];
-      const int y = SingleIndex(draw.texBase[stage][1], draw.texStep[stage][1], s.view.height, s.bounded, s.addressV);
+      // Along the rows every tap reads the row of the tap before.
+      const int y = k > 0 && std::memcmp(&draw.texBase[stage][1], &draw.texBase[active.stage[k - 1]][1], 4) == 0 &&
+                            context.samplers[active.stage[k - 1]]->view.height == s.view.height &&
+                            context.samplers[active.stage[k - 1]]->addressV == s.addressV &&
+                            context.samplers[active.stage[k - 1]]->bounded == s.bounded
+                        ? row[k - 1]
+                        : SingleIndex(draw.texBase[stage][1], draw.texStep[stage][1], s.view.height, s.bounded,
+                                      s.addressV);
+      row[k] = y;
       const Plane u{draw.texBase[stage][0], draw.texStep[stage][0], s.view.width, s.addressU, s.bounded};
       slot[k] = -1;
       if (u.step == 0.0f) {
@@ -865,15 +902,12 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
           held[k].bounded = u.bounded;
           const bool pot = (u.size & (u.size - 1)) == 0;
           const int address = u.mode == 1 ? (pot ? 0 : 2) : 1;
-          if (u.bounded) {
-            address == 0 ? PlaneIndices<true, 0>(u.base, u.step, u.size, n, store[k])
-            : address == 1 ? PlaneIndices<true, 1>(u.base, u.step, u.size, n, store[k])
-                           : PlaneIndices<true, 2>(u.base, u.step, u.size, n, store[k]);
-          } else {
-            address == 0 ? PlaneIndices<false, 0>(u.base, u.step, u.size, n, store[k])
-            : address == 1 ? PlaneIndices<false, 1>(u.base, u.step, u.size, n, store[k])
-                           : PlaneIndices<false, 2>(u.base, u.step, u.size, n, store[k]);
-          }
+          if (address == 0)
+            PlaneIndices<0>(u.base, u.step, u.size, u.bounded, n, store[k]);
+          else if (address == 1)
+            PlaneIndices<1>(u.base, u.step, u.size, u.bounded, n, store[k]);
+          else
+            PlaneIndices<2>(u.base, u.step, u.size, u.bounded, n, store[k]);
           // Sorted once another tap reads them too.
           columns[k].idx = store[k];
           columns[k].all = Columns::kGather;
