@@ -351,6 +351,28 @@ inline __attribute__((always_inline)) void SumTaps(const TapSum& taps, const flo
   }
 }
 
+// Texels x .. of a row as TexelPlanes::Row gives them, eight at a time;
+// returns the texels done.
+__attribute__((noinline, target("avx2"))) int ConvertRowAvx2(const uint8_t* src, int width, uint32_t alpha,
+                                                             int stride, float* row) {
+  const float scale = 1.0f / 255.0f;
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    U8 t;
+    std::memcpy(&t, src + size_t(x) * 4, sizeof t);
+    t |= alpha;
+    const F8 r = __builtin_convertvector((I8)((t >> 16) & 255u), F8) * scale;
+    const F8 g = __builtin_convertvector((I8)((t >> 8) & 255u), F8) * scale;
+    const F8 b = __builtin_convertvector((I8)(t & 255u), F8) * scale;
+    const F8 a = __builtin_convertvector((I8)(t >> 24), F8) * scale;
+    std::memcpy(row + raster::kR * stride + x, &r, sizeof r);
+    std::memcpy(row + raster::kG * stride + x, &g, sizeof g);
+    std::memcpy(row + raster::kB * stride + x, &b, sizeof b);
+    std::memcpy(row + raster::kA * stride + x, &a, sizeof a);
+  }
+  return x;
+}
+
 // The texels of a 32-bit texture as the sums read them (each channel as
 // float(texel) / 255 in float, alpha 255 where the format has none), one
 // float row per channel, converted a row at a time when a tap first reads it
@@ -374,7 +396,7 @@ class TexelPlanes {
       const uint8_t* src = m_view.bits + size_t(y) * size_t(m_view.pitch);
       const uint32_t alpha = m_view.format == 22 ? 0xFF000000u : 0u;
       const float scale = 1.0f / 255.0f;
-      for (int x = 0; x < m_view.width; ++x) {
+      for (int x = ConvertRowAvx2(src, m_view.width, alpha, m_stride, row); x < m_view.width; ++x) {
         uint32_t t;
         std::memcpy(&t, src + size_t(x) * 4, 4);
         t |= alpha;
@@ -471,7 +493,17 @@ struct PlaneTap {
 template <bool Bounded, int Count, bool Add>
 __attribute__((noinline, target("avx2"))) void SumPlaneTapsAvx2(const float (*weight)[4], const PlaneTap* tap,
                                                                 int stride, int n, raster::SpanColor& out) {
-  for (int x = 0, g = 0; x < n; x += 8, ++g) {
+  // Two eights a round: their results are packed and added as sixteen
+  // (lanes past n are left as they come).
+  for (int pair = 0; pair * 16 < n; ++pair) {
+    I8 q[2][4];
+#pragma GCC unroll 2
+   for (int h = 0; h < 2; ++h) {
+    const int x = pair * 16 + h * 8, g = pair * 2 + h;
+    if (h == 1 && x >= n) {
+      for (int c = 0; c < 4; ++c) q[1][c] = I8{};
+      break;
+    }
     F8 acc[4];
     // Tap k's channel c is VALUE; each of its ways to read spells out the
     // four channels, so the vectors stay in registers.
@@ -524,14 +556,16 @@ __attribute__((noinline, target("avx2"))) void SumPlaneTapsAvx2(const float (*we
         a = a < 0.0f ? F8{} : a;
         a = a > 1.0f ? 1.0f - F8{} : a;
       }
-      const I8 q = __builtin_convertvector(a * 255.0f + 0.5f, I8);
-      H8 h = __builtin_convertvector(q, H8);
-      if (Add) {
-        H8 was;
-        std::memcpy(&was, out.c[c] + x, sizeof was);
-        h = (H8)_mm_adds_epu16((__m128i)was, (__m128i)h);
-      }
-      std::memcpy(out.c[c] + x, &h, sizeof h);
+      q[h][c] = __builtin_convertvector(a * 255.0f + 0.5f, I8);
+    }
+   }
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+      // 0 .. 255 each: the saturation of the pack changes nothing.
+      __m256i sixteen = _mm256_permute4x64_epi64(_mm256_packus_epi32((__m256i)q[0][c], (__m256i)q[1][c]), 0xD8);
+      uint16_t* to = out.c[c] + pair * 16;
+      if (Add) sixteen = _mm256_adds_epu16(sixteen, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), sixteen);
     }
   }
 }
