@@ -1266,6 +1266,13 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
     }
     planeCount[d] = count;
   }
+  // The planes of one triangle's draws, in draw order, each value(x, y) =
+  // c + a * x + b * y into texBase[to / 2][to % 2].
+  struct Term {
+    double c, a, b;
+    uint32_t draw, to;
+  };
+  std::vector<Term> terms;
   const DrawState& st = m_items[first]->state;
   const RenderTarget& rt = st.target;
   const uint32_t alphaOr = HasAlpha(rt.format) ? 0u : 0xFF000000u;
@@ -1292,6 +1299,16 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
       sd.context.flush = item.state.flush;
       for (int c = 0; c < kMaxTexCoordSets; ++c) sd.texBase[c][0] = sd.texBase[c][1] = sd.texStep[c][0] = sd.texStep[c][1] = 0.0f;
     }
+    terms.clear();
+    for (size_t d = 0; d < draws; ++d) {
+      const TriSetup& t = m_items[from + d]->tris[tris[r]];
+      const uint8_t* plane = &planes[d * kMaxTexCoordSets * 4];
+      for (int p = 0; p < planeCount[d]; ++p) {
+        const int k = plane[2 * p], to = plane[2 * p + 1];
+        terms.push_back(Term{t.pc[k + 1], t.pa[k + 1], t.pb[k + 1], (uint32_t)d, (uint32_t)to});
+        sums[d].texStep[to / 2][to % 2] = t.constant[k + 1] ? -0.0f : (float)t.pa[k + 1];
+      }
+    }
     for (RowWalker w(m_items[first]->tris[tris[r]], y0, y1); !w.Done(); w.Next()) {
       int64_t lo, hi;
       w.Span(lo, hi);
@@ -1299,16 +1316,8 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
       for (int x = (int)lo; x <= (int)hi; x += kSpanWidth) {
         const int n = std::min(kSpanWidth, (int)hi - x + 1);
         // The planes at the span as SpanRenderer::Interpolate gives them.
-        for (size_t d = 0; d < draws; ++d) {
-          const TriSetup& t = m_items[from + d]->tris[tris[r]];
-          const uint8_t* plane = &planes[d * kMaxTexCoordSets * 4];
-          for (int p = 0; p < planeCount[d]; ++p) {
-            const int k = plane[2 * p], to = plane[2 * p + 1];
-            float b = (float)(t.pc[k + 1] + t.pa[k + 1] * x + t.pb[k + 1] * y), s = (float)t.pa[k + 1];
-            sums[d].texBase[to / 2][to % 2] = b;
-            sums[d].texStep[to / 2][to % 2] = t.constant[k + 1] ? -0.0f : s;
-          }
-        }
+        for (const Term& term : terms)
+          sums[term.draw].texBase[term.to / 2][term.to % 2] = (float)(term.c + term.a * x + term.b * y);
         SpanColor sum;
         if (!replace)
           for (int c = 0; c < 4; ++c) std::memset(sum.c[c], 0, sizeof sum.c[c]);
