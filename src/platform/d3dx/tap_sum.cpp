@@ -832,33 +832,38 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
                                                                 raster::SpanColor& sum) {
   alignas(32) int store[4][raster::kSpanWidth];
   Columns columns[4];
+  // The u plane whose columns slot k holds (size 0: none).
   struct Plane {
     float base, step;
     int size;
     uint32_t mode;
     bool bounded;
-    bool Same(const Plane& o) const {
-      return size == o.size && mode == o.mode && bounded == o.bounded &&
-             std::memcmp(&base, &o.base, sizeof base) == 0 && std::memcmp(&step, &o.step, sizeof step) == 0;
-    }
   } held[4] = {};
+  // What a draw's taps read, told once from its program and context (kept in
+  // its scratch): the weights, and for each tap its stage and the sampling
+  // of its texture, all one texture read directly (else first is null).
+  struct Tap {
+    int stage, width, height;
+    uint32_t addressU, addressV;
+    uint8_t address;  // PlaneIndices' Address along u
+    bool bounded;
+    bool sampledAsBefore;  // as the tap before: the same sizes, modes and bound
+  };
+  struct Prepared {
+    TapSum active;
+    float weight[4][4];
+    bool bounded;
+    const raster::Sampler* first;
+    Tap tap[4];
+  };
+  static_assert(sizeof(Prepared) <= sizeof draws[0].scratch, "scratch");
   for (int d = 0; d < count; ++d) {
     const raster::SpanDraw& draw = draws[d];
     const raster::PixelShaderContext& context = draw.context;
-    const TapSum& taps = tapsOf(draw.program);
     const bool add = !draw.replace;
-    // The weights, kept in the draw's scratch from its first span on.
-    // And whether its taps all read one texture directly (first).
-    struct Weights {
-      TapSum active;
-      float weight[4][4];
-      bool bounded;
-      const raster::Sampler* first;
-    };
-    static_assert(sizeof(Weights) <= sizeof draw.scratch, "scratch");
     if (!draw.prepared) {
-      Weights* made = new (draw.scratch) Weights;
-      made->bounded = Weigh(taps, context, made->active, made->weight);
+      Prepared* made = new (draw.scratch) Prepared;
+      made->bounded = Weigh(tapsOf(draw.program), context, made->active, made->weight);
       const raster::Sampler* first = nullptr;
       bool direct = context.flush != 0;
       for (int k = 0; k < made->active.count && direct; ++k) {
@@ -866,95 +871,100 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
         const raster::Sampler* s = stage < raster::kMaxSamplers ? context.samplers[stage] : nullptr;
         if (s == nullptr || !Direct(*s)) {
           direct = false;
-        } else if (first == nullptr) {
-          first = s;
-        } else {
-          const raster::TextureView& v = s->view;
-          const raster::TextureView& v0 = first->view;
-          direct = v.bits == v0.bits && v.pitch == v0.pitch && v.width == v0.width && v.height == v0.height &&
-                   v.format == v0.format;
+          break;
         }
+        if (first == nullptr) first = s;
+        const raster::TextureView& v = s->view;
+        const raster::TextureView& v0 = first->view;
+        direct = v.bits == v0.bits && v.pitch == v0.pitch && v.width == v0.width && v.height == v0.height &&
+                 v.format == v0.format;
+        Tap& t = made->tap[k];
+        t.stage = stage;
+        t.width = v.width;
+        t.height = v.height;
+        t.addressU = s->addressU;
+        t.addressV = s->addressV;
+        t.address = s->addressU == 1 ? ((v.width & (v.width - 1)) == 0 ? 0 : 2) : 1;
+        t.bounded = s->bounded;
+        const Tap& b = made->tap[k > 0 ? k - 1 : 0];
+        t.sampledAsBefore = k > 0 && b.width == t.width && b.height == t.height && b.addressU == t.addressU &&
+                            b.addressV == t.addressV && b.bounded == t.bounded;
       }
       made->first = direct ? first : nullptr;
       draw.prepared = true;
     }
-    const Weights& weights = *std::launder(reinterpret_cast<const Weights*>(draw.scratch));
-    const TapSum& active = weights.active;
-    const float (*weight)[4] = weights.weight;
-    const bool bounded = weights.bounded;
-    if (active.count == 0) {
+    const Prepared& prep = *std::launder(reinterpret_cast<const Prepared*>(draw.scratch));
+    const int taps = prep.active.count;
+    if (taps == 0) {
       if (!add)
         for (int c = 0; c < 4; ++c) std::memset(sum.c[c], 0, sizeof(uint16_t) * size_t(n));
       continue;
     }
-    const raster::Sampler* first = weights.first;
-    bool planes = first != nullptr;
-    for (int k = 0; k < active.count && planes; ++k) planes = draw.texStep[active.stage[k]][1] == 0.0f;
+    bool planes = prep.first != nullptr;
+    for (int k = 0; k < taps && planes; ++k) planes = draw.texStep[prep.tap[k].stage][1] == 0.0f;
     if (!planes) {
       const SpanCoords coords{n, true, draw.texBase, draw.texStep, nullptr};
-      RunAvx2(taps, context, coords, add, sum);
+      RunAvx2(tapsOf(draw.program), context, coords, add, sum);
       continue;
     }
-    TexelPlanes& texels = TexelPlanes::Of(first->view, context.flush);
+    TexelPlanes& texels = TexelPlanes::Of(prep.first->view, context.flush);
     PlaneTap tap[4];
     int slot[4], row[4];
-    for (int k = 0; k < active.count; ++k) {
-      const int stage = active.stage[k];
-      const raster::Sampler& s = *context.samplers[stage];
+    for (int k = 0; k < taps; ++k) {
+      const Tap& t = prep.tap[k];
+      const float vBase = draw.texBase[t.stage][1];
       // Along the rows every tap reads the row of the tap before.
-      const int y = k > 0 && std::memcmp(&draw.texBase[stage][1], &draw.texBase[active.stage[k - 1]][1], 4) == 0 &&
-                            context.samplers[active.stage[k - 1]]->view.height == s.view.height &&
-                            context.samplers[active.stage[k - 1]]->addressV == s.addressV &&
-                            context.samplers[active.stage[k - 1]]->bounded == s.bounded
-                        ? row[k - 1]
-                        : SingleIndex(draw.texBase[stage][1], draw.texStep[stage][1], s.view.height, s.bounded,
-                                      s.addressV);
-      row[k] = y;
-      const Plane u{draw.texBase[stage][0], draw.texStep[stage][0], s.view.width, s.addressU, s.bounded};
+      if (t.sampledAsBefore && std::memcmp(&vBase, &draw.texBase[prep.tap[k - 1].stage][1], sizeof vBase) == 0)
+        row[k] = row[k - 1];
+      else
+        row[k] = SingleIndex(vBase, draw.texStep[t.stage][1], t.height, t.bounded, t.addressV);
+      const float uBase = draw.texBase[t.stage][0], uStep = draw.texStep[t.stage][0];
       slot[k] = -1;
-      if (u.step == 0.0f) {
+      if (uStep == 0.0f) {
         // Its own columns, which a later tap of this draw does not take over.
-        columns[k].One(SingleIndex(u.base, u.step, u.size, u.bounded, u.mode), n);
+        columns[k].One(SingleIndex(uBase, uStep, t.width, t.bounded, t.addressU), n);
         held[k].size = 0;
-        tap[k] = PlaneTap{texels.Row(y), &columns[k]};
+        tap[k] = PlaneTap{texels.Row(row[k]), &columns[k]};
         continue;
       }
-      if (k > 0 && slot[k - 1] >= 0 && held[slot[k - 1]].Same(u)) {
+      auto holds = [&](int at) {
+        const Plane& h = held[at];
+        return h.size == t.width && h.mode == t.addressU && h.bounded == t.bounded &&
+               std::memcmp(&h.base, &uBase, sizeof uBase) == 0 && std::memcmp(&h.step, &uStep, sizeof uStep) == 0;
+      };
+      if (k > 0 && slot[k - 1] >= 0 && holds(slot[k - 1])) {
         slot[k] = slot[k - 1];
-        if (columns[slot[k]].all == Columns::kGather) ClassifyAvx2(store[slot[k]], n, texels.Stride(), columns[slot[k]]);
-      } else if (held[k].size != 0 && held[k].Same(u)) {
-        slot[k] = k;
-        if (columns[k].all == Columns::kGather) ClassifyAvx2(store[k], n, texels.Stride(), columns[k]);
       } else {
         slot[k] = k;
-        {
-          // Field by field: a copy of the whole waits for the stores of u.
-          held[k].base = u.base;
-          held[k].step = u.step;
-          held[k].size = u.size;
-          held[k].mode = u.mode;
-          held[k].bounded = u.bounded;
-          const bool pot = (u.size & (u.size - 1)) == 0;
-          const int address = u.mode == 1 ? (pot ? 0 : 2) : 1;
-          if (address == 0)
-            PlaneIndices<0>(u.base, u.step, u.size, u.bounded, n, store[k]);
-          else if (address == 1)
-            PlaneIndices<1>(u.base, u.step, u.size, u.bounded, n, store[k]);
+        if (!holds(k)) {
+          held[k].base = uBase;
+          held[k].step = uStep;
+          held[k].size = t.width;
+          held[k].mode = t.addressU;
+          held[k].bounded = t.bounded;
+          if (t.address == 0)
+            PlaneIndices<0>(uBase, uStep, t.width, t.bounded, n, store[k]);
+          else if (t.address == 1)
+            PlaneIndices<1>(uBase, uStep, t.width, t.bounded, n, store[k]);
           else
-            PlaneIndices<2>(u.base, u.step, u.size, u.bounded, n, store[k]);
+            PlaneIndices<2>(uBase, uStep, t.width, t.bounded, n, store[k]);
           // Sorted once another tap reads them too.
           columns[k].idx = store[k];
           columns[k].all = Columns::kGather;
+          tap[k] = PlaneTap{texels.Row(row[k]), &columns[k]};
+          continue;
         }
       }
-      tap[k] = PlaneTap{texels.Row(y), &columns[slot[k]]};
+      Columns& shared = columns[slot[k]];
+      if (shared.all == Columns::kGather) ClassifyAvx2(store[slot[k]], n, texels.Stride(), shared);
+      tap[k] = PlaneTap{texels.Row(row[k]), &shared};
     }
-    if (bounded)
-      add ? SumPlaneTaps<true, true>(active.count, weight, tap, texels.Stride(), n, sum)
-          : SumPlaneTaps<true, false>(active.count, weight, tap, texels.Stride(), n, sum);
+    if (prep.bounded)
+      add ? SumPlaneTaps<true, true>(taps, prep.weight, tap, texels.Stride(), n, sum)
+          : SumPlaneTaps<true, false>(taps, prep.weight, tap, texels.Stride(), n, sum);
     else
-      add ? SumPlaneTaps<false, true>(active.count, weight, tap, texels.Stride(), n, sum)
-          : SumPlaneTaps<false, false>(active.count, weight, tap, texels.Stride(), n, sum);
+      add ? SumPlaneTaps<false, true>(taps, prep.weight, tap, texels.Stride(), n, sum)
+          : SumPlaneTaps<false, false>(taps, prep.weight, tap, texels.Stride(), n, sum);
   }
 }
 

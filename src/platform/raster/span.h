@@ -130,7 +130,7 @@ struct SpanDraw {
   // kept from span to span: the queue clears prepared whenever it sets
   // them.
   mutable bool prepared = false;
-  alignas(16) mutable unsigned char scratch[128];
+  alignas(16) mutable unsigned char scratch[256];
 };
 
 // Sums the colours of draws[0 .. count) over a span of n pixels in order:
