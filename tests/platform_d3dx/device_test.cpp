@@ -12,6 +12,7 @@
 #include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/d3dx/d3dx8.h"
 #include "platform/raster/rasterizer.h"
+#include "platform/raster/thread_pool.h"
 #include "platform_d3dx/shader_texts.h"
 
 namespace {
@@ -371,6 +372,178 @@ TEST_F(ShaderDevice, WeightedTapSumsDrawWhatTheExecutorDraws) {
       EXPECT_EQ(wrong, 0) << "kernels " << int(kernels);
     }
   }
+  m_device->SetRenderTarget(m_targetSurface, nullptr);
+  surface->Release();
+}
+
+// Tap-sum draws queued one after another over the same quad are summed per
+// span on the best kernels (each pass read from texel planes) and written
+// once; they must come out as the executor draws them one by one: passes of
+// a blur (the first replacing), adds over what the target holds, a replacing
+// draw in the middle, passes along the columns, clamp and wrap past the
+// texture's end, weights beyond one and below zero, a bilinear stage and an
+// unbound stage among summed draws, a quad of other triangles between them,
+// an X8R8G8B8 source, on one worker and on several (bands of rows).
+TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
+  constexpr UINT kPictureW = 100, kPictureH = 120, kTexW = 128, kTexH = 128;
+  auto texel = [](UINT x, UINT y) {
+    uint32_t h = (x * 73856093u) ^ (y * 19349663u);
+    h ^= h >> 13;
+    h *= 2654435761u;
+    // Bright bars over noise: sums that saturate and sums far below.
+    return (x / 9 + y / 7) % 3 == 0 ? (h | 0xC0C0C0C0u) : (h & 0x7F3F7F3Fu);
+  };
+  IDirect3DTexture8* argb = Texture(kTexW, kTexH, texel);
+  IDirect3DTexture8* xrgb = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(kTexW, kTexH, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &xrgb), D3D_OK);
+  m_textures.push_back(xrgb);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(xrgb->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  for (UINT y = 0; y < kTexH; ++y)
+    for (UINT x = 0; x < kTexW; ++x)
+      reinterpret_cast<uint32_t*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch)[x] = texel(x + 3, y) & 0x00FFFFFF;
+  xrgb->UnlockRect(0);
+  IDirect3DTexture8* target = nullptr;
+  IDirect3DSurface8* surface = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(kTexW, kTexH, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+            D3D_OK);
+  m_textures.push_back(target);
+  ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+  UseShaders(kFilterDeclaration, kFilterVertex, Length(kFilterVertex), kFilterPixel, Length(kFilterPixel));
+
+  struct Pass {
+    float offsets[4];  // texels, along the rows or the columns
+    float weights[4];
+    bool replace = false;
+    DWORD filter0 = D3DTEXF_POINT;
+    bool unbind2 = false;
+    bool shifted = false;  // a quad one pixel to the right (other triangles)
+  };
+  struct Case {
+    const char* name;
+    bool vertical;
+    DWORD address;
+    bool x8r8g8b8;
+    bool pastPicture;  // coordinates left unclamped beyond the picture
+    std::vector<Pass> passes;
+    float low = 0.0f;     // the vertex program's lower clamp of coordinates
+    float high = 4.0f;    // its upper clamp past the picture
+    float uScale = 1.0f;  // the picture's width over the quad's (below 1: stretched)
+    // The draws sample the render target itself: each reads what the one
+    // before it wrote (drawn on one worker, where that order is certain).
+    bool sampleTarget = false;
+  } cases[] = {
+      {"a blur's passes, the first replacing", false, D3DTADDRESS_CLAMP, false, false,
+       {{{-9, -8, -7, -6}, {0.02f, 0.03f, 0.04f, 0.05f}, true},
+        {{-5, -4, -3, -2}, {0.06f, 0.07f, 0.08f, 0.09f}},
+        {{-1, 0, 1, 2}, {0.1f, 0.11f, 0.1f, 0.09f}},
+        {{3, 4, 5, 6}, {0.08f, 0.07f, 0.06f, 0.05f}},
+        {{7, 8, 9, 10}, {0.04f, 0.03f, 0.02f, 0.0f}}}},
+      {"along the columns", true, D3DTADDRESS_CLAMP, false, false,
+       {{{-6, -5, -4, -3}, {0.05f, 0.06f, 0.07f, 0.08f}, true},
+        {{-2, -1, 0, 1}, {0.09f, 0.1f, 0.11f, 0.1f}},
+        {{2, 3, 4, 5}, {0.09f, 0.08f, 0.07f, 0.06f}}}},
+      {"adding to what the target holds, wrapping past the texture", false, D3DTADDRESS_WRAP, false, true,
+       {{{-40, -20, 20, 40}, {0.1f, 0.2f, 0.2f, 0.1f}}, {{60, 70, 90, 100}, {0.2f, 0.1f, 0.1f, 0.2f}}}},
+      {"a replacing draw in the middle", false, D3DTADDRESS_CLAMP, false, false,
+       {{{-2, -1, 0, 1}, {0.3f, 0.3f, 0.3f, 0.3f}},
+        {{0, 1, 2, 3}, {0.1f, 0.2f, 0.3f, 0.2f}, true},
+        {{-3, 3, -6, 6}, {0.1f, 0.1f, 0.1f, 0.1f}}}},
+      {"weights beyond one and below zero", true, D3DTADDRESS_WRAP, false, false,
+       {{{0, 1, -1, 2}, {0.9f, 0.8f, -0.4f, 1.5f}, true}, {{-2, 0, 2, 4}, {-0.5f, 1.0f, 0.7f, -0.2f}}}},
+      {"a bilinear stage and an unbound stage among them", false, D3DTADDRESS_CLAMP, false, false,
+       {{{-1.5f, -0.5f, 0.5f, 1.5f}, {0.1f, 0.2f, 0.2f, 0.1f}, true, D3DTEXF_LINEAR},
+        {{-4, -3, 3, 4}, {0.05f, 0.05f, 0.05f, 0.05f}},
+        {{-6, -5, 5, 6}, {0.05f, 0.05f, 0.05f, 0.05f}, false, D3DTEXF_POINT, true},
+        {{-8, -7, 7, 8}, {0.04f, 0.04f, 0.04f, 0.04f}}}},
+      {"a quad of other triangles between them", true, D3DTADDRESS_CLAMP, false, false,
+       {{{-1, 0, 1, 2}, {0.2f, 0.2f, 0.2f, 0.2f}, true},
+        {{-3, -2, 3, 4}, {0.1f, 0.1f, 0.1f, 0.1f}, false, D3DTEXF_POINT, false, true},
+        {{-5, -4, 5, 6}, {0.05f, 0.05f, 0.05f, 0.05f}},
+        {{-7, -6, 7, 8}, {0.05f, 0.05f, 0.05f, 0.05f}}}},
+      {"x8r8g8b8 source", false, D3DTADDRESS_CLAMP, true, false,
+       {{{-3, -1, 1, 3}, {0.2f, 0.2f, 0.2f, 0.2f}, true}, {{-7, -5, 5, 7}, {0.05f, 0.04f, 0.04f, 0.05f}}}},
+      // Texel coordinates beyond +-32000 are taken at that bound.
+      {"coordinates far past the texture", false, D3DTADDRESS_WRAP, false, true,
+       {{{0, 31990, 32100, 40000}, {0.2f, 0.2f, 0.2f, 0.2f}, true},
+        {{-40000, -32010, -31900, 60000}, {0.1f, 0.1f, 0.1f, 0.1f}}},
+       -1000.0f, 1000.0f},
+      {"coordinates below zero", false, D3DTADDRESS_WRAP, false, true,
+       {{{-50, -20, -3, 0}, {0.2f, 0.2f, 0.2f, 0.2f}, true}, {{-90, -70, -10, -1}, {0.1f, 0.1f, 0.1f, 0.1f}}},
+       -2.0f},
+      {"along the columns below zero", true, D3DTADDRESS_WRAP, false, true,
+       {{{-50, -20, -3, 0}, {0.2f, 0.2f, 0.2f, 0.2f}, true}, {{-90, -70, -10, -1}, {0.1f, 0.1f, 0.1f, 0.1f}}},
+       -2.0f},
+      {"along the columns, the picture stretched", true, D3DTADDRESS_CLAMP, false, false,
+       {{{-2, -1, 0, 1}, {0.2f, 0.2f, 0.2f, 0.2f}, true}, {{-4, -3, 2, 3}, {0.1f, 0.1f, 0.1f, 0.1f}}},
+       0.0f, 4.0f, 0.55f},
+      {"sampling the render target", true, D3DTADDRESS_CLAMP, false, false,
+       {{{-2, -1, 1, 2}, {0.2f, 0.3f, 0.3f, 0.2f}},
+        {{-3, -1, 1, 3}, {0.1f, 0.1f, 0.1f, 0.1f}},
+        {{-5, -2, 2, 5}, {0.1f, 0.1f, 0.1f, 0.1f}}},
+       0.0f, 4.0f, 1.0f, true},
+  };
+  const float uMax = float(kPictureW) / kTexW, vMax = float(kPictureH) / kTexH;
+  const float W = float(kTexW), H = float(kTexH);
+  const int workers = raster::GetWorkerCount();
+  auto run = [&](const Case& c, raster::SpanKernels kernels, int threads) {
+    raster::SetSpanKernels(kernels);
+    raster::SetWorkerCount(threads);
+    ASSERT_EQ(m_device->SetRenderTarget(surface, nullptr), D3D_OK);
+    D3DVIEWPORT8 vp{0, 0, kPictureW, kPictureH, 0.0f, 1.0f};
+    m_device->SetViewport(&vp);
+    m_device->SetPixelShader(0);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x40806020, 0.0f, 0);
+    m_device->SetPixelShader(m_pixelShaders.back());
+    m_device->BeginScene();
+    for (const Pass& p : c.passes) {
+      for (DWORD s = 0; s < 4; ++s) {
+        m_device->SetTexture(s, p.unbind2 && s == 2 ? nullptr : c.sampleTarget ? target : (c.x8r8g8b8 ? xrgb : argb));
+        m_device->SetTextureStageState(s, D3DTSS_ADDRESSU, c.address);
+        m_device->SetTextureStageState(s, D3DTSS_ADDRESSV, c.address);
+        const DWORD f = s == 0 ? p.filter0 : D3DTEXF_POINT;
+        m_device->SetTextureStageState(s, D3DTSS_MAGFILTER, f);
+        m_device->SetTextureStageState(s, D3DTSS_MINFILTER, f);
+      }
+      float vc[6][4] = {};
+      for (int k = 0; k < 4; ++k) vc[k][c.vertical ? 1 : 0] = p.offsets[k] / (c.vertical ? H : W);
+      vc[4][0] = vc[4][1] = c.low;
+      vc[5][0] = c.pastPicture ? c.high : uMax;
+      vc[5][1] = c.pastPicture ? c.high : vMax;
+      m_device->SetVertexShaderConstant(0, vc, 6);
+      float pc[4][4];
+      for (int k = 0; k < 4; ++k) std::fill(pc[k], pc[k] + 4, p.weights[k]);
+      m_device->SetPixelShaderConstant(0, pc, 4);
+      m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+      m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+      m_device->SetRenderState(D3DRS_DESTBLEND, p.replace ? D3DBLEND_ZERO : D3DBLEND_ONE);
+      const float shift = p.shifted ? 2.0f / kPictureW : 0.0f, u1 = uMax * c.uScale;
+      const QuadVertex strip[4] = {{-1 - 1 / W + shift, -1 + 1 / H, 0, 0, vMax},
+                                   {-1 - 1 / W + shift, 1 + 1 / H, 0, 0, 0},
+                                   {1 - 1 / W + shift, -1 + 1 / H, 0, u1, vMax},
+                                   {1 - 1 / W + shift, 1 + 1 / H, 0, u1, 0}};
+      m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(QuadVertex));
+    }
+    m_device->EndScene();
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run(c, raster::SpanKernels::kGeneral, 1);
+    const std::vector<uint32_t> general = d3d8::ReadSurfaceArgb(surface);
+    ASSERT_EQ(general.size(), size_t(kTexW) * kTexH);
+    for (int threads : {1, 8}) {
+      if (c.sampleTarget && threads > 1) continue;
+      run(c, raster::SpanKernels::kBest, threads);
+      const std::vector<uint32_t> best = d3d8::ReadSurfaceArgb(surface);
+      ASSERT_EQ(best.size(), general.size());
+      int differing = 0;
+      for (size_t i = 0; i < general.size(); ++i) differing += general[i] != best[i];
+      EXPECT_EQ(differing, 0) << threads << " workers";
+    }
+  }
+  raster::SetSpanKernels(raster::SpanKernels::kBest);
+  raster::SetWorkerCount(workers);
   m_device->SetRenderTarget(m_targetSurface, nullptr);
   surface->Release();
 }

@@ -1226,6 +1226,8 @@ bool DrawQueue::SumsWith(uint32_t first, uint32_t other) const {
   if (a.fill || b.fill || !a.state.pixelSum || b.state.pixelSum != a.state.pixelSum || !b.state.pixelShader) return false;
   const DrawState& sa = a.state;
   const DrawState& sb = b.state;
+  // A draw sampling its own target reads what the draws before it wrote.
+  if (sa.flush == 0 || sb.flush == 0) return false;
   if (!(sb.pixelInputs & DrawState::kInputTexPlanes) || SumBlend(sa) < 0 || SumBlend(sb) < 0) return false;
   if (sb.target.bits != sa.target.bits || sb.target.pitch != sa.target.pitch || sb.target.format != sa.target.format ||
       (sa.target.format != 21 && sa.target.format != 22))
