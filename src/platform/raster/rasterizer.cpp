@@ -8,6 +8,7 @@
 
 #include <emmintrin.h>
 
+#include "platform/raster/alpha_runs.h"
 #include "platform/raster/fused_span.h"
 #include "platform/raster/pixel_format.h"
 #include "platform/raster/thread_pool.h"
@@ -891,6 +892,23 @@ void RasterRows(const TriSetup& t, int y0, int y1, SpanRenderer& r) {
   }
 }
 
+// True when every pixel the triangle draws replaces the target's, whatever
+// the target held: fused spans without blending, or blending a source whose
+// alpha is 255 at every texel the triangle reads (the spans then copy).
+bool ReplacesTarget(const DrawState& st, const TriSetup& t) {
+  if (!t.fusedRow) return false;
+  const FusedSpanParams& p = t.fusedParams;
+  if (!p.blend) return true;
+  // The source alpha is the texel's alpha (or 255) times the diffuse alpha.
+  if (p.mul[3] != 255) return false;
+  if (p.orMask[3] == 255) return true;
+  const AlphaRuns* runs = st.stages[0].texture.runs;
+  if (!runs) return false;
+  for (int y = t.minY; y <= t.maxY; ++y)
+    if (!runs->Opaque(t.minX + t.texelDx, y + t.texelDy, t.maxX - t.minX + 1)) return false;
+  return true;
+}
+
 // True when two triangles of a draw run the same fused kernel on the same
 // texels: a row's pixels of both then draw as one span where they meet.
 bool SameFusedRows(const TriSetup& a, const TriSetup& b) {
@@ -1003,7 +1021,72 @@ void DrawQueue::AddTriangles(const DrawState& st, const std::vector<Vertex>& ver
     return;
   }
   m_triangles += item->tris.size();
+  if (!m_items.empty() && m_items.back()->fill) TrimCoveredFill(*item);
   m_items.push_back(item);
+}
+
+// A fill (a clear, mostly) followed at once by a draw that writes every pixel
+// of some of its rows whatever the target held there: the draw's pixels are
+// the same with or without the fill under them, so the fill keeps only the
+// rows above and below those. Taken for draws of one or two fused triangles
+// (a rectangle) that copy their source: no blending, or a source alpha of
+// 255 at every texel they read.
+void DrawQueue::TrimCoveredFill(const Item& draw) {
+  Item* fill = m_items.back();
+  const RenderTarget &a = fill->state.target, &b = draw.state.target;
+  if (a.bits != b.bits || a.pitch != b.pitch || a.format != b.format || draw.tris.size() > 2) return;
+  for (const TriSetup& t : draw.tris)
+    if (!ReplacesTarget(draw.state, t)) return;
+  // The first block of rows the draw covers from the fill's left to its right.
+  std::vector<RowWalker> walkers;
+  for (const TriSetup& t : draw.tris) walkers.emplace_back(t, fill->top, fill->bottom - 1);
+  int first = -1, last = -1;
+  for (int y = fill->top; y < fill->bottom; ++y) {
+    int64_t lo[2] = {0, 0}, hi[2] = {-1, -1};
+    for (size_t k = 0; k < walkers.size(); ++k) {
+      RowWalker& w = walkers[k];
+      if (w.Done() || w.Y() != y) continue;
+      w.Span(lo[k], hi[k]);
+      w.Next();
+    }
+    // The union of the row's spans, when it is one run of pixels.
+    int64_t l = lo[0], h = hi[0];
+    if (l > h || (lo[1] <= hi[1] && lo[1] < l)) {
+      std::swap(l, lo[1]);
+      std::swap(h, hi[1]);
+    }
+    if (lo[1] <= hi[1] && lo[1] <= h + 1) h = std::max(h, hi[1]);
+    const bool covered = l <= h && l <= fill->left && h >= fill->right - 1;
+    if (covered) {
+      if (first < 0) first = y;
+      last = y;
+    } else if (first >= 0) {
+      break;
+    }
+  }
+  if (first < 0) return;
+  if (first == fill->top && last == fill->bottom - 1) {
+    delete fill;
+    m_items.pop_back();
+    return;
+  }
+  if (first > fill->top && last < fill->bottom - 1) {
+    Item* below = new Item;
+    below->fill = true;
+    below->state.target = fill->state.target;
+    below->left = fill->left;
+    below->right = fill->right;
+    below->top = last + 1;
+    below->bottom = fill->bottom;
+    below->argb = fill->argb;
+    fill->bottom = first;
+    m_items.push_back(below);
+    return;
+  }
+  if (first == fill->top)
+    fill->top = last + 1;
+  else
+    fill->bottom = first;
 }
 
 void DrawQueue::AddFill(const RenderTarget& target, int left, int top, int right, int bottom, uint32_t argb) {

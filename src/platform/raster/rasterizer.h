@@ -122,6 +122,9 @@ class DrawQueue {
     uint32_t item, tri;
   };
   static constexpr uint32_t kFillEntry = 0xFFFFFFFFu;
+  // Cuts from the fill queued last the rows that the draw about to be
+  // queued after it replaces throughout (see rasterizer.cpp).
+  void TrimCoveredFill(const Item& draw);
   void SortIntoBands(int bands);
   void DrawBand(const BandEntry* begin, const BandEntry* end, int y0, int y1) const;
 
