@@ -13,15 +13,13 @@
 namespace raster {
 namespace {
 
-// Four pixels: as bytes, and widened to one 16-bit lane per channel. The
-// generic vector code compiles to AVX2 (one register of 16 lanes) in the
-// kernels built for it; the baseline uses SSE2 instructions directly, as
-// SSE2 has no single widening or byte shuffle the generic code maps onto.
+// Four pixels as bytes, moved and tested with generic vectors. The channel
+// arithmetic is written with the instructions themselves: SSE2 for the
+// baseline (two pixels per register of 16-bit lanes), AVX2 for the kernels
+// built for it (four pixels per register).
 typedef uint8_t Px8 __attribute__((vector_size(16)));
-typedef uint16_t Px16 __attribute__((vector_size(32)));
 
 struct Consts {
-  Px16 orMask, mul;
   __m128i orMask2, mul2;  // two pixels' worth, for SSE2
 };
 
@@ -48,56 +46,6 @@ inline __attribute__((always_inline)) Px8 Fold(Px32 v, bool orHalves) {
   return orHalves ? (lo | hi) : (lo & hi);
 }
 
-// round(x * m / 255) per lane for x, m in 0..255 (the combiner's product).
-inline __attribute__((always_inline)) Px16 Mul8(Px16 x, Px16 m) {
-  Px16 t = x * m + 128;
-  return (t + (t >> 8)) >> 8;
-}
-
-inline __attribute__((always_inline)) Px8 Modulate(Px8 texel, const Consts& k) {
-  Px16 t = __builtin_convertvector(texel, Px16) | k.orMask;
-  return __builtin_convertvector(Mul8(t, k.mul), Px8);
-}
-
-// round((s * a + d * (255 - a)) / 255) per channel, a the source alpha, on
-// pixels widened to 16-bit lanes. s * a + d * (255 - a) is taken as
-// (s - d) * a + 255 d: one product fewer, and the same value, as the sum
-// (at most 65153) fits the lanes that wrap.
-inline __attribute__((always_inline)) Px8 Blend16(Px16 s, Px8 dst) {
-  Px16 d = __builtin_convertvector(dst, Px16);
-#if defined(__clang__)
-  Px16 a = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-#else
-  const Px16 alphaLanes = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
-  Px16 a = __builtin_shuffle(s, alphaLanes);
-#endif
-  Px16 x = (s - d) * a + ((d << 8) - d) + 128;
-  return __builtin_convertvector((x + (x >> 8)) >> 8, Px8);
-}
-inline __attribute__((always_inline)) Px8 Blend(Px8 src, Px8 dst) {
-  return Blend16(__builtin_convertvector(src, Px16), dst);
-}
-
-// The same two operations for the AVX2 kernels alone: the division by 255,
-// (x + (x >> 8)) >> 8, taken as the high half of x * 257 (equal for every x
-// below 65536, which both sums are), one instruction in place of three.
-inline __attribute__((always_inline, target("avx2"))) Px16 Div255Avx2(Px16 x) {
-  return (Px16)_mm256_mulhi_epu16((__m256i)x, _mm256_set1_epi16(257));
-}
-inline __attribute__((always_inline, target("avx2"))) Px16 Mul8Avx2(Px16 x, Px16 m) {
-  return Div255Avx2(x * m + 128);
-}
-inline __attribute__((always_inline, target("avx2"))) Px8 Blend16Avx2(Px16 s, Px8 dst) {
-  Px16 d = __builtin_convertvector(dst, Px16);
-#if defined(__clang__)
-  Px16 a = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-#else
-  const Px16 alphaLanes = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
-  Px16 a = __builtin_shuffle(s, alphaLanes);
-#endif
-  return __builtin_convertvector(Div255Avx2((s - d) * a + ((d << 8) - d) + 128), Px8);
-}
-
 // The source pixels of a run (modulated into s, or the texels themselves
 // when every channel is the texel's), with the OR and the AND of their bytes.
 // The same operations on SSE2: two pixels per 128-bit register of 16-bit
@@ -106,11 +54,6 @@ inline __attribute__((always_inline)) __m128i Mul8Sse2(__m128i x, __m128i m) {
   __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, m), _mm_set1_epi16(128));
   return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
-
-struct GenericOps {
-  __attribute__((always_inline)) static Px8 Modulate(Px8 texel, const Consts& k) { return raster::Modulate(texel, k); }
-  __attribute__((always_inline)) static Px8 Blend(Px8 src, Px8 dst) { return raster::Blend(src, dst); }
-};
 
 struct Sse2Ops {
   __attribute__((always_inline)) static Px8 Modulate(Px8 texel, const Consts& k) {
@@ -174,54 +117,147 @@ inline __attribute__((always_inline)) const uint32_t* Source(const Consts& k, co
   return kIdentity ? src : s;
 }
 
-// A modulated run with the generic vectors: the modulated pixels stay in
-// 16-bit lanes from the modulation to the blend (no narrowing and widening
-// between them); the same decisions and bytes as Run.
+// round((s * a + d * (255 - a)) / 255) per channel, a the source alpha: four
+// source pixels already in 16-bit lanes over four target pixels as bytes,
+// the result in 16-bit lanes. s * a + d * (255 - a) is taken as
+// (s - d) * a + 255 d: one product fewer, and the same value, as the sum (at
+// most 65153) fits the lanes that wrap. The division by 255 of x + 128,
+// (x + (x >> 8)) >> 8, is the high half of x * 257 for every x below 65536.
+inline __attribute__((always_inline, target("avx2"))) __m256i BlendWideAvx2(__m256i s, __m128i dst) {
+  const __m256i alphaWords = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6,
+                                              7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+  const __m256i d = _mm256_cvtepu8_epi16(dst);
+  const __m256i a = _mm256_shuffle_epi8(s, alphaWords);
+  __m256i x = _mm256_mullo_epi16(_mm256_sub_epi16(s, d), a);
+  x = _mm256_add_epi16(x, _mm256_sub_epi16(_mm256_slli_epi16(d, 8), d));
+  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+  return _mm256_mulhi_epu16(x, _mm256_set1_epi16(257));
+}
+inline __attribute__((always_inline, target("avx2"))) __m256i Blend4Avx2(__m128i src, __m128i dst) {
+  return BlendWideAvx2(_mm256_cvtepu8_epi16(src), dst);
+}
+// Eight pixels in 16-bit lanes (four and four) narrowed to bytes, in order.
+inline __attribute__((always_inline, target("avx2"))) __m256i Narrow8Avx2(__m256i lo, __m256i hi) {
+  return _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8);
+}
+inline __attribute__((always_inline, target("avx2"))) __m256i Blend8Avx2(__m256i s, __m256i d) {
+  const __m256i lo = Blend4Avx2(_mm256_castsi256_si128(s), _mm256_castsi256_si128(d));
+  const __m256i hi = Blend4Avx2(_mm256_extracti128_si256(s, 1), _mm256_extracti128_si256(d, 1));
+  return Narrow8Avx2(lo, hi);
+}
+
+// A run whose every channel is the texel's, eight pixels a step with AVX2:
+// the same decisions and bytes as Run.
 template <bool kBlend, bool kOpaque>
-inline __attribute__((always_inline, target("avx2"))) void RunModulated16(const Consts& k, const uint32_t* src, uint32_t* dst,
-                                                          int n) {
-  const Px8 alphaFF = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
-  Px16 m[kSpanWidth / 4 + 1];
-  Px16 any = Px16{}, all = ~Px16{};
-  int i = 0, q = 0;
-  for (; i + 4 <= n; i += 4, ++q) {
-    Px16 t = Mul8Avx2(__builtin_convertvector(Load(src + i), Px16) | k.orMask, k.mul);
-    m[q] = t;
-    any |= t;
-    all &= t;
+inline __attribute__((always_inline, target("avx2"))) void RunIdentityAvx2(const uint32_t* src, uint32_t* dst,
+                                                                           int n) {
+  const __m256i alpha = _mm256_set1_epi32((int)0xFF000000u);
+  const int full = n & ~7, rest = n - full;
+  // The tail padded with its first pixel, which leaves the alpha tests as
+  // they are.
+  alignas(32) uint32_t tail[8];
+  for (int j = 0; j < 8 && rest; ++j) tail[j] = src[full + (j < rest ? j : 0)];
+  bool copy = true;
+  if (kBlend) {
+    __m256i any = _mm256_setzero_si256(), all = _mm256_set1_epi32(-1);
+    for (int i = 0; i < full; i += 8) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+      any = _mm256_or_si256(any, v);
+      all = _mm256_and_si256(all, v);
+    }
+    if (rest) {
+      const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
+      any = _mm256_or_si256(any, v);
+      all = _mm256_and_si256(all, v);
+    }
+    if (_mm256_testz_si256(any, alpha)) return;
+    copy = _mm256_testc_si256(all, alpha);
   }
-  if (i < n) {
+  if (copy) {
+    for (int i = 0; i < full; i += 8) {
+      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+      if (kOpaque) v = _mm256_or_si256(v, alpha);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), v);
+    }
+    for (int j = 0; j < rest; ++j) dst[full + j] = kOpaque ? src[full + j] | 0xFF000000u : src[full + j];
+    return;
+  }
+  for (int i = 0; i < full; i += 8) {
+    __m256i o = Blend8Avx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)),
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i)));
+    if (kOpaque) o = _mm256_or_si256(o, alpha);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), o);
+  }
+  if (rest) {
+    alignas(32) uint32_t d[8] = {}, out[8];
+    for (int j = 0; j < rest; ++j) d[j] = dst[full + j];
+    __m256i o = Blend8Avx2(_mm256_load_si256(reinterpret_cast<const __m256i*>(tail)),
+                           _mm256_load_si256(reinterpret_cast<const __m256i*>(d)));
+    if (kOpaque) o = _mm256_or_si256(o, alpha);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out), o);
+    for (int j = 0; j < rest; ++j) dst[full + j] = out[j];
+  }
+}
+
+// A modulated run with AVX2: the modulated pixels stay in 16-bit lanes from
+// the modulation to the blend (no narrowing and widening between them); the
+// same decisions and bytes as Run.
+template <bool kBlend, bool kOpaque>
+inline __attribute__((always_inline, target("avx2"))) void RunModulatedAvx2(__m256i orMask, __m256i mul,
+                                                                            const uint32_t* src, uint32_t* dst,
+                                                                            int n) {
+  const __m256i alpha = _mm256_set1_epi32((int)0xFF000000u);
+  __m256i m[kSpanWidth / 4 + 1];
+  __m256i any = _mm256_setzero_si256(), all = _mm256_set1_epi32(-1);
+  const int quads = (n + 3) / 4;
+  for (int q = 0; q < quads; ++q) {
+    const uint32_t* p = src + 4 * q;
     // The tail padded with its first pixel, which leaves any and all as
     // they are.
-    uint32_t pad[4];
-    for (int j = 0; j < 4; ++j) pad[j] = src[i + (i + j < n ? j : 0)];
-    Px16 t = Mul8Avx2(__builtin_convertvector(Load(pad), Px16) | k.orMask, k.mul);
+    alignas(16) uint32_t pad[4];
+    if (4 * q + 4 > n) {
+      for (int j = 0; j < 4; ++j) pad[j] = src[4 * q + (4 * q + j < n ? j : 0)];
+      p = pad;
+    }
+    __m256i t = _mm256_or_si256(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), orMask);
+    // round(t * mul / 255), the combiner's product.
+    t = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(t, mul), _mm256_set1_epi16(128)),
+                           _mm256_set1_epi16(257));
     m[q] = t;
-    any |= t;
-    all &= t;
+    any = _mm256_or_si256(any, t);
+    all = _mm256_and_si256(all, t);
   }
   bool copy = true;
   if (kBlend) {
     // Tested on the alpha lanes in one instruction each: all zero (the run
     // leaves the target as it is), all 255 (copied).
     const __m256i alphaLanes = _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255);
-    if (_mm256_testz_si256((__m256i)any, alphaLanes)) return;
-    copy = _mm256_testc_si256((__m256i)all, alphaLanes);
+    if (_mm256_testz_si256(any, alphaLanes)) return;
+    copy = _mm256_testc_si256(all, alphaLanes);
   }
-  i = 0;
-  q = 0;
-  for (; i + 4 <= n; i += 4, ++q) {
-    Px8 o = copy ? __builtin_convertvector(m[q], Px8) : Blend16Avx2(m[q], Load(dst + i));
-    if (kOpaque) o |= alphaFF;
-    Store(dst + i, o);
+  const int full = n & ~7, rest = n - full;
+  for (int i = 0; i < full; i += 8) {
+    __m256i lo = m[i / 4], hi = m[i / 4 + 1];
+    if (!copy) {
+      lo = BlendWideAvx2(lo, _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)));
+      hi = BlendWideAvx2(hi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i + 4)));
+    }
+    __m256i o = Narrow8Avx2(lo, hi);
+    if (kOpaque) o = _mm256_or_si256(o, alpha);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), o);
   }
-  if (i < n) {
-    uint32_t d[4] = {}, out[4];
-    for (int j = 0; i + j < n; ++j) d[j] = dst[i + j];
-    Px8 o = copy ? __builtin_convertvector(m[q], Px8) : Blend16Avx2(m[q], Load(d));
-    if (kOpaque) o |= alphaFF;
-    Store(out, o);
-    for (int j = 0; i + j < n; ++j) dst[i + j] = out[j];
+  if (rest) {
+    alignas(32) uint32_t d[8] = {}, out[8];
+    for (int j = 0; j < rest; ++j) d[j] = dst[full + j];
+    __m256i lo = m[full / 4], hi = rest > 4 ? m[full / 4 + 1] : lo;
+    if (!copy) {
+      lo = BlendWideAvx2(lo, _mm_load_si128(reinterpret_cast<const __m128i*>(d)));
+      hi = BlendWideAvx2(hi, _mm_load_si128(reinterpret_cast<const __m128i*>(d + 4)));
+    }
+    __m256i o = Narrow8Avx2(lo, hi);
+    if (kOpaque) o = _mm256_or_si256(o, alpha);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out), o);
+    for (int j = 0; j < rest; ++j) dst[full + j] = out[j];
   }
 }
 
@@ -267,10 +303,6 @@ inline __attribute__((always_inline)) void Run(const Consts& k, const uint32_t* 
 
 inline __attribute__((always_inline)) Consts MakeConsts(const FusedSpanParams& p) {
   Consts k;
-  for (int i = 0; i < 16; ++i) {
-    k.orMask[i] = p.orMask[i & 3];
-    k.mul[i] = p.mul[i & 3];
-  }
   k.orMask2 = _mm_setr_epi16(p.orMask[0], p.orMask[1], p.orMask[2], p.orMask[3], p.orMask[0], p.orMask[1],
                              p.orMask[2], p.orMask[3]);
   k.mul2 = _mm_setr_epi16(p.mul[0], p.mul[1], p.mul[2], p.mul[3], p.mul[0], p.mul[1], p.mul[2], p.mul[3]);
@@ -296,12 +328,19 @@ template <bool B, bool I, bool O>
 __attribute__((noinline, target("avx2"))) void RowAvx2(const FusedSpanParams& p, const uint32_t* src,
                                                         uint32_t* dst, int n) {
   if constexpr (I) {
-    Row<GenericOps, B, I, O>(p, src, dst, n);
-  } else {
-    // Modulated runs stay in 16-bit lanes from the modulation to the blend.
-    const Consts k = MakeConsts(p);
+    (void)p;
     for (int x = 0; x < n; x += kSpanWidth)
-      RunModulated16<B, O>(k, src + x, dst + x, n - x < kSpanWidth ? n - x : kSpanWidth);
+      RunIdentityAvx2<B, O>(src + x, dst + x, n - x < kSpanWidth ? n - x : kSpanWidth);
+  } else {
+    const __m256i orMask = _mm256_setr_epi16(p.orMask[0], p.orMask[1], p.orMask[2], p.orMask[3], p.orMask[0],
+                                             p.orMask[1], p.orMask[2], p.orMask[3], p.orMask[0], p.orMask[1],
+                                             p.orMask[2], p.orMask[3], p.orMask[0], p.orMask[1], p.orMask[2],
+                                             p.orMask[3]);
+    const __m256i mul = _mm256_setr_epi16(p.mul[0], p.mul[1], p.mul[2], p.mul[3], p.mul[0], p.mul[1], p.mul[2],
+                                          p.mul[3], p.mul[0], p.mul[1], p.mul[2], p.mul[3], p.mul[0], p.mul[1],
+                                          p.mul[2], p.mul[3]);
+    for (int x = 0; x < n; x += kSpanWidth)
+      RunModulatedAvx2<B, O>(orMask, mul, src + x, dst + x, n - x < kSpanWidth ? n - x : kSpanWidth);
   }
 }
 
