@@ -199,34 +199,13 @@ inline __attribute__((always_inline, target("avx2"))) void RunIdentityAvx2(const
   }
 }
 
-// A modulated run with AVX2: the modulated pixels stay in 16-bit lanes from
-// the modulation to the blend (no narrowing and widening between them); the
-// same decisions and bytes as Run.
+// Writes n source pixels held in 16-bit lanes, four a register (m), over
+// the target: skipped when every source alpha is 0 (any, the OR of the
+// registers), copied when every one is 255 (all, their AND), else blended.
 template <bool kBlend, bool kOpaque>
-inline __attribute__((always_inline, target("avx2"))) void RunModulatedAvx2(__m256i orMask, __m256i mul,
-                                                                            const uint32_t* src, uint32_t* dst,
-                                                                            int n) {
+inline __attribute__((always_inline, target("avx2"))) void WriteWideAvx2(const __m256i* m, __m256i any, __m256i all,
+                                                                         uint32_t* dst, int n) {
   const __m256i alpha = _mm256_set1_epi32((int)0xFF000000u);
-  __m256i m[kSpanWidth / 4 + 1];
-  __m256i any = _mm256_setzero_si256(), all = _mm256_set1_epi32(-1);
-  const int quads = (n + 3) / 4;
-  for (int q = 0; q < quads; ++q) {
-    const uint32_t* p = src + 4 * q;
-    // The tail padded with its first pixel, which leaves any and all as
-    // they are.
-    alignas(16) uint32_t pad[4];
-    if (4 * q + 4 > n) {
-      for (int j = 0; j < 4; ++j) pad[j] = src[4 * q + (4 * q + j < n ? j : 0)];
-      p = pad;
-    }
-    __m256i t = _mm256_or_si256(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), orMask);
-    // round(t * mul / 255), the combiner's product.
-    t = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(t, mul), _mm256_set1_epi16(128)),
-                           _mm256_set1_epi16(257));
-    m[q] = t;
-    any = _mm256_or_si256(any, t);
-    all = _mm256_and_si256(all, t);
-  }
   bool copy = true;
   if (kBlend) {
     // Tested on the alpha lanes in one instruction each: all zero (the run
@@ -259,6 +238,36 @@ inline __attribute__((always_inline, target("avx2"))) void RunModulatedAvx2(__m2
     _mm256_store_si256(reinterpret_cast<__m256i*>(out), o);
     for (int j = 0; j < rest; ++j) dst[full + j] = out[j];
   }
+}
+
+// A modulated run with AVX2: the modulated pixels stay in 16-bit lanes from
+// the modulation to the blend (no narrowing and widening between them); the
+// same decisions and bytes as Run.
+template <bool kBlend, bool kOpaque>
+inline __attribute__((always_inline, target("avx2"))) void RunModulatedAvx2(__m256i orMask, __m256i mul,
+                                                                            const uint32_t* src, uint32_t* dst,
+                                                                            int n) {
+  __m256i m[kSpanWidth / 4 + 1];
+  __m256i any = _mm256_setzero_si256(), all = _mm256_set1_epi32(-1);
+  const int quads = (n + 3) / 4;
+  for (int q = 0; q < quads; ++q) {
+    const uint32_t* p = src + 4 * q;
+    // The tail padded with its first pixel, which leaves any and all as
+    // they are.
+    alignas(16) uint32_t pad[4];
+    if (4 * q + 4 > n) {
+      for (int j = 0; j < 4; ++j) pad[j] = src[4 * q + (4 * q + j < n ? j : 0)];
+      p = pad;
+    }
+    __m256i t = _mm256_or_si256(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), orMask);
+    // round(t * mul / 255), the combiner's product.
+    t = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(t, mul), _mm256_set1_epi16(128)),
+                           _mm256_set1_epi16(257));
+    m[q] = t;
+    any = _mm256_or_si256(any, t);
+    all = _mm256_and_si256(all, t);
+  }
+  WriteWideAvx2<kBlend, kOpaque>(m, any, all, dst, n);
 }
 
 template <typename Ops, bool kBlend, bool kIdentity, bool kOpaque>
@@ -344,6 +353,158 @@ __attribute__((noinline, target("avx2"))) void RowAvx2(const FusedSpanParams& p,
   }
 }
 
+// The texel index of an address mode (wrap, else clamp), as the sampler's
+// AddressSpan takes it.
+inline int AddressTexel(int i, int size, uint32_t mode) {
+  if (mode == 1) {
+    if ((size & (size - 1)) == 0) return i & (size - 1);
+    const int m = i % size;
+    return m < 0 ? m + size : m;
+  }
+  return i < 0 ? 0 : (i > size - 1 ? size - 1 : i);
+}
+
+// A texel-space coordinate in fixed point with 8 fraction bits, as the
+// sampler takes it: (c * size - 0.5) * 256, held within +-8000000 unless the
+// draw is bounded, rounded to the nearest step by adding 2^23.
+inline int FixedTexel(float c, float size, bool bounded) {
+  float t = (c * size - 0.5f) * 256.0f;
+  if (!bounded) t = t < -8000000.0f ? -8000000.0f : (t > 8000000.0f ? 8000000.0f : t);
+  return (int)(t + 8388608.0f) - 8388608;
+}
+
+// Four pixels' filtered colour in 16-bit lanes from their texels (t00 ..
+// t11 as bytes, four pixels each), their horizontal weights (ax4, four
+// 32-bit lanes) and the run's vertical weights, then the combiner's product
+// as the fused spans take it.
+inline __attribute__((always_inline, target("avx2"))) __m256i Filter4Avx2(__m128i t00, __m128i t10, __m128i t01,
+                                                                         __m128i t11, __m128i ax4, __m256i wy0,
+                                                                         __m256i wy1, __m256i orMask, __m256i mul) {
+  // The low word of each 64-bit lane spread over the lane.
+  const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9, 0, 1, 0, 1, 0, 1, 0, 1, 8, 9,
+                                          8, 9, 8, 9, 8, 9);
+  const __m256i low = _mm256_set1_epi16(255), c128 = _mm256_set1_epi16(128);
+  const __m256i wx1 = _mm256_shuffle_epi8(_mm256_cvtepu32_epi64(ax4), spread);
+  const __m256i wx0 = _mm256_sub_epi16(_mm256_set1_epi16(256), wx1);
+  const __m256i top = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(t00), wx0),
+                                       _mm256_mullo_epi16(_mm256_cvtepu8_epi16(t10), wx1));
+  const __m256i bottom = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(t01), wx0),
+                                          _mm256_mullo_epi16(_mm256_cvtepu8_epi16(t11), wx1));
+  const __m256i a = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(top, 8), wy0),
+                                     _mm256_mullo_epi16(_mm256_srli_epi16(bottom, 8), wy1));
+  const __m256i b = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(top, low), wy0),
+                                     _mm256_mullo_epi16(_mm256_and_si256(bottom, low), wy1));
+  const __m256i c = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(a, c128), _mm256_srli_epi16(b, 8)), 8);
+  const __m256i t = _mm256_or_si256(c, orMask);
+  return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(t, mul), c128), _mm256_set1_epi16(257));
+}
+
+// The texels at row + idx[i] and the next, and at row + idx[j] and the next.
+inline __attribute__((always_inline)) __m128i TexelPairs(const uint8_t* row, const int* idx, int i, int j) {
+  const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + (size_t)idx[i] * 4));
+  return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(row + (size_t)idx[j] * 4)));
+}
+
+// A bilinear run. Each pixel's four texels are weighted as the sampler
+// weighs them, (256 - ax)(256 - ay) c00 + ax (256 - ay) c10 +
+// (256 - ax) ay c01 + ax ay c11 rounded by (sum + 32768) >> 16, here in
+// 16-bit lanes: the two steps along x give top and bottom (each at most
+// 255 * 256); the step along y takes each as 256 h + l, so sum = 256 A + B
+// with A = ht (256 - ay) + hb ay and B = lt (256 - ay) + lb ay, both at most
+// 255 * 256, and the result is (A + 128 + (B >> 8)) >> 8, whose numerator,
+// (sum + 32768) >> 8, is at most 65408. Groups of eight pixels whose texels
+// all lie inside the texture load each row's pair of texels at once; the
+// others (at an edge, or wrapping) take the sampler's addressing pixel by
+// pixel.
+template <bool kBlend, bool kOpaque>
+__attribute__((noinline, target("avx2"))) void LinearRunAvx2(const FusedSpanParams& p, const LinearRun& r,
+                                                             uint32_t* dst, int n) {
+  const float fw = (float)r.width, fh = (float)r.height;
+  const int fy = FixedTexel(r.v, fh, r.bounded);
+  const int ay = fy & 255;
+  const uint8_t* row0 = r.bits + (size_t)AddressTexel(fy >> 8, r.height, r.addressV) * (size_t)r.pitch;
+  const uint8_t* row1 = r.bits + (size_t)AddressTexel((fy >> 8) + 1, r.height, r.addressV) * (size_t)r.pitch;
+  const __m256i wy1 = _mm256_set1_epi16((short)ay), wy0 = _mm256_set1_epi16((short)(256 - ay));
+  const __m256i orMask = _mm256_setr_epi16(p.orMask[0], p.orMask[1], p.orMask[2], p.orMask[3], p.orMask[0],
+                                           p.orMask[1], p.orMask[2], p.orMask[3], p.orMask[0], p.orMask[1],
+                                           p.orMask[2], p.orMask[3], p.orMask[0], p.orMask[1], p.orMask[2],
+                                           p.orMask[3]);
+  const __m256i mul = _mm256_setr_epi16(p.mul[0], p.mul[1], p.mul[2], p.mul[3], p.mul[0], p.mul[1], p.mul[2],
+                                        p.mul[3], p.mul[0], p.mul[1], p.mul[2], p.mul[3], p.mul[0], p.mul[1],
+                                        p.mul[2], p.mul[3]);
+  const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i m[kSpanWidth / 4 + 2];
+  for (int g = 0; g < n; g += 8) {
+    const __m256 u = _mm256_add_ps(_mm256_set1_ps(r.u),
+                                   _mm256_mul_ps(_mm256_set1_ps(r.du), _mm256_add_ps(lanes, _mm256_set1_ps((float)g))));
+    __m256 tx = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(u, _mm256_set1_ps(fw)), _mm256_set1_ps(0.5f)),
+                              _mm256_set1_ps(256.0f));
+    if (!r.bounded)
+      tx = _mm256_min_ps(_mm256_max_ps(tx, _mm256_set1_ps(-8000000.0f)), _mm256_set1_ps(8000000.0f));
+    const __m256i fx = _mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_add_ps(tx, _mm256_set1_ps(8388608.0f))),
+                                        _mm256_set1_epi32(8388608));
+    const __m256i ax = _mm256_and_si256(fx, _mm256_set1_epi32(255));
+    __m256i x0 = _mm256_srai_epi32(fx, 8);
+    // The group's pixels past the run read texel 0 (never kept).
+    const __m256i valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - g), laneIndex);
+    x0 = _mm256_and_si256(x0, valid);
+    const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), x0),
+                                            _mm256_cmpgt_epi32(x0, _mm256_set1_epi32(r.width - 2)));
+    alignas(32) int idx[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(idx), x0);
+    if (_mm256_testz_si256(outside, outside)) {
+      for (int h = 0; h < 2; ++h) {
+        const int i = 4 * h;
+        const __m128 a01 = _mm_castsi128_ps(TexelPairs(row0, idx, i, i + 1)), a23 = _mm_castsi128_ps(TexelPairs(row0, idx, i + 2, i + 3));
+        const __m128 b01 = _mm_castsi128_ps(TexelPairs(row1, idx, i, i + 1)), b23 = _mm_castsi128_ps(TexelPairs(row1, idx, i + 2, i + 3));
+        const __m128i t00 = _mm_castps_si128(_mm_shuffle_ps(a01, a23, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i t10 = _mm_castps_si128(_mm_shuffle_ps(a01, a23, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128i t01 = _mm_castps_si128(_mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i t11 = _mm_castps_si128(_mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1)));
+        m[g / 4 + h] = Filter4Avx2(t00, t10, t01, t11, h ? _mm256_extracti128_si256(ax, 1) : _mm256_castsi256_si128(ax),
+                                   wy0, wy1, orMask, mul);
+      }
+    } else {
+      alignas(16) uint32_t t[4][8];
+      alignas(32) int fxs[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(fxs), fx);
+      for (int i = 0; i < 8; ++i) {
+        const int a = AddressTexel(fxs[i] >> 8, r.width, r.addressU);
+        const int b = AddressTexel((fxs[i] >> 8) + 1, r.width, r.addressU);
+        const bool keep = g + i < n;
+        std::memcpy(&t[0][i], row0 + (size_t)(keep ? a : 0) * 4, 4);
+        std::memcpy(&t[1][i], row0 + (size_t)(keep ? b : 0) * 4, 4);
+        std::memcpy(&t[2][i], row1 + (size_t)(keep ? a : 0) * 4, 4);
+        std::memcpy(&t[3][i], row1 + (size_t)(keep ? b : 0) * 4, 4);
+      }
+      for (int h = 0; h < 2; ++h) {
+        const __m128i* k = reinterpret_cast<const __m128i*>(t);
+        m[g / 4 + h] = Filter4Avx2(_mm_load_si128(k + h), _mm_load_si128(k + 2 + h), _mm_load_si128(k + 4 + h),
+                                   _mm_load_si128(k + 6 + h),
+                                   h ? _mm256_extracti128_si256(ax, 1) : _mm256_castsi256_si128(ax), wy0, wy1, orMask,
+                                   mul);
+      }
+    }
+  }
+  // The pixels past the run take the run's last pixel, which leaves the
+  // alpha tests as they are.
+  const int quads = (n + 3) / 4;
+  if (n & 3) {
+    alignas(32) uint16_t last[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(last), m[quads - 1]);
+    for (int j = n & 3; j < 4; ++j)
+      for (int c = 0; c < 4; ++c) last[4 * j + c] = last[4 * ((n & 3) - 1) + c];
+    m[quads - 1] = _mm256_load_si256(reinterpret_cast<const __m256i*>(last));
+  }
+  __m256i any = _mm256_setzero_si256(), all = _mm256_set1_epi32(-1);
+  for (int q = 0; q < quads; ++q) {
+    any = _mm256_or_si256(any, m[q]);
+    all = _mm256_and_si256(all, m[q]);
+  }
+  WriteWideAvx2<kBlend, kOpaque>(m, any, all, dst, n);
+}
+
 template <bool B, bool I, bool O>
 FusedRowFunc Pick(bool avx2) {
   return avx2 ? &RowAvx2<B, I, O> : &RowBaseline<B, I, O>;
@@ -362,6 +523,12 @@ bool CpuHasAvx2() {
     return __builtin_cpu_supports("avx2") != 0;
   }();
   return has;
+}
+
+LinearRunFunc ChooseLinearRun(const FusedSpanParams& p) {
+  if (!CpuHasAvx2()) return nullptr;
+  if (p.blend) return p.opaqueTarget ? &LinearRunAvx2<true, true> : &LinearRunAvx2<true, false>;
+  return p.opaqueTarget ? &LinearRunAvx2<false, true> : &LinearRunAvx2<false, false>;
 }
 
 FusedRowFunc ChooseFusedRow(const FusedSpanParams& p, bool allowAvx2) {

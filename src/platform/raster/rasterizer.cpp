@@ -113,6 +113,9 @@ struct TriSetup {
   FusedRowFunc fusedRow;
   int texelDx, texelDy;
   FusedSpanParams fusedParams;
+  // Set in place of fusedRow when the triangle filters stage 0's texture
+  // bilinearly with v constant along its rows (fusedParams as above).
+  LinearRunFunc linearRun;
 };
 
 float* SpanRow(SpanInputs& in, int source) {
@@ -191,6 +194,27 @@ void FusedSetup(const DrawState& st, DrawPlan& p) {
   p.fused = true;
 }
 
+// The fused spans' channel parameters of a triangle whose diffuse colour is
+// constant.
+void FusedParams(const DrawState& st, const DrawPlan& plan, const TriSetup& t, FusedSpanParams& fp) {
+  uint16_t diffuse[4];  // blue, green, red, alpha
+  for (int ch = 0; ch < 4; ++ch) {
+    float f = std::min(std::max((float)t.pc[1 + ch], 0.0f), 1.0f);
+    diffuse[ch == kA ? 3 : 2 - ch] = (uint16_t)(f * 255.0f + 0.5f);
+  }
+  fp.identity = true;
+  for (int b = 0; b < 4; ++b) {
+    const DrawPlan::Source src = plan.fusedSource[b];
+    fp.orMask[b] = src == DrawPlan::kDiffuse ? 255 : 0;
+    fp.mul[b] = src == DrawPlan::kTexel ? 255 : diffuse[b];
+    // An X8R8G8B8 texel reads alpha 255.
+    if (b == 3 && st.stages[0].texture.format == 22) fp.orMask[b] = 255;
+    if (fp.orMask[b] != 0 || fp.mul[b] != 255) fp.identity = false;
+  }
+  fp.blend = plan.fusedBlend;
+  fp.opaqueTarget = st.target.format == 22;
+}
+
 // Decides whether the triangle runs fused spans: stage 0's texture is drawn
 // one texel per pixel, every texel read lies inside the texture and the
 // diffuse colour is constant. Texel indices are the general sampler's
@@ -199,10 +223,19 @@ void FusedSetup(const DrawState& st, DrawPlan& p) {
 // away from the integers (the float rounding stays below 0.01 texel).
 void SetupFused(const DrawState& st, const DrawPlan& plan, TriSetup& t) {
   t.fusedRow = nullptr;
+  t.linearRun = nullptr;
   const SpanKernels kernels = g_kernels.load(std::memory_order_relaxed);
-  if (!plan.fused || kernels == SpanKernels::kGeneral || t.perspective || t.filter[0] == kTexfLinear) return;
+  if (!plan.fused || kernels == SpanKernels::kGeneral || t.perspective) return;
   for (int ch = 0; ch < 4; ++ch)
     if (!t.constant[1 + ch]) return;
+  if (t.filter[0] == kTexfLinear) {
+    // Bilinear triangles with v constant along each row (pa of v zero: every
+    // pixel of a run reads the same two rows of texels) and AVX2.
+    if (kernels != SpanKernels::kBest || t.pa[plan.fusedV] != 0.0 || st.stages[0].texture.width < 2) return;
+    FusedParams(st, plan, t, t.fusedParams);
+    t.linearRun = ChooseLinearRun(t.fusedParams);
+    return;
+  }
   const int u = plan.fusedU, v = plan.fusedV;
   const double w = st.stages[0].texture.width, h = st.stages[0].texture.height;
   const double eps = 1e-7;
@@ -216,26 +249,10 @@ void SetupFused(const DrawState& st, const DrawPlan& plan, TriSetup& t) {
   if (fx < 0.25 || fx > 0.75 || fy < 0.25 || fy > 0.75) return;
   const int dx = (int)std::floor(ox), dy = (int)std::floor(oy);
   if (t.minX + dx < 0 || t.maxX + dx >= (int)w || t.minY + dy < 0 || t.maxY + dy >= (int)h) return;
-  uint16_t diffuse[4];  // blue, green, red, alpha
-  for (int ch = 0; ch < 4; ++ch) {
-    float f = std::min(std::max((float)t.pc[1 + ch], 0.0f), 1.0f);
-    diffuse[ch == kA ? 3 : 2 - ch] = (uint16_t)(f * 255.0f + 0.5f);
-  }
-  FusedSpanParams& fp = t.fusedParams;
-  fp.identity = true;
-  for (int b = 0; b < 4; ++b) {
-    const DrawPlan::Source src = plan.fusedSource[b];
-    fp.orMask[b] = src == DrawPlan::kDiffuse ? 255 : 0;
-    fp.mul[b] = src == DrawPlan::kTexel ? 255 : diffuse[b];
-    // An X8R8G8B8 texel reads alpha 255.
-    if (b == 3 && st.stages[0].texture.format == 22) fp.orMask[b] = 255;
-    if (fp.orMask[b] != 0 || fp.mul[b] != 255) fp.identity = false;
-  }
-  fp.blend = plan.fusedBlend;
-  fp.opaqueTarget = st.target.format == 22;
+  FusedParams(st, plan, t, t.fusedParams);
   t.texelDx = dx;
   t.texelDy = dy;
-  t.fusedRow = ChooseFusedRow(fp, kernels == SpanKernels::kBest);
+  t.fusedRow = ChooseFusedRow(t.fusedParams, kernels == SpanKernels::kBest);
 }
 
 DrawPlan MakePlan(const DrawState& st) {
@@ -435,6 +452,21 @@ class SpanRenderer {
   }
 
   void Draw(const TriSetup& t, int y, int xl, int xr) {
+    if (t.linearRun) {
+      // The runs of the general pipeline's spans, each from its own first
+      // coordinates as Interpolate finds them.
+      const StageState& s0 = m_st.stages[0];
+      const int u = m_plan.fusedU, v = m_plan.fusedV;
+      LinearRun run{s0.texture.bits, s0.texture.pitch, s0.texture.width, s0.texture.height, s0.addressU,
+                    s0.addressV, t.bounded[0], 0.0f, t.constant[u] ? 0.0f : (float)t.pa[u], 0.0f};
+      uint32_t* row = reinterpret_cast<uint32_t*>(m_st.target.bits + (size_t)y * m_st.target.pitch);
+      for (int x = xl; x <= xr; x += kSpanWidth) {
+        run.u = (float)(t.pc[u] + t.pa[u] * x + t.pb[u] * y);
+        run.v = (float)(t.pc[v] + t.pa[v] * x + t.pb[v] * y);
+        t.linearRun(t.fusedParams, run, row + x, std::min(kSpanWidth, xr - x + 1));
+      }
+      return;
+    }
     if (t.fusedRow) {
       const TextureView& tex = m_st.stages[0].texture;
       const uint8_t* src = tex.bits + (size_t)(y + t.texelDy) * tex.pitch + (size_t)(xl + t.texelDx) * 4;
