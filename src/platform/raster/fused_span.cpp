@@ -405,6 +405,12 @@ inline __attribute__((always_inline)) __m128i TexelPairs(const uint8_t* row, con
   return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(row + (size_t)idx[j] * 4)));
 }
 
+// The vertical sums of the columns a pixel at texel-space x (fx) reads,
+// left and right, from the sums of the columns from first on.
+inline __attribute__((always_inline)) __m128i ColumnPair(const uint16_t* vertical, int fx, int first) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(vertical + 4 * ((fx >> 8) - first)));
+}
+
 // A bilinear run. Each pixel's four texels are weighted as the sampler
 // weighs them, (256 - ax)(256 - ay) c00 + ax (256 - ay) c10 +
 // (256 - ax) ay c01 + ax ay c11 rounded by (sum + 32768) >> 16, here in
@@ -434,7 +440,10 @@ __attribute__((noinline, target("avx2"))) void LinearRunAvx2(const FusedSpanPara
                                         p.mul[2], p.mul[3]);
   const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  __m256i m[kSpanWidth / 4 + 2];
+  // The texel-space x of every pixel (fx), and the run's first and last
+  // column of left texels.
+  alignas(32) int fxs[kSpanWidth + 8];
+  __m256i lowest = _mm256_set1_epi32(0x7FFFFFFF), highest = _mm256_set1_epi32(-0x7FFFFFFF);
   for (int g = 0; g < n; g += 8) {
     const __m256 u = _mm256_add_ps(_mm256_set1_ps(r.u),
                                    _mm256_mul_ps(_mm256_set1_ps(r.du), _mm256_add_ps(lanes, _mm256_set1_ps((float)g))));
@@ -444,46 +453,113 @@ __attribute__((noinline, target("avx2"))) void LinearRunAvx2(const FusedSpanPara
       tx = _mm256_min_ps(_mm256_max_ps(tx, _mm256_set1_ps(-8000000.0f)), _mm256_set1_ps(8000000.0f));
     const __m256i fx = _mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_add_ps(tx, _mm256_set1_ps(8388608.0f))),
                                         _mm256_set1_epi32(8388608));
-    const __m256i ax = _mm256_and_si256(fx, _mm256_set1_epi32(255));
-    __m256i x0 = _mm256_srai_epi32(fx, 8);
-    // The group's pixels past the run read texel 0 (never kept).
+    _mm256_store_si256(reinterpret_cast<__m256i*>(fxs + g), fx);
+    const __m256i x0 = _mm256_srai_epi32(fx, 8);
     const __m256i valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - g), laneIndex);
-    x0 = _mm256_and_si256(x0, valid);
-    const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), x0),
-                                            _mm256_cmpgt_epi32(x0, _mm256_set1_epi32(r.width - 2)));
-    alignas(32) int idx[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(idx), x0);
-    if (_mm256_testz_si256(outside, outside)) {
-      for (int h = 0; h < 2; ++h) {
-        const int i = 4 * h;
-        const __m128 a01 = _mm_castsi128_ps(TexelPairs(row0, idx, i, i + 1)), a23 = _mm_castsi128_ps(TexelPairs(row0, idx, i + 2, i + 3));
-        const __m128 b01 = _mm_castsi128_ps(TexelPairs(row1, idx, i, i + 1)), b23 = _mm_castsi128_ps(TexelPairs(row1, idx, i + 2, i + 3));
-        const __m128i t00 = _mm_castps_si128(_mm_shuffle_ps(a01, a23, _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m128i t10 = _mm_castps_si128(_mm_shuffle_ps(a01, a23, _MM_SHUFFLE(3, 1, 3, 1)));
-        const __m128i t01 = _mm_castps_si128(_mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m128i t11 = _mm_castps_si128(_mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1)));
-        m[g / 4 + h] = Filter4Avx2(t00, t10, t01, t11, h ? _mm256_extracti128_si256(ax, 1) : _mm256_castsi256_si128(ax),
-                                   wy0, wy1, orMask, mul);
+    lowest = _mm256_min_epi32(lowest, _mm256_blendv_epi8(lowest, x0, valid));
+    highest = _mm256_max_epi32(highest, _mm256_blendv_epi8(highest, x0, valid));
+  }
+  alignas(32) int bounds[2][8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(bounds[0]), lowest);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(bounds[1]), highest);
+  int first = bounds[0][0], last = bounds[1][0];
+  for (int i = 1; i < 8; ++i) {
+    first = bounds[0][i] < first ? bounds[0][i] : first;
+    last = bounds[1][i] > last ? bounds[1][i] : last;
+  }
+  __m256i m[kSpanWidth / 4 + 2];
+  constexpr int kColumns = 2 * kSpanWidth + 8;
+  if (first >= 0 && last <= r.width - 2 && last - first + 2 <= kColumns) {
+    // Inside the texture: the vertical step first, once a column of texels
+    // (left = c00 (256 - ay) + c01 ay, at most 255 * 256), then each pixel's
+    // pair of columns in one load, weighed along x as Filter4Avx2 weighs
+    // along y: the same sum, so the same result.
+    const int columns = last - first + 2;
+    alignas(32) uint16_t vertical[(kColumns + 4) * 4];
+    for (int c = 0; c < columns; c += 4) {
+      const int x = first + c;
+      __m128i t0, t1;
+      if (x + 4 <= r.width) {
+        t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + (size_t)x * 4));
+        t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + (size_t)x * 4));
+      } else {
+        alignas(16) uint32_t a[4] = {}, b[4] = {};
+        std::memcpy(a, row0 + (size_t)x * 4, (size_t)(r.width - x) * 4);
+        std::memcpy(b, row1 + (size_t)x * 4, (size_t)(r.width - x) * 4);
+        t0 = _mm_load_si128(reinterpret_cast<const __m128i*>(a));
+        t1 = _mm_load_si128(reinterpret_cast<const __m128i*>(b));
       }
-    } else {
-      alignas(16) uint32_t t[4][8];
-      alignas(32) int fxs[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(fxs), fx);
-      for (int i = 0; i < 8; ++i) {
-        const int a = AddressTexel(fxs[i] >> 8, r.width, r.addressU);
-        const int b = AddressTexel((fxs[i] >> 8) + 1, r.width, r.addressU);
-        const bool keep = g + i < n;
-        std::memcpy(&t[0][i], row0 + (size_t)(keep ? a : 0) * 4, 4);
-        std::memcpy(&t[1][i], row0 + (size_t)(keep ? b : 0) * 4, 4);
-        std::memcpy(&t[2][i], row1 + (size_t)(keep ? a : 0) * 4, 4);
-        std::memcpy(&t[3][i], row1 + (size_t)(keep ? b : 0) * 4, 4);
-      }
-      for (int h = 0; h < 2; ++h) {
-        const __m128i* k = reinterpret_cast<const __m128i*>(t);
-        m[g / 4 + h] = Filter4Avx2(_mm_load_si128(k + h), _mm_load_si128(k + 2 + h), _mm_load_si128(k + 4 + h),
-                                   _mm_load_si128(k + 6 + h),
-                                   h ? _mm256_extracti128_si256(ax, 1) : _mm256_castsi256_si128(ax), wy0, wy1, orMask,
-                                   mul);
+      const __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(t0), wy0),
+                                         _mm256_mullo_epi16(_mm256_cvtepu8_epi16(t1), wy1));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(vertical + 4 * c), v);
+    }
+    const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9, 0, 1, 0, 1, 0, 1, 0, 1, 8,
+                                            9, 8, 9, 8, 9, 8, 9);
+    const __m256i low = _mm256_set1_epi16(255), c128 = _mm256_set1_epi16(128);
+    for (int q = 0; 4 * q < n; ++q) {
+      const int* f = fxs + 4 * q;
+      // Pixels past the run take the run's first column (never kept).
+      const int i1 = 4 * q + 1 < n ? 1 : 0, i2 = 4 * q + 2 < n ? 2 : 0, i3 = 4 * q + 3 < n ? 3 : 0;
+      const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(ColumnPair(vertical, f[0], first)),
+                                                ColumnPair(vertical, f[i2], first), 1);
+      const __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(ColumnPair(vertical, f[i1], first)),
+                                                ColumnPair(vertical, f[i3], first), 1);
+      const __m256i left = _mm256_unpacklo_epi64(a, b), right = _mm256_unpackhi_epi64(a, b);
+      const __m128i ax4 = _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(f)), _mm_set1_epi32(255));
+      const __m256i wx1 = _mm256_shuffle_epi8(_mm256_cvtepu32_epi64(ax4), spread);
+      const __m256i wx0 = _mm256_sub_epi16(_mm256_set1_epi16(256), wx1);
+      const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(left, 8), wx0),
+                                          _mm256_mullo_epi16(_mm256_srli_epi16(right, 8), wx1));
+      const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(left, low), wx0),
+                                          _mm256_mullo_epi16(_mm256_and_si256(right, low), wx1));
+      const __m256i c = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(hi, c128), _mm256_srli_epi16(lo, 8)), 8);
+      const __m256i t = _mm256_or_si256(c, orMask);
+      m[q] = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(t, mul), c128), _mm256_set1_epi16(257));
+    }
+  } else {
+    for (int g = 0; g < n; g += 8) {
+      const __m256i fx = _mm256_load_si256(reinterpret_cast<const __m256i*>(fxs + g));
+      const __m256i ax = _mm256_and_si256(fx, _mm256_set1_epi32(255));
+      // The group's pixels past the run read texel 0 (never kept).
+      const __m256i valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - g), laneIndex);
+      const __m256i x0 = _mm256_and_si256(_mm256_srai_epi32(fx, 8), valid);
+      const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), x0),
+                                              _mm256_cmpgt_epi32(x0, _mm256_set1_epi32(r.width - 2)));
+      alignas(32) int idx[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(idx), x0);
+      if (_mm256_testz_si256(outside, outside)) {
+        for (int h = 0; h < 2; ++h) {
+          const int i = 4 * h;
+          const __m128 a01 = _mm_castsi128_ps(TexelPairs(row0, idx, i, i + 1));
+          const __m128 a23 = _mm_castsi128_ps(TexelPairs(row0, idx, i + 2, i + 3));
+          const __m128 b01 = _mm_castsi128_ps(TexelPairs(row1, idx, i, i + 1));
+          const __m128 b23 = _mm_castsi128_ps(TexelPairs(row1, idx, i + 2, i + 3));
+          const __m128i t00 = _mm_castps_si128(_mm_shuffle_ps(a01, a23, _MM_SHUFFLE(2, 0, 2, 0)));
+          const __m128i t10 = _mm_castps_si128(_mm_shuffle_ps(a01, a23, _MM_SHUFFLE(3, 1, 3, 1)));
+          const __m128i t01 = _mm_castps_si128(_mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0)));
+          const __m128i t11 = _mm_castps_si128(_mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1)));
+          m[g / 4 + h] = Filter4Avx2(t00, t10, t01, t11,
+                                     h ? _mm256_extracti128_si256(ax, 1) : _mm256_castsi256_si128(ax), wy0, wy1, orMask,
+                                     mul);
+        }
+      } else {
+        alignas(16) uint32_t t[4][8];
+        for (int i = 0; i < 8; ++i) {
+          const int a = AddressTexel(fxs[g + i] >> 8, r.width, r.addressU);
+          const int b = AddressTexel((fxs[g + i] >> 8) + 1, r.width, r.addressU);
+          const bool keep = g + i < n;
+          std::memcpy(&t[0][i], row0 + (size_t)(keep ? a : 0) * 4, 4);
+          std::memcpy(&t[1][i], row0 + (size_t)(keep ? b : 0) * 4, 4);
+          std::memcpy(&t[2][i], row1 + (size_t)(keep ? a : 0) * 4, 4);
+          std::memcpy(&t[3][i], row1 + (size_t)(keep ? b : 0) * 4, 4);
+        }
+        for (int h = 0; h < 2; ++h) {
+          const __m128i* k = reinterpret_cast<const __m128i*>(t);
+          m[g / 4 + h] = Filter4Avx2(_mm_load_si128(k + h), _mm_load_si128(k + 2 + h), _mm_load_si128(k + 4 + h),
+                                     _mm_load_si128(k + 6 + h),
+                                     h ? _mm256_extracti128_si256(ax, 1) : _mm256_castsi256_si128(ax), wy0, wy1,
+                                     orMask, mul);
+        }
       }
     }
   }
