@@ -682,6 +682,7 @@ TEST_F(D3D8Test, BilinearSpansGiveTheGeneralPipelinesBytes) {
       {"far coordinates", 0, 0, 131, 64, 400 * 100.0f, 0, 400 * 100.0f + 90, 60, white, D3DTADDRESS_WRAP},
       {"far rows", 0, 0, 120, 64, 0, 600 * 60.0f, 100, 600 * 60.0f + 50, tinted, D3DTADDRESS_WRAP},
       {"last texels from inside", 0, 0, 80, 56, 60, 30, 99.3f, 59.4f, tinted, D3DTADDRESS_CLAMP},
+      {"flipped", 10, 4, 140, 58, 90, 5, 10.5f, 55, white, D3DTADDRESS_CLAMP},
       {"narrow", 20, 10, 27, 50, 3, 3, 9, 40, tinted, D3DTADDRESS_CLAMP},
       {"one pixel", 40, 5, 41, 6, 30, 30, 31, 31, white, D3DTADDRESS_CLAMP},
       {"span and a bit", 0, 20, 65, 23, 0, 0, 99, 2, white, D3DTADDRESS_CLAMP},

@@ -440,13 +440,13 @@ __attribute__((noinline, target("avx2"))) void LinearRunAvx2(const FusedSpanPara
                                         p.mul[2], p.mul[3]);
   const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  // The texel-space x of every pixel (fx), and the run's first and last
-  // column of left texels.
+  // The texel-space x of every pixel (fx). Every step of it is monotonic
+  // in the pixel's index, so the run's first and last columns of left
+  // texels are those of its two ends.
   alignas(32) int fxs[kSpanWidth + 8];
-  __m256i lowest = _mm256_set1_epi32(0x7FFFFFFF), highest = _mm256_set1_epi32(-0x7FFFFFFF);
-  for (int g = 0; g < n; g += 8) {
-    const __m256 u = _mm256_add_ps(_mm256_set1_ps(r.u),
-                                   _mm256_mul_ps(_mm256_set1_ps(r.du), _mm256_add_ps(lanes, _mm256_set1_ps((float)g))));
+  __m256 index = lanes;
+  for (int g = 0; g < n; g += 8, index = _mm256_add_ps(index, _mm256_set1_ps(8.0f))) {
+    const __m256 u = _mm256_add_ps(_mm256_set1_ps(r.u), _mm256_mul_ps(_mm256_set1_ps(r.du), index));
     __m256 tx = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(u, _mm256_set1_ps(fw)), _mm256_set1_ps(0.5f)),
                               _mm256_set1_ps(256.0f));
     if (!r.bounded)
@@ -454,19 +454,9 @@ __attribute__((noinline, target("avx2"))) void LinearRunAvx2(const FusedSpanPara
     const __m256i fx = _mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_add_ps(tx, _mm256_set1_ps(8388608.0f))),
                                         _mm256_set1_epi32(8388608));
     _mm256_store_si256(reinterpret_cast<__m256i*>(fxs + g), fx);
-    const __m256i x0 = _mm256_srai_epi32(fx, 8);
-    const __m256i valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - g), laneIndex);
-    lowest = _mm256_min_epi32(lowest, _mm256_blendv_epi8(lowest, x0, valid));
-    highest = _mm256_max_epi32(highest, _mm256_blendv_epi8(highest, x0, valid));
   }
-  alignas(32) int bounds[2][8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(bounds[0]), lowest);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(bounds[1]), highest);
-  int first = bounds[0][0], last = bounds[1][0];
-  for (int i = 1; i < 8; ++i) {
-    first = bounds[0][i] < first ? bounds[0][i] : first;
-    last = bounds[1][i] > last ? bounds[1][i] : last;
-  }
+  const int first = (fxs[0] < fxs[n - 1] ? fxs[0] : fxs[n - 1]) >> 8;
+  const int last = (fxs[0] < fxs[n - 1] ? fxs[n - 1] : fxs[0]) >> 8;
   __m256i m[kSpanWidth / 4 + 2];
   constexpr int kColumns = 2 * kSpanWidth + 8;
   if (first >= 0 && last <= r.width - 2 && last - first + 2 <= kColumns) {
