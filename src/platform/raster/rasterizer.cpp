@@ -1005,6 +1005,26 @@ DrawQueue::DrawQueue() = default;
 
 DrawQueue::~DrawQueue() {
   for (Item* i : m_items) delete i;
+  for (Item* i : m_free) delete i;
+}
+
+DrawQueue::Item* DrawQueue::NewItem() {
+  if (m_free.empty()) return new Item;
+  Item* item = m_free.back();
+  m_free.pop_back();
+  item->tris.clear();
+  item->fill = false;
+  return item;
+}
+
+void DrawQueue::FreeItem(Item* item) {
+  // Large triangle lists and items beyond a busy frame's worth are given back.
+  if (m_free.size() >= 4096) {
+    delete item;
+    return;
+  }
+  if (item->tris.capacity() > 64) std::vector<TriSetup>().swap(item->tris);
+  m_free.push_back(item);
 }
 
 bool DrawQueue::Empty() const { return m_items.empty(); }
@@ -1012,7 +1032,7 @@ size_t DrawQueue::TriangleCount() const { return m_triangles; }
 
 void DrawQueue::AddTriangles(const DrawState& st, const std::vector<Vertex>& vertices) {
   if (!st.target.bits || !IsSupportedFormat(st.target.format)) return;
-  Item* item = new Item;
+  Item* item = NewItem();
   DrawState& state = item->state;
   state = st;
   state.clipLeft = std::max(state.clipLeft, 0);
@@ -1020,7 +1040,7 @@ void DrawQueue::AddTriangles(const DrawState& st, const std::vector<Vertex>& ver
   state.clipRight = std::min(state.clipRight, state.target.width);
   state.clipBottom = std::min(state.clipBottom, state.target.height);
   if (state.clipLeft >= state.clipRight || state.clipTop >= state.clipBottom) {
-    delete item;
+    FreeItem(item);
     return;
   }
   if (state.pixelConstants) {
@@ -1049,7 +1069,7 @@ void DrawQueue::AddTriangles(const DrawState& st, const std::vector<Vertex>& ver
     }
   }
   if (item->tris.empty()) {
-    delete item;
+    FreeItem(item);
     return;
   }
   m_triangles += item->tris.size();
@@ -1098,12 +1118,12 @@ void DrawQueue::TrimCoveredFill(const Item& draw) {
   }
   if (first < 0) return;
   if (first == fill->top && last == fill->bottom - 1) {
-    delete fill;
+    FreeItem(fill);
     m_items.pop_back();
     return;
   }
   if (first > fill->top && last < fill->bottom - 1) {
-    Item* below = new Item;
+    Item* below = NewItem();
     below->fill = true;
     below->state.target = fill->state.target;
     below->left = fill->left;
@@ -1127,7 +1147,7 @@ void DrawQueue::AddFill(const RenderTarget& target, int left, int top, int right
   right = std::min(right, target.width);
   bottom = std::min(bottom, target.height);
   if (left >= right || top >= bottom || !target.bits || BytesPerPixel(target.format) == 0) return;
-  Item* item = new Item;
+  Item* item = NewItem();
   item->fill = true;
   item->state.target = target;
   item->left = left;
@@ -1176,7 +1196,7 @@ void DrawQueue::Flush() {
         },
         threads);
   }
-  for (Item* i : m_items) delete i;
+  for (Item* i : m_items) FreeItem(i);
   m_items.clear();
   m_triangles = 0;
   m_pixels = 0;
