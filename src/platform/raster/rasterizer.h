@@ -122,10 +122,18 @@ class DrawQueue {
     uint32_t item, tri;
   };
   static constexpr uint32_t kFillEntry = 0xFFFFFFFFu;
+  // Items come from the ones drawn before (their triangle lists keep their
+  // room): a frame of many small draws allocates nothing.
+  Item* NewItem();
+  void FreeItem(Item* item);
+  // Cuts from the fill queued last the rows that the draw about to be
+  // queued after it replaces throughout (see rasterizer.cpp).
+  void TrimCoveredFill(const Item& draw);
   void SortIntoBands(int bands);
   void DrawBand(const BandEntry* begin, const BandEntry* end, int y0, int y1) const;
 
   std::vector<Item*> m_items;
+  std::vector<Item*> m_free;
   // Band b's entries: m_bandEntries[m_bandStart[b] .. m_bandStart[b + 1]).
   std::vector<size_t> m_bandStart, m_bandFill;
   std::vector<BandEntry> m_bandEntries;
