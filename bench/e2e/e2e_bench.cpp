@@ -8,7 +8,8 @@
 //
 // The iterations alternate between a rasterizer pool of one thread
 // (everything on the window thread: the frame on one core) and the default
-// pool (all cores), so both see the same mix of scenes. Per frame (turn of
+// pool (all cores, or E2E_BENCH_POOL threads when set), so both see the same
+// mix of scenes. Per frame (turn of
 // the game's loop) and pool: the real time (ms, and frames per second) and
 // the CPU time (ms) of every thread of the game summed ("cpu_ms"), of the
 // window thread, of the rasterizer's workers, of the other threads of the
@@ -30,6 +31,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -104,6 +106,7 @@ void RunFrames(benchmark::State& state, const char* name, bool read) {
   Result result{name, {}};
   result.pools[0].workers = 1;
   result.pools[1].workers = raster::DefaultWorkerCount();
+  if (const char* pool = std::getenv("E2E_BENCH_POOL")) result.pools[1].workers = std::max(1, std::atoi(pool));
   int64_t iteration = 0;
   for (auto _ : state) {
     // A click takes a few frames: the clicks fall on both pools in turn.
