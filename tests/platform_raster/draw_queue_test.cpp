@@ -193,4 +193,73 @@ TEST(DrawQueueTest, AQueueIsSplitOnlyWhereItsWorkPaysForTheThreads) {
   raster::SetWorkerCount(raster::DefaultWorkerCount());
 }
 
+// Fills queued over fills (a scene clears what its parent scene cleared; a
+// queue drops a fill the next one covers) give the pixels of every fill and
+// draw made in turn on the target, whatever covers what.
+TEST(DrawQueueTest, FillsOverFillsGiveThePixelsOfEachStepInTurn) {
+  constexpr int kW = 64, kH = 48;
+  struct Step {
+    int target;  // 0 or 1, or -1: a triangle on target 0
+    int l, t, r, b;
+    uint32_t argb;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"the same rectangle twice", {{0, 0, 0, kW, kH, 0xFF102030}, {0, 0, 0, kW, kH, 0xFF405060}}},
+      {"a smaller fill, then one around it", {{0, 5, 6, 30, 20, 0xFFFF0000}, {0, 2, 3, 40, 30, 0xFF00FF00}}},
+      {"a larger fill, then one inside it", {{0, 2, 3, 40, 30, 0xFF00FF00}, {0, 5, 6, 30, 20, 0xFFFF0000}}},
+      {"overlapping fills", {{0, 0, 0, 30, 30, 0xFF0000FF}, {0, 10, 10, 50, 40, 0xFFFFFF00}}},
+      {"a fill past the edges, then the whole target",
+       {{0, -10, -10, kW + 10, kH + 10, 0xFF808080}, {0, 0, 0, kW, kH, 0xFF202020}}},
+      {"the whole target, then a fill past the edges",
+       {{0, 0, 0, kW, kH, 0xFF202020}, {0, -10, -10, kW + 10, kH + 10, 0xFF808080}}},
+      {"a draw between two fills",
+       {{0, 0, 0, kW, kH, 0xFF000000}, {-1, 0, 0, 0, 0, 0}, {0, 0, 0, kW, kH, 0xFF000000}, {-1, 0, 0, 0, 0, 0}}},
+      {"three fills, each inside the next",
+       {{0, 20, 20, 24, 24, 0xFF111111}, {0, 10, 10, 40, 40, 0xFF222222}, {0, 0, 0, kW, kH, 0xFF333333}}},
+      {"the other target's fill, then this one's",
+       {{1, 0, 0, kW, kH, 0xFFABCDEF}, {0, 0, 0, kW, kH, 0xFF123456}}},
+      {"this target's fill, then the other's", {{0, 0, 0, kW, kH, 0xFF123456}, {1, 0, 0, kW, kH, 0xFFABCDEF}}},
+  };
+  const float rgba[4] = {0.8f, 0.3f, 0.1f, 0.6f};
+  for (const Case& c : cases) {
+    std::vector<uint32_t> queued[2], direct[2];
+    for (auto* px : {queued, direct})
+      for (int k = 0; k < 2; ++k) px[k].assign(kW * kH, 0xFFEEEEEEu);
+    auto state = [&](std::vector<uint32_t>* px) {
+      raster::DrawState st;
+      st.target = {reinterpret_cast<uint8_t*>(px[0].data()), kW * 4, kW, kH, kX8R8G8B8};
+      st.clipRight = kW;
+      st.clipBottom = kH;
+      st.cullMode = 1;
+      st.alphaBlend = true;
+      st.srcBlend = kSrcAlpha;
+      st.destBlend = kInvSrcAlpha;
+      st.stages[0].colorOp = st.stages[0].alphaOp = kSelectArg1;
+      st.stages[0].colorArg1 = st.stages[0].alphaArg1 = kDiffuse;
+      return st;
+    };
+    const std::vector<raster::Vertex> tri = {At(3, 2, rgba), At(60, 20, rgba), At(10, 45, rgba)};
+    auto target = [&](std::vector<uint32_t>* px, int k) {
+      return raster::RenderTarget{reinterpret_cast<uint8_t*>(px[k].data()), kW * 4, kW, kH, kX8R8G8B8};
+    };
+    raster::DrawQueue queue;
+    for (const Step& s : c.steps) {
+      if (s.target < 0) {
+        queue.AddTriangles(state(queued), tri);
+        raster::DrawTriangles(state(direct), tri);
+        continue;
+      }
+      queue.AddFill(target(queued, s.target), s.l, s.t, s.r, s.b, s.argb);
+      raster::FillRect(target(direct, s.target), s.l, s.t, s.r, s.b, s.argb);
+    }
+    queue.Flush();
+    for (int k = 0; k < 2; ++k)
+      for (int i = 0; i < kW * kH; ++i)
+        ASSERT_EQ(queued[k][i], direct[k][i]) << c.name << ", target " << k << ", pixel " << i % kW << "," << i / kW;
+  }
+}
+
 }  // namespace

@@ -1037,6 +1037,21 @@ void DrawQueue::AddFill(const RenderTarget& target, int left, int top, int right
   right = std::min(right, target.width);
   bottom = std::min(bottom, target.height);
   if (left >= right || top >= bottom || !target.bits || BytesPerPixel(target.format) == 0) return;
+  // A fill queued last that lies inside this one keeps none of its pixels:
+  // it is dropped (a scene clears the target its parent scene has just
+  // cleared).
+  while (!m_items.empty()) {
+    Item* last = m_items.back();
+    const RenderTarget& t = last->state.target;
+    if (!last->fill || t.bits != target.bits || t.pitch != target.pitch || t.format != target.format ||
+        last->left < left || last->top < top || last->right > right || last->bottom > bottom)
+      break;
+    const int64_t area = (int64_t)(last->right - last->left) * (last->bottom - last->top);
+    m_pixels -= area;
+    m_work -= area * kFillPixelWork;
+    delete last;
+    m_items.pop_back();
+  }
   Item* item = new Item;
   item->fill = true;
   item->state.target = target;
