@@ -149,10 +149,11 @@ SpanKernels GetSpanKernels();
 
 // The split of a queue: it is drawn on as many threads as its estimated
 // one-core time has shares of `picoseconds` (at most the worker count; a
-// queue of less than two shares stays on the calling thread). 0 restores the
-// default share (3 ms), which keeps a frame of the usual scenes on one
-// thread. Tests set a small share to split small frames; the pixels never
-// depend on it.
+// queue of less than two shares stays on the calling thread), and a queue
+// with a pixel program on at least a thread per 32768 pixels of its draws'
+// bounding boxes and fills. 0 restores the default share (3 ms), which keeps
+// a frame of the usual scenes on one thread. Tests set a small share to split
+// small frames; the pixels never depend on it.
 void SetWorkPerThread(int64_t picoseconds);
 // Threads the queue flushed last (by any thread) was drawn on.
 int LastFlushThreads();
