@@ -773,6 +773,7 @@ TEST_F(D3D8Test, FusedTrianglePairsGiveTheGeneralPipelinesBytes) {
   const float scale = 2.5f;
   CreateDevice(w, h, D3DFMT_X8R8G8B8);
   IDirect3DTexture8* tex = MakeTexture(512, 256, texel, D3DFMT_A8R8G8B8);
+  raster::SetWorkPerThread(1);  // split however small the draw
   for (const Case& c : cases) {
     for (DWORD colour : colours) {
       for (int workers : {1, 4}) {
@@ -807,6 +808,7 @@ TEST_F(D3D8Test, FusedTrianglePairsGiveTheGeneralPipelinesBytes) {
   m_device->SetTexture(0, nullptr);
   tex->Release();
   raster::SetWorkerCount(raster::DefaultWorkerCount());
+  raster::SetWorkPerThread(0);
   raster::SetSpanKernels(raster::SpanKernels::kBest);
 }
 

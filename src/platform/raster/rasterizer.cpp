@@ -41,17 +41,36 @@ constexpr int kMaxAttr = 1 + 8 + kMaxTexCoordSets * 4;
 constexpr int kBandRows = 16;
 constexpr int kMinBandRows = 4;
 
-// Work a thread of the pool must have before a run wakes it: waking a worker
-// costs some microseconds of CPU time on each side, so a small draw runs on
-// the calling thread and a middling one on a few threads. Counted in pixels
-// of the triangles' bounding boxes (a draw) or of the rectangle (a fill,
-// which only stores).
-constexpr int64_t kDrawPixelsPerThread = 32768;
-constexpr int64_t kFillPixelsPerThread = 131072;
+// Work a thread of the pool must have before a run wakes it, in picoseconds
+// of one core. A split costs more CPU time than it saves wall time for a
+// frame's worth of draws: besides the wake (some microseconds on each side),
+// every thread pulls the target rows the last frame left in other cores'
+// caches, so two threads spend about a fifth more CPU time than one on a
+// 4 ms frame and eight half as much again. Within a 60 Hz frame a few
+// milliseconds on one core are not felt; so a queue is split only into
+// shares of this size, and a frame of the usual scenes stays on the calling
+// thread.
+constexpr int64_t kWorkPerThread = 3000000000;  // 3 ms
+// Estimated costs, measured on one core of the development machine: a fill
+// stores; a fused span copies or blends texels one to one; the general
+// pipeline interpolates, samples and combines, with a fixed cost per row of
+// a triangle (thin triangles are mostly that). Pixels are half the
+// triangle's bounding box. A pixel program costs what its instructions
+// cost: a queue with one keeps at least the split it had by pixels (a
+// thread for every kShadedPixelsPerThread pixels of its triangles' bounding
+// boxes and its fills), which the blurs were measured with.
+constexpr int64_t kFillPixelWork = 120;
+constexpr int64_t kFusedPixelWork = 250, kFusedRowWork = 20000;
+constexpr int64_t kGeneralPixelWork = 3500, kGeneralRowWork = 80000;
+constexpr int64_t kShadedPixelsPerThread = 32768;
 
-int ThreadsFor(int64_t pixels, int64_t perThread) {
-  return (int)std::min<int64_t>(GetWorkerCount(), std::max<int64_t>(1, pixels / perThread));
+std::atomic<int64_t> g_workPerThread{kWorkPerThread};
+std::atomic<int> g_lastFlushThreads{1};
+
+int ThreadsFor(int64_t work, int64_t perThread) {
+  return (int)std::min<int64_t>(GetWorkerCount(), std::max<int64_t>(1, work / perThread));
 }
+int ThreadsFor(int64_t work) { return ThreadsFor(work, g_workPerThread.load()); }
 
 std::atomic<SpanKernels> g_kernels{SpanKernels::kBest};
 
@@ -1059,7 +1078,12 @@ void DrawQueue::AddTriangles(const DrawState& st, const std::vector<Vertex>& ver
       continue;
     }
     const TriSetup& t = item->tris.back();
-    m_pixels += (long long)(t.maxX - t.minX + 1) * (t.maxY - t.minY + 1);
+    const int64_t rows = t.maxY - t.minY + 1, box = (int64_t)(t.maxX - t.minX + 1) * rows;
+    m_pixels += box;
+    if (t.fusedRow)
+      m_work += box / 2 * kFusedPixelWork + rows * kFusedRowWork;
+    else
+      m_work += box / 2 * kGeneralPixelWork + rows * kGeneralRowWork;
     if (m_minY > m_maxY) {
       m_minY = t.minY;
       m_maxY = t.maxY;
@@ -1072,6 +1096,7 @@ void DrawQueue::AddTriangles(const DrawState& st, const std::vector<Vertex>& ver
     FreeItem(item);
     return;
   }
+  m_shaded = m_shaded || state.pixelShader;
   m_triangles += item->tris.size();
   if (!m_items.empty() && m_items.back()->fill) TrimCoveredFill(*item);
   m_items.push_back(item);
@@ -1147,6 +1172,21 @@ void DrawQueue::AddFill(const RenderTarget& target, int left, int top, int right
   right = std::min(right, target.width);
   bottom = std::min(bottom, target.height);
   if (left >= right || top >= bottom || !target.bits || BytesPerPixel(target.format) == 0) return;
+  // A fill queued last that lies inside this one keeps none of its pixels:
+  // it is dropped (a scene clears the target its parent scene has just
+  // cleared).
+  while (!m_items.empty()) {
+    Item* last = m_items.back();
+    const RenderTarget& t = last->state.target;
+    if (!last->fill || t.bits != target.bits || t.pitch != target.pitch || t.format != target.format ||
+        last->left < left || last->top < top || last->right > right || last->bottom > bottom)
+      break;
+    const int64_t area = (int64_t)(last->right - last->left) * (last->bottom - last->top);
+    m_pixels -= area;
+    m_work -= area * kFillPixelWork;
+    FreeItem(last);
+    m_items.pop_back();
+  }
   Item* item = NewItem();
   item->fill = true;
   item->state.target = target;
@@ -1155,7 +1195,8 @@ void DrawQueue::AddFill(const RenderTarget& target, int left, int top, int right
   item->right = right;
   item->bottom = bottom;
   item->argb = argb;
-  m_pixels += (long long)(right - left) * (bottom - top);
+  m_pixels += (int64_t)(right - left) * (bottom - top);
+  m_work += (int64_t)(right - left) * (bottom - top) * kFillPixelWork;
   if (m_minY > m_maxY) {
     m_minY = top;
     m_maxY = bottom - 1;
@@ -1168,7 +1209,8 @@ void DrawQueue::AddFill(const RenderTarget& target, int left, int top, int right
 
 void DrawQueue::Flush() {
   if (m_items.empty()) return;
-  const int threads = ThreadsFor(m_pixels, kDrawPixelsPerThread);
+  const int threads = std::max(ThreadsFor(m_work), m_shaded ? ThreadsFor(m_pixels, kShadedPixelsPerThread) : 1);
+  g_lastFlushThreads.store(threads);
   // Bands are claimed by the threads one at a time; a target of few rows
   // (the blur's quarter-size textures, drawn many times over) gets thinner
   // bands so every thread has some to the end.
@@ -1199,7 +1241,9 @@ void DrawQueue::Flush() {
   for (Item* i : m_items) FreeItem(i);
   m_items.clear();
   m_triangles = 0;
+  m_work = 0;
   m_pixels = 0;
+  m_shaded = false;
   m_minY = 0;
   m_maxY = -1;
 }
@@ -1266,6 +1310,9 @@ void DrawQueue::DrawBand(const BandEntry* begin, const BandEntry* end, int y0, i
   if (renderer) renderer->~SpanRenderer();
 }
 
+void SetWorkPerThread(int64_t picoseconds) { g_workPerThread.store(picoseconds > 0 ? picoseconds : kWorkPerThread); }
+int LastFlushThreads() { return g_lastFlushThreads.load(); }
+
 void SetSpanKernels(SpanKernels kernels) { g_kernels.store(kernels); }
 SpanKernels GetSpanKernels() { return g_kernels.load(); }
 
@@ -1299,7 +1346,7 @@ void FillRect(const RenderTarget& target, int left, int top, int right, int bott
       }
     }
   };
-  const int threads = ThreadsFor((int64_t)n * (bottom - top), kFillPixelsPerThread);
+  const int threads = ThreadsFor((int64_t)n * (bottom - top) * kFillPixelWork);
   if (threads < 2) {
     rows(top, bottom);
     return;
