@@ -8,7 +8,10 @@
 //
 // The iterations alternate between a rasterizer pool of one thread
 // (everything on the window thread: the frame on one core) and the default
-// pool (all cores), so both see the same mix of scenes. Per frame (turn of
+// pool (all cores, or E2E_BENCH_POOL threads when set), so both see the same
+// mix of scenes. E2E_BENCH_SPLIT sets the rasterizer's share of work per
+// thread (picoseconds; 1 splits every frame over the whole pool, as the
+// rasterizer once did), to compare a split frame's CPU time in one run. Per frame (turn of
 // the game's loop) and pool: the real time (ms, and frames per second) and
 // the CPU time (ms) of every thread of the game summed ("cpu_ms"), of the
 // window thread, of the rasterizer's workers, of the other threads of the
@@ -30,12 +33,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/raster/rasterizer.h"
 #include "platform/raster/thread_pool.h"
 #include "platform/win32/clock.h"
 #include "story_play.h"
@@ -104,6 +109,8 @@ void RunFrames(benchmark::State& state, const char* name, bool read) {
   Result result{name, {}};
   result.pools[0].workers = 1;
   result.pools[1].workers = raster::DefaultWorkerCount();
+  if (const char* pool = std::getenv("E2E_BENCH_POOL")) result.pools[1].workers = std::max(1, std::atoi(pool));
+  if (const char* split = std::getenv("E2E_BENCH_SPLIT")) raster::SetWorkPerThread(std::atoll(split));
   int64_t iteration = 0;
   for (auto _ : state) {
     // A click takes a few frames: the clicks fall on both pools in turn.
@@ -126,6 +133,7 @@ void RunFrames(benchmark::State& state, const char* name, bool read) {
     state.SetIterationTime(wall);
   }
   raster::SetWorkerCount(raster::DefaultWorkerCount());
+  raster::SetWorkPerThread(0);
   // Frames drawn and presented, counted on a short recorded run after the
   // timed frames (recording every device call would weigh on their time).
   d3d8::TakeRecordedCalls();

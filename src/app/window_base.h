@@ -3,6 +3,7 @@
 // that tells its application of display-mode changes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -80,7 +81,9 @@ class CWindowBase {
   // The window rectangle for the stored client size.
   void WindowSizeForClient(int* width, int* height);
 
-  HWND m_hWnd;
+  // Atomic: threads that log read the debug log window's handle while its
+  // window thread creates or destroys the window.
+  std::atomic<HWND> m_hWnd;
   HMENU m_hMenu;
   CWindowSettings m_Settings;
   CImeDetachGuard* m_pImeGuard;

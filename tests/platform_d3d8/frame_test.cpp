@@ -20,12 +20,14 @@ class FrameTest : public D3D8Test {
  protected:
   void SetUp() override {
     d3d8::ResetTestHooks();
+    raster::SetWorkPerThread(1);  // the frame split over every worker the test asks for
     CreateDevice(800, 600);
     m_textures = typical_frame::CreateTextures(m_device);
   }
   void TearDown() override {
     m_textures.Release();
     raster::SetWorkerCount(raster::DefaultWorkerCount());
+    raster::SetWorkPerThread(0);
     raster::SetSpanKernels(raster::SpanKernels::kBest);
     D3D8Test::TearDown();
   }

@@ -652,6 +652,94 @@ TEST_F(D3D8Test, FusedSpansGiveTheGeneralPipelinesBytes) {
   raster::SetSpanKernels(raster::SpanKernels::kBest);
 }
 
+// The bilinear spans against the general pipeline: pictures scaled up, down
+// and not at all, at half-texel offsets, reaching the texture's edges with
+// clamped and wrapped addressing (a size that is not a power of two too),
+// coordinates too large for the bounded path, row lengths around the vector
+// and span widths, modulated, replaced and blended, over both 32-bit target
+// and texture formats, and a rotated quad that stays with the general
+// pipeline. Compared byte for byte.
+TEST_F(D3D8Test, BilinearSpansGiveTheGeneralPipelinesBytes) {
+  auto texel = [](int x, int y) {
+    unsigned a = (x / 5 + y / 3) % 4 == 0 ? 0 : ((x / 5 + y / 3) % 4 == 1 ? 255 : (unsigned)(x * 37 + y * 11) & 255);
+    return Argb(a, (unsigned)(x * 5 + y) & 255, (unsigned)(x * 3 + 2 * y) & 255, (unsigned)(x ^ y) & 255);
+  };
+  struct Scaled {
+    const char* name;
+    float l, t, r, b, u0, v0, u1, v1;  // u, v in texels of a 100 x 60 texture
+    DWORD colour;
+    DWORD address;
+  };
+  const DWORD white = 0xFFFFFFFF, tinted = 0xB3FFF0E0, faint = 0x40FFFFFF;
+  const Scaled quads[] = {
+      {"twice the size", 0, 0, 150, 60, 10, 5, 85, 35, white, D3DTADDRESS_CLAMP},
+      {"odd scale", 3, 1, 141, 50, 0, 0, 100, 60, tinted, D3DTADDRESS_CLAMP},
+      {"smaller", 10, 2, 70, 40, 0, 0, 100, 60, white, D3DTADDRESS_CLAMP},
+      {"one to one", 0, 0, 100, 60, 0, 0, 100, 60, faint, D3DTADDRESS_CLAMP},
+      {"half a texel off", 1, 1, 101, 61, 0.5f, 0.5f, 100.5f, 60.5f, white, D3DTADDRESS_CLAMP},
+      {"wrapping", 0, 0, 160, 64, -30, -20, 130, 70, tinted, D3DTADDRESS_WRAP},
+      {"mirrored as clamped", 5, 3, 150, 60, -20, -10, 120, 75, white, D3DTADDRESS_MIRROR},
+      {"far coordinates", 0, 0, 131, 64, 400 * 100.0f, 0, 400 * 100.0f + 90, 60, white, D3DTADDRESS_WRAP},
+      {"far rows", 0, 0, 120, 64, 0, 600 * 60.0f, 100, 600 * 60.0f + 50, tinted, D3DTADDRESS_WRAP},
+      {"last texels from inside", 0, 0, 80, 56, 60, 30, 99.3f, 59.4f, tinted, D3DTADDRESS_CLAMP},
+      {"flipped", 10, 4, 140, 58, 90, 5, 10.5f, 55, white, D3DTADDRESS_CLAMP},
+      {"narrow", 20, 10, 27, 50, 3, 3, 9, 40, tinted, D3DTADDRESS_CLAMP},
+      {"one pixel", 40, 5, 41, 6, 30, 30, 31, 31, white, D3DTADDRESS_CLAMP},
+      {"span and a bit", 0, 20, 65, 23, 0, 0, 99, 2, white, D3DTADDRESS_CLAMP},
+  };
+  struct Setup {
+    DWORD colorOp, alphaOp, alphaArg1;
+    BOOL blend;
+    DWORD src, dst;
+  };
+  const Setup setups[] = {
+      {D3DTOP_MODULATE, D3DTOP_MODULATE, D3DTA_TEXTURE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+      {D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+      {D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},
+      {D3DTOP_MODULATE, D3DTOP_MODULATE, D3DTA_TEXTURE, TRUE, D3DBLEND_ONE, D3DBLEND_ZERO},
+  };
+  for (D3DFORMAT target : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8}) {
+    ReleaseDevice();
+    CreateDevice(160, 64, target);
+    for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
+      IDirect3DTexture8* tex = MakeTexture(100, 60, texel, format);
+      for (size_t s = 0; s < std::size(setups); ++s)
+        for (const Scaled& q : quads) {
+          std::vector<uint32_t> frames[2];
+          for (int k = 0; k < 2; ++k) {
+            raster::SetSpanKernels(k == 0 ? raster::SpanKernels::kGeneral : raster::SpanKernels::kBest);
+            Clear(0x80406080);
+            TexturedStates(tex);
+            m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, setups[s].blend);
+            m_device->SetRenderState(D3DRS_SRCBLEND, setups[s].src);
+            m_device->SetRenderState(D3DRS_DESTBLEND, setups[s].dst);
+            m_device->SetTextureStageState(0, D3DTSS_COLOROP, setups[s].colorOp);
+            m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, setups[s].alphaOp);
+            m_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, setups[s].alphaArg1);
+            m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, q.address);
+            m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, q.address);
+            m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+            m_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+            DrawQuad(q.l, q.t, q.r, q.b, q.u0 / 100, q.v0 / 60, q.u1 / 100, q.v1 / 60, q.colour);
+            // A rotated quad over it (v changes along its rows).
+            TlVertex v[4];
+            Quad(30, 8, 120, 50, 0, 0, 1, 1, q.colour, v);
+            v[1].y += 9;
+            v[3].y += 9;
+            ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex)), D3D_OK);
+            frames[k] = BackBuffer();
+          }
+          for (size_t i = 0; i < frames[0].size(); ++i)
+            ASSERT_EQ(frames[1][i], frames[0][i]) << q.name << " target " << target << " texture " << format
+                                                  << " setup " << s << " at " << i % 160 << "," << i / 160;
+        }
+      m_device->SetTexture(0, nullptr);
+      tex->Release();
+    }
+  }
+  raster::SetSpanKernels(raster::SpanKernels::kBest);
+}
+
 // Neighbouring triangles of one fused draw run row by row, a row's two spans
 // as one where they meet: the bytes must stay those of the general pipeline
 // drawing one triangle after the other, for halves of rectangles, pairs that
@@ -685,6 +773,7 @@ TEST_F(D3D8Test, FusedTrianglePairsGiveTheGeneralPipelinesBytes) {
   const float scale = 2.5f;
   CreateDevice(w, h, D3DFMT_X8R8G8B8);
   IDirect3DTexture8* tex = MakeTexture(512, 256, texel, D3DFMT_A8R8G8B8);
+  raster::SetWorkPerThread(1);  // split however small the draw
   for (const Case& c : cases) {
     for (DWORD colour : colours) {
       for (int workers : {1, 4}) {
@@ -719,6 +808,7 @@ TEST_F(D3D8Test, FusedTrianglePairsGiveTheGeneralPipelinesBytes) {
   m_device->SetTexture(0, nullptr);
   tex->Release();
   raster::SetWorkerCount(raster::DefaultWorkerCount());
+  raster::SetWorkPerThread(0);
   raster::SetSpanKernels(raster::SpanKernels::kBest);
 }
 

@@ -1,10 +1,12 @@
 // A queued frame drawn on one thread and split over the pool gives the same
 // pixels: fills and blended triangles that overlap, cross the bands of rows
-// and come in an order that matters.
+// and come in an order that matters. A queue is split only where its work
+// pays for the threads.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <set>
 #include <vector>
@@ -44,6 +46,7 @@ raster::Vertex At(float x, float y, const float rgba[4], float u = 0, float v = 
 // a half-transparent triangle over everything.
 std::vector<uint32_t> DrawFrame(int workers) {
   raster::SetWorkerCount(workers);
+  raster::SetWorkPerThread(1);  // a small frame split over every worker
   std::vector<uint32_t> pixels(kSize * kSize, 0);
   std::vector<uint32_t> texels(64 * 64);
   for (int i = 0; i < 64 * 64; ++i) texels[i] = (uint32_t(i * 37) & 0xFF) << 24 | uint32_t(i * 2654435761u) >> 8;
@@ -92,6 +95,8 @@ std::vector<uint32_t> DrawFrame(int workers) {
   const float veil[4] = {0.9f, 0.1f, 0.5f, 0.5f};
   queue.AddTriangles(st, {At(-10, -10, veil), At(kSize * 2.0f, 0, veil), At(0, kSize * 2.0f, veil)});
   queue.Flush();
+  EXPECT_EQ(raster::LastFlushThreads(), workers);
+  raster::SetWorkPerThread(0);
   raster::SetWorkerCount(raster::DefaultWorkerCount());
   return pixels;
 }
@@ -107,6 +112,153 @@ TEST(DrawQueueTest, EveryThreadSplitDrawsTheSamePixels) {
     const std::vector<uint32_t> split = DrawFrame(workers);
     for (int i = 0; i < kSize * kSize; ++i)
       ASSERT_EQ(split[i], one[i]) << workers << " workers, pixel " << i % kSize << "," << i / kSize;
+  }
+}
+
+// Whether a queue of an 800 x 600 frame is split over a pool of eight: a
+// frame's worth of fills and middling draws costs more CPU time on several
+// threads than on one and stays on the calling thread; a queue many times
+// heavier, and any queue of a pixel program by its pixels, is split; a pool
+// of one never is.
+void WhiteSpan(const void*, const raster::PixelShaderContext&, const raster::SpanInputs& in, raster::SpanColor& out) {
+  for (int c = 0; c < 4; ++c)
+    for (int i = 0; i < in.count; ++i) out.c[c][i] = 255;
+}
+
+TEST(DrawQueueTest, AQueueIsSplitOnlyWhereItsWorkPaysForTheThreads) {
+  constexpr int kW = 800, kH = 600;
+  std::vector<uint32_t> pixels(kW * kH), texels(64 * 64, 0x80FF8040u);
+  raster::DrawState st;
+  st.target = {reinterpret_cast<uint8_t*>(pixels.data()), kW * 4, kW, kH, kX8R8G8B8};
+  st.clipRight = kW;
+  st.clipBottom = kH;
+  st.cullMode = 1;
+  st.alphaBlend = true;
+  st.srcBlend = kSrcAlpha;
+  st.destBlend = kInvSrcAlpha;
+  st.stages[0].colorOp = st.stages[0].alphaOp = kSelectArg1;
+  st.stages[0].colorArg1 = st.stages[0].alphaArg1 = kTexture;
+  st.stages[0].hasTexture = true;
+  st.stages[0].texture = {reinterpret_cast<const uint8_t*>(texels.data()), 64 * 4, 64, 64, kA8R8G8B8};
+  raster::DrawState shaded = st;
+  shaded.pixelShader = WhiteSpan;
+  const float white[4] = {1, 1, 1, 1};
+  // A picture stretched over the rectangle: the general pipeline.
+  auto quad = [&](raster::DrawQueue& q, const raster::DrawState& state, float l, float t, float r, float b) {
+    q.AddTriangles(state, {At(l, t, white, 0, 0), At(r, t, white, 1, 0), At(l, b, white, 0, 1), At(r, t, white, 1, 0),
+                           At(r, b, white, 1, 1), At(l, b, white, 0, 1)});
+  };
+  struct Case {
+    const char* name;
+    int workers;
+    std::function<void(raster::DrawQueue&)> queue;
+    bool split;
+  } cases[] = {
+      {"a clear, a picture over the frame and a window", 8,
+       [&](raster::DrawQueue& q) {
+         q.AddFill(st.target, 0, 0, kW, kH, 0xFF000000);
+         quad(q, st, 0, 0, kW, kH);
+         quad(q, st, 10, 400, 790, 590);
+       },
+       false},
+      {"two clears of the frame", 8,
+       [&](raster::DrawQueue& q) {
+         q.AddFill(st.target, 0, 0, kW, kH, 0xFF000000);
+         q.AddFill(st.target, 0, 0, kW, kH, 0xFF000000);
+       },
+       false},
+      {"twenty pictures over the frame", 8,
+       [&](raster::DrawQueue& q) {
+         for (int i = 0; i < 20; ++i) quad(q, st, 0, 0, kW, kH);
+       },
+       true},
+      {"twenty pictures over the frame, a pool of one", 1,
+       [&](raster::DrawQueue& q) {
+         for (int i = 0; i < 20; ++i) quad(q, st, 0, 0, kW, kH);
+       },
+       false},
+      {"a pixel program over a quarter of the frame", 8, [&](raster::DrawQueue& q) { quad(q, shaded, 0, 0, 400, 300); },
+       true},
+  };
+  for (const Case& c : cases) {
+    raster::SetWorkerCount(c.workers);
+    raster::DrawQueue queue;
+    c.queue(queue);
+    queue.Flush();
+    if (c.split)
+      EXPECT_GT(raster::LastFlushThreads(), 1) << c.name;
+    else
+      EXPECT_EQ(raster::LastFlushThreads(), 1) << c.name;
+  }
+  raster::SetWorkerCount(raster::DefaultWorkerCount());
+}
+
+// Fills queued over fills (a scene clears what its parent scene cleared; a
+// queue drops a fill the next one covers) give the pixels of every fill and
+// draw made in turn on the target, whatever covers what.
+TEST(DrawQueueTest, FillsOverFillsGiveThePixelsOfEachStepInTurn) {
+  constexpr int kW = 64, kH = 48;
+  struct Step {
+    int target;  // 0 or 1, or -1: a triangle on target 0
+    int l, t, r, b;
+    uint32_t argb;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"the same rectangle twice", {{0, 0, 0, kW, kH, 0xFF102030}, {0, 0, 0, kW, kH, 0xFF405060}}},
+      {"a smaller fill, then one around it", {{0, 5, 6, 30, 20, 0xFFFF0000}, {0, 2, 3, 40, 30, 0xFF00FF00}}},
+      {"a larger fill, then one inside it", {{0, 2, 3, 40, 30, 0xFF00FF00}, {0, 5, 6, 30, 20, 0xFFFF0000}}},
+      {"overlapping fills", {{0, 0, 0, 30, 30, 0xFF0000FF}, {0, 10, 10, 50, 40, 0xFFFFFF00}}},
+      {"a fill past the edges, then the whole target",
+       {{0, -10, -10, kW + 10, kH + 10, 0xFF808080}, {0, 0, 0, kW, kH, 0xFF202020}}},
+      {"the whole target, then a fill past the edges",
+       {{0, 0, 0, kW, kH, 0xFF202020}, {0, -10, -10, kW + 10, kH + 10, 0xFF808080}}},
+      {"a draw between two fills",
+       {{0, 0, 0, kW, kH, 0xFF000000}, {-1, 0, 0, 0, 0, 0}, {0, 0, 0, kW, kH, 0xFF000000}, {-1, 0, 0, 0, 0, 0}}},
+      {"three fills, each inside the next",
+       {{0, 20, 20, 24, 24, 0xFF111111}, {0, 10, 10, 40, 40, 0xFF222222}, {0, 0, 0, kW, kH, 0xFF333333}}},
+      {"the other target's fill, then this one's",
+       {{1, 0, 0, kW, kH, 0xFFABCDEF}, {0, 0, 0, kW, kH, 0xFF123456}}},
+      {"this target's fill, then the other's", {{0, 0, 0, kW, kH, 0xFF123456}, {1, 0, 0, kW, kH, 0xFFABCDEF}}},
+  };
+  const float rgba[4] = {0.8f, 0.3f, 0.1f, 0.6f};
+  for (const Case& c : cases) {
+    std::vector<uint32_t> queued[2], direct[2];
+    for (auto* px : {queued, direct})
+      for (int k = 0; k < 2; ++k) px[k].assign(kW * kH, 0xFFEEEEEEu);
+    auto state = [&](std::vector<uint32_t>* px) {
+      raster::DrawState st;
+      st.target = {reinterpret_cast<uint8_t*>(px[0].data()), kW * 4, kW, kH, kX8R8G8B8};
+      st.clipRight = kW;
+      st.clipBottom = kH;
+      st.cullMode = 1;
+      st.alphaBlend = true;
+      st.srcBlend = kSrcAlpha;
+      st.destBlend = kInvSrcAlpha;
+      st.stages[0].colorOp = st.stages[0].alphaOp = kSelectArg1;
+      st.stages[0].colorArg1 = st.stages[0].alphaArg1 = kDiffuse;
+      return st;
+    };
+    const std::vector<raster::Vertex> tri = {At(3, 2, rgba), At(60, 20, rgba), At(10, 45, rgba)};
+    auto target = [&](std::vector<uint32_t>* px, int k) {
+      return raster::RenderTarget{reinterpret_cast<uint8_t*>(px[k].data()), kW * 4, kW, kH, kX8R8G8B8};
+    };
+    raster::DrawQueue queue;
+    for (const Step& s : c.steps) {
+      if (s.target < 0) {
+        queue.AddTriangles(state(queued), tri);
+        raster::DrawTriangles(state(direct), tri);
+        continue;
+      }
+      queue.AddFill(target(queued, s.target), s.l, s.t, s.r, s.b, s.argb);
+      raster::FillRect(target(direct, s.target), s.l, s.t, s.r, s.b, s.argb);
+    }
+    queue.Flush();
+    for (int k = 0; k < 2; ++k)
+      for (int i = 0; i < kW * kH; ++i)
+        ASSERT_EQ(queued[k][i], direct[k][i]) << c.name << ", target " << k << ", pixel " << i % kW << "," << i / kW;
   }
 }
 

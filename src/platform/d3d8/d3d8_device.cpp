@@ -458,6 +458,7 @@ HRESULT Device::CopyRects(IDirect3DSurface8* source, const RECT* sourceRects, UI
   }
   if (m_loss != LossState::kOk) return call.Return(D3D_OK);
   FlushQueue();
+  dst->MarkWritten();
   for (UINT i = 0; i < count; ++i) {
     RECT r = sourceRects ? sourceRects[i] : whole;
     POINT p = destPoints ? destPoints[i] : POINT{r.left, r.top};
@@ -533,6 +534,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   if ((count && !rects) || (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) || !(flags & D3DCLEAR_TARGET))
     return call.Return(D3DERR_INVALIDCALL);
   if (m_loss != LossState::kOk) return call.Return(D3D_OK);
+  m_renderTarget->MarkWritten();
   raster::RenderTarget rt = {m_renderTarget->Bits(), m_renderTarget->Pitch(), (int)m_renderTarget->Width(),
                              (int)m_renderTarget->Height(), (uint32_t)m_renderTarget->Format()};
   int vl = (int)m_viewport.X, vt = (int)m_viewport.Y;

@@ -134,6 +134,7 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT primitiveCo
 
 bool Device::BuildDrawState(raster::DrawState& st) {
   Surface* rt = m_renderTarget;
+  rt->MarkWritten();
   st.target = {rt->Bits(), rt->Pitch(), (int)rt->Width(), (int)rt->Height(), (uint32_t)rt->Format()};
   st.clipLeft = (int)m_viewport.X;
   st.clipTop = (int)m_viewport.Y;
@@ -166,7 +167,7 @@ bool Device::BuildDrawState(raster::DrawState& st) {
     Surface* level = m_textures[s] ? m_textures[s]->Level(0) : nullptr;
     ss.hasTexture = level != nullptr;
     if (level) ss.texture = {level->Bits(), level->Pitch(), (int)level->Width(), (int)level->Height(),
-                             (uint32_t)level->Format()};
+                             (uint32_t)level->Format(), level != rt ? level->AlphaRunsForDraw() : nullptr};
   }
   if (m_pixelShader) {
     auto it = m_pixelShaders.find(m_pixelShader);

@@ -14,6 +14,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/d3d8_shader_backend.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
+#include "platform/raster/alpha_runs.h"
 
 namespace d3d8 {
 
@@ -150,6 +151,18 @@ class Surface final : public IDirect3DSurface8 {
   std::recursive_mutex& SharedMutex() { return m_shared->mutex; }
   Device* DeviceOf() const { return m_shared->device; }
   bool IsLocked() const { return m_locked; }
+  // The bytes may change or have changed: a lock, a copy into the surface, a
+  // draw or clear queued into it. Drops the alpha summary.
+  void MarkWritten() {
+    m_runsReady = false;
+    m_drawsSinceWrite = 0;
+  }
+  // The alpha summary of the bytes for a draw that samples the surface, or
+  // null: none while locked, and none before the surface's third draw since
+  // its bytes last changed (a picture rewritten every frame never pays for
+  // one). The caller must not pass the current render target (its queued
+  // draws change the bytes).
+  const raster::AlphaRuns* AlphaRunsForDraw();
 
  private:
   std::shared_ptr<DeviceShared> m_shared;
@@ -162,6 +175,9 @@ class Surface final : public IDirect3DSurface8 {
   Texture* m_container;
   bool m_lockable;
   bool m_locked = false;
+  raster::AlphaRuns m_runs;
+  bool m_runsReady = false;
+  int m_drawsSinceWrite = 0;
   std::unique_ptr<Resource> m_standalone;  // reference count of a standalone surface
   friend class Device;
 };

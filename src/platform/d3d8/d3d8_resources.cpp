@@ -134,6 +134,9 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD fl
   lockedRect->Pitch = m_pitch;
   lockedRect->pBits = m_bits.data() + (size_t)y * m_pitch + (size_t)x * raster::BytesPerPixel(m_format);
   m_locked = true;
+  // Read-only locks too: nothing stops a write through the pointer (and no
+  // summary is built while the lock lasts).
+  MarkWritten();
   return call.Return(D3D_OK);
 }
 
@@ -144,6 +147,16 @@ HRESULT Surface::UnlockRect() {
   if (!m_locked) return call.Return(D3DERR_INVALIDCALL);
   m_locked = false;
   return call.Return(D3D_OK);
+}
+
+const raster::AlphaRuns* Surface::AlphaRunsForDraw() {
+  if (m_locked || m_format != D3DFMT_A8R8G8B8) return nullptr;
+  if (!m_runsReady) {
+    if (++m_drawsSinceWrite < 3) return nullptr;
+    m_runs.Build({m_bits.data(), m_pitch, (int)m_width, (int)m_height, (uint32_t)m_format});
+    m_runsReady = true;
+  }
+  return &m_runs;
 }
 
 // ---------------------------------------------------------------------------

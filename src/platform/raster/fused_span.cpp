@@ -13,15 +13,13 @@
 namespace raster {
 namespace {
 
-// Four pixels: as bytes, and widened to one 16-bit lane per channel. The
-// generic vector code compiles to AVX2 (one register of 16 lanes) in the
-// kernels built for it; the baseline uses SSE2 instructions directly, as
-// SSE2 has no single widening or byte shuffle the generic code maps onto.
+// Four pixels as bytes, moved and tested with generic vectors. The channel
+// arithmetic is written with the instructions themselves: SSE2 for the
+// baseline (two pixels per register of 16-bit lanes), AVX2 for the kernels
+// built for it (four pixels per register).
 typedef uint8_t Px8 __attribute__((vector_size(16)));
-typedef uint16_t Px16 __attribute__((vector_size(32)));
 
 struct Consts {
-  Px16 orMask, mul;
   __m128i orMask2, mul2;  // two pixels' worth, for SSE2
 };
 
@@ -48,56 +46,6 @@ inline __attribute__((always_inline)) Px8 Fold(Px32 v, bool orHalves) {
   return orHalves ? (lo | hi) : (lo & hi);
 }
 
-// round(x * m / 255) per lane for x, m in 0..255 (the combiner's product).
-inline __attribute__((always_inline)) Px16 Mul8(Px16 x, Px16 m) {
-  Px16 t = x * m + 128;
-  return (t + (t >> 8)) >> 8;
-}
-
-inline __attribute__((always_inline)) Px8 Modulate(Px8 texel, const Consts& k) {
-  Px16 t = __builtin_convertvector(texel, Px16) | k.orMask;
-  return __builtin_convertvector(Mul8(t, k.mul), Px8);
-}
-
-// round((s * a + d * (255 - a)) / 255) per channel, a the source alpha, on
-// pixels widened to 16-bit lanes. s * a + d * (255 - a) is taken as
-// (s - d) * a + 255 d: one product fewer, and the same value, as the sum
-// (at most 65153) fits the lanes that wrap.
-inline __attribute__((always_inline)) Px8 Blend16(Px16 s, Px8 dst) {
-  Px16 d = __builtin_convertvector(dst, Px16);
-#if defined(__clang__)
-  Px16 a = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-#else
-  const Px16 alphaLanes = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
-  Px16 a = __builtin_shuffle(s, alphaLanes);
-#endif
-  Px16 x = (s - d) * a + ((d << 8) - d) + 128;
-  return __builtin_convertvector((x + (x >> 8)) >> 8, Px8);
-}
-inline __attribute__((always_inline)) Px8 Blend(Px8 src, Px8 dst) {
-  return Blend16(__builtin_convertvector(src, Px16), dst);
-}
-
-// The same two operations for the AVX2 kernels alone: the division by 255,
-// (x + (x >> 8)) >> 8, taken as the high half of x * 257 (equal for every x
-// below 65536, which both sums are), one instruction in place of three.
-inline __attribute__((always_inline, target("avx2"))) Px16 Div255Avx2(Px16 x) {
-  return (Px16)_mm256_mulhi_epu16((__m256i)x, _mm256_set1_epi16(257));
-}
-inline __attribute__((always_inline, target("avx2"))) Px16 Mul8Avx2(Px16 x, Px16 m) {
-  return Div255Avx2(x * m + 128);
-}
-inline __attribute__((always_inline, target("avx2"))) Px8 Blend16Avx2(Px16 s, Px8 dst) {
-  Px16 d = __builtin_convertvector(dst, Px16);
-#if defined(__clang__)
-  Px16 a = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-#else
-  const Px16 alphaLanes = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
-  Px16 a = __builtin_shuffle(s, alphaLanes);
-#endif
-  return __builtin_convertvector(Div255Avx2((s - d) * a + ((d << 8) - d) + 128), Px8);
-}
-
 // The source pixels of a run (modulated into s, or the texels themselves
 // when every channel is the texel's), with the OR and the AND of their bytes.
 // The same operations on SSE2: two pixels per 128-bit register of 16-bit
@@ -106,11 +54,6 @@ inline __attribute__((always_inline)) __m128i Mul8Sse2(__m128i x, __m128i m) {
   __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, m), _mm_set1_epi16(128));
   return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
-
-struct GenericOps {
-  __attribute__((always_inline)) static Px8 Modulate(Px8 texel, const Consts& k) { return raster::Modulate(texel, k); }
-  __attribute__((always_inline)) static Px8 Blend(Px8 src, Px8 dst) { return raster::Blend(src, dst); }
-};
 
 struct Sse2Ops {
   __attribute__((always_inline)) static Px8 Modulate(Px8 texel, const Consts& k) {
@@ -174,55 +117,157 @@ inline __attribute__((always_inline)) const uint32_t* Source(const Consts& k, co
   return kIdentity ? src : s;
 }
 
-// A modulated run with the generic vectors: the modulated pixels stay in
-// 16-bit lanes from the modulation to the blend (no narrowing and widening
-// between them); the same decisions and bytes as Run.
+// round((s * a + d * (255 - a)) / 255) per channel, a the source alpha: four
+// source pixels already in 16-bit lanes over four target pixels as bytes,
+// the result in 16-bit lanes. s * a + d * (255 - a) is taken as
+// (s - d) * a + 255 d: one product fewer, and the same value, as the sum (at
+// most 65153) fits the lanes that wrap. The division by 255 of x + 128,
+// (x + (x >> 8)) >> 8, is the high half of x * 257 for every x below 65536.
+inline __attribute__((always_inline, target("avx2"))) __m256i BlendWideAvx2(__m256i s, __m128i dst) {
+  const __m256i alphaWords = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6,
+                                              7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+  const __m256i d = _mm256_cvtepu8_epi16(dst);
+  const __m256i a = _mm256_shuffle_epi8(s, alphaWords);
+  __m256i x = _mm256_mullo_epi16(_mm256_sub_epi16(s, d), a);
+  x = _mm256_add_epi16(x, _mm256_sub_epi16(_mm256_slli_epi16(d, 8), d));
+  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+  return _mm256_mulhi_epu16(x, _mm256_set1_epi16(257));
+}
+inline __attribute__((always_inline, target("avx2"))) __m256i Blend4Avx2(__m128i src, __m128i dst) {
+  return BlendWideAvx2(_mm256_cvtepu8_epi16(src), dst);
+}
+// Eight pixels in 16-bit lanes (four and four) narrowed to bytes, in order.
+inline __attribute__((always_inline, target("avx2"))) __m256i Narrow8Avx2(__m256i lo, __m256i hi) {
+  return _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8);
+}
+inline __attribute__((always_inline, target("avx2"))) __m256i Blend8Avx2(__m256i s, __m256i d) {
+  const __m256i lo = Blend4Avx2(_mm256_castsi256_si128(s), _mm256_castsi256_si128(d));
+  const __m256i hi = Blend4Avx2(_mm256_extracti128_si256(s, 1), _mm256_extracti128_si256(d, 1));
+  return Narrow8Avx2(lo, hi);
+}
+
+// A run whose every channel is the texel's, eight pixels a step with AVX2:
+// the same decisions and bytes as Run.
 template <bool kBlend, bool kOpaque>
-inline __attribute__((always_inline, target("avx2"))) void RunModulated16(const Consts& k, const uint32_t* src, uint32_t* dst,
-                                                          int n) {
-  const Px8 alphaFF = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
-  Px16 m[kSpanWidth / 4 + 1];
-  Px16 any = Px16{}, all = ~Px16{};
-  int i = 0, q = 0;
-  for (; i + 4 <= n; i += 4, ++q) {
-    Px16 t = Mul8Avx2(__builtin_convertvector(Load(src + i), Px16) | k.orMask, k.mul);
-    m[q] = t;
-    any |= t;
-    all &= t;
+inline __attribute__((always_inline, target("avx2"))) void RunIdentityAvx2(const uint32_t* src, uint32_t* dst,
+                                                                           int n) {
+  const __m256i alpha = _mm256_set1_epi32((int)0xFF000000u);
+  const int full = n & ~7, rest = n - full;
+  // The tail padded with its first pixel, which leaves the alpha tests as
+  // they are.
+  alignas(32) uint32_t tail[8];
+  for (int j = 0; j < 8 && rest; ++j) tail[j] = src[full + (j < rest ? j : 0)];
+  bool copy = true;
+  if (kBlend) {
+    __m256i any = _mm256_setzero_si256(), all = _mm256_set1_epi32(-1);
+    for (int i = 0; i < full; i += 8) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+      any = _mm256_or_si256(any, v);
+      all = _mm256_and_si256(all, v);
+    }
+    if (rest) {
+      const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
+      any = _mm256_or_si256(any, v);
+      all = _mm256_and_si256(all, v);
+    }
+    if (_mm256_testz_si256(any, alpha)) return;
+    copy = _mm256_testc_si256(all, alpha);
   }
-  if (i < n) {
-    // The tail padded with its first pixel, which leaves any and all as
-    // they are.
-    uint32_t pad[4];
-    for (int j = 0; j < 4; ++j) pad[j] = src[i + (i + j < n ? j : 0)];
-    Px16 t = Mul8Avx2(__builtin_convertvector(Load(pad), Px16) | k.orMask, k.mul);
-    m[q] = t;
-    any |= t;
-    all &= t;
+  if (copy) {
+    for (int i = 0; i < full; i += 8) {
+      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+      if (kOpaque) v = _mm256_or_si256(v, alpha);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), v);
+    }
+    for (int j = 0; j < rest; ++j) dst[full + j] = kOpaque ? src[full + j] | 0xFF000000u : src[full + j];
+    return;
   }
+  for (int i = 0; i < full; i += 8) {
+    __m256i o = Blend8Avx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)),
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i)));
+    if (kOpaque) o = _mm256_or_si256(o, alpha);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), o);
+  }
+  if (rest) {
+    alignas(32) uint32_t d[8] = {}, out[8];
+    for (int j = 0; j < rest; ++j) d[j] = dst[full + j];
+    __m256i o = Blend8Avx2(_mm256_load_si256(reinterpret_cast<const __m256i*>(tail)),
+                           _mm256_load_si256(reinterpret_cast<const __m256i*>(d)));
+    if (kOpaque) o = _mm256_or_si256(o, alpha);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out), o);
+    for (int j = 0; j < rest; ++j) dst[full + j] = out[j];
+  }
+}
+
+// Writes n source pixels held in 16-bit lanes, four a register (m), over
+// the target: skipped when every source alpha is 0 (any, the OR of the
+// registers), copied when every one is 255 (all, their AND), else blended.
+template <bool kBlend, bool kOpaque>
+inline __attribute__((always_inline, target("avx2"))) void WriteWideAvx2(const __m256i* m, __m256i any, __m256i all,
+                                                                         uint32_t* dst, int n) {
+  const __m256i alpha = _mm256_set1_epi32((int)0xFF000000u);
   bool copy = true;
   if (kBlend) {
     // Tested on the alpha lanes in one instruction each: all zero (the run
     // leaves the target as it is), all 255 (copied).
     const __m256i alphaLanes = _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255);
-    if (_mm256_testz_si256((__m256i)any, alphaLanes)) return;
-    copy = _mm256_testc_si256((__m256i)all, alphaLanes);
+    if (_mm256_testz_si256(any, alphaLanes)) return;
+    copy = _mm256_testc_si256(all, alphaLanes);
   }
-  i = 0;
-  q = 0;
-  for (; i + 4 <= n; i += 4, ++q) {
-    Px8 o = copy ? __builtin_convertvector(m[q], Px8) : Blend16Avx2(m[q], Load(dst + i));
-    if (kOpaque) o |= alphaFF;
-    Store(dst + i, o);
+  const int full = n & ~7, rest = n - full;
+  for (int i = 0; i < full; i += 8) {
+    __m256i lo = m[i / 4], hi = m[i / 4 + 1];
+    if (!copy) {
+      lo = BlendWideAvx2(lo, _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)));
+      hi = BlendWideAvx2(hi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i + 4)));
+    }
+    __m256i o = Narrow8Avx2(lo, hi);
+    if (kOpaque) o = _mm256_or_si256(o, alpha);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), o);
   }
-  if (i < n) {
-    uint32_t d[4] = {}, out[4];
-    for (int j = 0; i + j < n; ++j) d[j] = dst[i + j];
-    Px8 o = copy ? __builtin_convertvector(m[q], Px8) : Blend16Avx2(m[q], Load(d));
-    if (kOpaque) o |= alphaFF;
-    Store(out, o);
-    for (int j = 0; i + j < n; ++j) dst[i + j] = out[j];
+  if (rest) {
+    alignas(32) uint32_t d[8] = {}, out[8];
+    for (int j = 0; j < rest; ++j) d[j] = dst[full + j];
+    __m256i lo = m[full / 4], hi = rest > 4 ? m[full / 4 + 1] : lo;
+    if (!copy) {
+      lo = BlendWideAvx2(lo, _mm_load_si128(reinterpret_cast<const __m128i*>(d)));
+      hi = BlendWideAvx2(hi, _mm_load_si128(reinterpret_cast<const __m128i*>(d + 4)));
+    }
+    __m256i o = Narrow8Avx2(lo, hi);
+    if (kOpaque) o = _mm256_or_si256(o, alpha);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out), o);
+    for (int j = 0; j < rest; ++j) dst[full + j] = out[j];
   }
+}
+
+// A modulated run with AVX2: the modulated pixels stay in 16-bit lanes from
+// the modulation to the blend (no narrowing and widening between them); the
+// same decisions and bytes as Run.
+template <bool kBlend, bool kOpaque>
+inline __attribute__((always_inline, target("avx2"))) void RunModulatedAvx2(__m256i orMask, __m256i mul,
+                                                                            const uint32_t* src, uint32_t* dst,
+                                                                            int n) {
+  __m256i m[kSpanWidth / 4 + 1];
+  __m256i any = _mm256_setzero_si256(), all = _mm256_set1_epi32(-1);
+  const int quads = (n + 3) / 4;
+  for (int q = 0; q < quads; ++q) {
+    const uint32_t* p = src + 4 * q;
+    // The tail padded with its first pixel, which leaves any and all as
+    // they are.
+    alignas(16) uint32_t pad[4];
+    if (4 * q + 4 > n) {
+      for (int j = 0; j < 4; ++j) pad[j] = src[4 * q + (4 * q + j < n ? j : 0)];
+      p = pad;
+    }
+    __m256i t = _mm256_or_si256(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), orMask);
+    // round(t * mul / 255), the combiner's product.
+    t = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(t, mul), _mm256_set1_epi16(128)),
+                           _mm256_set1_epi16(257));
+    m[q] = t;
+    any = _mm256_or_si256(any, t);
+    all = _mm256_and_si256(all, t);
+  }
+  WriteWideAvx2<kBlend, kOpaque>(m, any, all, dst, n);
 }
 
 template <typename Ops, bool kBlend, bool kIdentity, bool kOpaque>
@@ -267,10 +312,6 @@ inline __attribute__((always_inline)) void Run(const Consts& k, const uint32_t* 
 
 inline __attribute__((always_inline)) Consts MakeConsts(const FusedSpanParams& p) {
   Consts k;
-  for (int i = 0; i < 16; ++i) {
-    k.orMask[i] = p.orMask[i & 3];
-    k.mul[i] = p.mul[i & 3];
-  }
   k.orMask2 = _mm_setr_epi16(p.orMask[0], p.orMask[1], p.orMask[2], p.orMask[3], p.orMask[0], p.orMask[1],
                              p.orMask[2], p.orMask[3]);
   k.mul2 = _mm_setr_epi16(p.mul[0], p.mul[1], p.mul[2], p.mul[3], p.mul[0], p.mul[1], p.mul[2], p.mul[3]);
@@ -296,13 +337,238 @@ template <bool B, bool I, bool O>
 __attribute__((noinline, target("avx2"))) void RowAvx2(const FusedSpanParams& p, const uint32_t* src,
                                                         uint32_t* dst, int n) {
   if constexpr (I) {
-    Row<GenericOps, B, I, O>(p, src, dst, n);
-  } else {
-    // Modulated runs stay in 16-bit lanes from the modulation to the blend.
-    const Consts k = MakeConsts(p);
+    (void)p;
     for (int x = 0; x < n; x += kSpanWidth)
-      RunModulated16<B, O>(k, src + x, dst + x, n - x < kSpanWidth ? n - x : kSpanWidth);
+      RunIdentityAvx2<B, O>(src + x, dst + x, n - x < kSpanWidth ? n - x : kSpanWidth);
+  } else {
+    const __m256i orMask = _mm256_setr_epi16(p.orMask[0], p.orMask[1], p.orMask[2], p.orMask[3], p.orMask[0],
+                                             p.orMask[1], p.orMask[2], p.orMask[3], p.orMask[0], p.orMask[1],
+                                             p.orMask[2], p.orMask[3], p.orMask[0], p.orMask[1], p.orMask[2],
+                                             p.orMask[3]);
+    const __m256i mul = _mm256_setr_epi16(p.mul[0], p.mul[1], p.mul[2], p.mul[3], p.mul[0], p.mul[1], p.mul[2],
+                                          p.mul[3], p.mul[0], p.mul[1], p.mul[2], p.mul[3], p.mul[0], p.mul[1],
+                                          p.mul[2], p.mul[3]);
+    for (int x = 0; x < n; x += kSpanWidth)
+      RunModulatedAvx2<B, O>(orMask, mul, src + x, dst + x, n - x < kSpanWidth ? n - x : kSpanWidth);
   }
+}
+
+// The texel index of an address mode (wrap, else clamp), as the sampler's
+// AddressSpan takes it.
+inline int AddressTexel(int i, int size, uint32_t mode) {
+  if (mode == 1) {
+    if ((size & (size - 1)) == 0) return i & (size - 1);
+    const int m = i % size;
+    return m < 0 ? m + size : m;
+  }
+  return i < 0 ? 0 : (i > size - 1 ? size - 1 : i);
+}
+
+// A texel-space coordinate in fixed point with 8 fraction bits, as the
+// sampler takes it: (c * size - 0.5) * 256, held within +-8000000 unless the
+// draw is bounded, rounded to the nearest step by adding 2^23.
+inline int FixedTexel(float c, float size, bool bounded) {
+  float t = (c * size - 0.5f) * 256.0f;
+  if (!bounded) t = t < -8000000.0f ? -8000000.0f : (t > 8000000.0f ? 8000000.0f : t);
+  return (int)(t + 8388608.0f) - 8388608;
+}
+
+// Four pixels' filtered colour in 16-bit lanes from their texels (t00 ..
+// t11 as bytes, four pixels each), their horizontal weights (ax4, four
+// 32-bit lanes) and the run's vertical weights, then the combiner's product
+// as the fused spans take it.
+inline __attribute__((always_inline, target("avx2"))) __m256i Filter4Avx2(__m128i t00, __m128i t10, __m128i t01,
+                                                                         __m128i t11, __m128i ax4, __m256i wy0,
+                                                                         __m256i wy1, __m256i orMask, __m256i mul) {
+  // The low word of each 64-bit lane spread over the lane.
+  const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9, 0, 1, 0, 1, 0, 1, 0, 1, 8, 9,
+                                          8, 9, 8, 9, 8, 9);
+  const __m256i low = _mm256_set1_epi16(255), c128 = _mm256_set1_epi16(128);
+  const __m256i wx1 = _mm256_shuffle_epi8(_mm256_cvtepu32_epi64(ax4), spread);
+  const __m256i wx0 = _mm256_sub_epi16(_mm256_set1_epi16(256), wx1);
+  const __m256i top = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(t00), wx0),
+                                       _mm256_mullo_epi16(_mm256_cvtepu8_epi16(t10), wx1));
+  const __m256i bottom = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(t01), wx0),
+                                          _mm256_mullo_epi16(_mm256_cvtepu8_epi16(t11), wx1));
+  const __m256i a = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(top, 8), wy0),
+                                     _mm256_mullo_epi16(_mm256_srli_epi16(bottom, 8), wy1));
+  const __m256i b = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(top, low), wy0),
+                                     _mm256_mullo_epi16(_mm256_and_si256(bottom, low), wy1));
+  const __m256i c = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(a, c128), _mm256_srli_epi16(b, 8)), 8);
+  const __m256i t = _mm256_or_si256(c, orMask);
+  return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(t, mul), c128), _mm256_set1_epi16(257));
+}
+
+// The texels at row + idx[i] and the next, and at row + idx[j] and the next.
+inline __attribute__((always_inline)) __m128i TexelPairs(const uint8_t* row, const int* idx, int i, int j) {
+  const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + (size_t)idx[i] * 4));
+  return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(row + (size_t)idx[j] * 4)));
+}
+
+// The vertical sums of the columns a pixel at texel-space x (fx) reads,
+// left and right, from the sums of the columns from first on.
+inline __attribute__((always_inline)) __m128i ColumnPair(const uint16_t* vertical, int fx, int first) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(vertical + 4 * ((fx >> 8) - first)));
+}
+
+// A bilinear run. Each pixel's four texels are weighted as the sampler
+// weighs them, (256 - ax)(256 - ay) c00 + ax (256 - ay) c10 +
+// (256 - ax) ay c01 + ax ay c11 rounded by (sum + 32768) >> 16, here in
+// 16-bit lanes: the two steps along x give top and bottom (each at most
+// 255 * 256); the step along y takes each as 256 h + l, so sum = 256 A + B
+// with A = ht (256 - ay) + hb ay and B = lt (256 - ay) + lb ay, both at most
+// 255 * 256, and the result is (A + 128 + (B >> 8)) >> 8, whose numerator,
+// (sum + 32768) >> 8, is at most 65408. Groups of eight pixels whose texels
+// all lie inside the texture load each row's pair of texels at once; the
+// others (at an edge, or wrapping) take the sampler's addressing pixel by
+// pixel.
+template <bool kBlend, bool kOpaque>
+__attribute__((noinline, target("avx2"))) void LinearRunAvx2(const FusedSpanParams& p, const LinearRun& r,
+                                                             uint32_t* dst, int n) {
+  const float fw = (float)r.width, fh = (float)r.height;
+  const int fy = FixedTexel(r.v, fh, r.bounded);
+  const int ay = fy & 255;
+  const uint8_t* row0 = r.bits + (size_t)AddressTexel(fy >> 8, r.height, r.addressV) * (size_t)r.pitch;
+  const uint8_t* row1 = r.bits + (size_t)AddressTexel((fy >> 8) + 1, r.height, r.addressV) * (size_t)r.pitch;
+  const __m256i wy1 = _mm256_set1_epi16((short)ay), wy0 = _mm256_set1_epi16((short)(256 - ay));
+  const __m256i orMask = _mm256_setr_epi16(p.orMask[0], p.orMask[1], p.orMask[2], p.orMask[3], p.orMask[0],
+                                           p.orMask[1], p.orMask[2], p.orMask[3], p.orMask[0], p.orMask[1],
+                                           p.orMask[2], p.orMask[3], p.orMask[0], p.orMask[1], p.orMask[2],
+                                           p.orMask[3]);
+  const __m256i mul = _mm256_setr_epi16(p.mul[0], p.mul[1], p.mul[2], p.mul[3], p.mul[0], p.mul[1], p.mul[2],
+                                        p.mul[3], p.mul[0], p.mul[1], p.mul[2], p.mul[3], p.mul[0], p.mul[1],
+                                        p.mul[2], p.mul[3]);
+  const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  // The texel-space x of every pixel (fx). Every step of it is monotonic
+  // in the pixel's index, so the run's first and last columns of left
+  // texels are those of its two ends.
+  alignas(32) int fxs[kSpanWidth + 8];
+  __m256 index = lanes;
+  for (int g = 0; g < n; g += 8, index = _mm256_add_ps(index, _mm256_set1_ps(8.0f))) {
+    const __m256 u = _mm256_add_ps(_mm256_set1_ps(r.u), _mm256_mul_ps(_mm256_set1_ps(r.du), index));
+    __m256 tx = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(u, _mm256_set1_ps(fw)), _mm256_set1_ps(0.5f)),
+                              _mm256_set1_ps(256.0f));
+    if (!r.bounded)
+      tx = _mm256_min_ps(_mm256_max_ps(tx, _mm256_set1_ps(-8000000.0f)), _mm256_set1_ps(8000000.0f));
+    const __m256i fx = _mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_add_ps(tx, _mm256_set1_ps(8388608.0f))),
+                                        _mm256_set1_epi32(8388608));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(fxs + g), fx);
+  }
+  const int first = (fxs[0] < fxs[n - 1] ? fxs[0] : fxs[n - 1]) >> 8;
+  const int last = (fxs[0] < fxs[n - 1] ? fxs[n - 1] : fxs[0]) >> 8;
+  __m256i m[kSpanWidth / 4 + 2];
+  constexpr int kColumns = 2 * kSpanWidth + 8;
+  if (first >= 0 && last <= r.width - 2 && last - first + 2 <= kColumns) {
+    // Inside the texture: the vertical step first, once a column of texels
+    // (left = c00 (256 - ay) + c01 ay, at most 255 * 256), then each pixel's
+    // pair of columns in one load, weighed along x as Filter4Avx2 weighs
+    // along y: the same sum, so the same result.
+    const int columns = last - first + 2;
+    alignas(32) uint16_t vertical[(kColumns + 4) * 4];
+    for (int c = 0; c < columns; c += 4) {
+      const int x = first + c;
+      __m128i t0, t1;
+      if (x + 4 <= r.width) {
+        t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + (size_t)x * 4));
+        t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + (size_t)x * 4));
+      } else {
+        alignas(16) uint32_t a[4] = {}, b[4] = {};
+        std::memcpy(a, row0 + (size_t)x * 4, (size_t)(r.width - x) * 4);
+        std::memcpy(b, row1 + (size_t)x * 4, (size_t)(r.width - x) * 4);
+        t0 = _mm_load_si128(reinterpret_cast<const __m128i*>(a));
+        t1 = _mm_load_si128(reinterpret_cast<const __m128i*>(b));
+      }
+      const __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(t0), wy0),
+                                         _mm256_mullo_epi16(_mm256_cvtepu8_epi16(t1), wy1));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(vertical + 4 * c), v);
+    }
+    const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9, 0, 1, 0, 1, 0, 1, 0, 1, 8,
+                                            9, 8, 9, 8, 9, 8, 9);
+    const __m256i low = _mm256_set1_epi16(255), c128 = _mm256_set1_epi16(128);
+    for (int q = 0; 4 * q < n; ++q) {
+      const int* f = fxs + 4 * q;
+      // Pixels past the run take the run's first column (never kept).
+      const int i1 = 4 * q + 1 < n ? 1 : 0, i2 = 4 * q + 2 < n ? 2 : 0, i3 = 4 * q + 3 < n ? 3 : 0;
+      const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(ColumnPair(vertical, f[0], first)),
+                                                ColumnPair(vertical, f[i2], first), 1);
+      const __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(ColumnPair(vertical, f[i1], first)),
+                                                ColumnPair(vertical, f[i3], first), 1);
+      const __m256i left = _mm256_unpacklo_epi64(a, b), right = _mm256_unpackhi_epi64(a, b);
+      const __m128i ax4 = _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(f)), _mm_set1_epi32(255));
+      const __m256i wx1 = _mm256_shuffle_epi8(_mm256_cvtepu32_epi64(ax4), spread);
+      const __m256i wx0 = _mm256_sub_epi16(_mm256_set1_epi16(256), wx1);
+      const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(left, 8), wx0),
+                                          _mm256_mullo_epi16(_mm256_srli_epi16(right, 8), wx1));
+      const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(left, low), wx0),
+                                          _mm256_mullo_epi16(_mm256_and_si256(right, low), wx1));
+      const __m256i c = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(hi, c128), _mm256_srli_epi16(lo, 8)), 8);
+      const __m256i t = _mm256_or_si256(c, orMask);
+      m[q] = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(t, mul), c128), _mm256_set1_epi16(257));
+    }
+  } else {
+    for (int g = 0; g < n; g += 8) {
+      const __m256i fx = _mm256_load_si256(reinterpret_cast<const __m256i*>(fxs + g));
+      const __m256i ax = _mm256_and_si256(fx, _mm256_set1_epi32(255));
+      // The group's pixels past the run read texel 0 (never kept).
+      const __m256i valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - g), laneIndex);
+      const __m256i x0 = _mm256_and_si256(_mm256_srai_epi32(fx, 8), valid);
+      const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), x0),
+                                              _mm256_cmpgt_epi32(x0, _mm256_set1_epi32(r.width - 2)));
+      alignas(32) int idx[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(idx), x0);
+      if (_mm256_testz_si256(outside, outside)) {
+        for (int h = 0; h < 2; ++h) {
+          const int i = 4 * h;
+          const __m128 a01 = _mm_castsi128_ps(TexelPairs(row0, idx, i, i + 1));
+          const __m128 a23 = _mm_castsi128_ps(TexelPairs(row0, idx, i + 2, i + 3));
+          const __m128 b01 = _mm_castsi128_ps(TexelPairs(row1, idx, i, i + 1));
+          const __m128 b23 = _mm_castsi128_ps(TexelPairs(row1, idx, i + 2, i + 3));
+          const __m128i t00 = _mm_castps_si128(_mm_shuffle_ps(a01, a23, _MM_SHUFFLE(2, 0, 2, 0)));
+          const __m128i t10 = _mm_castps_si128(_mm_shuffle_ps(a01, a23, _MM_SHUFFLE(3, 1, 3, 1)));
+          const __m128i t01 = _mm_castps_si128(_mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0)));
+          const __m128i t11 = _mm_castps_si128(_mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1)));
+          m[g / 4 + h] = Filter4Avx2(t00, t10, t01, t11,
+                                     h ? _mm256_extracti128_si256(ax, 1) : _mm256_castsi256_si128(ax), wy0, wy1, orMask,
+                                     mul);
+        }
+      } else {
+        alignas(16) uint32_t t[4][8];
+        for (int i = 0; i < 8; ++i) {
+          const int a = AddressTexel(fxs[g + i] >> 8, r.width, r.addressU);
+          const int b = AddressTexel((fxs[g + i] >> 8) + 1, r.width, r.addressU);
+          const bool keep = g + i < n;
+          std::memcpy(&t[0][i], row0 + (size_t)(keep ? a : 0) * 4, 4);
+          std::memcpy(&t[1][i], row0 + (size_t)(keep ? b : 0) * 4, 4);
+          std::memcpy(&t[2][i], row1 + (size_t)(keep ? a : 0) * 4, 4);
+          std::memcpy(&t[3][i], row1 + (size_t)(keep ? b : 0) * 4, 4);
+        }
+        for (int h = 0; h < 2; ++h) {
+          const __m128i* k = reinterpret_cast<const __m128i*>(t);
+          m[g / 4 + h] = Filter4Avx2(_mm_load_si128(k + h), _mm_load_si128(k + 2 + h), _mm_load_si128(k + 4 + h),
+                                     _mm_load_si128(k + 6 + h),
+                                     h ? _mm256_extracti128_si256(ax, 1) : _mm256_castsi256_si128(ax), wy0, wy1,
+                                     orMask, mul);
+        }
+      }
+    }
+  }
+  // The pixels past the run take the run's last pixel, which leaves the
+  // alpha tests as they are.
+  const int quads = (n + 3) / 4;
+  if (n & 3) {
+    alignas(32) uint16_t last[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(last), m[quads - 1]);
+    for (int j = n & 3; j < 4; ++j)
+      for (int c = 0; c < 4; ++c) last[4 * j + c] = last[4 * ((n & 3) - 1) + c];
+    m[quads - 1] = _mm256_load_si256(reinterpret_cast<const __m256i*>(last));
+  }
+  __m256i any = _mm256_setzero_si256(), all = _mm256_set1_epi32(-1);
+  for (int q = 0; q < quads; ++q) {
+    any = _mm256_or_si256(any, m[q]);
+    all = _mm256_and_si256(all, m[q]);
+  }
+  WriteWideAvx2<kBlend, kOpaque>(m, any, all, dst, n);
 }
 
 template <bool B, bool I, bool O>
@@ -323,6 +589,12 @@ bool CpuHasAvx2() {
     return __builtin_cpu_supports("avx2") != 0;
   }();
   return has;
+}
+
+LinearRunFunc ChooseLinearRun(const FusedSpanParams& p) {
+  if (!CpuHasAvx2()) return nullptr;
+  if (p.blend) return p.opaqueTarget ? &LinearRunAvx2<true, true> : &LinearRunAvx2<true, false>;
+  return p.opaqueTarget ? &LinearRunAvx2<false, true> : &LinearRunAvx2<false, false>;
 }
 
 FusedRowFunc ChooseFusedRow(const FusedSpanParams& p, bool allowAvx2) {

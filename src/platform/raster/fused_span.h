@@ -29,6 +29,25 @@ typedef void (*FusedRowFunc)(const FusedSpanParams& p, const uint32_t* src, uint
 // it, else the SSE2 baseline.
 FusedRowFunc ChooseFusedRow(const FusedSpanParams& p, bool allowAvx2);
 
+// The same draws with the texture filtered bilinearly, where v is constant
+// along a row (a picture scaled and drawn upright): one run of the general
+// pipeline's span width at a time, sampled as raster::SampleSpan does
+// (u = u0 + du * i in float for the run's pixel i, the texel-space
+// coordinates rounded to 1/256, both address modes), then modulated and
+// blended as above. bits .. height: stage 0's texture (32-bit texels).
+struct LinearRun {
+  const uint8_t* bits;
+  int pitch, width, height;
+  uint32_t addressU, addressV;  // D3DTADDRESS_*
+  bool bounded;                 // as Sampler::bounded
+  float u, du, v;
+};
+typedef void (*LinearRunFunc)(const FusedSpanParams& p, const LinearRun& run, uint32_t* dst, int n);
+
+// The run kernel for the parameters, or null when the processor lacks AVX2
+// (the general pipeline draws those runs).
+LinearRunFunc ChooseLinearRun(const FusedSpanParams& p);
+
 // True when the processor and the operating system support AVX2.
 bool CpuHasAvx2();
 

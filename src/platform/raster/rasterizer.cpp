@@ -8,6 +8,7 @@
 
 #include <emmintrin.h>
 
+#include "platform/raster/alpha_runs.h"
 #include "platform/raster/fused_span.h"
 #include "platform/raster/pixel_format.h"
 #include "platform/raster/thread_pool.h"
@@ -40,17 +41,36 @@ constexpr int kMaxAttr = 1 + 8 + kMaxTexCoordSets * 4;
 constexpr int kBandRows = 16;
 constexpr int kMinBandRows = 4;
 
-// Work a thread of the pool must have before a run wakes it: waking a worker
-// costs some microseconds of CPU time on each side, so a small draw runs on
-// the calling thread and a middling one on a few threads. Counted in pixels
-// of the triangles' bounding boxes (a draw) or of the rectangle (a fill,
-// which only stores).
-constexpr int64_t kDrawPixelsPerThread = 32768;
-constexpr int64_t kFillPixelsPerThread = 131072;
+// Work a thread of the pool must have before a run wakes it, in picoseconds
+// of one core. A split costs more CPU time than it saves wall time for a
+// frame's worth of draws: besides the wake (some microseconds on each side),
+// every thread pulls the target rows the last frame left in other cores'
+// caches, so two threads spend about a fifth more CPU time than one on a
+// 4 ms frame and eight half as much again. Within a 60 Hz frame a few
+// milliseconds on one core are not felt; so a queue is split only into
+// shares of this size, and a frame of the usual scenes stays on the calling
+// thread.
+constexpr int64_t kWorkPerThread = 3000000000;  // 3 ms
+// Estimated costs, measured on one core of the development machine: a fill
+// stores; a fused span copies or blends texels one to one; the general
+// pipeline interpolates, samples and combines, with a fixed cost per row of
+// a triangle (thin triangles are mostly that). Pixels are half the
+// triangle's bounding box. A pixel program costs what its instructions
+// cost: a queue with one keeps at least the split it had by pixels (a
+// thread for every kShadedPixelsPerThread pixels of its triangles' bounding
+// boxes and its fills), which the blurs were measured with.
+constexpr int64_t kFillPixelWork = 120;
+constexpr int64_t kFusedPixelWork = 250, kFusedRowWork = 20000;
+constexpr int64_t kGeneralPixelWork = 3500, kGeneralRowWork = 80000;
+constexpr int64_t kShadedPixelsPerThread = 32768;
 
-int ThreadsFor(int64_t pixels, int64_t perThread) {
-  return (int)std::min<int64_t>(GetWorkerCount(), std::max<int64_t>(1, pixels / perThread));
+std::atomic<int64_t> g_workPerThread{kWorkPerThread};
+std::atomic<int> g_lastFlushThreads{1};
+
+int ThreadsFor(int64_t work, int64_t perThread) {
+  return (int)std::min<int64_t>(GetWorkerCount(), std::max<int64_t>(1, work / perThread));
 }
+int ThreadsFor(int64_t work) { return ThreadsFor(work, g_workPerThread.load()); }
 
 std::atomic<SpanKernels> g_kernels{SpanKernels::kBest};
 
@@ -112,6 +132,9 @@ struct TriSetup {
   FusedRowFunc fusedRow;
   int texelDx, texelDy;
   FusedSpanParams fusedParams;
+  // Set in place of fusedRow when the triangle filters stage 0's texture
+  // bilinearly with v constant along its rows (fusedParams as above).
+  LinearRunFunc linearRun;
 };
 
 float* SpanRow(SpanInputs& in, int source) {
@@ -190,6 +213,27 @@ void FusedSetup(const DrawState& st, DrawPlan& p) {
   p.fused = true;
 }
 
+// The fused spans' channel parameters of a triangle whose diffuse colour is
+// constant.
+void FusedParams(const DrawState& st, const DrawPlan& plan, const TriSetup& t, FusedSpanParams& fp) {
+  uint16_t diffuse[4];  // blue, green, red, alpha
+  for (int ch = 0; ch < 4; ++ch) {
+    float f = std::min(std::max((float)t.pc[1 + ch], 0.0f), 1.0f);
+    diffuse[ch == kA ? 3 : 2 - ch] = (uint16_t)(f * 255.0f + 0.5f);
+  }
+  fp.identity = true;
+  for (int b = 0; b < 4; ++b) {
+    const DrawPlan::Source src = plan.fusedSource[b];
+    fp.orMask[b] = src == DrawPlan::kDiffuse ? 255 : 0;
+    fp.mul[b] = src == DrawPlan::kTexel ? 255 : diffuse[b];
+    // An X8R8G8B8 texel reads alpha 255.
+    if (b == 3 && st.stages[0].texture.format == 22) fp.orMask[b] = 255;
+    if (fp.orMask[b] != 0 || fp.mul[b] != 255) fp.identity = false;
+  }
+  fp.blend = plan.fusedBlend;
+  fp.opaqueTarget = st.target.format == 22;
+}
+
 // Decides whether the triangle runs fused spans: stage 0's texture is drawn
 // one texel per pixel, every texel read lies inside the texture and the
 // diffuse colour is constant. Texel indices are the general sampler's
@@ -198,10 +242,19 @@ void FusedSetup(const DrawState& st, DrawPlan& p) {
 // away from the integers (the float rounding stays below 0.01 texel).
 void SetupFused(const DrawState& st, const DrawPlan& plan, TriSetup& t) {
   t.fusedRow = nullptr;
+  t.linearRun = nullptr;
   const SpanKernels kernels = g_kernels.load(std::memory_order_relaxed);
-  if (!plan.fused || kernels == SpanKernels::kGeneral || t.perspective || t.filter[0] == kTexfLinear) return;
+  if (!plan.fused || kernels == SpanKernels::kGeneral || t.perspective) return;
   for (int ch = 0; ch < 4; ++ch)
     if (!t.constant[1 + ch]) return;
+  if (t.filter[0] == kTexfLinear) {
+    // Bilinear triangles with v constant along each row (pa of v zero: every
+    // pixel of a run reads the same two rows of texels) and AVX2.
+    if (kernels != SpanKernels::kBest || t.pa[plan.fusedV] != 0.0 || st.stages[0].texture.width < 2) return;
+    FusedParams(st, plan, t, t.fusedParams);
+    t.linearRun = ChooseLinearRun(t.fusedParams);
+    return;
+  }
   const int u = plan.fusedU, v = plan.fusedV;
   const double w = st.stages[0].texture.width, h = st.stages[0].texture.height;
   const double eps = 1e-7;
@@ -215,26 +268,10 @@ void SetupFused(const DrawState& st, const DrawPlan& plan, TriSetup& t) {
   if (fx < 0.25 || fx > 0.75 || fy < 0.25 || fy > 0.75) return;
   const int dx = (int)std::floor(ox), dy = (int)std::floor(oy);
   if (t.minX + dx < 0 || t.maxX + dx >= (int)w || t.minY + dy < 0 || t.maxY + dy >= (int)h) return;
-  uint16_t diffuse[4];  // blue, green, red, alpha
-  for (int ch = 0; ch < 4; ++ch) {
-    float f = std::min(std::max((float)t.pc[1 + ch], 0.0f), 1.0f);
-    diffuse[ch == kA ? 3 : 2 - ch] = (uint16_t)(f * 255.0f + 0.5f);
-  }
-  FusedSpanParams& fp = t.fusedParams;
-  fp.identity = true;
-  for (int b = 0; b < 4; ++b) {
-    const DrawPlan::Source src = plan.fusedSource[b];
-    fp.orMask[b] = src == DrawPlan::kDiffuse ? 255 : 0;
-    fp.mul[b] = src == DrawPlan::kTexel ? 255 : diffuse[b];
-    // An X8R8G8B8 texel reads alpha 255.
-    if (b == 3 && st.stages[0].texture.format == 22) fp.orMask[b] = 255;
-    if (fp.orMask[b] != 0 || fp.mul[b] != 255) fp.identity = false;
-  }
-  fp.blend = plan.fusedBlend;
-  fp.opaqueTarget = st.target.format == 22;
+  FusedParams(st, plan, t, t.fusedParams);
   t.texelDx = dx;
   t.texelDy = dy;
-  t.fusedRow = ChooseFusedRow(fp, kernels == SpanKernels::kBest);
+  t.fusedRow = ChooseFusedRow(t.fusedParams, kernels == SpanKernels::kBest);
 }
 
 DrawPlan MakePlan(const DrawState& st) {
@@ -446,6 +483,21 @@ class SpanRenderer {
   }
 
   void Draw(const TriSetup& t, int y, int xl, int xr) {
+    if (t.linearRun) {
+      // The runs of the general pipeline's spans, each from its own first
+      // coordinates as Interpolate finds them.
+      const StageState& s0 = m_st.stages[0];
+      const int u = m_plan.fusedU, v = m_plan.fusedV;
+      LinearRun run{s0.texture.bits, s0.texture.pitch, s0.texture.width, s0.texture.height, s0.addressU,
+                    s0.addressV, t.bounded[0], 0.0f, t.constant[u] ? 0.0f : (float)t.pa[u], 0.0f};
+      uint32_t* row = reinterpret_cast<uint32_t*>(m_st.target.bits + (size_t)y * m_st.target.pitch);
+      for (int x = xl; x <= xr; x += kSpanWidth) {
+        run.u = (float)(t.pc[u] + t.pa[u] * x + t.pb[u] * y);
+        run.v = (float)(t.pc[v] + t.pa[v] * x + t.pb[v] * y);
+        t.linearRun(t.fusedParams, run, row + x, std::min(kSpanWidth, xr - x + 1));
+      }
+      return;
+    }
     if (t.fusedRow) {
       const TextureView& tex = m_st.stages[0].texture;
       const uint8_t* src = tex.bits + (size_t)(y + t.texelDy) * tex.pitch + (size_t)(xl + t.texelDx) * 4;
@@ -896,6 +948,23 @@ void RasterRows(const TriSetup& t, int y0, int y1, SpanRenderer& r) {
   }
 }
 
+// True when every pixel the triangle draws replaces the target's, whatever
+// the target held: fused spans without blending, or blending a source whose
+// alpha is 255 at every texel the triangle reads (the spans then copy).
+bool ReplacesTarget(const DrawState& st, const TriSetup& t) {
+  if (!t.fusedRow) return false;
+  const FusedSpanParams& p = t.fusedParams;
+  if (!p.blend) return true;
+  // The source alpha is the texel's alpha (or 255) times the diffuse alpha.
+  if (p.mul[3] != 255) return false;
+  if (p.orMask[3] == 255) return true;
+  const AlphaRuns* runs = st.stages[0].texture.runs;
+  if (!runs) return false;
+  for (int y = t.minY; y <= t.maxY; ++y)
+    if (!runs->Opaque(t.minX + t.texelDx, y + t.texelDy, t.maxX - t.minX + 1)) return false;
+  return true;
+}
+
 // True when two triangles of a draw run the same fused kernel on the same
 // texels: a row's pixels of both then draw as one span where they meet.
 bool SameFusedRows(const TriSetup& a, const TriSetup& b) {
@@ -960,6 +1029,26 @@ DrawQueue::DrawQueue() = default;
 
 DrawQueue::~DrawQueue() {
   for (Item* i : m_items) delete i;
+  for (Item* i : m_free) delete i;
+}
+
+DrawQueue::Item* DrawQueue::NewItem() {
+  if (m_free.empty()) return new Item;
+  Item* item = m_free.back();
+  m_free.pop_back();
+  item->tris.clear();
+  item->fill = false;
+  return item;
+}
+
+void DrawQueue::FreeItem(Item* item) {
+  // Large triangle lists and items beyond a busy frame's worth are given back.
+  if (m_free.size() >= 4096) {
+    delete item;
+    return;
+  }
+  if (item->tris.capacity() > 64) std::vector<TriSetup>().swap(item->tris);
+  m_free.push_back(item);
 }
 
 bool DrawQueue::Empty() const { return m_items.empty(); }
@@ -967,7 +1056,7 @@ size_t DrawQueue::TriangleCount() const { return m_triangles; }
 
 void DrawQueue::AddTriangles(const DrawState& st, const std::vector<Vertex>& vertices) {
   if (!st.target.bits || !IsSupportedFormat(st.target.format)) return;
-  Item* item = new Item;
+  Item* item = NewItem();
   DrawState& state = item->state;
   state = st;
   state.clipLeft = std::max(state.clipLeft, 0);
@@ -975,7 +1064,7 @@ void DrawQueue::AddTriangles(const DrawState& st, const std::vector<Vertex>& ver
   state.clipRight = std::min(state.clipRight, state.target.width);
   state.clipBottom = std::min(state.clipBottom, state.target.height);
   if (state.clipLeft >= state.clipRight || state.clipTop >= state.clipBottom) {
-    delete item;
+    FreeItem(item);
     return;
   }
   if (state.pixelConstants) {
@@ -994,7 +1083,12 @@ void DrawQueue::AddTriangles(const DrawState& st, const std::vector<Vertex>& ver
       continue;
     }
     const TriSetup& t = item->tris.back();
-    m_pixels += (long long)(t.maxX - t.minX + 1) * (t.maxY - t.minY + 1);
+    const int64_t rows = t.maxY - t.minY + 1, box = (int64_t)(t.maxX - t.minX + 1) * rows;
+    m_pixels += box;
+    if (t.fusedRow)
+      m_work += box / 2 * kFusedPixelWork + rows * kFusedRowWork;
+    else
+      m_work += box / 2 * kGeneralPixelWork + rows * kGeneralRowWork;
     if (m_minY > m_maxY) {
       m_minY = t.minY;
       m_maxY = t.maxY;
@@ -1004,11 +1098,77 @@ void DrawQueue::AddTriangles(const DrawState& st, const std::vector<Vertex>& ver
     }
   }
   if (item->tris.empty()) {
-    delete item;
+    FreeItem(item);
     return;
   }
+  m_shaded = m_shaded || state.pixelShader;
   m_triangles += item->tris.size();
+  if (!m_items.empty() && m_items.back()->fill) TrimCoveredFill(*item);
   m_items.push_back(item);
+}
+
+// A fill (a clear, mostly) followed at once by a draw that writes every pixel
+// of some of its rows whatever the target held there: the draw's pixels are
+// the same with or without the fill under them, so the fill keeps only the
+// rows above and below those. Taken for draws of one or two fused triangles
+// (a rectangle) that copy their source: no blending, or a source alpha of
+// 255 at every texel they read.
+void DrawQueue::TrimCoveredFill(const Item& draw) {
+  Item* fill = m_items.back();
+  const RenderTarget &a = fill->state.target, &b = draw.state.target;
+  if (a.bits != b.bits || a.pitch != b.pitch || a.format != b.format || draw.tris.size() > 2) return;
+  for (const TriSetup& t : draw.tris)
+    if (!ReplacesTarget(draw.state, t)) return;
+  // The first block of rows the draw covers from the fill's left to its right.
+  std::vector<RowWalker> walkers;
+  for (const TriSetup& t : draw.tris) walkers.emplace_back(t, fill->top, fill->bottom - 1);
+  int first = -1, last = -1;
+  for (int y = fill->top; y < fill->bottom; ++y) {
+    int64_t lo[2] = {0, 0}, hi[2] = {-1, -1};
+    for (size_t k = 0; k < walkers.size(); ++k) {
+      RowWalker& w = walkers[k];
+      if (w.Done() || w.Y() != y) continue;
+      w.Span(lo[k], hi[k]);
+      w.Next();
+    }
+    // The union of the row's spans, when it is one run of pixels.
+    int64_t l = lo[0], h = hi[0];
+    if (l > h || (lo[1] <= hi[1] && lo[1] < l)) {
+      std::swap(l, lo[1]);
+      std::swap(h, hi[1]);
+    }
+    if (lo[1] <= hi[1] && lo[1] <= h + 1) h = std::max(h, hi[1]);
+    const bool covered = l <= h && l <= fill->left && h >= fill->right - 1;
+    if (covered) {
+      if (first < 0) first = y;
+      last = y;
+    } else if (first >= 0) {
+      break;
+    }
+  }
+  if (first < 0) return;
+  if (first == fill->top && last == fill->bottom - 1) {
+    FreeItem(fill);
+    m_items.pop_back();
+    return;
+  }
+  if (first > fill->top && last < fill->bottom - 1) {
+    Item* below = NewItem();
+    below->fill = true;
+    below->state.target = fill->state.target;
+    below->left = fill->left;
+    below->right = fill->right;
+    below->top = last + 1;
+    below->bottom = fill->bottom;
+    below->argb = fill->argb;
+    fill->bottom = first;
+    m_items.push_back(below);
+    return;
+  }
+  if (first == fill->top)
+    fill->top = last + 1;
+  else
+    fill->bottom = first;
 }
 
 void DrawQueue::AddFill(const RenderTarget& target, int left, int top, int right, int bottom, uint32_t argb) {
@@ -1017,7 +1177,22 @@ void DrawQueue::AddFill(const RenderTarget& target, int left, int top, int right
   right = std::min(right, target.width);
   bottom = std::min(bottom, target.height);
   if (left >= right || top >= bottom || !target.bits || BytesPerPixel(target.format) == 0) return;
-  Item* item = new Item;
+  // A fill queued last that lies inside this one keeps none of its pixels:
+  // it is dropped (a scene clears the target its parent scene has just
+  // cleared).
+  while (!m_items.empty()) {
+    Item* last = m_items.back();
+    const RenderTarget& t = last->state.target;
+    if (!last->fill || t.bits != target.bits || t.pitch != target.pitch || t.format != target.format ||
+        last->left < left || last->top < top || last->right > right || last->bottom > bottom)
+      break;
+    const int64_t area = (int64_t)(last->right - last->left) * (last->bottom - last->top);
+    m_pixels -= area;
+    m_work -= area * kFillPixelWork;
+    FreeItem(last);
+    m_items.pop_back();
+  }
+  Item* item = NewItem();
   item->fill = true;
   item->state.target = target;
   item->left = left;
@@ -1025,7 +1200,8 @@ void DrawQueue::AddFill(const RenderTarget& target, int left, int top, int right
   item->right = right;
   item->bottom = bottom;
   item->argb = argb;
-  m_pixels += (long long)(right - left) * (bottom - top);
+  m_pixels += (int64_t)(right - left) * (bottom - top);
+  m_work += (int64_t)(right - left) * (bottom - top) * kFillPixelWork;
   if (m_minY > m_maxY) {
     m_minY = top;
     m_maxY = bottom - 1;
@@ -1061,7 +1237,8 @@ void DrawQueue::Flush() {
   const uint64_t flush = g_flushes.fetch_add(1) + 1;
   for (Item* item : m_items)
     if (!item->fill && item->state.pixelShader) NumberFlush(item->state, flush);
-  const int threads = ThreadsFor(m_pixels, kDrawPixelsPerThread);
+  const int threads = std::max(ThreadsFor(m_work), m_shaded ? ThreadsFor(m_pixels, kShadedPixelsPerThread) : 1);
+  g_lastFlushThreads.store(threads);
   // Bands are claimed by the threads one at a time; a target of few rows
   // (the blur's quarter-size textures, drawn many times over) gets thinner
   // bands so every thread has some to the end.
@@ -1099,10 +1276,12 @@ void DrawQueue::Flush() {
         },
         threads);
   }
-  for (Item* i : m_items) delete i;
+  for (Item* i : m_items) FreeItem(i);
   m_items.clear();
   m_triangles = 0;
+  m_work = 0;
   m_pixels = 0;
+  m_shaded = false;
   m_minY = 0;
   m_maxY = -1;
 }
@@ -1344,6 +1523,9 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
   }
 }
 
+void SetWorkPerThread(int64_t picoseconds) { g_workPerThread.store(picoseconds > 0 ? picoseconds : kWorkPerThread); }
+int LastFlushThreads() { return g_lastFlushThreads.load(); }
+
 void SetSpanKernels(SpanKernels kernels) { g_kernels.store(kernels); }
 SpanKernels GetSpanKernels() { return g_kernels.load(); }
 
@@ -1377,7 +1559,7 @@ void FillRect(const RenderTarget& target, int left, int top, int right, int bott
       }
     }
   };
-  const int threads = ThreadsFor((int64_t)n * (bottom - top), kFillPixelsPerThread);
+  const int threads = ThreadsFor((int64_t)n * (bottom - top) * kFillPixelWork);
   if (threads < 2) {
     rows(top, bottom);
     return;

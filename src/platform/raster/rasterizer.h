@@ -11,7 +11,8 @@
 // nearest (a * b / 255), and blending computes
 // round((src * srcFactor + dst * dstFactor) / 255), saturated.
 //
-// Large draws are split into bands of rows over the thread pool; each band
+// Large draws are split into bands of rows over the thread pool (only where
+// the work pays for the extra threads, see SetWorkPerThread); each band
 // draws the triangles in order, so results never depend on the split.
 #pragma once
 
@@ -130,6 +131,13 @@ class DrawQueue {
     uint32_t item, tri;
   };
   static constexpr uint32_t kFillEntry = 0xFFFFFFFFu;
+  // Items come from the ones drawn before (their triangle lists keep their
+  // room): a frame of many small draws allocates nothing.
+  Item* NewItem();
+  void FreeItem(Item* item);
+  // Cuts from the fill queued last the rows that the draw about to be
+  // queued after it replaces throughout (see rasterizer.cpp).
+  void TrimCoveredFill(const Item& draw);
   void SortIntoBands(int bands);
   void DrawBand(const BandEntry* begin, const BandEntry* end, int y0, int y1) const;
   // Summed draws (DrawState::pixelSum): whether item other joins the sum
@@ -139,11 +147,14 @@ class DrawQueue {
   void DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, size_t triCount, int y0, int y1) const;
 
   std::vector<Item*> m_items;
+  std::vector<Item*> m_free;
   // Band b's entries: m_bandEntries[m_bandStart[b] .. m_bandStart[b + 1]).
   std::vector<size_t> m_bandStart, m_bandFill;
   std::vector<BandEntry> m_bandEntries;
   size_t m_triangles = 0;
-  long long m_pixels = 0;
+  int64_t m_work = 0;    // estimated picoseconds of one core to draw the queue
+  int64_t m_pixels = 0;  // of the triangles' bounding boxes and the fills
+  bool m_shaded = false;  // a draw runs a pixel program
   int m_minY = 0, m_maxY = -1;
   int m_bandRows = 16;  // rows of a band in the current flush
 };
@@ -156,6 +167,17 @@ class DrawQueue {
 enum class SpanKernels { kGeneral, kBaseline, kBest };
 void SetSpanKernels(SpanKernels kernels);
 SpanKernels GetSpanKernels();
+
+// The split of a queue: it is drawn on as many threads as its estimated
+// one-core time has shares of `picoseconds` (at most the worker count; a
+// queue of less than two shares stays on the calling thread), and a queue
+// with a pixel program on at least a thread per 32768 pixels of its draws'
+// bounding boxes and fills. 0 restores the default share (3 ms), which keeps
+// a frame of the usual scenes on one thread. Tests set a small share to split
+// small frames; the pixels never depend on it.
+void SetWorkPerThread(int64_t picoseconds);
+// Threads the queue flushed last (by any thread) was drawn on.
+int LastFlushThreads();
 
 // Fills the rectangle (clipped to the target) with an A8R8G8B8 colour.
 void FillRect(const RenderTarget& target, int left, int top, int right, int bottom, uint32_t argb);

@@ -74,13 +74,18 @@ struct SpanColor {
 };
 enum { kR = 0, kG = 1, kB = 2, kA = 3 };
 
-// A texture level as the sampler reads it (pixels in their own format).
+class AlphaRuns;
+
+// A texture level as the sampler reads it (pixels in their own format), with
+// the summary of its alpha when its owner has one (raster/alpha_runs.h; it
+// must describe these bytes as they stand).
 struct TextureView {
   const uint8_t* bits = nullptr;
   int pitch = 0;
   int width = 0;
   int height = 0;
   uint32_t format = 0;  // D3DFORMAT
+  const AlphaRuns* runs = nullptr;
 };
 
 // Sampling state of one stage, with the filter already chosen for the draw
