@@ -46,6 +46,7 @@ struct Scene {
     pp.BackBufferCount = 1;
     pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
     pp.Windowed = TRUE;
+    pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
     d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device);
     device->CreateTexture(1024, 1024, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
     D3DLOCKED_RECT lr{};
@@ -58,8 +59,10 @@ struct Scene {
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &frame);
   }
   ~Scene() {
+    if (frame) frame->Release();
     if (vertexShader) device->DeleteVertexShader(vertexShader);
     if (pixelShader) device->DeletePixelShader(pixelShader);
     texture->Release();
@@ -70,10 +73,15 @@ struct Scene {
     device->BeginScene();
     device->DrawPrimitiveUP(type, 2, vertices, stride);
     device->EndScene();
+    // Reading the frame draws what is queued (a queue of replacing draws
+    // left to itself would be drawn only as its last).
+    D3DLOCKED_RECT lr{};
+    if (frame && frame->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) frame->UnlockRect();
   }
   IDirect3D8* d3d = nullptr;
   IDirect3DDevice8* device = nullptr;
   IDirect3DTexture8* texture = nullptr;
+  IDirect3DSurface8* frame = nullptr;
   DWORD vertexShader = 0, pixelShader = 0;
 };
 
