@@ -287,11 +287,15 @@ DrawPlan MakePlan(const DrawState& st) {
   return p;
 }
 
+// Every float of the vertex finite (its exponent bits not all set), tested
+// without a branch a float so that the loop is vectorised.
 bool Finite(const Vertex& v) {
-  const float* f = &v.x;
-  for (int i = 0; i < kVertexFloats; ++i)
-    if (!std::isfinite(f[i])) return false;
-  return std::fabs(v.x) <= kMaxCoord && std::fabs(v.y) <= kMaxCoord;
+  static_assert(sizeof(Vertex) == kVertexFloats * sizeof(float), "a vertex is its floats");
+  uint32_t bits[kVertexFloats];
+  std::memcpy(bits, &v, sizeof bits);
+  uint32_t special = 0;
+  for (int i = 0; i < kVertexFloats; ++i) special |= (uint32_t)((bits[i] & 0x7F800000u) == 0x7F800000u);
+  return special == 0 && std::fabs(v.x) <= kMaxCoord && std::fabs(v.y) <= kMaxCoord;
 }
 
 bool Setup(const DrawState& st, const DrawPlan& plan, const Vertex* in[3], TriSetup& t) {
