@@ -960,7 +960,53 @@ bool SameFusedRows(const TriSetup& a, const TriSetup& b) {
 // next to the other: one kernel call in place of two, and no run cut at the
 // diagonal. The bytes are those of drawing a and then b: the spans of a row
 // meet without overlapping, and different rows touch different pixels.
+//
+// When the two are the halves of an upright rectangle (their corners two
+// x and two y values, the shared corners a diagonal), a row's pixels are
+// those whose centre lies in the rectangle, the left and top edges in and
+// the right and bottom ones out, the same on every row: columns from a's
+// first to the last centre before the right edge, rows likewise.
+bool RectangleHalves(const TriSetup& a, const TriSetup& b, int& left, int& right, int& top, int& bottom) {
+  int64_t xs[2] = {a.ex0[0], a.ex0[0]}, ys[2] = {a.ey0[0], a.ey0[0]};
+  for (const TriSetup* t : {&a, &b})
+    for (int e = 0; e < 3; ++e) {
+      const int64_t x = t->ex0[e], y = t->ey0[e];
+      if (x != xs[0] && x != xs[1]) {
+        if (xs[0] != xs[1]) return false;
+        xs[1] = x;
+      }
+      if (y != ys[0] && y != ys[1]) {
+        if (ys[0] != ys[1]) return false;
+        ys[1] = y;
+      }
+    }
+  if (xs[0] == xs[1] || ys[0] == ys[1]) return false;
+  // Two corners in common, across from each other.
+  int shared = 0;
+  int64_t sx[2] = {}, sy[2] = {};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (a.ex0[i] == b.ex0[j] && a.ey0[i] == b.ey0[j]) {
+        if (shared == 2) return false;
+        sx[shared] = a.ex0[i];
+        sy[shared] = a.ey0[i];
+        ++shared;
+      }
+  if (shared != 2 || sx[0] == sx[1] || sy[0] == sy[1]) return false;
+  left = a.minX;
+  top = a.minY;
+  right = (int)std::min<int64_t>(a.maxX, CeilDiv(std::max(xs[0], xs[1]), kSub) - 1);
+  bottom = (int)std::min<int64_t>(a.maxY, CeilDiv(std::max(ys[0], ys[1]), kSub) - 1);
+  return true;
+}
+
 void RasterRowPairs(const TriSetup& a, const TriSetup& b, int y0, int y1, SpanRenderer& r) {
+  int left, right, top, bottom;
+  if (RectangleHalves(a, b, left, right, top, bottom)) {
+    if (left <= right)
+      for (int y = std::max(y0, top); y <= std::min(y1, bottom); ++y) r.Draw(a, y, left, right);
+    return;
+  }
   RowWalker wa(a, y0, y1), wb(b, y0, y1);
   while (!wa.Done() || !wb.Done()) {
     const bool rowA = !wa.Done() && (wb.Done() || wa.Y() <= wb.Y());
