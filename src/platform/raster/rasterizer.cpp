@@ -1180,22 +1180,22 @@ void DrawQueue::TrimCoveredFill(const Item& draw) {
       continue;
     if (fill->right <= l || fill->left >= r || fill->bottom <= t || fill->top >= b) continue;
     // The parts of the fill above, below, left and right of the rectangle.
-    const int pieces[4][4] = {{fill->left, fill->top, fill->right, t},
-                              {fill->left, b, fill->right, fill->bottom},
-                              {fill->left, std::max(fill->top, t), l, std::min(fill->bottom, b)},
-                              {r, std::max(fill->top, t), fill->right, std::min(fill->bottom, b)}};
+    const int parts[4][4] = {{fill->left, fill->top, fill->right, t},
+                             {fill->left, b, fill->right, fill->bottom},
+                             {fill->left, std::max(fill->top, t), l, std::min(fill->bottom, b)},
+                             {r, std::max(fill->top, t), fill->right, std::min(fill->bottom, b)}};
     std::vector<Item*> kept;
-    for (const int* p : pieces) {
+    for (const int* p : parts) {
       if (p[0] >= p[2] || p[1] >= p[3]) continue;
-      Item* piece = NewItem();
-      piece->fill = true;
-      piece->state.target = fill->state.target;
-      piece->left = p[0];
-      piece->top = p[1];
-      piece->right = p[2];
-      piece->bottom = p[3];
-      piece->argb = fill->argb;
-      kept.push_back(piece);
+      Item* part = NewItem();
+      part->fill = true;
+      part->state.target = fill->state.target;
+      part->left = p[0];
+      part->top = p[1];
+      part->right = p[2];
+      part->bottom = p[3];
+      part->argb = fill->argb;
+      kept.push_back(part);
     }
     FreeItem(fill);
     m_items.erase(m_items.begin() + (std::ptrdiff_t)i);
