@@ -1,5 +1,5 @@
-// A clear followed by a draw that replaces the pixels under it: the queue
-// leaves out the rows the draw covers, which must never show. Every frame is
+// A clear followed by draws that replace the pixels under them: the queue
+// leaves out the parts they cover, which must never show. Every frame is
 // drawn by the general pipeline (which never leaves a clear out) and by the
 // fused spans, over a target holding other pixels first, and compared byte
 // for byte. The draws that decide by the texture's alpha summary also check
@@ -100,6 +100,21 @@ TEST_F(CoveredFillTest, DrawsOverAClearGiveTheGeneralPipelinesPixels) {
       {"two draws", [&] {
          quad(opaque, 0, 0, kW, 40)();
          quad(opaque, 0, 40, kW, kH)();
+       }},
+      {"tiles",
+       [&] {
+         quad(opaque, 0, 0, 256, 128)();
+         quad(opaque, 256, 0, kW, 128)();
+         quad(opaque, 0, 128, 256, kH)();
+         quad(opaque, 256, 128, kW, kH)();
+       }},
+      {"a tile in the middle", quad(opaque, 100, 50, 300, 150)},
+      {"tiles over blended draws",
+       [&] {
+         quad(holes, 50, 20, 350, 180)();
+         quad(opaque, 0, 0, 200, kH)();
+         quad(opaque, 10, 10, 20, 20, 0xFFFFFFFF, D3DBLEND_ONE, D3DBLEND_ONE)();
+         quad(opaque, 200, 30, kW, 170)();
        }},
       {"a slanted pair",
        [&] {

@@ -209,4 +209,55 @@ TEST(PresentTest, CopiesTheBackBufferIntoTheRegisteredWindowScaled) {
   // libraries.
 }
 
+// A back buffer of the window's size is copied pixel for pixel, from both
+// back-buffer formats (one the window's own, copied row by row; the other
+// converted by SDL).
+TEST(PresentTest, CopiesABackBufferOfTheWindowsSizePixelForPixel) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* window = SDL_CreateWindow("present", 0, 0, 72, 40, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  HWND hwnd = reinterpret_cast<HWND>(0x4343);
+  win32::RegisterSdlWindow(hwnd, window);
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8}) {
+    D3DPRESENT_PARAMETERS pp = {};
+    pp.BackBufferWidth = 72;
+    pp.BackBufferHeight = 40;
+    pp.BackBufferFormat = format;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.Windowed = TRUE;
+    IDirect3DDevice8* dev = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
+    // A pixel of its own colour every few pixels, over a clear.
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060, 0, 0);
+    for (int i = 0; i < 40; ++i) {
+      const D3DRECT r = {(i * 7) % 72, i, (i * 7) % 72 + 1 + i % 3, i + 1};
+      dev->Clear(1, &r, D3DCLEAR_TARGET, 0xFF000000u | (uint32_t)(i * 2654435761u >> 8), 0, 0);
+    }
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    IDirect3DSurface8* back = nullptr;
+    dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+    const std::vector<uint32_t> want = d3d8::ReadSurfaceArgb(back);
+    back->Release();
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    ASSERT_NE(s, nullptr);
+    SDL_LockSurface(s);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 72; ++x) {
+        Uint32 v;
+        std::memcpy(&v, static_cast<uint8_t*>(s->pixels) + (size_t)y * s->pitch + (size_t)x * 4, 4);
+        Uint8 r, g, b;
+        SDL_GetRGB(v, s->format, &r, &g, &b);
+        ASSERT_EQ((DWORD)((r << 16) | (g << 8) | b), want[(size_t)y * 72 + x] & 0xFFFFFFu)
+            << "format " << format << " at " << x << "," << y;
+      }
+    SDL_UnlockSurface(s);
+    dev->Release();
+  }
+  d3d->Release();
+  win32::UnregisterSdlWindow(hwnd);
+  SDL_DestroyWindow(window);
+}
+
 }  // namespace

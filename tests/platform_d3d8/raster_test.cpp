@@ -765,6 +765,9 @@ TEST_F(D3D8Test, FusedTrianglePairsGiveTheGeneralPipelinesBytes) {
       {"different heights", {{5, 5}, {100, 5}, {5, 58}, {100, 5}, {100, 20}, {5, 58}}},
       {"slanted edge", {{0, 3}, {90.3f, 0}, {40.7f, 61}, {90.3f, 0}, {155, 30}, {40.7f, 61}}},
       {"off the grid", {{1.4f, 2.6f}, {130.4f, 2.6f}, {1.4f, 50.6f}, {130.4f, 2.6f}, {130.4f, 50.6f}, {1.4f, 50.6f}}},
+      {"edges on pixel centres", {{2.2f, 2.2f}, {60.2f, 2.2f}, {2.2f, 40.2f}, {60.2f, 2.2f}, {60.2f, 40.2f}, {2.2f, 40.2f}}},
+      {"halves sharing a side", {{3, 2}, {140, 2}, {3, 50}, {3, 2}, {140, 2}, {140, 50}}},
+      {"beyond the target", {{-10, -8}, {170, -8}, {-10, 70}, {170, -8}, {170, 70}, {-10, 70}}},
   };
   const DWORD colours[] = {0xFFFFFFFF, 0xB3FFF0E0};
   // Large enough for the draws to be split into bands on several workers;

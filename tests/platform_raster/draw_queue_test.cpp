@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <string>
 #include <set>
 #include <vector>
@@ -263,3 +264,27 @@ TEST(DrawQueueTest, FillsOverFillsGiveThePixelsOfEachStepInTurn) {
 }
 
 }  // namespace
+
+// A triangle with any one of its vertices' floats not finite (position,
+// either colour, any texture coordinate) is dropped; the same triangle with
+// every float finite draws.
+TEST(DrawQueueTest, ATriangleWithAFloatNotFiniteIsDropped) {
+  const float white[4] = {1, 1, 1, 1};
+  const int floats = int(sizeof(raster::Vertex) / sizeof(float));
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()})
+    for (int corner = 0; corner < 3; ++corner)
+      for (int f = -1; f < floats; ++f) {
+        std::vector<uint32_t> pixels(16 * 16, 0);
+        raster::DrawState st;
+        st.target = {reinterpret_cast<uint8_t*>(pixels.data()), 16 * 4, 16, 16, kX8R8G8B8};
+        st.clipRight = st.clipBottom = 16;
+        st.cullMode = 1;  // none
+        st.stages[0].colorOp = st.stages[0].alphaOp = kSelectArg1;
+        st.stages[0].colorArg1 = st.stages[0].alphaArg1 = kDiffuse;
+        std::vector<raster::Vertex> v = {At(0, 0, white), At(16, 0, white), At(0, 16, white)};
+        if (f >= 0) reinterpret_cast<float*>(&v[corner])[f] = bad;
+        raster::DrawTriangles(st, v);
+        ASSERT_EQ(pixels[1 * 16 + 1], f < 0 ? 0xFFFFFFFFu : 0u) << "corner " << corner << " float " << f << " " << bad;
+      }
+}

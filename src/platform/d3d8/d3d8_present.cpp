@@ -2,6 +2,8 @@
 // scaled to the window's size.
 #include <SDL.h>
 
+#include <cstring>
+
 #include "platform/d3d8/d3d8_internal.h"
 #include "platform/win32/sdl_window.h"
 
@@ -33,6 +35,19 @@ void PresentToWindow(HWND hwnd, const Surface& backBuffer, const RECT* sourceRec
   if (!target || format == SDL_PIXELFORMAT_UNKNOWN) return;
   Surface& back = const_cast<Surface&>(backBuffer);
   int bw = (int)back.Width(), bh = (int)back.Height();
+  if (!sourceRect && !destRect && target->w == bw && target->h == bh && target->format->format == format) {
+    // The window's own size and format: the rows copied straight in (the
+    // copy SDL's blit makes of them, without a surface made and freed
+    // around it every frame).
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    const size_t row = (size_t)bw * SDL_BYTESPERPIXEL(format);
+    for (int y = 0; y < bh; ++y)
+      std::memcpy(static_cast<uint8_t*>(target->pixels) + (size_t)y * target->pitch,
+                  back.Bits() + (size_t)y * back.Pitch(), row);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    SDL_UpdateWindowSurface(window);
+    return;
+  }
   SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(back.Bits(), bw, bh, SDL_BITSPERPIXEL(format),
                                                            back.Pitch(), format);
   if (!source) return;

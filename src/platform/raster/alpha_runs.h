@@ -1,8 +1,7 @@
 // A summary of where a 32-bit texture's alpha is 0 or 255 throughout: for
 // every row, which blocks of kBlock texels are wholly transparent and which
-// wholly opaque. The fused spans skip transparent runs without reading their
-// texels, and a draw whose texels are all opaque replaces the pixels it
-// covers (so a clear right before it need not write them).
+// wholly opaque. A draw whose texels are all opaque replaces the pixels it
+// covers, so the draw queue leaves them out of a clear queued before it.
 //
 // The summary holds no reference to the texels: its owner (the device's
 // surface) builds it from the bytes as they are and drops it whenever they

@@ -1,5 +1,6 @@
 // Fused spans for the common draw: a point-sampled 32-bit texture drawn one
-// texel per pixel on a screen-aligned triangle, its channels modulated by (or
+// texel per pixel on a screen-aligned triangle (or one filtered bilinearly
+// and scaled upright, LinearRun below), its channels modulated by (or
 // replaced with) a diffuse colour constant over the triangle, written over a
 // 32-bit target with normal alpha blending or none. The rasterizer picks
 // them per triangle; they give exactly the bytes of the general pipeline.

@@ -306,11 +306,15 @@ DrawPlan MakePlan(const DrawState& st) {
   return p;
 }
 
+// Every float of the vertex finite (its exponent bits not all set), tested
+// without a branch a float so that the loop is vectorised.
 bool Finite(const Vertex& v) {
-  const float* f = &v.x;
-  for (int i = 0; i < kVertexFloats; ++i)
-    if (!std::isfinite(f[i])) return false;
-  return std::fabs(v.x) <= kMaxCoord && std::fabs(v.y) <= kMaxCoord;
+  static_assert(sizeof(Vertex) == kVertexFloats * sizeof(float), "a vertex is its floats");
+  uint32_t bits[kVertexFloats];
+  std::memcpy(bits, &v, sizeof bits);
+  uint32_t special = 0;
+  for (int i = 0; i < kVertexFloats; ++i) special |= (uint32_t)((bits[i] & 0x7F800000u) == 0x7F800000u);
+  return special == 0 && std::fabs(v.x) <= kMaxCoord && std::fabs(v.y) <= kMaxCoord;
 }
 
 bool Setup(const DrawState& st, const DrawPlan& plan, const Vertex* in[3], TriSetup& t) {
@@ -980,7 +984,53 @@ bool SameFusedRows(const TriSetup& a, const TriSetup& b) {
 // next to the other: one kernel call in place of two, and no run cut at the
 // diagonal. The bytes are those of drawing a and then b: the spans of a row
 // meet without overlapping, and different rows touch different pixels.
+//
+// When the two are the halves of an upright rectangle (their corners two
+// x and two y values, the shared corners a diagonal), a row's pixels are
+// those whose centre lies in the rectangle, the left and top edges in and
+// the right and bottom ones out, the same on every row: columns from a's
+// first to the last centre before the right edge, rows likewise.
+bool RectangleHalves(const TriSetup& a, const TriSetup& b, int& left, int& right, int& top, int& bottom) {
+  int64_t xs[2] = {a.ex0[0], a.ex0[0]}, ys[2] = {a.ey0[0], a.ey0[0]};
+  for (const TriSetup* t : {&a, &b})
+    for (int e = 0; e < 3; ++e) {
+      const int64_t x = t->ex0[e], y = t->ey0[e];
+      if (x != xs[0] && x != xs[1]) {
+        if (xs[0] != xs[1]) return false;
+        xs[1] = x;
+      }
+      if (y != ys[0] && y != ys[1]) {
+        if (ys[0] != ys[1]) return false;
+        ys[1] = y;
+      }
+    }
+  if (xs[0] == xs[1] || ys[0] == ys[1]) return false;
+  // Two corners in common, across from each other.
+  int shared = 0;
+  int64_t sx[2] = {}, sy[2] = {};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (a.ex0[i] == b.ex0[j] && a.ey0[i] == b.ey0[j]) {
+        if (shared == 2) return false;
+        sx[shared] = a.ex0[i];
+        sy[shared] = a.ey0[i];
+        ++shared;
+      }
+  if (shared != 2 || sx[0] == sx[1] || sy[0] == sy[1]) return false;
+  left = a.minX;
+  top = a.minY;
+  right = (int)std::min<int64_t>(a.maxX, CeilDiv(std::max(xs[0], xs[1]), kSub) - 1);
+  bottom = (int)std::min<int64_t>(a.maxY, CeilDiv(std::max(ys[0], ys[1]), kSub) - 1);
+  return true;
+}
+
 void RasterRowPairs(const TriSetup& a, const TriSetup& b, int y0, int y1, SpanRenderer& r) {
+  int left, right, top, bottom;
+  if (RectangleHalves(a, b, left, right, top, bottom)) {
+    if (left <= right)
+      for (int y = std::max(y0, top); y <= std::min(y1, bottom); ++y) r.Draw(a, y, left, right);
+    return;
+  }
   RowWalker wa(a, y0, y1), wb(b, y0, y1);
   while (!wa.Done() || !wb.Done()) {
     const bool rowA = !wa.Done() && (wb.Done() || wa.Y() <= wb.Y());
@@ -1103,30 +1153,37 @@ void DrawQueue::AddTriangles(const DrawState& st, const std::vector<Vertex>& ver
   }
   m_shaded = m_shaded || state.pixelShader;
   m_triangles += item->tris.size();
-  if (!m_items.empty() && m_items.back()->fill) TrimCoveredFill(*item);
+  if (!m_items.empty()) TrimCoveredFill(*item);
   m_items.push_back(item);
 }
 
-// A fill (a clear, mostly) followed at once by a draw that writes every pixel
-// of some of its rows whatever the target held there: the draw's pixels are
-// the same with or without the fill under them, so the fill keeps only the
-// rows above and below those. Taken for draws of one or two fused triangles
-// (a rectangle) that copy their source: no blending, or a source alpha of
-// 255 at every texel they read.
+// A draw that writes every pixel of a rectangle whatever the target held
+// there makes every fill queued before it dead within that rectangle: no draw
+// reads pixels other than its own, so whatever a fill and the draws between
+// wrote there is replaced. The fills queued lately (a clear, then a picture
+// drawn in tiles) are cut to the parts outside the rectangle. Taken for
+// draws of one or two fused triangles (a rectangle, or a tile of a picture)
+// that copy their source: no blending, or a source alpha of 255 at every
+// texel they read; the rectangle is the widest one inside the pixels of
+// each of their rows.
 void DrawQueue::TrimCoveredFill(const Item& draw) {
-  Item* fill = m_items.back();
-  const RenderTarget &a = fill->state.target, &b = draw.state.target;
-  if (a.bits != b.bits || a.pitch != b.pitch || a.format != b.format || draw.tris.size() > 2) return;
+  constexpr size_t kLookBack = 64;
+  if (draw.tris.size() > 2) return;
   for (const TriSetup& t : draw.tris)
     if (!ReplacesTarget(draw.state, t)) return;
-  // The first block of rows the draw covers from the fill's left to its right.
-  std::vector<RowWalker> walkers;
-  for (const TriSetup& t : draw.tris) walkers.emplace_back(t, fill->top, fill->bottom - 1);
-  int first = -1, last = -1;
-  for (int y = fill->top; y < fill->bottom; ++y) {
+  int top = draw.tris[0].minY, bottom = draw.tris[0].maxY;
+  for (const TriSetup& t : draw.tris) {
+    top = std::min(top, t.minY);
+    bottom = std::max(bottom, t.maxY);
+  }
+  RowWalker* walkers[2] = {};
+  alignas(RowWalker) unsigned char storage[2][sizeof(RowWalker)];
+  for (size_t k = 0; k < draw.tris.size(); ++k) walkers[k] = new (storage[k]) RowWalker(draw.tris[k], top, bottom);
+  int64_t left = INT64_MIN, right = INT64_MAX;
+  for (int y = top; y <= bottom && left <= right; ++y) {
     int64_t lo[2] = {0, 0}, hi[2] = {-1, -1};
-    for (size_t k = 0; k < walkers.size(); ++k) {
-      RowWalker& w = walkers[k];
+    for (size_t k = 0; k < draw.tris.size(); ++k) {
+      RowWalker& w = *walkers[k];
       if (w.Done() || w.Y() != y) continue;
       w.Span(lo[k], hi[k]);
       w.Next();
@@ -1138,37 +1195,42 @@ void DrawQueue::TrimCoveredFill(const Item& draw) {
       std::swap(h, hi[1]);
     }
     if (lo[1] <= hi[1] && lo[1] <= h + 1) h = std::max(h, hi[1]);
-    const bool covered = l <= h && l <= fill->left && h >= fill->right - 1;
-    if (covered) {
-      if (first < 0) first = y;
-      last = y;
-    } else if (first >= 0) {
-      break;
+    // (A row without pixels has h = -1, below every left.)
+    left = std::max(left, l);
+    right = std::min(right, h);
+  }
+  if (left > right) return;
+  const int l = (int)left, r = (int)right + 1, t = top, b = bottom + 1;  // right and bottom exclusive
+  const RenderTarget& target = draw.state.target;
+  const size_t end = m_items.size(), begin = end > kLookBack ? end - kLookBack : 0;
+  for (size_t i = end; i-- > begin;) {
+    Item* fill = m_items[i];
+    if (!fill->fill || fill->state.target.bits != target.bits || fill->state.target.pitch != target.pitch ||
+        fill->state.target.format != target.format)
+      continue;
+    if (fill->right <= l || fill->left >= r || fill->bottom <= t || fill->top >= b) continue;
+    // The parts of the fill above, below, left and right of the rectangle.
+    const int parts[4][4] = {{fill->left, fill->top, fill->right, t},
+                             {fill->left, b, fill->right, fill->bottom},
+                             {fill->left, std::max(fill->top, t), l, std::min(fill->bottom, b)},
+                             {r, std::max(fill->top, t), fill->right, std::min(fill->bottom, b)}};
+    std::vector<Item*> kept;
+    for (const int* p : parts) {
+      if (p[0] >= p[2] || p[1] >= p[3]) continue;
+      Item* part = NewItem();
+      part->fill = true;
+      part->state.target = fill->state.target;
+      part->left = p[0];
+      part->top = p[1];
+      part->right = p[2];
+      part->bottom = p[3];
+      part->argb = fill->argb;
+      kept.push_back(part);
     }
-  }
-  if (first < 0) return;
-  if (first == fill->top && last == fill->bottom - 1) {
     FreeItem(fill);
-    m_items.pop_back();
-    return;
+    m_items.erase(m_items.begin() + (std::ptrdiff_t)i);
+    m_items.insert(m_items.begin() + (std::ptrdiff_t)i, kept.begin(), kept.end());
   }
-  if (first > fill->top && last < fill->bottom - 1) {
-    Item* below = NewItem();
-    below->fill = true;
-    below->state.target = fill->state.target;
-    below->left = fill->left;
-    below->right = fill->right;
-    below->top = last + 1;
-    below->bottom = fill->bottom;
-    below->argb = fill->argb;
-    fill->bottom = first;
-    m_items.push_back(below);
-    return;
-  }
-  if (first == fill->top)
-    fill->top = last + 1;
-  else
-    fill->bottom = first;
 }
 
 void DrawQueue::AddFill(const RenderTarget& target, int left, int top, int right, int bottom, uint32_t argb) {

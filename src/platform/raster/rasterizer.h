@@ -135,8 +135,8 @@ class DrawQueue {
   // room): a frame of many small draws allocates nothing.
   Item* NewItem();
   void FreeItem(Item* item);
-  // Cuts from the fill queued last the rows that the draw about to be
-  // queued after it replaces throughout (see rasterizer.cpp).
+  // Cuts from the fills queued lately the rectangle that the draw about
+  // to be queued replaces throughout (see rasterizer.cpp).
   void TrimCoveredFill(const Item& draw);
   void SortIntoBands(int bands);
   void DrawBand(const BandEntry* begin, const BandEntry* end, int y0, int y1) const;

@@ -14,9 +14,10 @@
 //      SpanInputs, the bound textures as Samplers (SampleSpan below) and the
 //      pixel shader constants, and writes the same SpanColor;
 //   3. alpha test, then blending with the render target, then the write.
-// Triangles that draw a 32-bit texture one texel per pixel with a constant
-// diffuse colour, in the common stage and blend setups, skip these steps:
-// their rows run one fused kernel (raster/fused_span.h) with the same result.
+// Triangles that draw a 32-bit texture one texel per pixel (or scaled
+// upright with bilinear filtering) with a constant diffuse colour, in the
+// common stage and blend setups, skip these steps: their rows run one fused
+// kernel (raster/fused_span.h) with the same result.
 // Vertices pass one seam too: with a vertex shader bound the backend's
 // RunVertexShader turns input registers into clip-space outputs, in place of
 // the fixed-function transform (see d3d8/d3d8_shader_backend.h).
