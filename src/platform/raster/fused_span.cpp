@@ -13,6 +13,13 @@
 namespace raster {
 namespace {
 
+// Four 16-bit values as one 64-bit pattern, to broadcast over a vector.
+int64_t FourLanes(const uint16_t (&v)[4]) {
+  int64_t r;
+  std::memcpy(&r, v, sizeof r);
+  return r;
+}
+
 // Four pixels as bytes, moved and tested with generic vectors. The channel
 // arithmetic is written with the instructions themselves: SSE2 for the
 // baseline (two pixels per register of 16-bit lanes), AVX2 for the kernels
@@ -341,13 +348,8 @@ __attribute__((noinline, target("avx2"))) void RowAvx2(const FusedSpanParams& p,
     for (int x = 0; x < n; x += kSpanWidth)
       RunIdentityAvx2<B, O>(src + x, dst + x, n - x < kSpanWidth ? n - x : kSpanWidth);
   } else {
-    const __m256i orMask = _mm256_setr_epi16(p.orMask[0], p.orMask[1], p.orMask[2], p.orMask[3], p.orMask[0],
-                                             p.orMask[1], p.orMask[2], p.orMask[3], p.orMask[0], p.orMask[1],
-                                             p.orMask[2], p.orMask[3], p.orMask[0], p.orMask[1], p.orMask[2],
-                                             p.orMask[3]);
-    const __m256i mul = _mm256_setr_epi16(p.mul[0], p.mul[1], p.mul[2], p.mul[3], p.mul[0], p.mul[1], p.mul[2],
-                                          p.mul[3], p.mul[0], p.mul[1], p.mul[2], p.mul[3], p.mul[0], p.mul[1],
-                                          p.mul[2], p.mul[3]);
+    const __m256i orMask = _mm256_set1_epi64x(FourLanes(p.orMask));
+    const __m256i mul = _mm256_set1_epi64x(FourLanes(p.mul));
     for (int x = 0; x < n; x += kSpanWidth)
       RunModulatedAvx2<B, O>(orMask, mul, src + x, dst + x, n - x < kSpanWidth ? n - x : kSpanWidth);
   }
@@ -431,13 +433,8 @@ __attribute__((noinline, target("avx2"))) void LinearRunAvx2(const FusedSpanPara
   const uint8_t* row0 = r.bits + (size_t)AddressTexel(fy >> 8, r.height, r.addressV) * (size_t)r.pitch;
   const uint8_t* row1 = r.bits + (size_t)AddressTexel((fy >> 8) + 1, r.height, r.addressV) * (size_t)r.pitch;
   const __m256i wy1 = _mm256_set1_epi16((short)ay), wy0 = _mm256_set1_epi16((short)(256 - ay));
-  const __m256i orMask = _mm256_setr_epi16(p.orMask[0], p.orMask[1], p.orMask[2], p.orMask[3], p.orMask[0],
-                                           p.orMask[1], p.orMask[2], p.orMask[3], p.orMask[0], p.orMask[1],
-                                           p.orMask[2], p.orMask[3], p.orMask[0], p.orMask[1], p.orMask[2],
-                                           p.orMask[3]);
-  const __m256i mul = _mm256_setr_epi16(p.mul[0], p.mul[1], p.mul[2], p.mul[3], p.mul[0], p.mul[1], p.mul[2],
-                                        p.mul[3], p.mul[0], p.mul[1], p.mul[2], p.mul[3], p.mul[0], p.mul[1],
-                                        p.mul[2], p.mul[3]);
+  const __m256i orMask = _mm256_set1_epi64x(FourLanes(p.orMask));
+  const __m256i mul = _mm256_set1_epi64x(FourLanes(p.mul));
   const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   // The texel-space x of every pixel (fx). Every step of it is monotonic
