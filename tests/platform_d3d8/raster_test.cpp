@@ -1,4 +1,5 @@
 // Pixel-exact drawing through the software device.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <iterator>
@@ -833,6 +834,105 @@ TEST_F(D3D8Test, PointScaledSpansGiveTheGeneralPipelinesBytes) {
                                                     << " setup " << s << " kernels " << k << " at " << i % w << ","
                                                     << i / w;
         }
+      m_device->SetTexture(0, nullptr);
+      tex->Release();
+    }
+  }
+  raster::SetSpanKernels(raster::SpanKernels::kBest);
+}
+
+// Rotated pictures (rain streaks: long, a few pixels thick, at many angles;
+// and wide quads) filtered bilinearly or by points, with their texels from
+// the sampler and the rest drawn by the fused kernels, against the general
+// pipeline: clamped and wrapped addressing, coordinates too large for the
+// bounded path, modulated, replaced and blended, over both 32-bit target and
+// texture formats; a streak whose alpha changes along it stays with the
+// general pipeline. Compared byte for byte.
+TEST_F(D3D8Test, RotatedSpansGiveTheGeneralPipelinesBytes) {
+  // A streak's picture: opaque rows at the middle, fading to the ends and
+  // transparent at the top and bottom rows.
+  auto texel = [](int x, int y) {
+    unsigned a = y == 0 || y == 7 ? 0 : (unsigned)std::max(0, 255 - std::abs(x - 50) * 5);
+    return Argb(a, (unsigned)(x * 5 + y * 40) & 255, (unsigned)(x * 3 + 2 * y) & 255, (unsigned)(x ^ (y * 9)) & 255);
+  };
+  struct Streak {
+    const char* name;
+    float cx, cy, length, thickness, angle;  // centre, size in pixels, radians
+    float u0, u1;                            // u in texels of the 100 x 8 texture
+    DWORD front, back;                       // diffuse at the leading and trailing ends
+  };
+  const DWORD rain = 0xC8FFFFFF, tinted = 0xB3FFF0E0, white = 0xFFFFFFFF;
+  // Turned exactly a quarter (u down the screen, v along the rows), texels
+  // three pixels wide: pixel centres fall on texel edges.
+  const float quarter = 1.5707964f;
+  const Streak streaks[] = {
+      {"a quarter turn", 100.5f, 32.5f, 60, 24, quarter, 20, 40, white, white},
+      {"steep", 40, 30, 60, 4, 1.35f, 0, 100, rain, rain},
+      {"near vertical", 80, 32, 70, 6, 1.55f, 0, 100, rain, rain},
+      {"falling left", 120, 30, 50, 3, 2.2f, 0, 100, tinted, tinted},
+      {"shallow", 60, 20, 120, 5, 0.25f, 0, 100, white, white},
+      {"hair thin", 150, 40, 40, 1.2f, 1.1f, 0, 100, rain, rain},
+      {"wide rotated", 100, 32, 90, 40, 0.6f, 0, 100, tinted, tinted},
+      {"wrapping", 30, 40, 80, 8, 0.9f, -40, 160, rain, rain},
+      {"far coordinates", 110, 25, 80, 6, 1.2f, 500 * 100.0f, 500 * 100.0f + 100, white, white},
+      {"fading along", 70, 35, 60, 5, 1.3f, 0, 100, 0xC8FFFFFF, 0x20FFFFFF},
+  };
+  struct Setup {
+    DWORD colorOp, alphaOp, alphaArg1;
+    BOOL blend;
+    DWORD src, dst;
+  };
+  const Setup setups[] = {
+      {D3DTOP_MODULATE, D3DTOP_MODULATE, D3DTA_TEXTURE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+      {D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+      {D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},
+  };
+  const int w = 200, h = 64;
+  for (D3DFORMAT target : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8}) {
+    ReleaseDevice();
+    CreateDevice(w, h, target);
+    for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
+      IDirect3DTexture8* tex = MakeTexture(100, 8, texel, format);
+      for (DWORD filter : {D3DTEXF_LINEAR, D3DTEXF_POINT})
+        for (size_t s = 0; s < std::size(setups); ++s)
+          for (const Streak& q : streaks) {
+            std::vector<uint32_t> frames[3];
+            for (int k = 0; k < 3; ++k) {
+              raster::SetSpanKernels((raster::SpanKernels)k);
+              Clear(0x80406080);
+              TexturedStates(tex);
+              m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, setups[s].blend);
+              m_device->SetRenderState(D3DRS_SRCBLEND, setups[s].src);
+              m_device->SetRenderState(D3DRS_DESTBLEND, setups[s].dst);
+              m_device->SetTextureStageState(0, D3DTSS_COLOROP, setups[s].colorOp);
+              m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, setups[s].alphaOp);
+              m_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, setups[s].alphaArg1);
+              const DWORD address = q.u0 < 0 || q.u1 > 100 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+              m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, address);
+              m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, address);
+              m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
+              m_device->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
+              // The streak as the engine's quads are: corners TL, TR, BL, BR
+              // of the picture, turned about its centre, as a strip.
+              const float c = q.angle == quarter ? 0.0f : std::cos(q.angle);
+              const float sn = q.angle == quarter ? 1.0f : std::sin(q.angle);
+              const float hx = q.length / 2, hy = q.thickness / 2;
+              const float corner[4][2] = {{-hx, -hy}, {hx, -hy}, {-hx, hy}, {hx, hy}};
+              TlVertex v[4];
+              for (int i = 0; i < 4; ++i) {
+                const float x = corner[i][0], y = corner[i][1];
+                v[i] = {q.cx + x * c - y * sn - 0.5f, q.cy + x * sn + y * c - 0.5f, 0, 1, i % 2 ? q.front : q.back,
+                        (i % 2 ? q.u1 : q.u0) / 100, i < 2 ? 0.0f : 1.0f};
+              }
+              ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex)), D3D_OK);
+              frames[k] = BackBuffer();
+            }
+            for (int k = 1; k < 3; ++k)
+              for (size_t i = 0; i < frames[0].size(); ++i)
+                ASSERT_EQ(frames[k][i], frames[0][i]) << q.name << " target " << target << " texture " << format
+                                                      << " filter " << filter << " setup " << s << " kernels " << k
+                                                      << " at " << i % w << "," << i / w;
+          }
       m_device->SetTexture(0, nullptr);
       tex->Release();
     }

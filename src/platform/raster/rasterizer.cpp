@@ -63,6 +63,7 @@ constexpr int64_t kWorkPerThread = 3000000000;  // 3 ms
 constexpr int64_t kFillPixelWork = 120;
 constexpr int64_t kFusedPixelWork = 250, kFusedRowWork = 20000;
 constexpr int64_t kPointPixelWork = 700;  // texels gathered, then a fused span
+constexpr int64_t kSampledPixelWork = 2000, kSampledRowWork = 40000;  // the sampler, then a fused span
 constexpr int64_t kGeneralPixelWork = 3500, kGeneralRowWork = 80000;
 constexpr int64_t kShadedPixelsPerThread = 32768;
 
@@ -141,6 +142,10 @@ struct TriSetup {
   // texture scaled, v constant along its rows: the row's texels are gathered
   // (raster/point_scale_span.h), then drawn by this kernel.
   FusedRowFunc pointRow;
+  // Set in place of the above for the other draws that qualify (rotated or
+  // sheared, bilinear or point): each span's texels come from the general
+  // pipeline's own interpolation and sampler, then this kernel draws them.
+  FusedRowFunc sampledRow;
 };
 
 float* SpanRow(SpanInputs& in, int source) {
@@ -269,24 +274,27 @@ void SetupFused(const DrawState& st, const DrawPlan& plan, TriSetup& t) {
   t.fusedRow = nullptr;
   t.linearRun = nullptr;
   t.pointRow = nullptr;
+  t.sampledRow = nullptr;
   const SpanKernels kernels = g_kernels.load(std::memory_order_relaxed);
   if (!plan.fused || kernels == SpanKernels::kGeneral || t.perspective) return;
   for (int ch = 0; ch < 4; ++ch)
     if (!t.constant[1 + ch]) return;
+  const bool upright = t.pa[plan.fusedV] == 0.0;
   if (t.filter[0] == kTexfLinear) {
     // Bilinear triangles with v constant along each row (pa of v zero: every
     // pixel of a run reads the same two rows of texels) and AVX2.
-    if (kernels != SpanKernels::kBest || t.pa[plan.fusedV] != 0.0 || st.stages[0].texture.width < 2) return;
     FusedParams(st, plan, t, t.fusedParams);
-    t.linearRun = ChooseLinearRun(t.fusedParams);
+    if (kernels == SpanKernels::kBest && upright && st.stages[0].texture.width >= 2)
+      t.linearRun = ChooseLinearRun(t.fusedParams);
+    if (!t.linearRun) t.sampledRow = ChooseFusedRow(t.fusedParams, kernels == SpanKernels::kBest);
     return;
   }
   int dx, dy;
   if (!OneToOne(st, plan, t, dx, dy)) {
     // Scaled, and upright: every pixel of a row reads one row of texels.
-    if (t.pa[plan.fusedV] != 0.0) return;
     FusedParams(st, plan, t, t.fusedParams);
-    t.pointRow = ChooseFusedRow(t.fusedParams, kernels == SpanKernels::kBest);
+    if (upright) t.pointRow = ChooseFusedRow(t.fusedParams, kernels == SpanKernels::kBest);
+    else t.sampledRow = ChooseFusedRow(t.fusedParams, kernels == SpanKernels::kBest);
     return;
   }
   FusedParams(st, plan, t, t.fusedParams);
@@ -523,6 +531,10 @@ class SpanRenderer {
       }
       return;
     }
+    if (t.sampledRow) {
+      DrawSampled(t, y, xl, xr);
+      return;
+    }
     if (t.fusedRow) {
       const TextureView& tex = m_st.stages[0].texture;
       const uint8_t* src = tex.bits + (size_t)(y + t.texelDy) * tex.pitch + (size_t)(xl + t.texelDx) * 4;
@@ -544,6 +556,37 @@ class SpanRenderer {
   }
 
  private:
+  // A row of a triangle with sampledRow: per span, stage 0's u and v as
+  // Interpolate finds them, its texels as Texel samples them, then the fused
+  // kernel's combination and blending (the sampler's channels are 0 .. 255,
+  // so packing them as a texel loses nothing).
+  void DrawSampled(const TriSetup& t, int y, int xl, int xr) {
+    const int set = m_st.stages[0].texCoordIndex & 7;
+    const int ks[2] = {m_plan.fusedU, m_plan.fusedV};
+    uint32_t* row = reinterpret_cast<uint32_t*>(m_st.target.bits + (size_t)y * m_st.target.pitch);
+    m_samplers[0].filter = t.filter[0];
+    m_samplers[0].bounded = t.bounded[0];
+    SpanColor& c = m_texel[0];
+    alignas(32) uint32_t texels[kSpanWidth];
+    for (int x = xl; x <= xr; x += kSpanWidth) {
+      const int n = std::min(kSpanWidth, xr - x + 1);
+      for (int j = 0; j < 2; ++j) {
+        const int k = ks[j];
+        float* out = m_in.tex[set][j];
+        const float b = (float)(t.pc[k] + t.pa[k] * x + t.pb[k] * y), s = (float)t.pa[k];
+        if (t.constant[k]) {
+          for (int i = 0; i < n; ++i) out[i] = b;
+        } else {
+          for (int i = 0; i < n; ++i) out[i] = b + s * (float)i;
+        }
+      }
+      SampleSpan(m_samplers[0], m_in.tex[set][0], m_in.tex[set][1], n, c);
+      for (int i = 0; i < n; ++i)
+        texels[i] = (uint32_t)c.c[kA][i] << 24 | (uint32_t)c.c[kR][i] << 16 | (uint32_t)c.c[kG][i] << 8 | c.c[kB][i];
+      t.sampledRow(t.fusedParams, texels, row + x, n);
+    }
+  }
+
   void Interpolate(const TriSetup& t, int x, int y, int n) {
     m_in.x = x;
     m_in.y = y;
@@ -1121,6 +1164,8 @@ void DrawQueue::AddTriangles(const DrawState& st, const std::vector<Vertex>& ver
       m_work += box / 2 * kFusedPixelWork + rows * kFusedRowWork;
     else if (t.pointRow)
       m_work += box / 2 * kPointPixelWork + rows * kFusedRowWork;
+    else if (t.sampledRow)
+      m_work += box / 2 * kSampledPixelWork + rows * kSampledRowWork;
     else
       m_work += box / 2 * kGeneralPixelWork + rows * kGeneralRowWork;
     if (m_minY > m_maxY) {
