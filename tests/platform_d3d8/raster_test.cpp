@@ -863,10 +863,11 @@ TEST_F(D3D8Test, RotatedSpansGiveTheGeneralPipelinesBytes) {
   };
   const DWORD rain = 0xC8FFFFFF, tinted = 0xB3FFF0E0, white = 0xFFFFFFFF;
   // Turned exactly a quarter (u down the screen, v along the rows), texels
-  // three pixels wide: pixel centres fall on texel edges.
+  // three and one and a half pixels wide: pixel centres fall on texel edges.
   const float quarter = 1.5707964f;
   const Streak streaks[] = {
       {"a quarter turn", 100.5f, 32.5f, 60, 24, quarter, 20, 40, white, white},
+      {"a quarter turn, short rows", 60.5f, 32.5f, 60, 12, quarter, 20, 40, tinted, tinted},
       {"steep", 40, 30, 60, 4, 1.35f, 0, 100, rain, rain},
       {"near vertical", 80, 32, 70, 6, 1.55f, 0, 100, rain, rain},
       {"falling left", 120, 30, 50, 3, 2.2f, 0, 100, tinted, tinted},

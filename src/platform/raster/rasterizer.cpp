@@ -12,6 +12,7 @@
 #include "platform/raster/fused_span.h"
 #include "platform/raster/pixel_format.h"
 #include "platform/raster/point_scale_span.h"
+#include "platform/raster/short_span_sampler.h"
 #include "platform/raster/thread_pool.h"
 
 namespace raster {
@@ -579,6 +580,11 @@ class SpanRenderer {
         } else {
           for (int i = 0; i < n; ++i) out[i] = b + s * (float)i;
         }
+      }
+      if (n <= kShortSpan) {
+        SampleShort32(m_samplers[0], m_in.tex[set][0], m_in.tex[set][1], n, texels);
+        t.sampledRow(t.fusedParams, texels, row + x, n);
+        continue;
       }
       SampleSpan(m_samplers[0], m_in.tex[set][0], m_in.tex[set][1], n, c);
       for (int i = 0; i < n; ++i)
