@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -227,6 +228,39 @@ void ScaledPicture(benchmark::State& state) {
   raster::SetWorkerCount(raster::DefaultWorkerCount());
 }
 BENCHMARK(ScaledPicture)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One of the busiest scene's costly draws on one worker, with the span
+// kernels (Arg 2) and by the general pipeline alone (Arg 0) in the same run,
+// the anchor of the fast path: the noise, a quarter of a picture drawn at
+// twice its size over the whole target, point-sampled and blended.
+void DrawKernels(benchmark::State& state, const std::function<void(IDirect3DDevice8*, Scene&)>& draw) {
+  if (!InitVideo()) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  raster::SetWorkerCount(1);
+  raster::SetSpanKernels((raster::SpanKernels)state.range(0));
+  Scene scene;
+  IDirect3DDevice8* d = scene.device;
+  for (auto _ : state) {
+    d->BeginScene();
+    draw(d, scene);
+    d->EndScene();
+    d->Present(nullptr, nullptr, nullptr, nullptr);
+  }
+  state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+  raster::SetSpanKernels(raster::SpanKernels::kBest);
+  raster::SetWorkerCount(raster::DefaultWorkerCount());
+}
+void PointScaledPicture(benchmark::State& state) {
+  DrawKernels(state, [](IDirect3DDevice8* d, Scene& scene) {
+    d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    typical_frame::DrawRect(d, scene.textures.character[0], 0, 0, 800, 600, 0.1f, 0.2f, 0.1f + 400 / 512.0f,
+                            0.2f + 300 / 1024.0f, 0xFFFFFFFF);
+  });
+}
+BENCHMARK(PointScaledPicture)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void SdlScaledPicture(benchmark::State& state) {
   if (!InitVideo()) {

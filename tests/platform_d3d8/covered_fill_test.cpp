@@ -4,6 +4,7 @@
 // fused spans, over a target holding other pixels first, and compared byte
 // for byte. The draws that decide by the texture's alpha summary also check
 // that every way the texture's bytes change drops the summary.
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -240,6 +241,101 @@ TEST_F(CoveredFillTest, EveryWriteToATextureDropsItsAlphaSummary) {
     t->Release();
   }
   for (IDirect3DTexture8* t : {backdrop, clear}) t->Release();
+}
+
+// A clear is left out when the target already holds that clear over a
+// rectangle holding the new one and nothing else changed its bytes since. Between two clears of
+// the same colour, each way of changing the target's bytes (or of clearing
+// only part of it) must make the second clear run: afterwards every pixel
+// holds its colour. (Render targets cannot be locked; a lock of any other
+// surface drops the mark as every write does.)
+TEST_F(CoveredFillTest, ASecondClearRunsWheneverTheTargetChangedSinceTheFirst) {
+  IDirect3DTexture8* picture = MakeTexture(512, 256, Opaque);
+  IDirect3DTexture8* x8 = MakeTexture(64, 64, Opaque, D3DFMT_X8R8G8B8);  // the target's format, to copy from
+  IDirect3DTexture8* other = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &other),
+            D3D_OK);
+  const DWORD red = 0xFFFF0000, blue = 0xFF0000FF;
+  auto back = [&] {
+    IDirect3DSurface8* s = nullptr;
+    m_device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &s);
+    return s;
+  };
+  auto viewport = [&](DWORD x, DWORD y, DWORD w, DWORD h) {
+    D3DVIEWPORT8 vp = {x, y, w, h, 0.0f, 1.0f};
+    ASSERT_EQ(m_device->SetViewport(&vp), D3D_OK);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    DWORD second;  // the colour of the second clear
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, red},
+      {"drawn into",
+       [&] {
+         TexturedStates(picture, D3DBLEND_ONE, D3DBLEND_ZERO);
+         DrawQuad(10, 10, 200, 90, 0, 0, 0.3f, 0.3f);
+         m_device->SetTexture(0, nullptr);
+       },
+       red},
+      {"part cleared in another colour",
+       [&] {
+         const D3DRECT r = {5, 5, 60, 40};
+         ASSERT_EQ(m_device->Clear(1, &r, D3DCLEAR_TARGET, blue, 0.0f, 0), D3D_OK);
+       },
+       red},
+      {"cleared whole in another colour", [&] { Clear(blue); }, red},
+      {"that colour in part by a rectangle, then whole",
+       [&] {
+         const D3DRECT r = {5, 5, 60, 40};
+         ASSERT_EQ(m_device->Clear(1, &r, D3DCLEAR_TARGET, blue, 0.0f, 0), D3D_OK);
+       },
+       blue},
+      {"that colour through a smaller viewport, then whole",
+       [&] {
+         viewport(20, 10, 100, 50);
+         Clear(blue);
+         viewport(0, 0, kW, kH);
+       },
+       blue},
+      {"copied into",
+       [&] {
+         IDirect3DSurface8 *from = nullptr, *to = back();
+         x8->GetSurfaceLevel(0, &from);
+         const RECT r = {0, 0, 50, 30};
+         const POINT at = {100, 60};
+         ASSERT_EQ(m_device->CopyRects(from, &r, 1, to, &at), D3D_OK);
+         from->Release();
+         to->Release();
+       },
+       red},
+      {"drawn into, then another target cleared in that colour",
+       [&] {
+         TexturedStates(picture, D3DBLEND_ONE, D3DBLEND_ZERO);
+         DrawQuad(0, 0, 100, 100, 0, 0, 0.2f, 0.4f);
+         m_device->SetTexture(0, nullptr);
+         IDirect3DSurface8 *level = nullptr, *to = back();
+         other->GetSurfaceLevel(0, &level);
+         ASSERT_EQ(m_device->SetRenderTarget(level, nullptr), D3D_OK);
+         Clear(red);
+         ASSERT_EQ(m_device->SetRenderTarget(to, nullptr), D3D_OK);
+         level->Release();
+         to->Release();
+       },
+       red},
+  };
+  for (const Case& c : cases) {
+    Clear(red);
+    c.change();
+    Clear(c.second);
+    const std::vector<uint32_t> px = BackBuffer();
+    for (size_t i = 0; i < px.size(); ++i)
+      ASSERT_EQ(px[i] | 0xFF000000u, c.second) << c.name << " at " << i % kW << "," << i / kW;
+  }
+  other->Release();
+  x8->Release();
+  picture->Release();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Pixel-exact drawing through the software device.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <iterator>
@@ -733,6 +734,206 @@ TEST_F(D3D8Test, BilinearSpansGiveTheGeneralPipelinesBytes) {
             ASSERT_EQ(frames[1][i], frames[0][i]) << q.name << " target " << target << " texture " << format
                                                   << " setup " << s << " at " << i % 160 << "," << i / 160;
         }
+      m_device->SetTexture(0, nullptr);
+      tex->Release();
+    }
+  }
+  raster::SetSpanKernels(raster::SpanKernels::kBest);
+}
+
+// Point-sampled pictures drawn scaled and upright (the rows' texels
+// gathered, then drawn by the fused kernels) against the general pipeline:
+// scaled up by whole and odd factors (pixel centres on texel edges),
+// down, flipped both ways, sheared along x, at half-texel offsets, with
+// clamped, wrapped (a size that is not a power of two too) and mirrored
+// addressing, coordinates too large for the bounded path, rows wider than
+// the gathering's chunk and around the span width, modulated, replaced and
+// blended, over both 32-bit target and texture formats; a rotated quad over
+// each stays with the general pipeline. Compared byte for byte.
+TEST_F(D3D8Test, PointScaledSpansGiveTheGeneralPipelinesBytes) {
+  auto texel = [](int x, int y) {
+    unsigned a = (x / 5 + y / 3) % 4 == 0 ? 0 : ((x / 5 + y / 3) % 4 == 1 ? 255 : (unsigned)(x * 37 + y * 11) & 255);
+    return Argb(a, (unsigned)(x * 5 + y) & 255, (unsigned)(x * 3 + 2 * y) & 255, (unsigned)(x ^ y) & 255);
+  };
+  struct Scaled {
+    const char* name;
+    float l, t, r, b, u0, v0, u1, v1;  // u, v in texels of a 100 x 60 texture
+    float shear;                       // the top corners moved right by this
+    DWORD colour;
+    DWORD address;
+  };
+  const DWORD white = 0xFFFFFFFF, tinted = 0xB3FFF0E0, faint = 0x40FFFFFF;
+  const Scaled quads[] = {
+      {"twice the size", 0, 0, 200, 64, 0, 0, 100, 32, 0, white, D3DTADDRESS_CLAMP},
+      {"three times", 1, 0, 301, 64, 0, 0, 100, 21.33f, 0, tinted, D3DTADDRESS_CLAMP},
+      {"odd scale", 3, 1, 141, 50, 0, 0, 100, 60, 0, tinted, D3DTADDRESS_CLAMP},
+      {"one and a half", 0, 0, 150, 64, 10, 5, 110, 47.67f, 0, white, D3DTADDRESS_CLAMP},
+      {"smaller", 10, 2, 70, 40, 0, 0, 100, 60, 0, white, D3DTADDRESS_CLAMP},
+      {"half a texel off", 1, 1, 201, 61, 0.5f, 0.5f, 100.5f, 30.5f, 0, white, D3DTADDRESS_CLAMP},
+      {"wider than a chunk", 0, 0, 320, 64, 0, 0, 100, 60, 0, faint, D3DTADDRESS_CLAMP},
+      {"wrapping", 0, 0, 320, 64, -30, -20, 130, 70, 0, tinted, D3DTADDRESS_WRAP},
+      {"mirrored as clamped", 5, 3, 250, 60, -20, -10, 120, 75, 0, white, D3DTADDRESS_MIRROR},
+      {"far coordinates", 0, 0, 281, 64, 400 * 100.0f, 0, 400 * 100.0f + 90, 60, 0, white, D3DTADDRESS_WRAP},
+      {"far rows", 0, 0, 220, 64, 0, 600 * 60.0f, 100, 600 * 60.0f + 50, 0, tinted, D3DTADDRESS_WRAP},
+      {"flipped", 10, 4, 240, 58, 90, 55, 10.5f, 5, 0, white, D3DTADDRESS_CLAMP},
+      {"sheared", 4, 2, 200, 62, 0, 0, 100, 60, 37.5f, tinted, D3DTADDRESS_CLAMP},
+      {"narrow", 20, 10, 27, 50, 3, 3, 9, 40, 0, tinted, D3DTADDRESS_CLAMP},
+      {"one pixel", 40, 5, 41, 6, 30, 30, 31, 31, 0, white, D3DTADDRESS_CLAMP},
+      {"span and a bit", 0, 20, 65, 23, 0, 0, 33, 2, 0, white, D3DTADDRESS_CLAMP},
+      {"one column", 0, 0, 130, 64, 20, 0, 20, 60, 0, white, D3DTADDRESS_CLAMP},
+  };
+  struct Setup {
+    DWORD colorOp, alphaOp, alphaArg1;
+    BOOL blend;
+    DWORD src, dst;
+  };
+  const Setup setups[] = {
+      {D3DTOP_MODULATE, D3DTOP_MODULATE, D3DTA_TEXTURE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+      {D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+      {D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},
+      {D3DTOP_SELECTARG1, D3DTOP_MODULATE, D3DTA_TEXTURE, TRUE, D3DBLEND_ONE, D3DBLEND_ZERO},
+  };
+  const int w = 320, h = 64;
+  for (D3DFORMAT target : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8}) {
+    ReleaseDevice();
+    CreateDevice(w, h, target);
+    for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
+      IDirect3DTexture8* tex = MakeTexture(100, 60, texel, format);
+      for (size_t s = 0; s < std::size(setups); ++s)
+        for (const Scaled& q : quads) {
+          std::vector<uint32_t> frames[3];
+          for (int k = 0; k < 3; ++k) {
+            raster::SetSpanKernels((raster::SpanKernels)k);
+            Clear(0x80406080);
+            TexturedStates(tex);
+            m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, setups[s].blend);
+            m_device->SetRenderState(D3DRS_SRCBLEND, setups[s].src);
+            m_device->SetRenderState(D3DRS_DESTBLEND, setups[s].dst);
+            m_device->SetTextureStageState(0, D3DTSS_COLOROP, setups[s].colorOp);
+            m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, setups[s].alphaOp);
+            m_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, setups[s].alphaArg1);
+            m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, q.address);
+            m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, q.address);
+            m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+            m_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+            TlVertex v[4];
+            Quad(q.l, q.t, q.r, q.b, q.u0 / 100, q.v0 / 60, q.u1 / 100, q.v1 / 60, q.colour, v);
+            v[0].x += q.shear;
+            v[1].x += q.shear;
+            ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex)), D3D_OK);
+            // A rotated quad over it (v changes along its rows).
+            Quad(30, 8, 220, 50, 0, 0, 1, 1, q.colour, v);
+            v[1].y += 9;
+            v[3].y += 9;
+            ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex)), D3D_OK);
+            frames[k] = BackBuffer();
+          }
+          for (int k = 1; k < 3; ++k)
+            for (size_t i = 0; i < frames[0].size(); ++i)
+              ASSERT_EQ(frames[k][i], frames[0][i]) << q.name << " target " << target << " texture " << format
+                                                    << " setup " << s << " kernels " << k << " at " << i % w << ","
+                                                    << i / w;
+        }
+      m_device->SetTexture(0, nullptr);
+      tex->Release();
+    }
+  }
+  raster::SetSpanKernels(raster::SpanKernels::kBest);
+}
+
+// Rotated pictures (rain streaks: long, a few pixels thick, at many angles;
+// and wide quads) filtered bilinearly or by points, with their texels from
+// the sampler and the rest drawn by the fused kernels, against the general
+// pipeline: clamped and wrapped addressing, coordinates too large for the
+// bounded path, modulated, replaced and blended, over both 32-bit target and
+// texture formats; a streak whose alpha changes along it stays with the
+// general pipeline. Compared byte for byte.
+TEST_F(D3D8Test, RotatedSpansGiveTheGeneralPipelinesBytes) {
+  // A streak's picture: opaque rows at the middle, fading to the ends and
+  // transparent at the top and bottom rows.
+  auto texel = [](int x, int y) {
+    unsigned a = y == 0 || y == 7 ? 0 : (unsigned)std::max(0, 255 - std::abs(x - 50) * 5);
+    return Argb(a, (unsigned)(x * 5 + y * 40) & 255, (unsigned)(x * 3 + 2 * y) & 255, (unsigned)(x ^ (y * 9)) & 255);
+  };
+  struct Streak {
+    const char* name;
+    float cx, cy, length, thickness, angle;  // centre, size in pixels, radians
+    float u0, u1;                            // u in texels of the 100 x 8 texture
+    DWORD front, back;                       // diffuse at the leading and trailing ends
+  };
+  const DWORD rain = 0xC8FFFFFF, tinted = 0xB3FFF0E0, white = 0xFFFFFFFF;
+  // Turned exactly a quarter (u down the screen, v along the rows), texels
+  // three and one and a half pixels wide: pixel centres fall on texel edges.
+  const float quarter = 1.5707964f;
+  const Streak streaks[] = {
+      {"a quarter turn", 100.5f, 32.5f, 60, 24, quarter, 20, 40, white, white},
+      {"a quarter turn, short rows", 60.5f, 32.5f, 60, 12, quarter, 20, 40, tinted, tinted},
+      {"steep", 40, 30, 60, 4, 1.35f, 0, 100, rain, rain},
+      {"near vertical", 80, 32, 70, 6, 1.55f, 0, 100, rain, rain},
+      {"falling left", 120, 30, 50, 3, 2.2f, 0, 100, tinted, tinted},
+      {"shallow", 60, 20, 120, 5, 0.25f, 0, 100, white, white},
+      {"hair thin", 150, 40, 40, 1.2f, 1.1f, 0, 100, rain, rain},
+      {"wide rotated", 100, 32, 90, 40, 0.6f, 0, 100, tinted, tinted},
+      {"wrapping", 30, 40, 80, 8, 0.9f, -40, 160, rain, rain},
+      {"far coordinates", 110, 25, 80, 6, 1.2f, 500 * 100.0f, 500 * 100.0f + 100, white, white},
+      {"fading along", 70, 35, 60, 5, 1.3f, 0, 100, 0xC8FFFFFF, 0x20FFFFFF},
+  };
+  struct Setup {
+    DWORD colorOp, alphaOp, alphaArg1;
+    BOOL blend;
+    DWORD src, dst;
+  };
+  const Setup setups[] = {
+      {D3DTOP_MODULATE, D3DTOP_MODULATE, D3DTA_TEXTURE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+      {D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+      {D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},
+  };
+  const int w = 200, h = 64;
+  for (D3DFORMAT target : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8}) {
+    ReleaseDevice();
+    CreateDevice(w, h, target);
+    for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
+      IDirect3DTexture8* tex = MakeTexture(100, 8, texel, format);
+      for (DWORD filter : {D3DTEXF_LINEAR, D3DTEXF_POINT})
+        for (size_t s = 0; s < std::size(setups); ++s)
+          for (const Streak& q : streaks) {
+            std::vector<uint32_t> frames[3];
+            for (int k = 0; k < 3; ++k) {
+              raster::SetSpanKernels((raster::SpanKernels)k);
+              Clear(0x80406080);
+              TexturedStates(tex);
+              m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, setups[s].blend);
+              m_device->SetRenderState(D3DRS_SRCBLEND, setups[s].src);
+              m_device->SetRenderState(D3DRS_DESTBLEND, setups[s].dst);
+              m_device->SetTextureStageState(0, D3DTSS_COLOROP, setups[s].colorOp);
+              m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, setups[s].alphaOp);
+              m_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, setups[s].alphaArg1);
+              const DWORD address = q.u0 < 0 || q.u1 > 100 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+              m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, address);
+              m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, address);
+              m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
+              m_device->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
+              // The streak as the engine's quads are: corners TL, TR, BL, BR
+              // of the picture, turned about its centre, as a strip.
+              const float c = q.angle == quarter ? 0.0f : std::cos(q.angle);
+              const float sn = q.angle == quarter ? 1.0f : std::sin(q.angle);
+              const float hx = q.length / 2, hy = q.thickness / 2;
+              const float corner[4][2] = {{-hx, -hy}, {hx, -hy}, {-hx, hy}, {hx, hy}};
+              TlVertex v[4];
+              for (int i = 0; i < 4; ++i) {
+                const float x = corner[i][0], y = corner[i][1];
+                v[i] = {q.cx + x * c - y * sn - 0.5f, q.cy + x * sn + y * c - 0.5f, 0, 1, i % 2 ? q.front : q.back,
+                        (i % 2 ? q.u1 : q.u0) / 100, i < 2 ? 0.0f : 1.0f};
+              }
+              ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex)), D3D_OK);
+              frames[k] = BackBuffer();
+            }
+            for (int k = 1; k < 3; ++k)
+              for (size_t i = 0; i < frames[0].size(); ++i)
+                ASSERT_EQ(frames[k][i], frames[0][i]) << q.name << " target " << target << " texture " << format
+                                                      << " filter " << filter << " setup " << s << " kernels " << k
+                                                      << " at " << i % w << "," << i / w;
+          }
       m_device->SetTexture(0, nullptr);
       tex->Release();
     }

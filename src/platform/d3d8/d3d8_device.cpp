@@ -534,11 +534,25 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   if ((count && !rects) || (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) || !(flags & D3DCLEAR_TARGET))
     return call.Return(D3DERR_INVALIDCALL);
   if (m_loss != LossState::kOk) return call.Return(D3D_OK);
-  m_renderTarget->MarkWritten();
-  raster::RenderTarget rt = {m_renderTarget->Bits(), m_renderTarget->Pitch(), (int)m_renderTarget->Width(),
-                             (int)m_renderTarget->Height(), (uint32_t)m_renderTarget->Format()};
   int vl = (int)m_viewport.X, vt = (int)m_viewport.Y;
   int vr = vl + (int)m_viewport.Width, vb = vt + (int)m_viewport.Height;
+  // One rectangle cleared (the viewport, or one rectangle within it) is
+  // remembered, within the surface: a texture the game clears every frame and
+  // draws nothing into costs nothing after its first clear.
+  const bool one = !rects || count <= 1;
+  int cl = std::max(vl, 0), ct = std::max(vt, 0);
+  int cr = std::min(vr, (int)m_renderTarget->Width()), cb = std::min(vb, (int)m_renderTarget->Height());
+  if (rects && count == 1) {
+    cl = std::max<int>(cl, rects[0].x1);
+    ct = std::max<int>(ct, rects[0].y1);
+    cr = std::min<int>(cr, rects[0].x2);
+    cb = std::min<int>(cb, rects[0].y2);
+  }
+  if (one && cl < cr && ct < cb && m_renderTarget->HoldsClear(color, cl, ct, cr, cb)) return call.Return(D3D_OK);
+  m_renderTarget->MarkWritten();
+  if (one && cl < cr && ct < cb) m_renderTarget->MarkCleared(color, cl, ct, cr, cb);
+  raster::RenderTarget rt = {m_renderTarget->Bits(), m_renderTarget->Pitch(), (int)m_renderTarget->Width(),
+                             (int)m_renderTarget->Height(), (uint32_t)m_renderTarget->Format()};
   if (!rects || count == 0) {
     m_queue.AddFill(rt, vl, vt, vr, vb, color);
   } else {

@@ -156,6 +156,23 @@ class Surface final : public IDirect3DSurface8 {
   void MarkWritten() {
     m_runsReady = false;
     m_drawsSinceWrite = 0;
+    m_cleared = false;
+  }
+  // Set when a clear of one rectangle (within the surface) was the last
+  // thing to change its bytes (every other change passes MarkWritten): a
+  // second clear of the same colour inside that rectangle would write the
+  // bytes it holds, and is left out.
+  bool HoldsClear(D3DCOLOR colour, int l, int t, int r, int b) const {
+    return m_cleared && m_clearColour == colour && l >= m_clearRect[0] && t >= m_clearRect[1] &&
+           r <= m_clearRect[2] && b <= m_clearRect[3];
+  }
+  void MarkCleared(D3DCOLOR colour, int l, int t, int r, int b) {
+    m_cleared = true;
+    m_clearColour = colour;
+    m_clearRect[0] = l;
+    m_clearRect[1] = t;
+    m_clearRect[2] = r;
+    m_clearRect[3] = b;
   }
   // The alpha summary of the bytes for a draw that samples the surface, or
   // null: none while locked, and none before the surface's third draw since
@@ -178,6 +195,9 @@ class Surface final : public IDirect3DSurface8 {
   raster::AlphaRuns m_runs;
   bool m_runsReady = false;
   int m_drawsSinceWrite = 0;
+  bool m_cleared = false;
+  D3DCOLOR m_clearColour = 0;
+  int m_clearRect[4] = {};
   std::unique_ptr<Resource> m_standalone;  // reference count of a standalone surface
   friend class Device;
 };

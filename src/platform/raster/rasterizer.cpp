@@ -11,6 +11,8 @@
 #include "platform/raster/alpha_runs.h"
 #include "platform/raster/fused_span.h"
 #include "platform/raster/pixel_format.h"
+#include "platform/raster/point_scale_span.h"
+#include "platform/raster/short_span_sampler.h"
 #include "platform/raster/thread_pool.h"
 
 namespace raster {
@@ -61,6 +63,8 @@ constexpr int64_t kWorkPerThread = 3000000000;  // 3 ms
 // boxes and its fills), which the blurs were measured with.
 constexpr int64_t kFillPixelWork = 120;
 constexpr int64_t kFusedPixelWork = 250, kFusedRowWork = 20000;
+constexpr int64_t kPointPixelWork = 700;  // texels gathered, then a fused span
+constexpr int64_t kSampledPixelWork = 2000, kSampledRowWork = 40000;  // the sampler, then a fused span
 constexpr int64_t kGeneralPixelWork = 3500, kGeneralRowWork = 80000;
 constexpr int64_t kShadedPixelsPerThread = 32768;
 
@@ -135,6 +139,14 @@ struct TriSetup {
   // Set in place of fusedRow when the triangle filters stage 0's texture
   // bilinearly with v constant along its rows (fusedParams as above).
   LinearRunFunc linearRun;
+  // Set in place of fusedRow when the triangle point-samples stage 0's
+  // texture scaled, v constant along its rows: the row's texels are gathered
+  // (raster/point_scale_span.h), then drawn by this kernel.
+  FusedRowFunc pointRow;
+  // Set in place of the above for the other draws that qualify (rotated or
+  // sheared, bilinear or point): each span's texels come from the general
+  // pipeline's own interpolation and sampler, then this kernel draws them.
+  FusedRowFunc sampledRow;
 };
 
 float* SpanRow(SpanInputs& in, int source) {
@@ -234,6 +246,25 @@ void FusedParams(const DrawState& st, const DrawPlan& plan, const TriSetup& t, F
   fp.opaqueTarget = st.target.format == 22;
 }
 
+// True when the point-sampled triangle draws stage 0's texels one to one,
+// texel (x + dx, y + dy) at pixel (x, y), all inside the texture (see below).
+bool OneToOne(const DrawState& st, const DrawPlan& plan, const TriSetup& t, int& dx, int& dy) {
+  const int u = plan.fusedU, v = plan.fusedV;
+  const double w = st.stages[0].texture.width, h = st.stages[0].texture.height;
+  const double eps = 1e-7;
+  if (std::fabs(t.pa[u] * w - 1.0) > eps || std::fabs(t.pb[u] * w) > eps || std::fabs(t.pa[v] * h) > eps ||
+      std::fabs(t.pb[v] * h - 1.0) > eps)
+    return false;
+  const double ox = (t.pc[u] + t.pa[u] * t.minX + t.pb[u] * t.minY) * w - t.minX;
+  const double oy = (t.pc[v] + t.pa[v] * t.minX + t.pb[v] * t.minY) * h - t.minY;
+  if (!(std::fabs(ox) < 65536.0 && std::fabs(oy) < 65536.0)) return false;
+  const double fx = ox - std::floor(ox), fy = oy - std::floor(oy);
+  if (fx < 0.25 || fx > 0.75 || fy < 0.25 || fy > 0.75) return false;
+  dx = (int)std::floor(ox);
+  dy = (int)std::floor(oy);
+  return t.minX + dx >= 0 && t.maxX + dx < (int)w && t.minY + dy >= 0 && t.maxY + dy < (int)h;
+}
+
 // Decides whether the triangle runs fused spans: stage 0's texture is drawn
 // one texel per pixel, every texel read lies inside the texture and the
 // diffuse colour is constant. Texel indices are the general sampler's
@@ -243,31 +274,30 @@ void FusedParams(const DrawState& st, const DrawPlan& plan, const TriSetup& t, F
 void SetupFused(const DrawState& st, const DrawPlan& plan, TriSetup& t) {
   t.fusedRow = nullptr;
   t.linearRun = nullptr;
+  t.pointRow = nullptr;
+  t.sampledRow = nullptr;
   const SpanKernels kernels = g_kernels.load(std::memory_order_relaxed);
   if (!plan.fused || kernels == SpanKernels::kGeneral || t.perspective) return;
   for (int ch = 0; ch < 4; ++ch)
     if (!t.constant[1 + ch]) return;
+  const bool upright = t.pa[plan.fusedV] == 0.0;
   if (t.filter[0] == kTexfLinear) {
     // Bilinear triangles with v constant along each row (pa of v zero: every
     // pixel of a run reads the same two rows of texels) and AVX2.
-    if (kernels != SpanKernels::kBest || t.pa[plan.fusedV] != 0.0 || st.stages[0].texture.width < 2) return;
     FusedParams(st, plan, t, t.fusedParams);
-    t.linearRun = ChooseLinearRun(t.fusedParams);
+    if (kernels == SpanKernels::kBest && upright && st.stages[0].texture.width >= 2)
+      t.linearRun = ChooseLinearRun(t.fusedParams);
+    if (!t.linearRun) t.sampledRow = ChooseFusedRow(t.fusedParams, kernels == SpanKernels::kBest);
     return;
   }
-  const int u = plan.fusedU, v = plan.fusedV;
-  const double w = st.stages[0].texture.width, h = st.stages[0].texture.height;
-  const double eps = 1e-7;
-  if (std::fabs(t.pa[u] * w - 1.0) > eps || std::fabs(t.pb[u] * w) > eps || std::fabs(t.pa[v] * h) > eps ||
-      std::fabs(t.pb[v] * h - 1.0) > eps)
+  int dx, dy;
+  if (!OneToOne(st, plan, t, dx, dy)) {
+    // Scaled, and upright: every pixel of a row reads one row of texels.
+    FusedParams(st, plan, t, t.fusedParams);
+    if (upright) t.pointRow = ChooseFusedRow(t.fusedParams, kernels == SpanKernels::kBest);
+    else t.sampledRow = ChooseFusedRow(t.fusedParams, kernels == SpanKernels::kBest);
     return;
-  const double ox = (t.pc[u] + t.pa[u] * t.minX + t.pb[u] * t.minY) * w - t.minX;
-  const double oy = (t.pc[v] + t.pa[v] * t.minX + t.pb[v] * t.minY) * h - t.minY;
-  if (!(std::fabs(ox) < 65536.0 && std::fabs(oy) < 65536.0)) return;
-  const double fx = ox - std::floor(ox), fy = oy - std::floor(oy);
-  if (fx < 0.25 || fx > 0.75 || fy < 0.25 || fy > 0.75) return;
-  const int dx = (int)std::floor(ox), dy = (int)std::floor(oy);
-  if (t.minX + dx < 0 || t.maxX + dx >= (int)w || t.minY + dy < 0 || t.maxY + dy >= (int)h) return;
+  }
   FusedParams(st, plan, t, t.fusedParams);
   t.texelDx = dx;
   t.texelDy = dy;
@@ -502,6 +532,26 @@ class SpanRenderer {
       }
       return;
     }
+    if (t.pointRow) {
+      const StageState& s0 = m_st.stages[0];
+      const int u = m_plan.fusedU, v = m_plan.fusedV;
+      const PointScaleRow r{s0.texture.bits, s0.texture.pitch, s0.texture.width, s0.texture.height, s0.addressU,
+                            s0.addressV, t.bounded[0], t.pc[u], t.pa[u], t.pb[u], t.pc[v], t.pa[v], t.pb[v],
+                            t.constant[u], t.constant[v]};
+      uint32_t* row = reinterpret_cast<uint32_t*>(m_st.target.bits + (size_t)y * m_st.target.pitch);
+      constexpr int kChunk = 4 * kSpanWidth;  // whole spans, so the kernel's runs are the pipeline's
+      alignas(32) uint32_t texels[kChunk];
+      for (int x = xl; x <= xr; x += kChunk) {
+        const int n = std::min(kChunk, xr - x + 1);
+        PointScaleTexels(r, y, x, n, texels);
+        t.pointRow(t.fusedParams, texels, row + x, n);
+      }
+      return;
+    }
+    if (t.sampledRow) {
+      DrawSampled(t, y, xl, xr);
+      return;
+    }
     if (t.fusedRow) {
       const TextureView& tex = m_st.stages[0].texture;
       const uint8_t* src = tex.bits + (size_t)(y + t.texelDy) * tex.pitch + (size_t)(xl + t.texelDx) * 4;
@@ -523,6 +573,42 @@ class SpanRenderer {
   }
 
  private:
+  // A row of a triangle with sampledRow: per span, stage 0's u and v as
+  // Interpolate finds them, its texels as Texel samples them, then the fused
+  // kernel's combination and blending (the sampler's channels are 0 .. 255,
+  // so packing them as a texel loses nothing).
+  void DrawSampled(const TriSetup& t, int y, int xl, int xr) {
+    const int set = m_st.stages[0].texCoordIndex & 7;
+    const int ks[2] = {m_plan.fusedU, m_plan.fusedV};
+    uint32_t* row = reinterpret_cast<uint32_t*>(m_st.target.bits + (size_t)y * m_st.target.pitch);
+    m_samplers[0].filter = t.filter[0];
+    m_samplers[0].bounded = t.bounded[0];
+    SpanColor& c = m_texel[0];
+    alignas(32) uint32_t texels[kSpanWidth];
+    for (int x = xl; x <= xr; x += kSpanWidth) {
+      const int n = std::min(kSpanWidth, xr - x + 1);
+      for (int j = 0; j < 2; ++j) {
+        const int k = ks[j];
+        float* out = m_in.tex[set][j];
+        const float b = (float)(t.pc[k] + t.pa[k] * x + t.pb[k] * y), s = (float)t.pa[k];
+        if (t.constant[k]) {
+          for (int i = 0; i < n; ++i) out[i] = b;
+        } else {
+          for (int i = 0; i < n; ++i) out[i] = b + s * (float)i;
+        }
+      }
+      if (n <= kShortSpan) {
+        SampleShort32(m_samplers[0], m_in.tex[set][0], m_in.tex[set][1], n, texels);
+        t.sampledRow(t.fusedParams, texels, row + x, n);
+        continue;
+      }
+      SampleSpan(m_samplers[0], m_in.tex[set][0], m_in.tex[set][1], n, c);
+      for (int i = 0; i < n; ++i)
+        texels[i] = (uint32_t)c.c[kA][i] << 24 | (uint32_t)c.c[kR][i] << 16 | (uint32_t)c.c[kG][i] << 8 | c.c[kB][i];
+      t.sampledRow(t.fusedParams, texels, row + x, n);
+    }
+  }
+
   void Interpolate(const TriSetup& t, int x, int y, int n) {
     m_in.x = x;
     m_in.y = y;
@@ -1137,6 +1223,10 @@ void DrawQueue::AddTriangles(const DrawState& st, const std::vector<Vertex>& ver
     m_pixels += box;
     if (t.fusedRow)
       m_work += box / 2 * kFusedPixelWork + rows * kFusedRowWork;
+    else if (t.pointRow)
+      m_work += box / 2 * kPointPixelWork + rows * kFusedRowWork;
+    else if (t.sampledRow)
+      m_work += box / 2 * kSampledPixelWork + rows * kSampledRowWork;
     else
       m_work += box / 2 * kGeneralPixelWork + rows * kGeneralRowWork;
     if (m_minY > m_maxY) {
