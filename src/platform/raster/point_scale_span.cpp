@@ -6,17 +6,10 @@
 #include "platform/raster/fused_span.h"
 #include "platform/raster/rasterizer.h"
 #include "platform/raster/span.h"
+#include "platform/raster/texel_index.h"
 
 namespace raster {
 namespace {
-
-constexpr uint32_t kWrap = 1;
-
-// floor(x) for the sampler's range, as the sampler finds it.
-inline __attribute__((always_inline)) int FloorToInt(float x) {
-  const int i = (int)x;
-  return i - (x < (float)i);
-}
 
 // A texel index of the point sampler from the interpolated coordinate (the
 // scale to texels in float, clamped first when the coordinates are not
@@ -28,30 +21,13 @@ inline __attribute__((always_inline)) int TexelIndex(float c, float size) {
   return FloorToInt(t);
 }
 
-inline __attribute__((always_inline)) void Address(int* idx, int count, int size, uint32_t mode) {
-  if (mode == kWrap) {
-    if ((size & (size - 1)) == 0) {
-      const int mask = size - 1;
-      for (int i = 0; i < count; ++i) idx[i] &= mask;
-    } else {
-      for (int i = 0; i < count; ++i) {
-        int m = idx[i] % size;
-        idx[i] = m < 0 ? m + size : m;
-      }
-    }
-  } else {
-    const int hi = size - 1;
-    for (int i = 0; i < count; ++i) idx[i] = std::min(std::max(idx[i], 0), hi);
-  }
-}
-
 template <bool Bounded>
 inline __attribute__((always_inline)) void TexelsBody(const PointScaleRow& r, int y, int x, int n, uint32_t* out) {
   const float fw = (float)r.width, fh = (float)r.height;
   // The row of texels: v of the first run (every run's v is the same, its
   // step being zero).
   int iy = TexelIndex<Bounded>((float)(r.vc + r.va * x + r.vb * y), fh);
-  Address(&iy, 1, r.height, r.addressV);
+  AddressSpan(&iy, 1, r.height, r.addressV);
   const uint8_t* row = r.bits + (size_t)iy * (size_t)r.pitch;
   const float s = r.uConstant ? 0.0f : (float)r.ua;
   for (int done = 0; done < n; done += kSpanWidth) {
@@ -67,7 +43,7 @@ inline __attribute__((always_inline)) void TexelsBody(const PointScaleRow& r, in
         ix[i] = TexelIndex<Bounded>(u, fw);
       }
     }
-    Address(ix, count, r.width, r.addressU);
+    AddressSpan(ix, count, r.width, r.addressU);
     uint32_t* o = out + done;
     for (int i = 0; i < count; ++i) std::memcpy(o + i, row + (size_t)ix[i] * 4, 4);
   }

@@ -8,12 +8,10 @@
 #include "platform/raster/pixel_format.h"
 #include "platform/raster/rasterizer.h"
 #include "platform/raster/span.h"
+#include "platform/raster/texel_index.h"
 
 namespace raster {
 namespace {
-
-constexpr uint32_t kWrap = 1;
-constexpr uint32_t kLinear = 2;
 
 template <uint32_t Format>
 inline __attribute__((always_inline)) uint32_t Fetch(const uint8_t* bits, int pitch, int x, int y) {
@@ -25,33 +23,6 @@ inline __attribute__((always_inline)) uint32_t Fetch(const uint8_t* bits, int pi
     return v;
   } else {
     return ReadPixelArgb(Format, p + (size_t)x * BytesPerPixel(Format));
-  }
-}
-
-// The texel index of a texel-space coordinate: truncation, one less for a
-// negative fraction (branch-free, so the span loops stay vectorised). An
-// offset of 32768 before truncating would round the sum to 1/256 and give the
-// next texel just below an edge.
-inline __attribute__((always_inline)) int FloorToInt(float x) {
-  const int i = (int)x;
-  return i - (x < (float)i);
-}
-
-// Applies the address mode to count texel indices.
-inline __attribute__((always_inline)) void AddressSpan(int* idx, int count, int size, uint32_t mode) {
-  if (mode == kWrap) {
-    if ((size & (size - 1)) == 0) {
-      const int mask = size - 1;
-      for (int i = 0; i < count; ++i) idx[i] &= mask;
-    } else {
-      for (int i = 0; i < count; ++i) {
-        int m = idx[i] % size;
-        idx[i] = m < 0 ? m + size : m;
-      }
-    }
-  } else {
-    const int hi = size - 1;
-    for (int i = 0; i < count; ++i) idx[i] = std::min(std::max(idx[i], 0), hi);
   }
 }
 
@@ -77,7 +48,7 @@ inline __attribute__((always_inline)) void SampleSpanBody(const Sampler& s, cons
   const int w = t.width, h = t.height;
   const float fw = (float)w, fh = (float)h;
   uint32_t texel[kSpanWidth];
-  if (s.filter != kLinear) {
+  if (s.filter != kFilterLinear) {
     int ix[kSpanWidth], iy[kSpanWidth];
     ix[0] = iy[0] = 0;
     if (s.bounded) {

@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/raster/texel_index.h"
+
 namespace raster {
 namespace {
 
-constexpr uint32_t kWrap = 1;
-constexpr uint32_t kLinear = 2;
-
-inline int FloorToInt(float x) {
-  const int i = (int)x;
-  return i - (x < (float)i);
-}
-
 inline int Address(int i, int size, uint32_t mode) {
-  if (mode == kWrap) {
+  if (mode == kAddressWrap) {
     if ((size & (size - 1)) == 0) return i & (size - 1);
     const int m = i % size;
     return m < 0 ? m + size : m;
@@ -36,7 +30,7 @@ void SampleShort32(const Sampler& s, const float* u, const float* v, int count, 
   const int w = t.width, h = t.height;
   const float fw = (float)w, fh = (float)h;
   const uint32_t opaque = t.format == 22 ? 0xFF000000u : 0;
-  if (s.filter != kLinear) {
+  if (s.filter != kFilterLinear) {
     for (int i = 0; i < count; ++i) {
       float tx = u[i] * fw, ty = v[i] * fh;
       if (!s.bounded) {
