@@ -109,7 +109,7 @@ class D3D8Test : public ::testing::Test {
     out[3] = {r - 0.5f, b - 0.5f, 0, 1, colour, u1, v1};
   }
 
-  // Sets the engine's textured-draw states (Part of the image layer's draws).
+  // Sets the engine's textured-draw states (those of the image layer's draws).
   void TexturedStates(IDirect3DTexture8* tex, D3DBLEND src = D3DBLEND_SRCALPHA, D3DBLEND dst = D3DBLEND_INVSRCALPHA) {
     m_device->SetTexture(0, tex);
     m_device->SetVertexShader(kFvfTl);

@@ -510,6 +510,23 @@ TEST_F(D3D8Test, SixteenBitTargetRoundsAndWidens) {
 
 namespace {
 
+// A blend and stage setup of the span-kernel comparisons below: modulated,
+// replaced or selected colour and alpha, blended or not.
+struct SpanSetup {
+  DWORD colorOp, alphaOp, alphaArg1;
+  BOOL blend;
+  DWORD src, dst;
+};
+
+void ApplySetup(IDirect3DDevice8* device, const SpanSetup& st) {
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, st.blend);
+  device->SetRenderState(D3DRS_SRCBLEND, st.src);
+  device->SetRenderState(D3DRS_DESTBLEND, st.dst);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, st.colorOp);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, st.alphaOp);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, st.alphaArg1);
+}
+
 // Texels of every texture format widen to 8 bits by replicating their top
 // bits; formats without alpha read alpha 255.
 TEST_F(D3D8Test, EveryTextureFormatSamples) {
@@ -688,12 +705,7 @@ TEST_F(D3D8Test, BilinearSpansGiveTheGeneralPipelinesBytes) {
       {"one pixel", 40, 5, 41, 6, 30, 30, 31, 31, white, D3DTADDRESS_CLAMP},
       {"span and a bit", 0, 20, 65, 23, 0, 0, 99, 2, white, D3DTADDRESS_CLAMP},
   };
-  struct Setup {
-    DWORD colorOp, alphaOp, alphaArg1;
-    BOOL blend;
-    DWORD src, dst;
-  };
-  const Setup setups[] = {
+  const SpanSetup setups[] = {
       {D3DTOP_MODULATE, D3DTOP_MODULATE, D3DTA_TEXTURE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
       {D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
       {D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},
@@ -711,12 +723,7 @@ TEST_F(D3D8Test, BilinearSpansGiveTheGeneralPipelinesBytes) {
             raster::SetSpanKernels(k == 0 ? raster::SpanKernels::kGeneral : raster::SpanKernels::kBest);
             Clear(0x80406080);
             TexturedStates(tex);
-            m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, setups[s].blend);
-            m_device->SetRenderState(D3DRS_SRCBLEND, setups[s].src);
-            m_device->SetRenderState(D3DRS_DESTBLEND, setups[s].dst);
-            m_device->SetTextureStageState(0, D3DTSS_COLOROP, setups[s].colorOp);
-            m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, setups[s].alphaOp);
-            m_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, setups[s].alphaArg1);
+            ApplySetup(m_device, setups[s]);
             m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, q.address);
             m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, q.address);
             m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
@@ -782,12 +789,7 @@ TEST_F(D3D8Test, PointScaledSpansGiveTheGeneralPipelinesBytes) {
       {"span and a bit", 0, 20, 65, 23, 0, 0, 33, 2, 0, white, D3DTADDRESS_CLAMP},
       {"one column", 0, 0, 130, 64, 20, 0, 20, 60, 0, white, D3DTADDRESS_CLAMP},
   };
-  struct Setup {
-    DWORD colorOp, alphaOp, alphaArg1;
-    BOOL blend;
-    DWORD src, dst;
-  };
-  const Setup setups[] = {
+  const SpanSetup setups[] = {
       {D3DTOP_MODULATE, D3DTOP_MODULATE, D3DTA_TEXTURE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
       {D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
       {D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},
@@ -806,12 +808,7 @@ TEST_F(D3D8Test, PointScaledSpansGiveTheGeneralPipelinesBytes) {
             raster::SetSpanKernels((raster::SpanKernels)k);
             Clear(0x80406080);
             TexturedStates(tex);
-            m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, setups[s].blend);
-            m_device->SetRenderState(D3DRS_SRCBLEND, setups[s].src);
-            m_device->SetRenderState(D3DRS_DESTBLEND, setups[s].dst);
-            m_device->SetTextureStageState(0, D3DTSS_COLOROP, setups[s].colorOp);
-            m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, setups[s].alphaOp);
-            m_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, setups[s].alphaArg1);
+            ApplySetup(m_device, setups[s]);
             m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, q.address);
             m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, q.address);
             m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
@@ -878,12 +875,7 @@ TEST_F(D3D8Test, RotatedSpansGiveTheGeneralPipelinesBytes) {
       {"far coordinates", 110, 25, 80, 6, 1.2f, 500 * 100.0f, 500 * 100.0f + 100, white, white},
       {"fading along", 70, 35, 60, 5, 1.3f, 0, 100, 0xC8FFFFFF, 0x20FFFFFF},
   };
-  struct Setup {
-    DWORD colorOp, alphaOp, alphaArg1;
-    BOOL blend;
-    DWORD src, dst;
-  };
-  const Setup setups[] = {
+  const SpanSetup setups[] = {
       {D3DTOP_MODULATE, D3DTOP_MODULATE, D3DTA_TEXTURE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
       {D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
       {D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO},
@@ -902,12 +894,7 @@ TEST_F(D3D8Test, RotatedSpansGiveTheGeneralPipelinesBytes) {
               raster::SetSpanKernels((raster::SpanKernels)k);
               Clear(0x80406080);
               TexturedStates(tex);
-              m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, setups[s].blend);
-              m_device->SetRenderState(D3DRS_SRCBLEND, setups[s].src);
-              m_device->SetRenderState(D3DRS_DESTBLEND, setups[s].dst);
-              m_device->SetTextureStageState(0, D3DTSS_COLOROP, setups[s].colorOp);
-              m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, setups[s].alphaOp);
-              m_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, setups[s].alphaArg1);
+              ApplySetup(m_device, setups[s]);
               const DWORD address = q.u0 < 0 || q.u1 > 100 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
               m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, address);
               m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, address);
