@@ -489,10 +489,16 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
   auto run = [&](const Case& c, raster::SpanKernels kernels, int threads) {
     raster::SetSpanKernels(kernels);
     raster::SetWorkerCount(threads);
+    // A picture this small is split into bands only when every share is.
+    raster::SetWorkPerThread(threads > 1 ? 1 : 0);
     ASSERT_EQ(m_device->SetRenderTarget(surface, nullptr), D3D_OK);
     D3DVIEWPORT8 vp{0, 0, kPictureW, kPictureH, 0.0f, 1.0f};
     m_device->SetViewport(&vp);
     m_device->SetPixelShader(0);
+    // What the run before left is overwritten first (read back, so drawn
+    // apart): a row the run misses then shows.
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 0.0f, 0);
+    d3d8::ReadSurfaceArgb(surface);
     m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x40806020, 0.0f, 0);
     m_device->SetPixelShader(m_pixelShaders.back());
     m_device->BeginScene();
@@ -544,6 +550,7 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
   }
   raster::SetSpanKernels(raster::SpanKernels::kBest);
   raster::SetWorkerCount(workers);
+  raster::SetWorkPerThread(0);
   m_device->SetRenderTarget(m_targetSurface, nullptr);
   surface->Release();
 }

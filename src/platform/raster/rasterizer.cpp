@@ -40,6 +40,7 @@ constexpr int kVertexFloats = 4 + 8 + kMaxTexCoordSets * 4;
 constexpr int kMaxAttr = 1 + 8 + kMaxTexCoordSets * 4;
 constexpr int kBandRows = 16;
 constexpr int kMinBandRows = 4;
+constexpr int kMinShadedBandRows = 2;
 
 // Work a thread of the pool must have before a run wakes it, in picoseconds
 // of one core. A split costs more CPU time than it saves wall time for a
@@ -1244,7 +1245,7 @@ void DrawQueue::Flush() {
   // bands so every thread has some to the end.
   m_bandRows = kBandRows;
   while (m_bandRows > kMinBandRows && (m_maxY - m_minY) / m_bandRows + 1 < 4 * threads) m_bandRows /= 2;
-  const int bands = (m_maxY - m_minY) / m_bandRows + 1;
+  int bands = (m_maxY - m_minY) / m_bandRows + 1;
   if (bands < 2 || threads < 2) {
     // One pass over every row: no bands to sort the triangles into.
     for (uint32_t i = 0; i < (uint32_t)m_items.size(); ++i) {
@@ -1266,13 +1267,23 @@ void DrawQueue::Flush() {
       RasterTriangles(item->tris.data(), item->tris.size(), m_minY, m_maxY, renderer);
     }
   } else {
+    // A queue with pixel programs (a band of a wide blur costs half a
+    // millisecond) is cut into bands of a share of the rows left: the first
+    // bands are the largest and the last ones thin, so the threads claiming
+    // them run out of work at about the same time.
+    m_bandTop.clear();
+    for (int top = m_minY; top <= m_maxY;) {
+      m_bandTop.push_back(top);
+      top += m_shaded ? std::max(kMinShadedBandRows, (m_maxY + 1 - top) / (2 * threads)) : m_bandRows;
+    }
+    m_bandTop.push_back(m_maxY + 1);
+    bands = (int)m_bandTop.size() - 1;
     SortIntoBands(bands);
-    const int minY = m_minY;
     ParallelFor(
         bands,
         [&](int b) {
           DrawBand(m_bandEntries.data() + m_bandStart[b], m_bandEntries.data() + m_bandStart[b + 1],
-                   minY + b * m_bandRows, minY + b * m_bandRows + m_bandRows - 1);
+                   m_bandTop[(size_t)b], m_bandTop[(size_t)b + 1] - 1);
         },
         threads);
   }
@@ -1290,7 +1301,9 @@ void DrawQueue::Flush() {
 // order they were queued, so a band visits only its own (a frame of many
 // small triangles would otherwise have every band test every triangle).
 void DrawQueue::SortIntoBands(int bands) {
-  auto bandOf = [&](int y) { return (y - m_minY) / m_bandRows; };
+  auto bandOf = [&](int y) {
+    return (int)(std::upper_bound(m_bandTop.begin(), m_bandTop.end() - 1, y) - m_bandTop.begin()) - 1;
+  };
   auto forEach = [&](auto&& add) {
     for (uint32_t i = 0; i < (uint32_t)m_items.size(); ++i) {
       const Item* item = m_items[i];
@@ -1448,10 +1461,10 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
     planeCount[d] = count;
   }
   // The planes of one triangle's draws, in draw order, each value(x, y) =
-  // c + a * x + b * y into texBase[to / 2][to % 2].
+  // c + a * x + b * y into its draw's texBase[set][axis] (at).
   struct Term {
     double c, a, b;
-    uint32_t draw, to;
+    float* at;
   };
   std::vector<Term> terms;
   const DrawState& st = m_items[first]->state;
@@ -1486,7 +1499,7 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
       const uint8_t* plane = &planes[d * kMaxTexCoordSets * 4];
       for (int p = 0; p < planeCount[d]; ++p) {
         const int k = plane[2 * p], to = plane[2 * p + 1];
-        terms.push_back(Term{t.pc[k + 1], t.pa[k + 1], t.pb[k + 1], (uint32_t)d, (uint32_t)to});
+        terms.push_back(Term{t.pc[k + 1], t.pa[k + 1], t.pb[k + 1], &sums[d].texBase[to / 2][to % 2]});
         sums[d].texStep[to / 2][to % 2] = t.constant[k + 1] ? -0.0f : (float)t.pa[k + 1];
       }
     }
@@ -1497,8 +1510,7 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
       for (int x = (int)lo; x <= (int)hi; x += kSpanWidth) {
         const int n = std::min(kSpanWidth, (int)hi - x + 1);
         // The planes at the span as SpanRenderer::Interpolate gives them.
-        for (const Term& term : terms)
-          sums[term.draw].texBase[term.to / 2][term.to % 2] = (float)(term.c + term.a * x + term.b * y);
+        for (const Term& term : terms) *term.at = (float)(term.c + term.a * x + term.b * y);
         SpanColor sum;
         if (!replace)
           for (int c = 0; c < 4; ++c) std::memset(sum.c[c], 0, sizeof sum.c[c]);
