@@ -432,6 +432,9 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
     // The draws sample the render target itself: each reads what the one
     // before it wrote (drawn on one worker, where that order is certain).
     bool sampleTarget = false;
+    // The quad's last corner reads twice as far along u: its triangle is
+    // minified (stage 0 then bilinear), the other magnified (point).
+    bool stretchedCorner = false;
   } cases[] = {
       {"a blur's passes, the first replacing", false, D3DTADDRESS_CLAMP, false, false,
        {{{-9, -8, -7, -6}, {0.02f, 0.03f, 0.04f, 0.05f}, true},
@@ -482,6 +485,11 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
         {{-3, -1, 1, 3}, {0.1f, 0.1f, 0.1f, 0.1f}},
         {{-5, -2, 2, 5}, {0.1f, 0.1f, 0.1f, 0.1f}}},
        0.0f, 4.0f, 1.0f, true},
+      {"the triangles of the quad sampled apart", false, D3DTADDRESS_CLAMP, false, true,
+       {{{-2, -1, 0, 1}, {0.2f, 0.2f, 0.2f, 0.2f}, true},
+        {{-4, -3, 2, 3}, {0.1f, 0.1f, 0.1f, 0.1f}},
+        {{-6, -5, 4, 5}, {0.05f, 0.05f, 0.05f, 0.05f}}},
+       0.0f, 4.0f, 1.0f, false, true},
   };
   const float uMax = float(kPictureW) / kTexW, vMax = float(kPictureH) / kTexH;
   const float W = float(kTexW), H = float(kTexH);
@@ -509,7 +517,7 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
         m_device->SetTextureStageState(s, D3DTSS_ADDRESSV, c.address);
         const DWORD f = s == 0 ? p.filter0 : D3DTEXF_POINT;
         m_device->SetTextureStageState(s, D3DTSS_MAGFILTER, f);
-        m_device->SetTextureStageState(s, D3DTSS_MINFILTER, f);
+        m_device->SetTextureStageState(s, D3DTSS_MINFILTER, s == 0 && c.stretchedCorner ? D3DTEXF_LINEAR : f);
       }
       float vc[6][4] = {};
       for (int k = 0; k < 4; ++k) vc[k][c.vertical ? 1 : 0] = p.offsets[k] / (c.vertical ? H : W);
@@ -527,7 +535,7 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
       const QuadVertex strip[4] = {{-1 - 1 / W + shift, -1 + 1 / H, 0, 0, vMax},
                                    {-1 - 1 / W + shift, 1 + 1 / H, 0, 0, 0},
                                    {1 - 1 / W + shift, -1 + 1 / H, 0, u1, vMax},
-                                   {1 - 1 / W + shift, 1 + 1 / H, 0, u1, 0}};
+                                   {1 - 1 / W + shift, 1 + 1 / H, 0, c.stretchedCorner ? 2.0f * u1 : u1, 0}};
       m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(QuadVertex));
     }
     m_device->EndScene();

@@ -1442,12 +1442,18 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
       replace = true;
     }
   const size_t draws = first + count - from;
-  std::vector<SpanDraw> sums(draws);
-  std::vector<Sampler> samplers(draws * kMaxSamplers);
+  // Kept per thread: a blur's bands call this some hundred times a frame.
+  static thread_local std::vector<SpanDraw> sums;
+  static thread_local std::vector<Sampler> samplers;
   // Per draw the attributes that are texture u and v: their plane index and
   // where they go (set * 2 + axis), at most two a set.
-  std::vector<uint8_t> planes(draws * kMaxTexCoordSets * 4);
-  std::vector<uint8_t> planeCount(draws);
+  static thread_local std::vector<uint8_t> planes, planeCount;
+  if (sums.size() < draws) {
+    sums.resize(draws);
+    samplers.resize(draws * kMaxSamplers);
+    planes.resize(draws * kMaxTexCoordSets * 4);
+    planeCount.resize(draws);
+  }
   for (size_t d = 0; d < draws; ++d) {
     const DrawPlan& plan = m_items[from + d]->plan;
     uint8_t count = 0;
@@ -1466,7 +1472,7 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
     double c, a, b;
     float* at;
   };
-  std::vector<Term> terms;
+  static thread_local std::vector<Term> terms;
   const DrawState& st = m_items[first]->state;
   const RenderTarget& rt = st.target;
   const uint32_t alphaOr = HasAlpha(rt.format) ? 0u : 0xFF000000u;
@@ -1475,22 +1481,29 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
       const Item& item = *m_items[from + d];
       const TriSetup& t = item.tris[tris[r]];
       SpanDraw& sd = sums[d];
-      sd.program = item.state.pixelProgram;
-      sd.replace = replace && d == 0;
-      sd.prepared = false;
-      sd.context = PixelShaderContext();
-      for (int s = 0; s < kMaxSamplers; ++s) {
-        const StageState& ss = item.state.stages[s];
-        Sampler& sm = samplers[d * kMaxSamplers + (size_t)s];
-        sm.view = ss.texture;
-        sm.addressU = ss.addressU;
-        sm.addressV = ss.addressV;
-        sm.filter = t.filter[s];
-        sd.context.samplers[s] = ss.hasTexture ? &sm : nullptr;
+      // A triangle sampled as the one before keeps its context and what the
+      // sum function prepared of it.
+      bool same = r > 0;
+      for (int s = 0; s < kMaxSamplers && same; ++s) same = samplers[d * kMaxSamplers + (size_t)s].filter == t.filter[s];
+      if (!same) {
+        sd.program = item.state.pixelProgram;
+        sd.replace = replace && d == 0;
+        sd.prepared = false;
+        sd.context = PixelShaderContext();
+        for (int s = 0; s < kMaxSamplers; ++s) {
+          const StageState& ss = item.state.stages[s];
+          Sampler& sm = samplers[d * kMaxSamplers + (size_t)s];
+          sm = Sampler();
+          sm.view = ss.texture;
+          sm.addressU = ss.addressU;
+          sm.addressV = ss.addressV;
+          sm.filter = t.filter[s];
+          sd.context.samplers[s] = ss.hasTexture ? &sm : nullptr;
+        }
+        sd.context.constants = item.state.pixelConstants;
+        sd.context.constantCount = item.state.pixelConstantCount;
+        sd.context.flush = item.state.flush;
       }
-      sd.context.constants = item.state.pixelConstants;
-      sd.context.constantCount = item.state.pixelConstantCount;
-      sd.context.flush = item.state.flush;
       for (int c = 0; c < kMaxTexCoordSets; ++c) sd.texBase[c][0] = sd.texBase[c][1] = sd.texStep[c][0] = sd.texStep[c][1] = 0.0f;
     }
     terms.clear();
