@@ -288,7 +288,8 @@ void BlurArguments(benchmark::internal::Benchmark* b) {
       for (int64_t vertical : {0, 1}) b->Args({200, 150, sigma, vertical, 2, workers});
   }
   // The layer blur's passes at its strongest (255 x 0.1875).
-  for (int64_t vertical : {0, 1}) b->Args({400, 300, 47812, vertical, 2, 1});
+  for (int64_t workers : {1, 8})
+    for (int64_t vertical : {0, 1}) b->Args({400, 300, 47812, vertical, 2, workers});
 }
 BENCHMARK(BM_Blur)->Apply(BlurArguments)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -432,6 +432,9 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
     // The draws sample the render target itself: each reads what the one
     // before it wrote (drawn on one worker, where that order is certain).
     bool sampleTarget = false;
+    // The quad's last corner reads twice as far along u: its triangle is
+    // minified (stage 0 then bilinear), the other magnified (point).
+    bool stretchedCorner = false;
   } cases[] = {
       {"a blur's passes, the first replacing", false, D3DTADDRESS_CLAMP, false, false,
        {{{-9, -8, -7, -6}, {0.02f, 0.03f, 0.04f, 0.05f}, true},
@@ -482,6 +485,11 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
         {{-3, -1, 1, 3}, {0.1f, 0.1f, 0.1f, 0.1f}},
         {{-5, -2, 2, 5}, {0.1f, 0.1f, 0.1f, 0.1f}}},
        0.0f, 4.0f, 1.0f, true},
+      {"the triangles of the quad sampled apart", false, D3DTADDRESS_CLAMP, false, true,
+       {{{-2, -1, 0, 1}, {0.2f, 0.2f, 0.2f, 0.2f}, true},
+        {{-4, -3, 2, 3}, {0.1f, 0.1f, 0.1f, 0.1f}},
+        {{-6, -5, 4, 5}, {0.05f, 0.05f, 0.05f, 0.05f}}},
+       0.0f, 4.0f, 1.0f, false, true},
   };
   const float uMax = float(kPictureW) / kTexW, vMax = float(kPictureH) / kTexH;
   const float W = float(kTexW), H = float(kTexH);
@@ -489,10 +497,16 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
   auto run = [&](const Case& c, raster::SpanKernels kernels, int threads) {
     raster::SetSpanKernels(kernels);
     raster::SetWorkerCount(threads);
+    // A picture this small is split into bands only when every share is.
+    raster::SetWorkPerThread(threads > 1 ? 1 : 0);
     ASSERT_EQ(m_device->SetRenderTarget(surface, nullptr), D3D_OK);
     D3DVIEWPORT8 vp{0, 0, kPictureW, kPictureH, 0.0f, 1.0f};
     m_device->SetViewport(&vp);
     m_device->SetPixelShader(0);
+    // What the run before left is overwritten first (read back, so drawn
+    // apart): a row the run misses then shows.
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 0.0f, 0);
+    d3d8::ReadSurfaceArgb(surface);
     m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x40806020, 0.0f, 0);
     m_device->SetPixelShader(m_pixelShaders.back());
     m_device->BeginScene();
@@ -503,7 +517,7 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
         m_device->SetTextureStageState(s, D3DTSS_ADDRESSV, c.address);
         const DWORD f = s == 0 ? p.filter0 : D3DTEXF_POINT;
         m_device->SetTextureStageState(s, D3DTSS_MAGFILTER, f);
-        m_device->SetTextureStageState(s, D3DTSS_MINFILTER, f);
+        m_device->SetTextureStageState(s, D3DTSS_MINFILTER, s == 0 && c.stretchedCorner ? D3DTEXF_LINEAR : f);
       }
       float vc[6][4] = {};
       for (int k = 0; k < 4; ++k) vc[k][c.vertical ? 1 : 0] = p.offsets[k] / (c.vertical ? H : W);
@@ -521,7 +535,7 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
       const QuadVertex strip[4] = {{-1 - 1 / W + shift, -1 + 1 / H, 0, 0, vMax},
                                    {-1 - 1 / W + shift, 1 + 1 / H, 0, 0, 0},
                                    {1 - 1 / W + shift, -1 + 1 / H, 0, u1, vMax},
-                                   {1 - 1 / W + shift, 1 + 1 / H, 0, u1, 0}};
+                                   {1 - 1 / W + shift, 1 + 1 / H, 0, c.stretchedCorner ? 2.0f * u1 : u1, 0}};
       m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(QuadVertex));
     }
     m_device->EndScene();
@@ -544,6 +558,7 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
   }
   raster::SetSpanKernels(raster::SpanKernels::kBest);
   raster::SetWorkerCount(workers);
+  raster::SetWorkPerThread(0);
   m_device->SetRenderTarget(m_targetSurface, nullptr);
   surface->Release();
 }

@@ -42,6 +42,7 @@ constexpr int kVertexFloats = 4 + 8 + kMaxTexCoordSets * 4;
 constexpr int kMaxAttr = 1 + 8 + kMaxTexCoordSets * 4;
 constexpr int kBandRows = 16;
 constexpr int kMinBandRows = 4;
+constexpr int kMinShadedBandRows = 2;
 
 // Work a thread of the pool must have before a run wakes it, in picoseconds
 // of one core. A split costs more CPU time than it saves wall time for a
@@ -1396,7 +1397,7 @@ void DrawQueue::Flush() {
   // bands so every thread has some to the end.
   m_bandRows = kBandRows;
   while (m_bandRows > kMinBandRows && (m_maxY - m_minY) / m_bandRows + 1 < 4 * threads) m_bandRows /= 2;
-  const int bands = (m_maxY - m_minY) / m_bandRows + 1;
+  int bands = (m_maxY - m_minY) / m_bandRows + 1;
   if (bands < 2 || threads < 2) {
     // One pass over every row: no bands to sort the triangles into.
     for (uint32_t i = 0; i < (uint32_t)m_items.size(); ++i) {
@@ -1418,13 +1419,23 @@ void DrawQueue::Flush() {
       RasterTriangles(item->tris.data(), item->tris.size(), m_minY, m_maxY, renderer);
     }
   } else {
+    // A queue with pixel programs (a band of a wide blur costs half a
+    // millisecond) is cut into bands of a share of the rows left: the first
+    // bands are the largest and the last ones thin, so the threads claiming
+    // them run out of work at about the same time.
+    m_bandTop.clear();
+    for (int top = m_minY; top <= m_maxY;) {
+      m_bandTop.push_back(top);
+      top += m_shaded ? std::max(kMinShadedBandRows, (m_maxY + 1 - top) / (2 * threads)) : m_bandRows;
+    }
+    m_bandTop.push_back(m_maxY + 1);
+    bands = (int)m_bandTop.size() - 1;
     SortIntoBands(bands);
-    const int minY = m_minY;
     ParallelFor(
         bands,
         [&](int b) {
           DrawBand(m_bandEntries.data() + m_bandStart[b], m_bandEntries.data() + m_bandStart[b + 1],
-                   minY + b * m_bandRows, minY + b * m_bandRows + m_bandRows - 1);
+                   m_bandTop[(size_t)b], m_bandTop[(size_t)b + 1] - 1);
         },
         threads);
   }
@@ -1442,7 +1453,9 @@ void DrawQueue::Flush() {
 // order they were queued, so a band visits only its own (a frame of many
 // small triangles would otherwise have every band test every triangle).
 void DrawQueue::SortIntoBands(int bands) {
-  auto bandOf = [&](int y) { return (y - m_minY) / m_bandRows; };
+  auto bandOf = [&](int y) {
+    return (int)(std::upper_bound(m_bandTop.begin(), m_bandTop.end() - 1, y) - m_bandTop.begin()) - 1;
+  };
   auto forEach = [&](auto&& add) {
     for (uint32_t i = 0; i < (uint32_t)m_items.size(); ++i) {
       const Item* item = m_items[i];
@@ -1581,12 +1594,18 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
       replace = true;
     }
   const size_t draws = first + count - from;
-  std::vector<SpanDraw> sums(draws);
-  std::vector<Sampler> samplers(draws * kMaxSamplers);
+  // Kept per thread: a blur's bands call this some hundred times a frame.
+  static thread_local std::vector<SpanDraw> sums;
+  static thread_local std::vector<Sampler> samplers;
   // Per draw the attributes that are texture u and v: their plane index and
   // where they go (set * 2 + axis), at most two a set.
-  std::vector<uint8_t> planes(draws * kMaxTexCoordSets * 4);
-  std::vector<uint8_t> planeCount(draws);
+  static thread_local std::vector<uint8_t> planes, planeCount;
+  if (sums.size() < draws) {
+    sums.resize(draws);
+    samplers.resize(draws * kMaxSamplers);
+    planes.resize(draws * kMaxTexCoordSets * 4);
+    planeCount.resize(draws);
+  }
   for (size_t d = 0; d < draws; ++d) {
     const DrawPlan& plan = m_items[from + d]->plan;
     uint8_t count = 0;
@@ -1600,12 +1619,12 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
     planeCount[d] = count;
   }
   // The planes of one triangle's draws, in draw order, each value(x, y) =
-  // c + a * x + b * y into texBase[to / 2][to % 2].
+  // c + a * x + b * y into its draw's texBase[set][axis] (at).
   struct Term {
     double c, a, b;
-    uint32_t draw, to;
+    float* at;
   };
-  std::vector<Term> terms;
+  static thread_local std::vector<Term> terms;
   const DrawState& st = m_items[first]->state;
   const RenderTarget& rt = st.target;
   const uint32_t alphaOr = HasAlpha(rt.format) ? 0u : 0xFF000000u;
@@ -1614,22 +1633,29 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
       const Item& item = *m_items[from + d];
       const TriSetup& t = item.tris[tris[r]];
       SpanDraw& sd = sums[d];
-      sd.program = item.state.pixelProgram;
-      sd.replace = replace && d == 0;
-      sd.prepared = false;
-      sd.context = PixelShaderContext();
-      for (int s = 0; s < kMaxSamplers; ++s) {
-        const StageState& ss = item.state.stages[s];
-        Sampler& sm = samplers[d * kMaxSamplers + (size_t)s];
-        sm.view = ss.texture;
-        sm.addressU = ss.addressU;
-        sm.addressV = ss.addressV;
-        sm.filter = t.filter[s];
-        sd.context.samplers[s] = ss.hasTexture ? &sm : nullptr;
+      // A triangle sampled as the one before keeps its context and what the
+      // sum function prepared of it.
+      bool same = r > 0;
+      for (int s = 0; s < kMaxSamplers && same; ++s) same = samplers[d * kMaxSamplers + (size_t)s].filter == t.filter[s];
+      if (!same) {
+        sd.program = item.state.pixelProgram;
+        sd.replace = replace && d == 0;
+        sd.prepared = false;
+        sd.context = PixelShaderContext();
+        for (int s = 0; s < kMaxSamplers; ++s) {
+          const StageState& ss = item.state.stages[s];
+          Sampler& sm = samplers[d * kMaxSamplers + (size_t)s];
+          sm = Sampler();
+          sm.view = ss.texture;
+          sm.addressU = ss.addressU;
+          sm.addressV = ss.addressV;
+          sm.filter = t.filter[s];
+          sd.context.samplers[s] = ss.hasTexture ? &sm : nullptr;
+        }
+        sd.context.constants = item.state.pixelConstants;
+        sd.context.constantCount = item.state.pixelConstantCount;
+        sd.context.flush = item.state.flush;
       }
-      sd.context.constants = item.state.pixelConstants;
-      sd.context.constantCount = item.state.pixelConstantCount;
-      sd.context.flush = item.state.flush;
       for (int c = 0; c < kMaxTexCoordSets; ++c) sd.texBase[c][0] = sd.texBase[c][1] = sd.texStep[c][0] = sd.texStep[c][1] = 0.0f;
     }
     terms.clear();
@@ -1638,7 +1664,7 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
       const uint8_t* plane = &planes[d * kMaxTexCoordSets * 4];
       for (int p = 0; p < planeCount[d]; ++p) {
         const int k = plane[2 * p], to = plane[2 * p + 1];
-        terms.push_back(Term{t.pc[k + 1], t.pa[k + 1], t.pb[k + 1], (uint32_t)d, (uint32_t)to});
+        terms.push_back(Term{t.pc[k + 1], t.pa[k + 1], t.pb[k + 1], &sums[d].texBase[to / 2][to % 2]});
         sums[d].texStep[to / 2][to % 2] = t.constant[k + 1] ? -0.0f : (float)t.pa[k + 1];
       }
     }
@@ -1649,8 +1675,7 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
       for (int x = (int)lo; x <= (int)hi; x += kSpanWidth) {
         const int n = std::min(kSpanWidth, (int)hi - x + 1);
         // The planes at the span as SpanRenderer::Interpolate gives them.
-        for (const Term& term : terms)
-          sums[term.draw].texBase[term.to / 2][term.to % 2] = (float)(term.c + term.a * x + term.b * y);
+        for (const Term& term : terms) *term.at = (float)(term.c + term.a * x + term.b * y);
         SpanColor sum;
         if (!replace)
           for (int c = 0; c < 4; ++c) std::memset(sum.c[c], 0, sizeof sum.c[c]);

@@ -157,6 +157,7 @@ class DrawQueue {
   bool m_shaded = false;  // a draw runs a pixel program
   int m_minY = 0, m_maxY = -1;
   int m_bandRows = 16;  // rows of a band in the current flush
+  std::vector<int> m_bandTop;  // band b: rows [m_bandTop[b], m_bandTop[b + 1])
 };
 
 // Span kernels the rasterizer may choose from. kBest (the default) takes the
