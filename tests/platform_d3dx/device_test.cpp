@@ -65,9 +65,10 @@ class ShaderDevice : public ::testing::Test {
   }
 
   // A managed A8R8G8B8 texture filled by texel(x, y).
-  IDirect3DTexture8* Texture(UINT w, UINT h, const std::function<uint32_t(UINT, UINT)>& texel) {
+  IDirect3DTexture8* Texture(UINT w, UINT h, const std::function<uint32_t(UINT, UINT)>& texel,
+                             D3DFORMAT format = D3DFMT_A8R8G8B8) {
     IDirect3DTexture8* t = nullptr;
-    EXPECT_EQ(m_device->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    EXPECT_EQ(m_device->CreateTexture(w, h, 1, 0, format, D3DPOOL_MANAGED, &t), D3D_OK);
     D3DLOCKED_RECT lr{};
     EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
     for (UINT y = 0; y < h; ++y) {
@@ -77,6 +78,20 @@ class ShaderDevice : public ::testing::Test {
     t->UnlockRect(0);
     m_textures.push_back(t);
     return t;
+  }
+
+  // A w x h A8R8G8B8 render-target texture (kept to the end of the test,
+  // given in *texture when asked) and its surface, which the caller releases.
+  IDirect3DSurface8* RenderTargetTexture(UINT w, UINT h, IDirect3DTexture8** texture = nullptr) {
+    IDirect3DTexture8* target = nullptr;
+    IDirect3DSurface8* surface = nullptr;
+    EXPECT_EQ(m_device->CreateTexture(w, h, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+              D3D_OK);
+    if (!target) return nullptr;
+    m_textures.push_back(target);
+    if (texture) *texture = target;
+    EXPECT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+    return surface;
   }
 
   std::vector<DWORD> Assemble(const char* text, UINT length) {
@@ -252,21 +267,10 @@ TEST_F(ShaderDevice, WeightedTapSumsDrawWhatTheExecutorDraws) {
     return h * 2654435761u;
   };
   IDirect3DTexture8* argb = Texture(kTexW, kTexH, texel);
-  IDirect3DTexture8* xrgb = nullptr;
-  ASSERT_EQ(m_device->CreateTexture(kTexW, kTexH, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &xrgb), D3D_OK);
-  m_textures.push_back(xrgb);
-  D3DLOCKED_RECT lr{};
-  ASSERT_EQ(xrgb->LockRect(0, &lr, nullptr, 0), D3D_OK);
-  for (UINT y = 0; y < kTexH; ++y)
-    for (UINT x = 0; x < kTexW; ++x)
-      reinterpret_cast<uint32_t*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch)[x] = texel(x + 5, y) & 0x00FFFFFF;
-  xrgb->UnlockRect(0);
-  IDirect3DTexture8* target = nullptr;
-  IDirect3DSurface8* surface = nullptr;
-  ASSERT_EQ(m_device->CreateTexture(kTexW, kTexH, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
-            D3D_OK);
-  m_textures.push_back(target);
-  ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+  IDirect3DTexture8* xrgb =
+      Texture(kTexW, kTexH, [&](UINT x, UINT y) { return texel(x + 5, y) & 0x00FFFFFF; }, D3DFMT_X8R8G8B8);
+  IDirect3DSurface8* surface = RenderTargetTexture(kTexW, kTexH);
+  ASSERT_NE(surface, nullptr);
   ASSERT_EQ(m_device->SetRenderTarget(surface, nullptr), D3D_OK);
   D3DVIEWPORT8 vp{0, 0, kPictureW, kPictureH, 0.0f, 1.0f};
   m_device->SetViewport(&vp);
@@ -394,21 +398,11 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
     return (x / 9 + y / 7) % 3 == 0 ? (h | 0xC0C0C0C0u) : (h & 0x7F3F7F3Fu);
   };
   IDirect3DTexture8* argb = Texture(kTexW, kTexH, texel);
-  IDirect3DTexture8* xrgb = nullptr;
-  ASSERT_EQ(m_device->CreateTexture(kTexW, kTexH, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &xrgb), D3D_OK);
-  m_textures.push_back(xrgb);
-  D3DLOCKED_RECT lr{};
-  ASSERT_EQ(xrgb->LockRect(0, &lr, nullptr, 0), D3D_OK);
-  for (UINT y = 0; y < kTexH; ++y)
-    for (UINT x = 0; x < kTexW; ++x)
-      reinterpret_cast<uint32_t*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch)[x] = texel(x + 3, y) & 0x00FFFFFF;
-  xrgb->UnlockRect(0);
+  IDirect3DTexture8* xrgb =
+      Texture(kTexW, kTexH, [&](UINT x, UINT y) { return texel(x + 3, y) & 0x00FFFFFF; }, D3DFMT_X8R8G8B8);
   IDirect3DTexture8* target = nullptr;
-  IDirect3DSurface8* surface = nullptr;
-  ASSERT_EQ(m_device->CreateTexture(kTexW, kTexH, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
-            D3D_OK);
-  m_textures.push_back(target);
-  ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+  IDirect3DSurface8* surface = RenderTargetTexture(kTexW, kTexH, &target);
+  ASSERT_NE(surface, nullptr);
   UseShaders(kFilterDeclaration, kFilterVertex, Length(kFilterVertex), kFilterPixel, Length(kFilterPixel));
 
   struct Pass {
