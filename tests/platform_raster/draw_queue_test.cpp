@@ -45,6 +45,22 @@ raster::Vertex At(float x, float y, const float rgba[4], float u = 0, float v = 
 // The frame: a clear, 400 small blended triangles (many across band
 // edges), a fill over part of them, a textured quad, 400 more triangles and
 // a half-transparent triangle over everything.
+// A draw state over a w x h X8R8G8B8 target at pixels, blended by source
+// alpha, culling nothing, stage 0 selecting `arg` for colour and alpha.
+raster::DrawState BlendedState(uint32_t* pixels, int w, int h, uint32_t arg) {
+  raster::DrawState st;
+  st.target = {reinterpret_cast<uint8_t*>(pixels), w * 4, w, h, kX8R8G8B8};
+  st.clipRight = w;
+  st.clipBottom = h;
+  st.cullMode = 1;  // none
+  st.alphaBlend = true;
+  st.srcBlend = kSrcAlpha;
+  st.destBlend = kInvSrcAlpha;
+  st.stages[0].colorOp = st.stages[0].alphaOp = kSelectArg1;
+  st.stages[0].colorArg1 = st.stages[0].alphaArg1 = arg;
+  return st;
+}
+
 std::vector<uint32_t> DrawFrame(int workers) {
   raster::SetWorkerCount(workers);
   raster::SetWorkPerThread(1);  // a small frame split over every worker
@@ -52,15 +68,7 @@ std::vector<uint32_t> DrawFrame(int workers) {
   std::vector<uint32_t> texels(64 * 64);
   for (int i = 0; i < 64 * 64; ++i) texels[i] = (uint32_t(i * 37) & 0xFF) << 24 | uint32_t(i * 2654435761u) >> 8;
 
-  raster::DrawState st;
-  st.target = {reinterpret_cast<uint8_t*>(pixels.data()), kSize * 4, kSize, kSize, kX8R8G8B8};
-  st.clipRight = st.clipBottom = kSize;
-  st.cullMode = 1;  // none
-  st.alphaBlend = true;
-  st.srcBlend = kSrcAlpha;
-  st.destBlend = kInvSrcAlpha;
-  st.stages[0].colorOp = st.stages[0].alphaOp = kSelectArg1;
-  st.stages[0].colorArg1 = st.stages[0].alphaArg1 = kDiffuse;
+  raster::DrawState st = BlendedState(pixels.data(), kSize, kSize, kDiffuse);
 
   raster::DrawQueue queue;
   queue.AddFill(st.target, 0, 0, kSize, kSize, 0xFF203040);
@@ -129,16 +137,7 @@ void WhiteSpan(const void*, const raster::PixelShaderContext&, const raster::Spa
 TEST(DrawQueueTest, AQueueIsSplitOnlyWhereItsWorkPaysForTheThreads) {
   constexpr int kW = 800, kH = 600;
   std::vector<uint32_t> pixels(kW * kH), texels(64 * 64, 0x80FF8040u);
-  raster::DrawState st;
-  st.target = {reinterpret_cast<uint8_t*>(pixels.data()), kW * 4, kW, kH, kX8R8G8B8};
-  st.clipRight = kW;
-  st.clipBottom = kH;
-  st.cullMode = 1;
-  st.alphaBlend = true;
-  st.srcBlend = kSrcAlpha;
-  st.destBlend = kInvSrcAlpha;
-  st.stages[0].colorOp = st.stages[0].alphaOp = kSelectArg1;
-  st.stages[0].colorArg1 = st.stages[0].alphaArg1 = kTexture;
+  raster::DrawState st = BlendedState(pixels.data(), kW, kH, kTexture);
   st.stages[0].hasTexture = true;
   st.stages[0].texture = {reinterpret_cast<const uint8_t*>(texels.data()), 64 * 4, 64, 64, kA8R8G8B8};
   raster::DrawState shaded = st;
@@ -229,19 +228,7 @@ TEST(DrawQueueTest, FillsOverFillsGiveThePixelsOfEachStepInTurn) {
     std::vector<uint32_t> queued[2], direct[2];
     for (auto* px : {queued, direct})
       for (int k = 0; k < 2; ++k) px[k].assign(kW * kH, 0xFFEEEEEEu);
-    auto state = [&](std::vector<uint32_t>* px) {
-      raster::DrawState st;
-      st.target = {reinterpret_cast<uint8_t*>(px[0].data()), kW * 4, kW, kH, kX8R8G8B8};
-      st.clipRight = kW;
-      st.clipBottom = kH;
-      st.cullMode = 1;
-      st.alphaBlend = true;
-      st.srcBlend = kSrcAlpha;
-      st.destBlend = kInvSrcAlpha;
-      st.stages[0].colorOp = st.stages[0].alphaOp = kSelectArg1;
-      st.stages[0].colorArg1 = st.stages[0].alphaArg1 = kDiffuse;
-      return st;
-    };
+    auto state = [&](std::vector<uint32_t>* px) { return BlendedState(px[0].data(), kW, kH, kDiffuse); };
     const std::vector<raster::Vertex> tri = {At(3, 2, rgba), At(60, 20, rgba), At(10, 45, rgba)};
     auto target = [&](std::vector<uint32_t>* px, int k) {
       return raster::RenderTarget{reinterpret_cast<uint8_t*>(px[k].data()), kW * 4, kW, kH, kX8R8G8B8};
