@@ -213,15 +213,18 @@ TEST(PresentTest, CopiesTheBackBufferIntoTheRegisteredWindowScaled) {
 // back-buffer formats (one the window's own, copied row by row; the other
 // converted by SDL).
 TEST(PresentTest, CopiesABackBufferOfTheWindowsSizePixelForPixel) {
+  // Rows of an odd number of pixels: most rows start and end off a 16-byte
+  // boundary.
+  constexpr int kWidth = 71;
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  SDL_Window* window = SDL_CreateWindow("present", 0, 0, 72, 40, SDL_WINDOW_HIDDEN);
+  SDL_Window* window = SDL_CreateWindow("present", 0, 0, kWidth, 40, SDL_WINDOW_HIDDEN);
   ASSERT_NE(window, nullptr) << SDL_GetError();
   HWND hwnd = reinterpret_cast<HWND>(0x4343);
   win32::RegisterSdlWindow(hwnd, window);
   IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
   for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8}) {
     D3DPRESENT_PARAMETERS pp = {};
-    pp.BackBufferWidth = 72;
+    pp.BackBufferWidth = kWidth;
     pp.BackBufferHeight = 40;
     pp.BackBufferFormat = format;
     pp.BackBufferCount = 1;
@@ -232,7 +235,7 @@ TEST(PresentTest, CopiesABackBufferOfTheWindowsSizePixelForPixel) {
     // A pixel of its own colour every few pixels, over a clear.
     dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060, 0, 0);
     for (int i = 0; i < 40; ++i) {
-      const D3DRECT r = {(i * 7) % 72, i, (i * 7) % 72 + 1 + i % 3, i + 1};
+      const D3DRECT r = {(i * 7) % kWidth, i, (i * 7) % kWidth + 1 + i % 3, i + 1};
       dev->Clear(1, &r, D3DCLEAR_TARGET, 0xFF000000u | (uint32_t)(i * 2654435761u >> 8), 0, 0);
     }
     ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
@@ -244,12 +247,12 @@ TEST(PresentTest, CopiesABackBufferOfTheWindowsSizePixelForPixel) {
     ASSERT_NE(s, nullptr);
     SDL_LockSurface(s);
     for (int y = 0; y < 40; ++y)
-      for (int x = 0; x < 72; ++x) {
+      for (int x = 0; x < kWidth; ++x) {
         Uint32 v;
         std::memcpy(&v, static_cast<uint8_t*>(s->pixels) + (size_t)y * s->pitch + (size_t)x * 4, 4);
         Uint8 r, g, b;
         SDL_GetRGB(v, s->format, &r, &g, &b);
-        ASSERT_EQ((DWORD)((r << 16) | (g << 8) | b), want[(size_t)y * 72 + x] & 0xFFFFFFu)
+        ASSERT_EQ((DWORD)((r << 16) | (g << 8) | b), want[(size_t)y * kWidth + x] & 0xFFFFFFu)
             << "format " << format << " at " << x << "," << y;
       }
     SDL_UnlockSurface(s);
