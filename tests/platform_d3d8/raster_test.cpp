@@ -694,6 +694,8 @@ TEST_F(D3D8Test, BilinearSpansGiveTheGeneralPipelinesBytes) {
       {"odd scale", 3, 1, 141, 50, 0, 0, 100, 60, tinted, D3DTADDRESS_CLAMP},
       {"smaller", 10, 2, 70, 40, 0, 0, 100, 60, white, D3DTADDRESS_CLAMP},
       {"one to one", 0, 0, 100, 60, 0, 0, 100, 60, faint, D3DTADDRESS_CLAMP},
+      {"one to one from inside", 30, 2, 120, 41, 9, 19, 99, 58, tinted, D3DTADDRESS_CLAMP},
+      {"one to one over the edge", 0, 0, 150, 60, 60, 0, 210, 60, white, D3DTADDRESS_WRAP},
       {"half a texel off", 1, 1, 101, 61, 0.5f, 0.5f, 100.5f, 60.5f, white, D3DTADDRESS_CLAMP},
       {"wrapping", 0, 0, 160, 64, -30, -20, 130, 70, tinted, D3DTADDRESS_WRAP},
       {"mirrored as clamped", 5, 3, 150, 60, -20, -10, 120, 75, white, D3DTADDRESS_MIRROR},

@@ -452,6 +452,17 @@ __attribute__((noinline, target("avx2"))) void LinearRunAvx2(const FusedSpanPara
                                         _mm256_set1_epi32(8388608));
     _mm256_store_si256(reinterpret_cast<__m256i*>(fxs + g), fx);
   }
+  // On the texel grid at one texel per pixel (a picture drawn at its own
+  // size), every weight is zero and each pixel is its first texel: the run
+  // is the one-to-one kernel's, the same bytes without the filtering.
+  bool aligned = ay == 0 && (fxs[0] & 255) == 0 && fxs[0] >= 0 && (fxs[0] >> 8) + n <= r.width;
+  for (int i = 1; aligned && i < n; ++i) aligned = fxs[i] == fxs[0] + 256 * i;
+  if (aligned) {
+    const uint32_t* src = reinterpret_cast<const uint32_t*>(row0) + (fxs[0] >> 8);
+    if (p.identity) RowAvx2<kBlend, true, kOpaque>(p, src, dst, n);
+    else RowAvx2<kBlend, false, kOpaque>(p, src, dst, n);
+    return;
+  }
   const int first = (fxs[0] < fxs[n - 1] ? fxs[0] : fxs[n - 1]) >> 8;
   const int last = (fxs[0] < fxs[n - 1] ? fxs[n - 1] : fxs[0]) >> 8;
   __m256i m[kSpanWidth / 4 + 2];
