@@ -585,7 +585,8 @@ TEST_F(D3D8Test, EveryTextureFormatSamples) {
 // lengths around the vector width and the span width, runs wholly
 // transparent, wholly opaque and mixed, and draws they must leave to the
 // general pipeline (off the texel grid, a gradient diffuse, out of the
-// texture). Each is drawn with every kernel choice and compared byte for byte.
+// texture). Each is drawn with every kernel choice and compared byte for byte,
+// and drawn again with no texture bound (quads of one colour).
 TEST_F(D3D8Test, FusedSpansGiveTheGeneralPipelinesBytes) {
   struct Setup {
     DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
@@ -635,13 +636,15 @@ TEST_F(D3D8Test, FusedSpansGiveTheGeneralPipelinesBytes) {
     CreateDevice(160, 64, target);
     for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
       IDirect3DTexture8* tex = MakeTexture(144, 64, texel, format);
-      for (size_t s = 0; s < std::size(setups); ++s) {
-        const Setup& st = setups[s];
+      for (size_t s = 0; s < 2 * std::size(setups); ++s) {
+        const Setup& st = setups[s % std::size(setups)];
+        const bool bound = s < std::size(setups);
         std::vector<uint32_t> frames[3];
         for (int k = 0; k < 3; ++k) {
           raster::SetSpanKernels((raster::SpanKernels)k);
           Clear(0x80406080);
           TexturedStates(tex, (D3DBLEND)st.src, (D3DBLEND)st.dst);
+          if (!bound) m_device->SetTexture(0, nullptr);
           m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, st.blend);
           m_device->SetTextureStageState(0, D3DTSS_COLOROP, st.colorOp);
           m_device->SetTextureStageState(0, D3DTSS_COLORARG1, st.colorArg1);
@@ -660,8 +663,9 @@ TEST_F(D3D8Test, FusedSpansGiveTheGeneralPipelinesBytes) {
         }
         for (int k = 1; k < 3; ++k)
           for (size_t i = 0; i < frames[0].size(); ++i)
-            ASSERT_EQ(frames[k][i], frames[0][i]) << "target " << target << " texture " << format << " setup " << s
-                                                  << " kernels " << k << " at " << i % 160 << "," << i / 160;
+            ASSERT_EQ(frames[k][i], frames[0][i]) << "target " << target << " texture " << format << " setup "
+                                                  << s % std::size(setups) << (bound ? "" : " unbound") << " kernels "
+                                                  << k << " at " << i % 160 << "," << i / 160;
       }
       m_device->SetTexture(0, nullptr);
       tex->Release();

@@ -118,6 +118,8 @@ struct DrawPlan {
   enum Source : uint8_t { kModulate, kTexel, kDiffuse };
   Source fusedSource[4] = {};
   bool fusedBlend = false;
+  // Stage 0 has no texture, so its texel reads white: a quad of one colour.
+  bool fusedWhite = false;
 };
 
 struct TriSetup {
@@ -148,6 +150,9 @@ struct TriSetup {
   // sheared, bilinear or point): each span's texels come from the general
   // pipeline's own interpolation and sampler, then this kernel draws them.
   FusedRowFunc sampledRow;
+  // Set in place of the above when the draw has no texture (fusedWhite):
+  // this kernel draws white texels, so each pixel is the diffuse colour.
+  FusedRowFunc colorRow;
 };
 
 float* SpanRow(SpanInputs& in, int source) {
@@ -198,10 +203,13 @@ bool FusedSource(uint32_t op, uint32_t arg1, uint32_t arg2, bool alpha, DrawPlan
 void FusedSetup(const DrawState& st, DrawPlan& p) {
   const StageState& s0 = st.stages[0];
   const uint32_t target = st.target.format, texture = s0.texture.format;
-  if (p.activeStages != 1 || p.needSpecular || p.needTemp || st.alphaTest || !s0.hasTexture || !s0.texture.bits)
+  if (p.activeStages != 1 || p.needSpecular || p.needTemp || st.alphaTest || (s0.hasTexture && !s0.texture.bits))
     return;
-  if ((target != 21 && target != 22) || (texture != 21 && texture != 22)) return;
-  if (s0.texture.width <= 0 || s0.texture.height <= 0 || s0.texture.width > 16384 || s0.texture.height > 16384)
+  if (target != 21 && target != 22) return;
+  p.fusedWhite = !s0.hasTexture;
+  if (!p.fusedWhite && (texture != 21 && texture != 22)) return;
+  if (!p.fusedWhite &&
+      (s0.texture.width <= 0 || s0.texture.height <= 0 || s0.texture.width > 16384 || s0.texture.height > 16384))
     return;
   if (st.alphaBlend) {
     // Only this pair skips spans that are transparent throughout, as the
@@ -220,7 +228,7 @@ void FusedSetup(const DrawState& st, DrawPlan& p) {
     if (p.attrs[k].source == 12 + set * 4) p.fusedU = k + 1;
     if (p.attrs[k].source == 12 + set * 4 + 1) p.fusedV = k + 1;
   }
-  if (p.fusedU == 0 || p.fusedV == 0) return;
+  if (!p.fusedWhite && (p.fusedU == 0 || p.fusedV == 0)) return;
   p.fusedSource[0] = p.fusedSource[1] = p.fusedSource[2] = color;
   p.fusedSource[3] = alpha;
   p.fused = true;
@@ -277,10 +285,16 @@ void SetupFused(const DrawState& st, const DrawPlan& plan, TriSetup& t) {
   t.linearRun = nullptr;
   t.pointRow = nullptr;
   t.sampledRow = nullptr;
+  t.colorRow = nullptr;
   const SpanKernels kernels = g_kernels.load(std::memory_order_relaxed);
   if (!plan.fused || kernels == SpanKernels::kGeneral || t.perspective) return;
   for (int ch = 0; ch < 4; ++ch)
     if (!t.constant[1 + ch]) return;
+  if (plan.fusedWhite) {
+    FusedParams(st, plan, t, t.fusedParams);
+    t.colorRow = ChooseFusedRow(t.fusedParams, kernels == SpanKernels::kBest);
+    return;
+  }
   const bool upright = t.pa[plan.fusedV] == 0.0;
   if (t.filter[0] == kTexfLinear) {
     // Bilinear triangles with v constant along each row (pa of v zero: every
@@ -551,6 +565,13 @@ class SpanRenderer {
     }
     if (t.sampledRow) {
       DrawSampled(t, y, xl, xr);
+      return;
+    }
+    if (t.colorRow) {
+      static const std::vector<uint32_t> white(kSpanWidth, 0xFFFFFFFFu);
+      uint32_t* row = reinterpret_cast<uint32_t*>(m_st.target.bits + (size_t)y * m_st.target.pitch);
+      for (int x = xl; x <= xr; x += kSpanWidth)
+        t.colorRow(t.fusedParams, white.data(), row + x, std::min(kSpanWidth, xr - x + 1));
       return;
     }
     if (t.fusedRow) {
@@ -1222,7 +1243,7 @@ void DrawQueue::AddTriangles(const DrawState& st, const std::vector<Vertex>& ver
     const TriSetup& t = item->tris.back();
     const int64_t rows = t.maxY - t.minY + 1, box = (int64_t)(t.maxX - t.minX + 1) * rows;
     m_pixels += box;
-    if (t.fusedRow)
+    if (t.fusedRow || t.colorRow)
       m_work += box / 2 * kFusedPixelWork + rows * kFusedRowWork;
     else if (t.pointRow)
       m_work += box / 2 * kPointPixelWork + rows * kFusedRowWork;
