@@ -89,6 +89,23 @@ inline uint16_t Div255Sat(uint32_t x) {
   return (uint16_t)((x + 128 + ((x + 128) >> 8)) >> 8);
 }
 
+// SRCCOLOR / ONE blending of a row, as the general pipeline's output gives
+// it: each texel byte combined as the fused spans combine it (orMask, then
+// mul), then every channel, alpha too, round((s s + 255 d) / 255) saturated
+// over the target's (alpha 255 where the target has none, and written so).
+void AddSourceColorRow(const FusedSpanParams& p, const uint32_t* src, uint32_t* dst, int n) {
+  const uint32_t alphaOr = p.opaqueTarget ? 0xFF000000u : 0u;
+  for (int i = 0; i < n; ++i) {
+    const uint32_t t = src[i], d = dst[i] | alphaOr;
+    uint32_t out = 0;
+    for (int b = 0; b < 4; ++b) {
+      const uint32_t c = Mul8(((t >> (8 * b)) & 255) | p.orMask[b], p.mul[b]);
+      out |= (uint32_t)Div255Sat(c * c + ((d >> (8 * b)) & 255) * 255) << (8 * b);
+    }
+    dst[i] = out | alphaOr;
+  }
+}
+
 inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
   int64_t q = a / b;
   if ((a % b) != 0 && a < 0) --q;
@@ -120,6 +137,9 @@ struct DrawPlan {
   bool fusedBlend = false;
   // Stage 0 has no texture, so its texel reads white: a quad of one colour.
   bool fusedWhite = false;
+  // SRCCOLOR / ONE blending (sparks and rain): every row is drawn by
+  // AddSourceColorRow after the sampler, never skipped.
+  bool fusedColorAdd = false;
 };
 
 struct TriSetup {
@@ -216,7 +236,8 @@ void FusedSetup(const DrawState& st, DrawPlan& p) {
     // fused spans do (the other spellings of it blend every pixel).
     const bool normal = st.srcBlend == kBlendSrcAlpha && st.destBlend == kBlendInvSrcAlpha;
     const bool replace = st.srcBlend == kBlendOne && st.destBlend == kBlendZero;
-    if (!normal && !replace) return;
+    p.fusedColorAdd = st.srcBlend == kBlendSrcColor && st.destBlend == kBlendOne;
+    if (!normal && !replace && !p.fusedColorAdd) return;
     p.fusedBlend = normal;
   }
   DrawPlan::Source color, alpha;
@@ -292,7 +313,13 @@ void SetupFused(const DrawState& st, const DrawPlan& plan, TriSetup& t) {
     if (!t.constant[1 + ch]) return;
   if (plan.fusedWhite) {
     FusedParams(st, plan, t, t.fusedParams);
-    t.colorRow = ChooseFusedRow(t.fusedParams, kernels == SpanKernels::kBest);
+    t.colorRow = plan.fusedColorAdd ? &AddSourceColorRow : ChooseFusedRow(t.fusedParams, kernels == SpanKernels::kBest);
+    return;
+  }
+  if (plan.fusedColorAdd) {
+    // Whatever the mapping, the sampler's texels, then the sum.
+    FusedParams(st, plan, t, t.fusedParams);
+    t.sampledRow = &AddSourceColorRow;
     return;
   }
   const bool upright = t.pa[plan.fusedV] == 0.0;
