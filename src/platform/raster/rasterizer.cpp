@@ -1,6 +1,7 @@
 #include "platform/raster/rasterizer.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -595,10 +596,15 @@ class SpanRenderer {
       return;
     }
     if (t.colorRow) {
-      static const std::vector<uint32_t> white(kSpanWidth, 0xFFFFFFFFu);
+      // Never destroyed: a device left at exit still flushes its queue.
+      static constexpr std::array<uint32_t, kSpanWidth> kWhite = [] {
+        std::array<uint32_t, kSpanWidth> white{};
+        white.fill(0xFFFFFFFFu);
+        return white;
+      }();
       uint32_t* row = reinterpret_cast<uint32_t*>(m_st.target.bits + (size_t)y * m_st.target.pitch);
       for (int x = xl; x <= xr; x += kSpanWidth)
-        t.colorRow(t.fusedParams, white.data(), row + x, std::min(kSpanWidth, xr - x + 1));
+        t.colorRow(t.fusedParams, kWhite.data(), row + x, std::min(kSpanWidth, xr - x + 1));
       return;
     }
     if (t.fusedRow) {
