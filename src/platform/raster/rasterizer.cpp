@@ -139,7 +139,8 @@ struct DrawPlan {
   // Stage 0 has no texture, so its texel reads white: a quad of one colour.
   bool fusedWhite = false;
   // SRCCOLOR / ONE blending (sparks and rain): every row is drawn by
-  // AddSourceColorRow after the sampler, never skipped.
+  // AddSourceColorRow over the sampler's texels (or white ones), never
+  // skipped.
   bool fusedColorAdd = false;
 };
 
@@ -228,13 +229,13 @@ void FusedSetup(const DrawState& st, DrawPlan& p) {
     return;
   if (target != 21 && target != 22) return;
   p.fusedWhite = !s0.hasTexture;
-  if (!p.fusedWhite && (texture != 21 && texture != 22)) return;
-  if (!p.fusedWhite &&
-      (s0.texture.width <= 0 || s0.texture.height <= 0 || s0.texture.width > 16384 || s0.texture.height > 16384))
+  if (!p.fusedWhite && ((texture != 21 && texture != 22) || s0.texture.width <= 0 || s0.texture.height <= 0 ||
+                        s0.texture.width > 16384 || s0.texture.height > 16384))
     return;
   if (st.alphaBlend) {
-    // Only this pair skips spans that are transparent throughout, as the
-    // fused spans do (the other spellings of it blend every pixel).
+    // Only the normal pair skips spans that are transparent throughout, as
+    // the fused spans do (the other spellings of it blend every pixel);
+    // SRCCOLOR / ONE adds every pixel (AddSourceColorRow).
     const bool normal = st.srcBlend == kBlendSrcAlpha && st.destBlend == kBlendInvSrcAlpha;
     const bool replace = st.srcBlend == kBlendOne && st.destBlend == kBlendZero;
     p.fusedColorAdd = st.srcBlend == kBlendSrcColor && st.destBlend == kBlendOne;
