@@ -474,6 +474,15 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
       {"along the columns, the picture stretched", true, D3DTADDRESS_CLAMP, false, false,
        {{{-2, -1, 0, 1}, {0.2f, 0.2f, 0.2f, 0.2f}, true}, {{-4, -3, 2, 3}, {0.1f, 0.1f, 0.1f, 0.1f}}},
        0.0f, 4.0f, 0.55f},
+      // Along the rows at under a texel a pixel (each eight of a tap's
+      // columns within eight of the first), past the texture's end, and at
+      // over a texel a pixel.
+      {"along the rows, the picture stretched past the texture's end", false, D3DTADDRESS_CLAMP, false, true,
+       {{{60, 70, 80, 90}, {0.2f, 0.2f, 0.2f, 0.2f}, true}, {{-4, -3, 2, 3}, {0.1f, 0.1f, 0.1f, 0.1f}}},
+       0.0f, 4.0f, 0.55f},
+      {"along the rows, the picture squeezed", false, D3DTADDRESS_CLAMP, false, true,
+       {{{-2, -1, 0, 1}, {0.2f, 0.2f, 0.2f, 0.2f}, true}, {{-4, -3, 2, 3}, {0.1f, 0.1f, 0.1f, 0.1f}}},
+       0.0f, 4.0f, 1.1f},
       {"sampling the render target", true, D3DTADDRESS_CLAMP, false, false,
        {{{-2, -1, 1, 2}, {0.2f, 0.3f, 0.3f, 0.2f}},
         {{-3, -1, 1, 3}, {0.1f, 0.1f, 0.1f, 0.1f}},

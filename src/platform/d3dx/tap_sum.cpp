@@ -452,6 +452,8 @@ struct Columns {
   // kGather when the eights are not sorted yet: each is then told from idx
   // where it is read (a tap's own columns, read once).
   Kind all;
+  // Every eight is kRun or kNear: read as rel from x0 (rel is set).
+  bool near;
 
   void One(int column, int n) {
     for (int g = 0; g * 8 < n; ++g) {
@@ -459,6 +461,7 @@ struct Columns {
       x0[g] = column;
     }
     all = kOne;
+    near = false;
   }
 };
 
@@ -479,8 +482,11 @@ __attribute__((noinline, target("avx2"))) void ClassifyAvx2(const int* idx, int 
       c.kind[g] = Columns::kGather;
   }
   c.all = Columns::kRun;
-  for (int g = 0; g * 8 < n; ++g)
+  c.near = true;
+  for (int g = 0; g * 8 < n; ++g) {
     if (c.kind[g] != Columns::kRun) c.all = Columns::kNear;
+    if (c.kind[g] == Columns::kGather) c.near = false;
+  }
 }
 
 // One tap over texel planes: the row it reads and its columns.
@@ -570,9 +576,156 @@ __attribute__((noinline, target("avx2"))) void SumPlaneTapsAvx2(const float (*we
   }
 }
 
+// SumPlaneTapsAvx2<true, Count, Add> a channel at a time, for taps whose
+// columns are runs (Runs) or runs and near eights (every tap's near): the
+// same products and sums in the same order, the channel's weights held in
+// registers and no choice of how to read made per tap and eight.
+template <int Count, bool Add, bool Runs>
+__attribute__((noinline, target("avx2"))) void SumChannelsAvx2(const float (*weight)[4], const PlaneTap* tap,
+                                                               int stride, int n, raster::SpanColor& out) {
+  const int groups = (n + 7) / 8;
+  for (int c = 0; c < 4; ++c) {
+    F8 w[Count];
+    const float* row[Count];
+    const Columns* col[Count];
+#pragma GCC unroll 4
+    for (int k = 0; k < Count; ++k) {
+      w[k] = weight[k][c] - F8{};
+      row[k] = tap[k].row + c * stride;
+      col[k] = tap[k].columns;
+    }
+    uint16_t* to = out.c[c];
+    for (int g = 0; g < groups; g += 2) {
+      I8 q[2] = {};
+#pragma GCC unroll 2
+      for (int h = 0; h < 2; ++h) {
+        if (h == 1 && g + 1 >= groups) break;
+        F8 acc;
+#pragma GCC unroll 4
+        for (int k = 0; k < Count; ++k) {
+          const float* at = row[k] + col[k]->x0[g + h];
+          F8 value;
+          if (Runs)
+            value = (F8)_mm256_loadu_ps(at);
+          else
+            value = (F8)_mm256_permutevar8x32_ps(
+                _mm256_loadu_ps(at), _mm256_load_si256(reinterpret_cast<const __m256i*>(col[k]->rel + (g + h) * 8)));
+          const F8 product = value * w[k];
+          acc = k == 0 ? product : product + acc;
+        }
+        q[h] = __builtin_convertvector(acc * 255.0f + 0.5f, I8);
+      }
+      __m256i sixteen = _mm256_permute4x64_epi64(_mm256_packus_epi32((__m256i)q[0], (__m256i)q[1]), 0xD8);
+      if (Add) sixteen = _mm256_adds_epu16(sixteen, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + g * 8)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + g * 8), sixteen);
+    }
+  }
+}
+
+// A tap over texel planes whose columns are a plane, each pixel's
+// floor((base + step * i) * size) as PlaneIndices gives it.
+struct ScaledTap {
+  const float* row;
+  float base, step;
+  int size;
+};
+
+// Whether the columns of a plane over n pixels (and the lanes up to the next
+// multiple of eight) all lie in [0, size - 9] and step by less than one texel a
+// pixel, so closely that every eight lie within eight of their first: then
+// no clamp, wrap or negative floor changes them, and each eight is one load
+// and a permutation. The columns rise with i (each rounding is monotonic);
+// over seven pixels they rise by 7 * step * size, give or take the three
+// roundings of x = (base + step * i) * size, each within |x| / 2^24.
+inline bool IsScaled(float base, float step, int size, int n) {
+  const float last = float(((n + 7) & ~7) - 1);
+  const float x0 = (base + step * 0.0f) * float(size), x1 = (base + step * last) * float(size);
+  if (!(x0 >= 0.0f && x1 < float(size - 8) && step > 0.0f)) return false;
+  return 7.0 * double(step) * double(size) + (double(x1) + 1.0) / 1048576.0 < 7.0;
+}
+
+// SumPlaneTapsAvx2<true, Count, Add> for taps whose columns are scaled
+// planes (IsScaled): each eight's columns are computed where they are read,
+// with the same arithmetic as PlaneIndices.
+template <int Count, bool Add>
+__attribute__((noinline, target("avx2"))) void SumScaledTapsAvx2(const float (*weight)[4], const ScaledTap* tap,
+                                                                 int stride, int n, raster::SpanColor& out) {
+  for (int pair = 0; pair * 16 < n; ++pair) {
+    I8 q[2][4];
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+      const int x = pair * 16 + h * 8;
+      if (h == 1 && x >= n) {
+        for (int c = 0; c < 4; ++c) q[1][c] = I8{};
+        break;
+      }
+      const F8 lane = F8{0, 1, 2, 3, 4, 5, 6, 7} + float(x);
+      F8 acc[4];
+#pragma GCC unroll 4
+      for (int k = 0; k < Count; ++k) {
+        const F8 u = (tap[k].base + tap[k].step * lane) * float(tap[k].size);
+        const I8 ix = __builtin_convertvector(u, I8);
+        const int first = ix[0];
+        const __m256i rel = (__m256i)(ix - first);
+        const float* at = tap[k].row + first;
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c) {
+          const F8 product = (F8)_mm256_permutevar8x32_ps(_mm256_loadu_ps(at + c * stride), rel) * weight[k][c];
+          acc[c] = k == 0 ? product : product + acc[c];
+        }
+      }
+#pragma GCC unroll 4
+      for (int c = 0; c < 4; ++c) q[h][c] = __builtin_convertvector(acc[c] * 255.0f + 0.5f, I8);
+    }
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+      __m256i sixteen = _mm256_permute4x64_epi64(_mm256_packus_epi32((__m256i)q[0][c], (__m256i)q[1][c]), 0xD8);
+      uint16_t* to = out.c[c] + pair * 16;
+      if (Add) sixteen = _mm256_adds_epu16(sixteen, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), sixteen);
+    }
+  }
+}
+
+template <bool Add>
+void SumScaledTaps(int count, const float (*weight)[4], const ScaledTap* tap, int stride, int n,
+                   raster::SpanColor& out) {
+  switch (count) {
+    case 1: SumScaledTapsAvx2<1, Add>(weight, tap, stride, n, out); break;
+    case 2: SumScaledTapsAvx2<2, Add>(weight, tap, stride, n, out); break;
+    case 3: SumScaledTapsAvx2<3, Add>(weight, tap, stride, n, out); break;
+    default: SumScaledTapsAvx2<4, Add>(weight, tap, stride, n, out); break;
+  }
+}
+
+template <int Count, bool Add>
+inline void SumBoundedPlaneTaps(const float (*weight)[4], const PlaneTap* tap, int stride, int n,
+                                raster::SpanColor& out) {
+  bool runs = true, near = true;
+  for (int k = 0; k < Count; ++k) {
+    runs = runs && tap[k].columns->all == Columns::kRun;
+    near = near && tap[k].columns->near;
+  }
+  if (runs)
+    SumChannelsAvx2<Count, Add, true>(weight, tap, stride, n, out);
+  else if (near)
+    SumChannelsAvx2<Count, Add, false>(weight, tap, stride, n, out);
+  else
+    SumPlaneTapsAvx2<true, Count, Add>(weight, tap, stride, n, out);
+}
+
 template <bool Bounded, bool Add>
 void SumPlaneTaps(int count, const float (*weight)[4], const PlaneTap* tap, int stride, int n,
                   raster::SpanColor& out) {
+  if constexpr (Bounded) {
+    switch (count) {
+      case 1: SumBoundedPlaneTaps<1, Add>(weight, tap, stride, n, out); break;
+      case 2: SumBoundedPlaneTaps<2, Add>(weight, tap, stride, n, out); break;
+      case 3: SumBoundedPlaneTaps<3, Add>(weight, tap, stride, n, out); break;
+      default: SumBoundedPlaneTaps<4, Add>(weight, tap, stride, n, out); break;
+    }
+    return;
+  }
   switch (count) {
     case 1: SumPlaneTapsAvx2<Bounded, 1, Add>(weight, tap, stride, n, out); break;
     case 2: SumPlaneTapsAvx2<Bounded, 2, Add>(weight, tap, stride, n, out); break;
@@ -910,6 +1063,29 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
     TexelPlanes& texels = TexelPlanes::Of(prep.first->view, context.flush);
     PlaneTap tap[4];
     int slot[4], row[4];
+    // A bounded draw whose every tap reads scaled columns (a pass along the
+    // rows, its taps squeezed towards the picture's edges) computes them as
+    // it reads them.
+    bool scaled = prep.bounded;
+    for (int k = 0; k < taps && scaled; ++k) {
+      const Tap& t = prep.tap[k];
+      scaled = IsScaled(draw.texBase[t.stage][0], draw.texStep[t.stage][0], t.width, n);
+    }
+    if (scaled) {
+      ScaledTap scaledTap[4];
+      for (int k = 0; k < taps; ++k) {
+        const Tap& t = prep.tap[k];
+        const float vBase = draw.texBase[t.stage][1];
+        if (t.sampledAsBefore && std::memcmp(&vBase, &draw.texBase[prep.tap[k - 1].stage][1], sizeof vBase) == 0)
+          row[k] = row[k - 1];
+        else
+          row[k] = SingleIndex(vBase, draw.texStep[t.stage][1], t.height, t.bounded, t.addressV);
+        scaledTap[k] = ScaledTap{texels.Row(row[k]), draw.texBase[t.stage][0], draw.texStep[t.stage][0], t.width};
+      }
+      add ? SumScaledTaps<true>(taps, prep.weight, scaledTap, texels.Stride(), n, sum)
+          : SumScaledTaps<false>(taps, prep.weight, scaledTap, texels.Stride(), n, sum);
+      continue;
+    }
     for (int k = 0; k < taps; ++k) {
       const Tap& t = prep.tap[k];
       const float vBase = draw.texBase[t.stage][1];
@@ -951,6 +1127,7 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
           // Sorted once another tap reads them too.
           columns[k].idx = store[k];
           columns[k].all = Columns::kGather;
+          columns[k].near = false;
           tap[k] = PlaneTap{texels.Row(row[k]), &columns[k]};
           continue;
         }

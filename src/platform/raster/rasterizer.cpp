@@ -1047,6 +1047,11 @@ struct FloorStepper {
 // edge bounds the row's pixels from the left (edges going up) or the right
 // (edges going down) at floor((K + bias) / (|dy| * kSub)), K the edge
 // function's row term; a horizontal edge keeps or rejects the whole row.
+// The pixels [lo, hi] of row y of a triangle.
+struct RowSpan {
+  int y, lo, hi;
+};
+
 class RowWalker {
  public:
   RowWalker(const TriSetup& t, int y0, int y1) : m_t(t), m_y(std::max(y0, t.minY)), m_last(std::min(y1, t.maxY)) {
@@ -1723,12 +1728,25 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
         sums[d].texStep[to / 2][to % 2] = t.constant[k + 1] ? -0.0f : (float)t.pa[k + 1];
       }
     }
+    // The triangle's rows, then their spans a column of spans at a time
+    // (the j-th span of every row, then the next): a pass along the columns
+    // reads the same rows for neighbouring rows of the target, which stay
+    // in the cache for a column of spans, not for a row of them.
+    static thread_local std::vector<RowSpan> rows;
+    rows.clear();
+    int widest = 0;
     for (RowWalker w(m_items[first]->tris[tris[r]], y0, y1); !w.Done(); w.Next()) {
       int64_t lo, hi;
       w.Span(lo, hi);
-      const int y = w.Y();
-      for (int x = (int)lo; x <= (int)hi; x += kSpanWidth) {
-        const int n = std::min(kSpanWidth, (int)hi - x + 1);
+      if (lo > hi) continue;
+      rows.push_back(RowSpan{w.Y(), (int)lo, (int)hi});
+      widest = std::max(widest, (int)(hi - lo) + 1);
+    }
+    for (int j = 0; j * kSpanWidth < widest; ++j) {
+      for (const RowSpan& row : rows) {
+        const int y = row.y, x = row.lo + j * kSpanWidth, hi = row.hi;
+        if (x > hi) continue;
+        const int n = std::min(kSpanWidth, hi - x + 1);
         // The planes at the span as SpanRenderer::Interpolate gives them.
         for (const Term& term : terms) *term.at = (float)(term.c + term.a * x + term.b * y);
         SpanColor sum;
