@@ -125,8 +125,8 @@ bool PixelProgramIsBlack(const void* program, const float (*constants)[4], int c
 
 const shader::TapSum& TapsOf(const void* program) { return static_cast<const PixelProgram*>(program)->taps; }
 
-void SumPixelShaders(const raster::SpanDraw* draws, int count, int n, raster::SpanColor& sum) {
-  shader::SumTapDraws(draws, count, n, TapsOf, sum);
+void SumPixelShaders(const raster::SpanDraw* draws, int count, const raster::SpanBlock& spans) {
+  shader::SumTapDraws(draws, count, spans, TapsOf);
 }
 
 // Draws of weighted tap sums are summed, except on the general span kernels.

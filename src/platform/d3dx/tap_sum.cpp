@@ -420,7 +420,11 @@ class TexelPlanes {
   void Reset(const raster::TextureView& t, uint64_t flush) {
     m_flush = flush;
     m_view = t;
-    m_stride = (t.width + 7) & ~7;
+    // Sixteen floats more than the width: the rows of a power-of-two
+    // texture would otherwise lie a multiple of 4 KiB apart, and the rows a
+    // pass along the columns reads would all fall into the same sets of the
+    // caches.
+    m_stride = ((t.width + 7) & ~7) + 16;
     const size_t need = size_t(m_stride) * 4 * size_t(t.height);
     if (need > m_capacity) {
       m_values.reset(new float[need]);
@@ -975,23 +979,31 @@ __attribute__((always_inline, target("avx2"))) inline void PlaneIndices(float ba
     PlaneIndicesLoop<false, false, Address>(base, step, size, n, store);
 }
 
-// SumTapDraws on AVX2: a draw whose taps read rows of one texture directly
-// reads them from texel planes, its columns computed here (and taken over
-// from the tap before or the same tap of the draw before where its plane is
-// the same, as along the columns every tap's is); any other draw runs as
-// RunTapSum does.
-__attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::SpanDraw* draws, int count, int n,
-                                                                const TapSum& (*tapsOf)(const void* program),
-                                                                raster::SpanColor& sum) {
-  alignas(32) int store[4][raster::kSpanWidth];
-  Columns columns[4];
-  // The u plane whose columns slot k holds (size 0: none).
+// The u planes whose columns the slots of a span hold (size 0: none), kept
+// from draw to draw over the span.
+struct SpanSlots {
   struct Plane {
     float base, step;
     int size;
     uint32_t mode;
     bool bounded;
-  } held[4] = {};
+  } held[4];
+  Columns columns[4];
+  alignas(32) int store[4][raster::kSpanWidth];
+};
+
+// SumTapDraws on AVX2, a draw at a time over the block's spans (what a draw
+// reads of its texture for one span it mostly reads again for the next): a
+// draw whose taps read rows of one texture directly reads them from texel
+// planes, its columns computed here (and taken over from the tap before or
+// the same tap of the draw before where its plane is the same, as along the
+// columns every tap's is); any other draw runs as RunTapSum does.
+__attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::SpanDraw* draws, int count,
+                                                                const raster::SpanBlock& block,
+                                                                const TapSum& (*tapsOf)(const void* program)) {
+  SpanSlots kept[raster::kMaxBlockSpans];
+  for (int s = 0; s < block.count; ++s)
+    for (int k = 0; k < 4; ++k) kept[s].held[k].size = 0;
   // What a draw's taps read, told once from its program and context (kept in
   // its scratch): the weights, and for each tap its stage and the sampling
   // of its texture, all one texture read directly (else first is null).
@@ -1050,98 +1062,109 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
     const int taps = prep.active.count;
     if (taps == 0) {
       if (!add)
-        for (int c = 0; c < 4; ++c) std::memset(sum.c[c], 0, sizeof(uint16_t) * size_t(n));
+        for (int s = 0; s < block.count; ++s)
+          for (int c = 0; c < 4; ++c) std::memset(block.sums[s].c[c], 0, sizeof(uint16_t) * size_t(block.n[s]));
       continue;
     }
     bool planes = prep.first != nullptr;
     for (int k = 0; k < taps && planes; ++k) planes = draw.texStep[prep.tap[k].stage][1] == 0.0f;
     if (!planes) {
-      const SpanCoords coords{n, true, draw.texBase, draw.texStep, nullptr};
-      RunAvx2(tapsOf(draw.program), context, coords, add, sum);
+      for (int s = 0; s < block.count; ++s) {
+        const SpanCoords coords{block.n[s], true, block.base[s * count + d], draw.texStep, nullptr};
+        RunAvx2(tapsOf(draw.program), context, coords, add, block.sums[s]);
+      }
       continue;
     }
     TexelPlanes& texels = TexelPlanes::Of(prep.first->view, context.flush);
-    PlaneTap tap[4];
-    int slot[4], row[4];
-    // A bounded draw whose every tap reads scaled columns (a pass along the
-    // rows, its taps squeezed towards the picture's edges) computes them as
-    // it reads them.
-    bool scaled = prep.bounded;
-    for (int k = 0; k < taps && scaled; ++k) {
-      const Tap& t = prep.tap[k];
-      scaled = IsScaled(draw.texBase[t.stage][0], draw.texStep[t.stage][0], t.width, n);
-    }
-    if (scaled) {
-      ScaledTap scaledTap[4];
+    for (int s = 0; s < block.count; ++s) {
+      const int n = block.n[s];
+      raster::SpanColor& sum = block.sums[s];
+      const float (*texBase)[2] = block.base[s * count + d];
+      SpanSlots::Plane* held = kept[s].held;
+      Columns* columns = kept[s].columns;
+      int (*store)[raster::kSpanWidth] = kept[s].store;
+      PlaneTap tap[4];
+      int slot[4], row[4];
+      // A bounded draw whose every tap reads scaled columns (a pass along the
+      // rows, its taps squeezed towards the picture's edges) computes them as
+      // it reads them.
+      bool scaled = prep.bounded;
+      for (int k = 0; k < taps && scaled; ++k) {
+        const Tap& t = prep.tap[k];
+        scaled = IsScaled(texBase[t.stage][0], draw.texStep[t.stage][0], t.width, n);
+      }
+      if (scaled) {
+        ScaledTap scaledTap[4];
+        for (int k = 0; k < taps; ++k) {
+          const Tap& t = prep.tap[k];
+          const float vBase = texBase[t.stage][1];
+          if (t.sampledAsBefore && std::memcmp(&vBase, &texBase[prep.tap[k - 1].stage][1], sizeof vBase) == 0)
+            row[k] = row[k - 1];
+          else
+            row[k] = SingleIndex(vBase, draw.texStep[t.stage][1], t.height, t.bounded, t.addressV);
+          scaledTap[k] = ScaledTap{texels.Row(row[k]), texBase[t.stage][0], draw.texStep[t.stage][0], t.width};
+        }
+        add ? SumScaledTaps<true>(taps, prep.weight, scaledTap, texels.Stride(), n, sum)
+            : SumScaledTaps<false>(taps, prep.weight, scaledTap, texels.Stride(), n, sum);
+        continue;
+      }
       for (int k = 0; k < taps; ++k) {
         const Tap& t = prep.tap[k];
-        const float vBase = draw.texBase[t.stage][1];
-        if (t.sampledAsBefore && std::memcmp(&vBase, &draw.texBase[prep.tap[k - 1].stage][1], sizeof vBase) == 0)
+        const float vBase = texBase[t.stage][1];
+        // Along the rows every tap reads the row of the tap before.
+        if (t.sampledAsBefore && std::memcmp(&vBase, &texBase[prep.tap[k - 1].stage][1], sizeof vBase) == 0)
           row[k] = row[k - 1];
         else
           row[k] = SingleIndex(vBase, draw.texStep[t.stage][1], t.height, t.bounded, t.addressV);
-        scaledTap[k] = ScaledTap{texels.Row(row[k]), draw.texBase[t.stage][0], draw.texStep[t.stage][0], t.width};
-      }
-      add ? SumScaledTaps<true>(taps, prep.weight, scaledTap, texels.Stride(), n, sum)
-          : SumScaledTaps<false>(taps, prep.weight, scaledTap, texels.Stride(), n, sum);
-      continue;
-    }
-    for (int k = 0; k < taps; ++k) {
-      const Tap& t = prep.tap[k];
-      const float vBase = draw.texBase[t.stage][1];
-      // Along the rows every tap reads the row of the tap before.
-      if (t.sampledAsBefore && std::memcmp(&vBase, &draw.texBase[prep.tap[k - 1].stage][1], sizeof vBase) == 0)
-        row[k] = row[k - 1];
-      else
-        row[k] = SingleIndex(vBase, draw.texStep[t.stage][1], t.height, t.bounded, t.addressV);
-      const float uBase = draw.texBase[t.stage][0], uStep = draw.texStep[t.stage][0];
-      slot[k] = -1;
-      if (uStep == 0.0f) {
-        // Its own columns, which a later tap of this draw does not take over.
-        columns[k].One(SingleIndex(uBase, uStep, t.width, t.bounded, t.addressU), n);
-        held[k].size = 0;
-        tap[k] = PlaneTap{texels.Row(row[k]), &columns[k]};
-        continue;
-      }
-      auto holds = [&](int at) {
-        const Plane& h = held[at];
-        return h.size == t.width && h.mode == t.addressU && h.bounded == t.bounded &&
-               std::memcmp(&h.base, &uBase, sizeof uBase) == 0 && std::memcmp(&h.step, &uStep, sizeof uStep) == 0;
-      };
-      if (k > 0 && slot[k - 1] >= 0 && holds(slot[k - 1])) {
-        slot[k] = slot[k - 1];
-      } else {
-        slot[k] = k;
-        if (!holds(k)) {
-          held[k].base = uBase;
-          held[k].step = uStep;
-          held[k].size = t.width;
-          held[k].mode = t.addressU;
-          held[k].bounded = t.bounded;
-          if (t.address == 0)
-            PlaneIndices<0>(uBase, uStep, t.width, t.bounded, n, store[k]);
-          else if (t.address == 1)
-            PlaneIndices<1>(uBase, uStep, t.width, t.bounded, n, store[k]);
-          else
-            PlaneIndices<2>(uBase, uStep, t.width, t.bounded, n, store[k]);
-          // Sorted once another tap reads them too.
-          columns[k].idx = store[k];
-          columns[k].all = Columns::kGather;
-          columns[k].near = false;
+        const float uBase = texBase[t.stage][0], uStep = draw.texStep[t.stage][0];
+        slot[k] = -1;
+        if (uStep == 0.0f) {
+          // Its own columns, which a later tap of this draw does not take over.
+          columns[k].One(SingleIndex(uBase, uStep, t.width, t.bounded, t.addressU), n);
+          held[k].size = 0;
           tap[k] = PlaneTap{texels.Row(row[k]), &columns[k]};
           continue;
         }
+        auto holds = [&](int at) {
+          const SpanSlots::Plane& h = held[at];
+          return h.size == t.width && h.mode == t.addressU && h.bounded == t.bounded &&
+                 std::memcmp(&h.base, &uBase, sizeof uBase) == 0 && std::memcmp(&h.step, &uStep, sizeof uStep) == 0;
+        };
+        if (k > 0 && slot[k - 1] >= 0 && holds(slot[k - 1])) {
+          slot[k] = slot[k - 1];
+        } else {
+          slot[k] = k;
+          if (!holds(k)) {
+            held[k].base = uBase;
+            held[k].step = uStep;
+            held[k].size = t.width;
+            held[k].mode = t.addressU;
+            held[k].bounded = t.bounded;
+            if (t.address == 0)
+              PlaneIndices<0>(uBase, uStep, t.width, t.bounded, n, store[k]);
+            else if (t.address == 1)
+              PlaneIndices<1>(uBase, uStep, t.width, t.bounded, n, store[k]);
+            else
+              PlaneIndices<2>(uBase, uStep, t.width, t.bounded, n, store[k]);
+            // Sorted once another tap reads them too.
+            columns[k].idx = store[k];
+            columns[k].all = Columns::kGather;
+            columns[k].near = false;
+            tap[k] = PlaneTap{texels.Row(row[k]), &columns[k]};
+            continue;
+          }
+        }
+        Columns& shared = columns[slot[k]];
+        if (shared.all == Columns::kGather) ClassifyAvx2(store[slot[k]], n, texels.Stride(), shared);
+        tap[k] = PlaneTap{texels.Row(row[k]), &shared};
       }
-      Columns& shared = columns[slot[k]];
-      if (shared.all == Columns::kGather) ClassifyAvx2(store[slot[k]], n, texels.Stride(), shared);
-      tap[k] = PlaneTap{texels.Row(row[k]), &shared};
+      if (prep.bounded)
+        add ? SumPlaneTaps<true, true>(taps, prep.weight, tap, texels.Stride(), n, sum)
+            : SumPlaneTaps<true, false>(taps, prep.weight, tap, texels.Stride(), n, sum);
+      else
+        add ? SumPlaneTaps<false, true>(taps, prep.weight, tap, texels.Stride(), n, sum)
+            : SumPlaneTaps<false, false>(taps, prep.weight, tap, texels.Stride(), n, sum);
     }
-    if (prep.bounded)
-      add ? SumPlaneTaps<true, true>(taps, prep.weight, tap, texels.Stride(), n, sum)
-          : SumPlaneTaps<true, false>(taps, prep.weight, tap, texels.Stride(), n, sum);
-    else
-      add ? SumPlaneTaps<false, true>(taps, prep.weight, tap, texels.Stride(), n, sum)
-          : SumPlaneTaps<false, false>(taps, prep.weight, tap, texels.Stride(), n, sum);
   }
 }
 
@@ -1175,17 +1198,18 @@ void RunTapSum(const TapSum& taps, const raster::PixelShaderContext& context, co
     RunBaseline(taps, context, coords, false, out);
 }
 
-void SumTapDraws(const raster::SpanDraw* draws, int count, int n, const TapSum& (*tapsOf)(const void* program),
-                 raster::SpanColor& sum) {
+void SumTapDraws(const raster::SpanDraw* draws, int count, const raster::SpanBlock& spans,
+                 const TapSum& (*tapsOf)(const void* program)) {
   if (g_avx2) {
-    SumTapDrawsAvx2(draws, count, n, tapsOf, sum);
+    SumTapDrawsAvx2(draws, count, spans, tapsOf);
     return;
   }
-  for (int d = 0; d < count; ++d) {
-    const raster::SpanDraw& draw = draws[d];
-    const SpanCoords coords{n, true, draw.texBase, draw.texStep, nullptr};
-    RunBaseline(tapsOf(draw.program), draw.context, coords, !draw.replace, sum);
-  }
+  for (int s = 0; s < spans.count; ++s)
+    for (int d = 0; d < count; ++d) {
+      const raster::SpanDraw& draw = draws[d];
+      const SpanCoords coords{spans.n[s], true, spans.base[s * count + d], draw.texStep, nullptr};
+      RunBaseline(tapsOf(draw.program), draw.context, coords, !draw.replace, spans.sums[s]);
+    }
 }
 
 }  // namespace shader

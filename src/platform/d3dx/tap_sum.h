@@ -42,11 +42,11 @@ void SpreadPlane(float base, float step, int count, float* row);
 void RunTapSum(const TapSum& taps, const raster::PixelShaderContext& context, const raster::SpanInputs& in,
                raster::SpanColor& out);
 
-// The sum of draws of tap-sum programs over a span of n pixels, as
-// raster::PixelShaderSumFunc gives it: each draw's r0 (as RunTapSum gives it
-// from the draw's planes) added to sum, saturating, or replacing it. The taps
-// of a draw are tapsOf(draw.program).
-void SumTapDraws(const raster::SpanDraw* draws, int count, int n, const TapSum& (*tapsOf)(const void* program),
-                 raster::SpanColor& sum);
+// The sums of draws of tap-sum programs over a block of spans, as
+// raster::PixelShaderSumFunc gives them: each draw's r0 (as RunTapSum gives
+// it from the draw's planes) added to a span's sum, saturating, or replacing
+// it. The taps of a draw are tapsOf(draw.program).
+void SumTapDraws(const raster::SpanDraw* draws, int count, const raster::SpanBlock& spans,
+                 const TapSum& (*tapsOf)(const void* program));
 
 }  // namespace shader

@@ -1679,12 +1679,23 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
     planeCount[d] = count;
   }
   // The planes of one triangle's draws, in draw order, each value(x, y) =
-  // c + a * x + b * y into its draw's texBase[set][axis] (at).
+  // c + a * x + b * y into a span's coordinates: draw d's texBase[set][axis]
+  // is at (d * kMaxTexCoordSets + set) * 2 + axis of the span's (at).
   struct Term {
     double c, a, b;
-    float* at;
+    size_t at;
   };
   static thread_local std::vector<Term> terms;
+  // A block's spans: the texture coordinates of each draw at each span's
+  // first pixel (SpanBlock::base), where and how long each span is, its sum.
+  static thread_local std::vector<float> base;
+  const size_t spanFloats = draws * kMaxTexCoordSets * 2;
+  if (base.size() < kMaxBlockSpans * spanFloats) base.resize(kMaxBlockSpans * spanFloats);
+  struct Pending {
+    int x, y;
+  } pending[kMaxBlockSpans];
+  int pendingN[kMaxBlockSpans];
+  SpanColor blockSums[kMaxBlockSpans];
   const DrawState& st = m_items[first]->state;
   const RenderTarget& rt = st.target;
   const uint32_t alphaOr = HasAlpha(rt.format) ? 0u : 0xFF000000u;
@@ -1716,15 +1727,16 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
         sd.context.constantCount = item.state.pixelConstantCount;
         sd.context.flush = item.state.flush;
       }
-      for (int c = 0; c < kMaxTexCoordSets; ++c) sd.texBase[c][0] = sd.texBase[c][1] = sd.texStep[c][0] = sd.texStep[c][1] = 0.0f;
+      for (int c = 0; c < kMaxTexCoordSets; ++c) sd.texStep[c][0] = sd.texStep[c][1] = 0.0f;
     }
+    std::fill(base.begin(), base.begin() + (ptrdiff_t)(kMaxBlockSpans * spanFloats), 0.0f);
     terms.clear();
     for (size_t d = 0; d < draws; ++d) {
       const TriSetup& t = m_items[from + d]->tris[tris[r]];
       const uint8_t* plane = &planes[d * kMaxTexCoordSets * 4];
       for (int p = 0; p < planeCount[d]; ++p) {
         const int k = plane[2 * p], to = plane[2 * p + 1];
-        terms.push_back(Term{t.pc[k + 1], t.pa[k + 1], t.pb[k + 1], &sums[d].texBase[to / 2][to % 2]});
+        terms.push_back(Term{t.pc[k + 1], t.pa[k + 1], t.pb[k + 1], d * kMaxTexCoordSets * 2 + (size_t)to});
         sums[d].texStep[to / 2][to % 2] = t.constant[k + 1] ? -0.0f : (float)t.pa[k + 1];
       }
     }
@@ -1742,18 +1754,22 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
       rows.push_back(RowSpan{w.Y(), (int)lo, (int)hi});
       widest = std::max(widest, (int)(hi - lo) + 1);
     }
-    for (int j = 0; j * kSpanWidth < widest; ++j) {
-      for (const RowSpan& row : rows) {
-        const int y = row.y, x = row.lo + j * kSpanWidth, hi = row.hi;
-        if (x > hi) continue;
-        const int n = std::min(kSpanWidth, hi - x + 1);
-        // The planes at the span as SpanRenderer::Interpolate gives them.
-        for (const Term& term : terms) *term.at = (float)(term.c + term.a * x + term.b * y);
-        SpanColor sum;
+    // Spans are summed kMaxBlockSpans at a time, then written.
+    int pendingCount = 0;
+    auto sumBlock = [&]() {
+      SpanBlock block;
+      block.count = pendingCount;
+      block.n = pendingN;
+      block.sums = blockSums;
+      block.base = reinterpret_cast<const float(*)[kMaxTexCoordSets][2]>(base.data());
+      for (int s = 0; s < pendingCount; ++s)
         if (!replace)
-          for (int c = 0; c < 4; ++c) std::memset(sum.c[c], 0, sizeof sum.c[c]);
-        st.pixelSum(sums.data(), (int)draws, n, sum);
-        uint8_t* dst = rt.bits + (size_t)y * rt.pitch + (size_t)x * 4;
+          for (int c = 0; c < 4; ++c) std::memset(blockSums[s].c[c], 0, sizeof blockSums[s].c[c]);
+      st.pixelSum(sums.data(), (int)draws, block);
+      for (int s = 0; s < pendingCount; ++s) {
+        const SpanColor& sum = blockSums[s];
+        const int n = pendingN[s];
+        uint8_t* dst = rt.bits + (size_t)pending[s].y * rt.pitch + (size_t)pending[s].x * 4;
         uint32_t px[kSpanWidth];
         if (replace) {
           for (int i = 0; i < n; ++i) {
@@ -1769,7 +1785,21 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
           for (int i = 0; i < n; ++i) px[i] |= 0xFF000000u;
         CopyShort(dst, px, (size_t)n * 4);
       }
+      pendingCount = 0;
+    };
+    for (int j = 0; j * kSpanWidth < widest; ++j) {
+      for (const RowSpan& row : rows) {
+        const int y = row.y, x = row.lo + j * kSpanWidth, hi = row.hi;
+        if (x > hi) continue;
+        // The planes at the span as SpanRenderer::Interpolate gives them.
+        float* at = base.data() + (size_t)pendingCount * spanFloats;
+        for (const Term& term : terms) at[term.at] = (float)(term.c + term.a * x + term.b * y);
+        pending[pendingCount] = Pending{x, y};
+        pendingN[pendingCount] = std::min(kSpanWidth, hi - x + 1);
+        if (++pendingCount == kMaxBlockSpans) sumBlock();
+      }
     }
+    if (pendingCount > 0) sumBlock();
   }
 }
 

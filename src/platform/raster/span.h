@@ -121,15 +121,14 @@ struct PixelShaderContext {
   uint64_t flush = 0;
 };
 
-// One of several draws of the same triangles that the queue sums over a span
-// (DrawQueue): its program, what the program sees, its texture coordinates
-// at the span as planes (SpanInputs::texBase and texStep), and whether it
-// replaces what the draws before it left (ONE / ZERO, or no blending) or adds
-// to it (ONE / ONE).
+// One of several draws of the same triangles that the queue sums over spans
+// (DrawQueue): its program, what the program sees, the steps of its texture
+// coordinates along a span (SpanInputs::texStep; their values at each span's
+// first pixel are the SpanBlock's), and whether it replaces what the draws
+// before it left (ONE / ZERO, or no blending) or adds to it (ONE / ONE).
 struct SpanDraw {
   const void* program = nullptr;
   PixelShaderContext context;
-  float texBase[kMaxTexCoordSets][2];
   float texStep[kMaxTexCoordSets][2];
   bool replace = false;
   // Room for what the sum function derives from program and context alone,
@@ -139,9 +138,22 @@ struct SpanDraw {
   alignas(16) mutable unsigned char scratch[256];
 };
 
-// Sums the colours of draws[0 .. count) over a span of n pixels in order:
-// each adds its colour (as its PixelShaderFunc would give it from these
-// planes) to sum, saturating at 65535, or replaces sum with it.
-typedef void (*PixelShaderSumFunc)(const SpanDraw* draws, int count, int n, SpanColor& sum);
+// Spans of one triangle that the queue sums together, at most
+// kMaxBlockSpans: span s has n[s] pixels and its sum in sums[s], and draw d's
+// texture coordinates at its first pixel are base[s * draws + d] (as
+// SpanInputs::texBase), for the draws the block is summed over.
+constexpr int kMaxBlockSpans = 8;
+struct SpanBlock {
+  int count = 0;
+  const int* n = nullptr;
+  SpanColor* sums = nullptr;
+  const float (*base)[kMaxTexCoordSets][2] = nullptr;
+};
+
+// Sums the colours of draws[0 .. count) over each span of the block, in draw
+// order for each span: each draw adds its colour (as its PixelShaderFunc
+// would give it from these planes) to the span's sum, saturating at 65535,
+// or replaces the sum with it. Which span comes first is the function's.
+typedef void (*PixelShaderSumFunc)(const SpanDraw* draws, int count, const SpanBlock& spans);
 
 }  // namespace raster
