@@ -642,6 +642,8 @@ struct ScaledTap {
 // over seven pixels they rise by 7 * step * size, give or take the three
 // roundings of x = (base + step * i) * size, each within |x| / 2^24.
 inline bool IsScaled(float base, float step, int size, int n) {
+  // A texel a pixel or more (rounded in float: the test below refuses it too).
+  if (!(step * float(size) < 1.0f)) return false;
   const float last = float(((n + 7) & ~7) - 1);
   const float x0 = (base + step * 0.0f) * float(size), x1 = (base + step * last) * float(size);
   if (!(x0 >= 0.0f && x1 < float(size - 8) && step > 0.0f)) return false;
