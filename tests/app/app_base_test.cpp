@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -145,14 +146,18 @@ TEST(AppBase, CloseQueryNoKeepsRunningAndSecondCloseIsSwallowed) {
   auto* app = new TestApp;
   ASSERT_TRUE(app->Run());
   HWND h = app->GetHWnd();
+  std::atomic<bool> answered{false};
   app->canClose = [&] {
     // A second close arrives while the query's own loop runs.
     PostMessageA(h, WM_CLOSE, 0, 0);
     app->PumpMessages();
+    answered = true;
     return false;
   };
   win32::test::InjectCloseBox(h);
-  ASSERT_TRUE(WaitFor([&] { return app->canCloseCalls == 1; }));
+  // Waited for until the query answers: a close posted while its loop still
+  // runs would be swallowed too, and the test would wait for ever.
+  ASSERT_TRUE(WaitFor([&] { return answered.load(); }));
   app->OnWindow([] {});  // the window thread has gone round its loop
   EXPECT_EQ(app->canCloseCalls, 1);
   EXPECT_TRUE(app->IsRunning());
