@@ -634,24 +634,25 @@ struct ScaledTap {
   int size;
 };
 
-// Whether the columns of a plane over n pixels (and the lanes up to the next
-// multiple of eight) all lie in [0, size - 9] and step by less than one texel a
-// pixel, so closely that every eight lie within eight of their first: then
-// no clamp, wrap or negative floor changes them, and each eight is one load
-// and a permutation. The columns rise with i (each rounding is monotonic);
-// over seven pixels they rise by 7 * step * size, give or take the three
-// roundings of x = (base + step * i) * size, each within |x| / 2^24.
-inline bool IsScaled(float base, float step, int size, int n) {
-  // A texel a pixel or more (rounded in float: the test below refuses it too).
-  if (!(step * float(size) < 1.0f)) return false;
+// A plane's columns over n pixels (and the lanes up to the next multiple of
+// eight) are scaled when they all lie in [0, size - 9] (ScaledInside) and
+// step by less than one texel a pixel, so closely that every eight lie
+// within eight of their first (ScaledStep): then no clamp, wrap or negative
+// floor changes them, and each eight is one load and a permutation. The
+// columns rise with i (each rounding is monotonic); over seven pixels they
+// rise by 7 * step * size, give or take the three roundings of
+// x = (base + step * i) * size, each within |x| / 2^24 < size / 2^24.
+inline bool ScaledStep(float step, int size) {
+  return step > 0.0f && 7.0 * double(step) * double(size) + (double(size) + 1.0) / 1048576.0 < 7.0;
+}
+inline bool ScaledInside(float base, float step, int size, int n) {
   const float last = float(((n + 7) & ~7) - 1);
   const float x0 = (base + step * 0.0f) * float(size), x1 = (base + step * last) * float(size);
-  if (!(x0 >= 0.0f && x1 < float(size - 8) && step > 0.0f)) return false;
-  return 7.0 * double(step) * double(size) + (double(x1) + 1.0) / 1048576.0 < 7.0;
+  return x0 >= 0.0f && x1 < float(size - 8);
 }
 
 // SumPlaneTapsAvx2<true, Count, Add> for taps whose columns are scaled
-// planes (IsScaled): each eight's columns are computed where they are read,
+// planes (ScaledStep, ScaledInside): each eight's columns are computed where they are read,
 // with the same arithmetic as PlaneIndices.
 template <int Count, bool Add>
 __attribute__((noinline, target("avx2"))) void SumScaledTapsAvx2(const float (*weight)[4], const ScaledTap* tap,
@@ -1078,6 +1079,9 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
       continue;
     }
     TexelPlanes& texels = TexelPlanes::Of(prep.first->view, context.flush);
+    bool scaledSteps = prep.bounded;
+    for (int k = 0; k < taps && scaledSteps; ++k)
+      scaledSteps = ScaledStep(draw.texStep[prep.tap[k].stage][0], prep.tap[k].width);
     for (int s = 0; s < block.count; ++s) {
       const int n = block.n[s];
       raster::SpanColor& sum = block.sums[s];
@@ -1090,10 +1094,10 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
       // A bounded draw whose every tap reads scaled columns (a pass along the
       // rows, its taps squeezed towards the picture's edges) computes them as
       // it reads them.
-      bool scaled = prep.bounded;
+      bool scaled = scaledSteps;
       for (int k = 0; k < taps && scaled; ++k) {
         const Tap& t = prep.tap[k];
-        scaled = IsScaled(texBase[t.stage][0], draw.texStep[t.stage][0], t.width, n);
+        scaled = ScaledInside(texBase[t.stage][0], draw.texStep[t.stage][0], t.width, n);
       }
       if (scaled) {
         ScaledTap scaledTap[4];
