@@ -400,6 +400,7 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
   IDirect3DTexture8* argb = Texture(kTexW, kTexH, texel);
   IDirect3DTexture8* xrgb =
       Texture(kTexW, kTexH, [&](UINT x, UINT y) { return texel(x + 3, y) & 0x00FFFFFF; }, D3DFMT_X8R8G8B8);
+  IDirect3DTexture8* odd = Texture(100, 90, texel);
   IDirect3DTexture8* target = nullptr;
   IDirect3DSurface8* surface = RenderTargetTexture(kTexW, kTexH, &target);
   ASSERT_NE(surface, nullptr);
@@ -429,6 +430,7 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
     // The quad's last corner reads twice as far along u: its triangle is
     // minified (stage 0 then bilinear), the other magnified (point).
     bool stretchedCorner = false;
+    bool oddTexture = false;  // a texture of no power of two (wrapped apart)
   } cases[] = {
       {"a blur's passes, the first replacing", false, D3DTADDRESS_CLAMP, false, false,
        {{{-9, -8, -7, -6}, {0.02f, 0.03f, 0.04f, 0.05f}, true},
@@ -491,6 +493,9 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
         {{-3, -1, 1, 3}, {0.1f, 0.1f, 0.1f, 0.1f}},
         {{-5, -2, 2, 5}, {0.1f, 0.1f, 0.1f, 0.1f}}},
        0.0f, 4.0f, 1.0f, true},
+      {"along the columns, wrapping a texture of no power of two", true, D3DTADDRESS_WRAP, false, true,
+       {{{40, 60, 80, 100}, {0.2f, 0.2f, 0.2f, 0.2f}, true}, {{-100, -70, 30, 50}, {0.1f, 0.1f, 0.1f, 0.1f}}},
+       -2.0f, 4.0f, 1.0f, false, false, true},
       {"the triangles of the quad sampled apart", false, D3DTADDRESS_CLAMP, false, true,
        {{{-2, -1, 0, 1}, {0.2f, 0.2f, 0.2f, 0.2f}, true},
         {{-4, -3, 2, 3}, {0.1f, 0.1f, 0.1f, 0.1f}},
@@ -518,7 +523,10 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
     m_device->BeginScene();
     for (const Pass& p : c.passes) {
       for (DWORD s = 0; s < 4; ++s) {
-        m_device->SetTexture(s, p.unbind2 && s == 2 ? nullptr : c.sampleTarget ? target : (c.x8r8g8b8 ? xrgb : argb));
+        m_device->SetTexture(s, p.unbind2 && s == 2 ? nullptr
+                                : c.sampleTarget ? target
+                                : c.oddTexture   ? odd
+                                                 : (c.x8r8g8b8 ? xrgb : argb));
         m_device->SetTextureStageState(s, D3DTSS_ADDRESSU, c.address);
         m_device->SetTextureStageState(s, D3DTSS_ADDRESSV, c.address);
         const DWORD f = s == 0 ? p.filter0 : D3DTEXF_POINT;

@@ -938,6 +938,26 @@ __attribute__((always_inline, target("avx2"))) inline int SingleIndex(float base
   return k;
 }
 
+// SingleIndex of eight coordinates of one step, size, bound and mode at once.
+__attribute__((always_inline, target("avx2"))) inline void SingleIndices(const float* base, float step, int size,
+                                                                          bool bounded, uint32_t mode, int* index) {
+  __m256 x = _mm256_mul_ps(_mm256_add_ps(_mm256_loadu_ps(base), _mm256_set1_ps(step * 0.0f)),
+                           _mm256_set1_ps(float(size)));
+  if (!bounded) {
+    // As ClampTo: a NaN stays one.
+    const __m256 lo = _mm256_set1_ps(-32000.0f), hi = _mm256_set1_ps(32000.0f);
+    x = _mm256_blendv_ps(x, lo, _mm256_cmp_ps(x, lo, _CMP_LT_OQ));
+    x = _mm256_blendv_ps(x, hi, _mm256_cmp_ps(x, hi, _CMP_GT_OQ));
+  }
+  __m256i k = _mm256_cvttps_epi32(_mm256_floor_ps(x));
+  if (mode == 1 && (size & (size - 1)) == 0)
+    k = _mm256_and_si256(k, _mm256_set1_epi32(size - 1));
+  else if (mode != 1)
+    k = _mm256_min_epi32(_mm256_max_epi32(k, _mm256_setzero_si256()), _mm256_set1_epi32(size - 1));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(index), k);
+  if (mode == 1 && (size & (size - 1)) != 0) WrapIndices(8, size, mode, index);
+}
+
 // The texel indices of n pixels (and the lanes up to the next multiple of
 // eight) of a coordinate plane along an axis, as AxisIndices::Compute gives
 // them. x = (base + step * i) * size grows or falls with i (each rounding is
@@ -1015,7 +1035,6 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
     uint32_t addressU, addressV;
     uint8_t address;  // PlaneIndices' Address along u
     bool bounded;
-    bool sampledAsBefore;  // as the tap before: the same sizes, modes and bound
   };
   struct Prepared {
     TapSum active;
@@ -1054,9 +1073,6 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
         t.addressV = s->addressV;
         t.address = s->addressU == 1 ? ((v.width & (v.width - 1)) == 0 ? 0 : 2) : 1;
         t.bounded = s->bounded;
-        const Tap& b = made->tap[k > 0 ? k - 1 : 0];
-        t.sampledAsBefore = k > 0 && b.width == t.width && b.height == t.height && b.addressU == t.addressU &&
-                            b.addressV == t.addressV && b.bounded == t.bounded;
       }
       made->first = direct ? first : nullptr;
       draw.prepared = true;
@@ -1082,6 +1098,14 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
     bool scaledSteps = prep.bounded;
     for (int k = 0; k < taps && scaledSteps; ++k)
       scaledSteps = ScaledStep(draw.texStep[prep.tap[k].stage][0], prep.tap[k].width);
+    // The row each tap reads on each span, the spans' eight at once.
+    int rows[4][raster::kMaxBlockSpans];
+    for (int k = 0; k < taps; ++k) {
+      const Tap& t = prep.tap[k];
+      float vBase[raster::kMaxBlockSpans] = {};
+      for (int s = 0; s < block.count; ++s) vBase[s] = block.base[s * count + d][t.stage][1];
+      SingleIndices(vBase, draw.texStep[t.stage][1], t.height, t.bounded, t.addressV, rows[k]);
+    }
     for (int s = 0; s < block.count; ++s) {
       const int n = block.n[s];
       raster::SpanColor& sum = block.sums[s];
@@ -1103,11 +1127,7 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
         ScaledTap scaledTap[4];
         for (int k = 0; k < taps; ++k) {
           const Tap& t = prep.tap[k];
-          const float vBase = texBase[t.stage][1];
-          if (t.sampledAsBefore && std::memcmp(&vBase, &texBase[prep.tap[k - 1].stage][1], sizeof vBase) == 0)
-            row[k] = row[k - 1];
-          else
-            row[k] = SingleIndex(vBase, draw.texStep[t.stage][1], t.height, t.bounded, t.addressV);
+          row[k] = rows[k][s];
           scaledTap[k] = ScaledTap{texels.Row(row[k]), texBase[t.stage][0], draw.texStep[t.stage][0], t.width};
         }
         add ? SumScaledTaps<true>(taps, prep.weight, scaledTap, texels.Stride(), n, sum)
@@ -1116,12 +1136,7 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
       }
       for (int k = 0; k < taps; ++k) {
         const Tap& t = prep.tap[k];
-        const float vBase = texBase[t.stage][1];
-        // Along the rows every tap reads the row of the tap before.
-        if (t.sampledAsBefore && std::memcmp(&vBase, &texBase[prep.tap[k - 1].stage][1], sizeof vBase) == 0)
-          row[k] = row[k - 1];
-        else
-          row[k] = SingleIndex(vBase, draw.texStep[t.stage][1], t.height, t.bounded, t.addressV);
+        row[k] = rows[k][s];
         const float uBase = texBase[t.stage][0], uStep = draw.texStep[t.stage][0];
         slot[k] = -1;
         if (uStep == 0.0f) {
