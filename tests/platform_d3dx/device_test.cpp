@@ -413,6 +413,7 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
     DWORD filter0 = D3DTEXF_POINT;
     bool unbind2 = false;
     bool shifted = false;  // a quad one pixel to the right (other triangles)
+    float across = 0.0f;   // texels added to every tap along the other axis
   };
   struct Case {
     const char* name;
@@ -493,6 +494,11 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
         {{-3, -1, 1, 3}, {0.1f, 0.1f, 0.1f, 0.1f}},
         {{-5, -2, 2, 5}, {0.1f, 0.1f, 0.1f, 0.1f}}},
        0.0f, 4.0f, 1.0f, true},
+      {"along the columns, each pass moved along the rows", true, D3DTADDRESS_CLAMP, false, true,
+       {{{-2, -1, 0, 1}, {0.2f, 0.2f, 0.2f, 0.2f}, true, D3DTEXF_POINT, false, false, 3.0f},
+        {{2, 3, 4, 5}, {0.1f, 0.1f, 0.1f, 0.1f}, false, D3DTEXF_POINT, false, false, -5.0f},
+        {{-6, -5, -4, -3}, {0.1f, 0.1f, 0.1f, 0.1f}}},
+       -2.0f},
       {"along the columns, wrapping a texture of no power of two", true, D3DTADDRESS_WRAP, false, true,
        {{{40, 60, 80, 100}, {0.2f, 0.2f, 0.2f, 0.2f}, true}, {{-100, -70, 30, 50}, {0.1f, 0.1f, 0.1f, 0.1f}}},
        -2.0f, 4.0f, 1.0f, false, false, true},
@@ -534,7 +540,10 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
         m_device->SetTextureStageState(s, D3DTSS_MINFILTER, s == 0 && c.stretchedCorner ? D3DTEXF_LINEAR : f);
       }
       float vc[6][4] = {};
-      for (int k = 0; k < 4; ++k) vc[k][c.vertical ? 1 : 0] = p.offsets[k] / (c.vertical ? H : W);
+      for (int k = 0; k < 4; ++k) {
+        vc[k][c.vertical ? 1 : 0] = p.offsets[k] / (c.vertical ? H : W);
+        vc[k][c.vertical ? 0 : 1] = p.across / (c.vertical ? W : H);
+      }
       vc[4][0] = vc[4][1] = c.low;
       vc[5][0] = c.pastPicture ? c.high : uMax;
       vc[5][1] = c.pastPicture ? c.high : vMax;

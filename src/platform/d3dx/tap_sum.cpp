@@ -1098,6 +1098,15 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
     bool scaledSteps = prep.bounded;
     for (int k = 0; k < taps && scaledSteps; ++k)
       scaledSteps = ScaledStep(draw.texStep[prep.tap[k].stage][0], prep.tap[k].width);
+    // Whether the taps sample alike along u with one step (a pass along the
+    // columns: then on a span where they start alike they share a plane).
+    bool alikeU = true;
+    for (int k = 1; k < taps && alikeU; ++k) {
+      const Tap& t = prep.tap[k];
+      const Tap& t0 = prep.tap[0];
+      alikeU = t.width == t0.width && t.addressU == t0.addressU && t.bounded == t0.bounded &&
+               std::memcmp(&draw.texStep[t.stage][0], &draw.texStep[t0.stage][0], sizeof(float)) == 0;
+    }
     // The row each tap reads on each span, the spans' eight at once.
     int rows[4][raster::kMaxBlockSpans];
     for (int k = 0; k < taps; ++k) {
@@ -1132,6 +1141,43 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
         }
         add ? SumScaledTaps<true>(taps, prep.weight, scaledTap, texels.Stride(), n, sum)
             : SumScaledTaps<false>(taps, prep.weight, scaledTap, texels.Stride(), n, sum);
+        continue;
+      }
+      bool shared = alikeU;
+      for (int k = 1; k < taps && shared; ++k)
+        shared = std::memcmp(&texBase[prep.tap[k].stage][0], &texBase[prep.tap[0].stage][0], sizeof(float)) == 0;
+      if (shared && draw.texStep[prep.tap[0].stage][0] != 0.0f) {
+        // One plane for every tap: slot 0's columns, sorted.
+        const Tap& t = prep.tap[0];
+        const float uBase = texBase[t.stage][0], uStep = draw.texStep[t.stage][0];
+        SpanSlots::Plane& h = held[0];
+        if (!(h.size == t.width && h.mode == t.addressU && h.bounded == t.bounded &&
+              std::memcmp(&h.base, &uBase, sizeof uBase) == 0 && std::memcmp(&h.step, &uStep, sizeof uStep) == 0)) {
+          h.base = uBase;
+          h.step = uStep;
+          h.size = t.width;
+          h.mode = t.addressU;
+          h.bounded = t.bounded;
+          if (t.address == 0)
+            PlaneIndices<0>(uBase, uStep, t.width, t.bounded, n, store[0]);
+          else if (t.address == 1)
+            PlaneIndices<1>(uBase, uStep, t.width, t.bounded, n, store[0]);
+          else
+            PlaneIndices<2>(uBase, uStep, t.width, t.bounded, n, store[0]);
+          columns[0].all = Columns::kGather;
+        }
+        if (taps > 1 && columns[0].all == Columns::kGather) ClassifyAvx2(store[0], n, texels.Stride(), columns[0]);
+        if (columns[0].all == Columns::kGather) {
+          columns[0].idx = store[0];
+          columns[0].near = false;
+        }
+        for (int k = 0; k < taps; ++k) tap[k] = PlaneTap{texels.Row(rows[k][s]), &columns[0]};
+        if (prep.bounded)
+          add ? SumPlaneTaps<true, true>(taps, prep.weight, tap, texels.Stride(), n, sum)
+              : SumPlaneTaps<true, false>(taps, prep.weight, tap, texels.Stride(), n, sum);
+        else
+          add ? SumPlaneTaps<false, true>(taps, prep.weight, tap, texels.Stride(), n, sum)
+              : SumPlaneTaps<false, false>(taps, prep.weight, tap, texels.Stride(), n, sum);
         continue;
       }
       for (int k = 0; k < taps; ++k) {
