@@ -14,7 +14,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 jobs=$(nproc)
 # The labels of the tests that run many threads: they also run under ThreadSanitizer.
-tsan_labels=(sound game app stage scripting platform platform_dsound platform_raster platform_dshow)
+tsan_labels=(sound game app stage scripting platform platform_dsound platform_raster platform_d3dx platform_dshow)
 tsan_targets=("${tsan_labels[@]/#/test_}")
 tsan_regex="^($(IFS='|'; echo "${tsan_labels[*]}"))\$"
 
