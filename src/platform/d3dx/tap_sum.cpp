@@ -652,8 +652,8 @@ inline bool ScaledInside(float base, float step, int size, int n) {
 }
 
 // SumPlaneTapsAvx2<true, Count, Add> for taps whose columns are scaled
-// planes (ScaledStep, ScaledInside): each eight's columns are computed where they are read,
-// with the same arithmetic as PlaneIndices.
+// planes (ScaledStep, ScaledInside): each eight's columns are computed where
+// they are read, with the same arithmetic as PlaneIndices.
 template <int Count, bool Add>
 __attribute__((noinline, target("avx2"))) void SumScaledTapsAvx2(const float (*weight)[4], const ScaledTap* tap,
                                                                  int stride, int n, raster::SpanColor& out) {

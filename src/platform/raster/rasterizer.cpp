@@ -1043,15 +1043,15 @@ struct FloorStepper {
   }
 };
 
-// The rows of a triangle from its first row in [y0, y1] on. Each sloped
-// edge bounds the row's pixels from the left (edges going up) or the right
-// (edges going down) at floor((K + bias) / (|dy| * kSub)), K the edge
-// function's row term; a horizontal edge keeps or rejects the whole row.
 // The pixels [lo, hi] of row y of a triangle.
 struct RowSpan {
   int y, lo, hi;
 };
 
+// The rows of a triangle from its first row in [y0, y1] on. Each sloped
+// edge bounds the row's pixels from the left (edges going up) or the right
+// (edges going down) at floor((K + bias) / (|dy| * kSub)), K the edge
+// function's row term; a horizontal edge keeps or rejects the whole row.
 class RowWalker {
  public:
   RowWalker(const TriSetup& t, int y0, int y1) : m_t(t), m_y(std::max(y0, t.minY)), m_last(std::min(y1, t.maxY)) {
