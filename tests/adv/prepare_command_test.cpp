@@ -1,6 +1,7 @@
 #include "adv/prepare_command.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "files/preload_thread.h"
 #include "foundation/shared_memory.h"
 #include "platform/win32/file_api.h"
+#include "platform/win32/named_objects.h"
 #include "support/game_folder.h"
 #include "support/log_capture.h"
 #include "support/script_fixtures.h"
@@ -220,6 +222,9 @@ TEST(ScriptTranslatorTable, EachUsedCodeHasItsOwnTranslatorAndTheCallersOwner) {
 }
 
 TEST(PrepareCommand, TheIdIsReportedToTheScriptTool) {
+  // The block's name is fixed: other test programs running beside this one
+  // must not meet it.
+  SetNamedObjectScope("prepare-command-" + std::to_string(getpid()));
   CSharedMemory tool;  // the tool's side of the block
   ASSERT_TRUE(tool.Create("ScriptToolInterfaceShareMapping", ScriptToolBlock::kSize, 0));
   win32::SetCommandLine("game.exe SCRIPT_TOOL_EXECUTE");

@@ -10,6 +10,7 @@
 #include "app/script_tool_link.h"
 #include "foundation/shared_memory.h"
 #include "platform/win32/file_api.h"
+#include "platform/win32/named_objects.h"
 
 namespace {
 
@@ -37,6 +38,9 @@ int32_t ValueAt(const uint8_t* b) {
 
 // Everything on the block in one test: one block name serves every process.
 TEST(ScriptToolLink, TwoProcessesShareTheBlock) {
+  // The block's name is fixed: other test programs running beside this one
+  // must not meet it.
+  SetNamedObjectScope("script-tool-link-" + std::to_string(getpid()));
   CSharedMemory keep;  // keeps the block alive between the steps
   ASSERT_TRUE(keep.Create("ScriptToolInterfaceShareMapping", ScriptToolBlock::kSize, 0));
   win32::SetCommandLine("game.exe SCRIPT_TOOL_EXECUTE a  b");

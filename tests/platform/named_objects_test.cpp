@@ -1,6 +1,7 @@
 #include "platform/win32/named_objects.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -151,6 +152,48 @@ TEST(FileMapping, SharedWithAnotherProcess) {
   ChildProcess child("use_mapping", {name});
   EXPECT_EQ(child.ReadLine(), "created ");
   EXPECT_EQ(child.Wait(), 0);
+}
+
+// The same name in two scopes is two objects; back in the first scope the
+// name finds what is still open there.
+TEST(NamedObjects, AScopeKeepsItsNamesApart) {
+  std::string name = UniqueName("scope");
+  HANDLE m = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 64, name.c_str());
+  ASSERT_NE(m, nullptr);
+  char* view = static_cast<char*>(MapViewOfFile(m, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  ASSERT_NE(view, nullptr);
+  view[0] = 7;
+  HANDLE mutex = CreateMutexA(nullptr, TRUE, name.c_str());
+  ASSERT_NE(mutex, nullptr);
+
+  SetNamedObjectScope("another");
+  HANDLE other = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 64, name.c_str());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  char* otherView = static_cast<char*>(MapViewOfFile(other, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  ASSERT_NE(otherView, nullptr);
+  EXPECT_EQ(otherView[0], 0);
+  HANDLE otherMutex = CreateMutexA(nullptr, TRUE, name.c_str());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  // A forked process shares the scope it was forked in.
+  pid_t pid = fork();
+  if (pid == 0) {
+    HANDLE h = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 64, name.c_str());
+    bool shared = GetLastError() == ERROR_ALREADY_EXISTS;
+    char* v = static_cast<char*>(MapViewOfFile(h, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    _exit(shared && v && v[0] == 0 ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  SetNamedObjectScope("");
+  HANDLE again = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 64, name.c_str());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  HANDLE againMutex = CreateMutexA(nullptr, TRUE, name.c_str());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  for (HANDLE h : {m, mutex, other, otherMutex, again, againMutex}) CloseHandle(h);
+  UnmapViewOfFile(view);
+  UnmapViewOfFile(otherView);
 }
 
 TEST(FileMapping, RefusedArguments) {

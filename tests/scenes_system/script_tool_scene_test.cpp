@@ -13,6 +13,7 @@
 #include "app/script_tool_link.h"
 #include "foundation/shared_memory.h"
 #include "platform/win32/file_api.h"
+#include "platform/win32/named_objects.h"
 #include "play_scene_fixtures.h"
 #include "scenes/system/script_tool_scene.h"
 #include "support/log_capture.h"
@@ -50,6 +51,9 @@ class ScriptToolSceneTest : public PlaySceneTest {
   // The players' loader threads wait in real time.
   ScriptToolSceneTest() { useManualClock = false; }
   void SetUp() override {
+    // The block's name is fixed: other test programs running beside this one
+    // must not meet it.
+    SetNamedObjectScope("script-tool-scene-" + std::to_string(getpid()));
     PlaySceneTest::SetUp();
     ASSERT_TRUE(keep.Create("ScriptToolInterfaceShareMapping", ScriptToolBlock::kSize, 0));
     ASSERT_EQ(WriteScriptFile(game, "scr/a.txt", "1 nop\n10 nop\n"), "");

@@ -37,6 +37,24 @@ bool LockByte(int fd, off_t byte, short type, bool wait) {
   }
 }
 
+struct NameScope {
+  std::mutex lock;
+  std::string scope;
+};
+
+NameScope& Scope() {
+  static NameScope* scope = new NameScope;
+  return *scope;
+}
+
+// The name the registries and the shared files know: the user's names stand
+// alone, a scope's carry the scope and a zero byte before them.
+std::string ScopedName(const char* name) {
+  NameScope& s = Scope();
+  std::lock_guard<std::mutex> lock(s.lock);
+  return s.scope.empty() ? std::string(name) : s.scope + '\0' + name;
+}
+
 std::string NameHash(const std::string& name) {
   uint64_t h = 1469598103934665603ull;  // FNV-1a
   for (unsigned char c : name) {
@@ -278,27 +296,34 @@ class MappingObject : public KernelObject {
 
 using namespace win32;
 
+void SetNamedObjectScope(const std::string& scope) {
+  NameScope& s = Scope();
+  std::lock_guard<std::mutex> lock(s.lock);
+  s.scope = scope;
+}
+
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name) {
   std::shared_ptr<MutexObject> mutex;
   std::shared_ptr<MutexObject> failed;  // dies after the registry lock is left
   bool existed = false;
   if (name && *name) {
     MutexRegistry& r = Mutexes();
+    std::string key = ScopedName(name);
     std::lock_guard<std::mutex> lock(r.lock);
-    mutex = r.byName[name].lock();
+    mutex = r.byName[key].lock();
     if (mutex) {
       existed = true;
     } else {
-      mutex = std::make_shared<MutexObject>(name);
+      mutex = std::make_shared<MutexObject>(key);
       if (!mutex->OpenNamed()) {
         DWORD error = GetLastError();
-        r.byName.erase(name);
+        r.byName.erase(key);
         failed = std::move(mutex);
         SetLastError(error);
         return nullptr;
       }
       existed = !mutex->CreatedHere();
-      r.byName[name] = mutex;
+      r.byName[key] = mutex;
     }
   } else {
     mutex = std::make_shared<MutexObject>(std::string());
@@ -337,20 +362,21 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
   bool existed = false;
   if (name && *name) {
     MappingRegistry& r = Mappings();
+    std::string key = ScopedName(name);
     std::lock_guard<std::mutex> lock(r.lock);
-    state = r.byName[name].lock();
+    state = r.byName[key].lock();
     if (state) {
       existed = true;
     } else {
-      state = std::make_shared<MappingState>(name);
+      state = std::make_shared<MappingState>(key);
       if (!state->Open(size, &existed)) {
         DWORD error = GetLastError();
-        r.byName.erase(name);
+        r.byName.erase(key);
         failed = std::move(state);
         SetLastError(error);
         return nullptr;
       }
-      r.byName[name] = state;
+      r.byName[key] = state;
     }
   } else {
     state = std::make_shared<MappingState>(std::string());

@@ -9,6 +9,8 @@
 // process, and are released by the system when a process dies.
 #pragma once
 
+#include <string>
+
 #include "platform/win32/win_types.h"
 
 #define PAGE_READONLY 0x02u
@@ -18,6 +20,14 @@
 #define FILE_MAP_WRITE 0x0002u
 #define FILE_MAP_READ 0x0004u
 #define FILE_MAP_ALL_ACCESS 0x000F001Fu
+
+// Names are one set per user, as a session's names are on Windows. A process
+// may take a scope of its own: the names it opens from then on (and those of
+// the processes it forks) meet only names of the same scope; what is open
+// stays where it was opened. Test programs run side by side take one each, so
+// that a name the system fixes (the script tool's block) is not shared between
+// them. "" is the user's set.
+void SetNamedObjectScope(const std::string& scope);
 
 // With a name that exists (in this or another process) the last error is
 // ERROR_ALREADY_EXISTS and the initial-owner request is ignored. A wait on the
