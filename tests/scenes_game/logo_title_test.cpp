@@ -71,7 +71,11 @@ TEST_F(LogoTitleTest, TheTitleZoomsItsLogoPromptsAndOpensTheStartChoiceBeforeANe
   Frames(40);
   std::vector<uint32_t> px = BackBuffer();
   EXPECT_EQ(At(px, 136 + 20, 48 + 20), kTitleLogo);
-  EXPECT_EQ(At(px, 20, 20), kSky);
+  // The sky behind the particles, which rise anywhere (seeded from the clock)
+  // and add to what they cross: most of a row near the top is the sky.
+  int sky = 0;
+  for (int x = 0; x < 800; ++x) sky += At(px, x, 20) == kSky ? 1 : 0;
+  EXPECT_GT(sky, 400);
   const uint32_t prompt = At(px, 160 + 5, 448 + 5);
   EXPECT_NE(prompt, kSky);
   SavePng("title_prompt");
