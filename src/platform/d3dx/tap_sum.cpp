@@ -629,9 +629,16 @@ __attribute__((noinline, target("avx2"))) void SumChannelsAvx2(const float (*wei
 // A tap over texel planes whose columns are a plane, each pixel's
 // floor((base + step * i) * size) as PlaneIndices gives it.
 struct ScaledTap {
-  const float* row;
   float base, step;
   int size;
+};
+
+// Spans of a block whose taps read alike scaled columns (the same planes
+// over the same number of pixels): each span's row of each tap, and its sum.
+struct ScaledSpans {
+  int count = 0;
+  const float* row[raster::kMaxBlockSpans][4];
+  raster::SpanColor* out[raster::kMaxBlockSpans];
 };
 
 // A plane's columns over n pixels (and the lanes up to the next multiple of
@@ -652,56 +659,67 @@ inline bool ScaledInside(float base, float step, int size, int n) {
 }
 
 // SumPlaneTapsAvx2<true, Count, Add> for taps whose columns are scaled
-// planes (ScaledStep, ScaledInside): each eight's columns are computed where
-// they are read, with the same arithmetic as PlaneIndices.
+// planes (ScaledStep, ScaledInside), over spans that read them alike: each
+// eight's columns are computed once for all the spans, with the same
+// arithmetic as PlaneIndices, and read from each span's rows.
 template <int Count, bool Add>
 __attribute__((noinline, target("avx2"))) void SumScaledTapsAvx2(const float (*weight)[4], const ScaledTap* tap,
-                                                                 int stride, int n, raster::SpanColor& out) {
+                                                                 const ScaledSpans& spans, int stride, int n) {
   for (int pair = 0; pair * 16 < n; ++pair) {
-    I8 q[2][4];
+    const int eights = pair * 16 + 8 < n ? 2 : 1;
+    __m256i rel[2][Count] = {};
+    int first[2][Count] = {};
 #pragma GCC unroll 2
-    for (int h = 0; h < 2; ++h) {
-      const int x = pair * 16 + h * 8;
-      if (h == 1 && x >= n) {
-        for (int c = 0; c < 4; ++c) q[1][c] = I8{};
-        break;
-      }
-      const F8 lane = F8{0, 1, 2, 3, 4, 5, 6, 7} + float(x);
-      F8 acc[4];
+    for (int h = 0; h < eights; ++h) {
+      const F8 lane = F8{0, 1, 2, 3, 4, 5, 6, 7} + float(pair * 16 + h * 8);
 #pragma GCC unroll 4
       for (int k = 0; k < Count; ++k) {
         const F8 u = (tap[k].base + tap[k].step * lane) * float(tap[k].size);
         const I8 ix = __builtin_convertvector(u, I8);
-        const int first = ix[0];
-        const __m256i rel = (__m256i)(ix - first);
-        const float* at = tap[k].row + first;
-#pragma GCC unroll 4
-        for (int c = 0; c < 4; ++c) {
-          const F8 product = (F8)_mm256_permutevar8x32_ps(_mm256_loadu_ps(at + c * stride), rel) * weight[k][c];
-          acc[c] = k == 0 ? product : product + acc[c];
+        first[h][k] = ix[0];
+        rel[h][k] = (__m256i)(ix - ix[0]);
+      }
+    }
+    for (int s = 0; s < spans.count; ++s) {
+      I8 q[2][4];
+#pragma GCC unroll 2
+      for (int h = 0; h < 2; ++h) {
+        if (h == eights) {
+          for (int c = 0; c < 4; ++c) q[1][c] = I8{};
+          break;
         }
+        F8 acc[4];
+#pragma GCC unroll 4
+        for (int k = 0; k < Count; ++k) {
+          const float* at = spans.row[s][k] + first[h][k];
+#pragma GCC unroll 4
+          for (int c = 0; c < 4; ++c) {
+            const F8 product = (F8)_mm256_permutevar8x32_ps(_mm256_loadu_ps(at + c * stride), rel[h][k]) * weight[k][c];
+            acc[c] = k == 0 ? product : product + acc[c];
+          }
+        }
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c) q[h][c] = __builtin_convertvector(acc[c] * 255.0f + 0.5f, I8);
       }
 #pragma GCC unroll 4
-      for (int c = 0; c < 4; ++c) q[h][c] = __builtin_convertvector(acc[c] * 255.0f + 0.5f, I8);
-    }
-#pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c) {
-      __m256i sixteen = _mm256_permute4x64_epi64(_mm256_packus_epi32((__m256i)q[0][c], (__m256i)q[1][c]), 0xD8);
-      uint16_t* to = out.c[c] + pair * 16;
-      if (Add) sixteen = _mm256_adds_epu16(sixteen, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), sixteen);
+      for (int c = 0; c < 4; ++c) {
+        __m256i sixteen = _mm256_permute4x64_epi64(_mm256_packus_epi32((__m256i)q[0][c], (__m256i)q[1][c]), 0xD8);
+        uint16_t* to = spans.out[s]->c[c] + pair * 16;
+        if (Add) sixteen = _mm256_adds_epu16(sixteen, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), sixteen);
+      }
     }
   }
 }
 
 template <bool Add>
-void SumScaledTaps(int count, const float (*weight)[4], const ScaledTap* tap, int stride, int n,
-                   raster::SpanColor& out) {
+void SumScaledTaps(int count, const float (*weight)[4], const ScaledTap* tap, const ScaledSpans& spans, int stride,
+                   int n) {
   switch (count) {
-    case 1: SumScaledTapsAvx2<1, Add>(weight, tap, stride, n, out); break;
-    case 2: SumScaledTapsAvx2<2, Add>(weight, tap, stride, n, out); break;
-    case 3: SumScaledTapsAvx2<3, Add>(weight, tap, stride, n, out); break;
-    default: SumScaledTapsAvx2<4, Add>(weight, tap, stride, n, out); break;
+    case 1: SumScaledTapsAvx2<1, Add>(weight, tap, spans, stride, n); break;
+    case 2: SumScaledTapsAvx2<2, Add>(weight, tap, spans, stride, n); break;
+    case 3: SumScaledTapsAvx2<3, Add>(weight, tap, spans, stride, n); break;
+    default: SumScaledTapsAvx2<4, Add>(weight, tap, spans, stride, n); break;
   }
 }
 
@@ -1115,7 +1133,42 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
       for (int s = 0; s < block.count; ++s) vBase[s] = block.base[s * count + d][t.stage][1];
       SingleIndices(vBase, draw.texStep[t.stage][1], t.height, t.bounded, t.addressV, rows[k]);
     }
+    // A bounded draw whose every tap reads scaled columns (a pass along the
+    // rows, its taps squeezed towards the picture's edges) computes them as
+    // it reads them, once for the spans that start alike (a column of spans
+    // of a quad: the same planes at their first pixels).
+    bool summed[raster::kMaxBlockSpans] = {};
+    for (int s = 0; s < block.count && scaledSteps; ++s) {
+      const int n = block.n[s];
+      const float (*texBase)[2] = block.base[s * count + d];
+      bool scaled = true;
+      for (int k = 0; k < taps && scaled; ++k) {
+        const Tap& t = prep.tap[k];
+        scaled = ScaledInside(texBase[t.stage][0], draw.texStep[t.stage][0], t.width, n);
+      }
+      if (!scaled || summed[s]) continue;
+      ScaledTap scaledTap[4];
+      for (int k = 0; k < taps; ++k) {
+        const Tap& t = prep.tap[k];
+        scaledTap[k] = ScaledTap{texBase[t.stage][0], draw.texStep[t.stage][0], t.width};
+      }
+      ScaledSpans alike;
+      for (int o = s; o < block.count; ++o) {
+        bool same = o == s || (!summed[o] && block.n[o] == n);
+        for (int k = 0; k < taps && same && o != s; ++k) {
+          const int stage = prep.tap[k].stage;
+          same = std::memcmp(&block.base[o * count + d][stage][0], &texBase[stage][0], sizeof(float)) == 0;
+        }
+        if (!same) continue;
+        summed[o] = true;
+        for (int k = 0; k < taps; ++k) alike.row[alike.count][k] = texels.Row(rows[k][o]);
+        alike.out[alike.count++] = &block.sums[o];
+      }
+      add ? SumScaledTaps<true>(taps, prep.weight, scaledTap, alike, texels.Stride(), n)
+          : SumScaledTaps<false>(taps, prep.weight, scaledTap, alike, texels.Stride(), n);
+    }
     for (int s = 0; s < block.count; ++s) {
+      if (summed[s]) continue;
       const int n = block.n[s];
       raster::SpanColor& sum = block.sums[s];
       const float (*texBase)[2] = block.base[s * count + d];
@@ -1124,25 +1177,6 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
       int (*store)[raster::kSpanWidth] = kept[s].store;
       PlaneTap tap[4];
       int slot[4], row[4];
-      // A bounded draw whose every tap reads scaled columns (a pass along the
-      // rows, its taps squeezed towards the picture's edges) computes them as
-      // it reads them.
-      bool scaled = scaledSteps;
-      for (int k = 0; k < taps && scaled; ++k) {
-        const Tap& t = prep.tap[k];
-        scaled = ScaledInside(texBase[t.stage][0], draw.texStep[t.stage][0], t.width, n);
-      }
-      if (scaled) {
-        ScaledTap scaledTap[4];
-        for (int k = 0; k < taps; ++k) {
-          const Tap& t = prep.tap[k];
-          row[k] = rows[k][s];
-          scaledTap[k] = ScaledTap{texels.Row(row[k]), texBase[t.stage][0], draw.texStep[t.stage][0], t.width};
-        }
-        add ? SumScaledTaps<true>(taps, prep.weight, scaledTap, texels.Stride(), n, sum)
-            : SumScaledTaps<false>(taps, prep.weight, scaledTap, texels.Stride(), n, sum);
-        continue;
-      }
       bool shared = alikeU;
       for (int k = 1; k < taps && shared; ++k)
         shared = std::memcmp(&texBase[prep.tap[k].stage][0], &texBase[prep.tap[0].stage][0], sizeof(float)) == 0;
