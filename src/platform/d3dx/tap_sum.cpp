@@ -665,36 +665,45 @@ inline bool ScaledInside(float base, float step, int size, int n) {
 template <int Count, bool Add>
 __attribute__((noinline, target("avx2"))) void SumScaledTapsAvx2(const float (*weight)[4], const ScaledTap* tap,
                                                                  const ScaledSpans& spans, int stride, int n) {
-  for (int pair = 0; pair * 16 < n; ++pair) {
-    const int eights = pair * 16 + 8 < n ? 2 : 1;
-    __m256i rel[2][Count] = {};
-    int first[2][Count] = {};
-#pragma GCC unroll 2
-    for (int h = 0; h < eights; ++h) {
-      const F8 lane = F8{0, 1, 2, 3, 4, 5, 6, 7} + float(pair * 16 + h * 8);
+  const int eights = (n + 7) / 8;
+  alignas(32) int rel[raster::kSpanWidth / 8][Count][8];
+  ptrdiff_t first[raster::kSpanWidth / 8][Count];
+  for (int g = 0; g < eights; ++g) {
+    const F8 lane = F8{0, 1, 2, 3, 4, 5, 6, 7} + float(g * 8);
 #pragma GCC unroll 4
-      for (int k = 0; k < Count; ++k) {
-        const F8 u = (tap[k].base + tap[k].step * lane) * float(tap[k].size);
-        const I8 ix = __builtin_convertvector(u, I8);
-        first[h][k] = ix[0];
-        rel[h][k] = (__m256i)(ix - ix[0]);
-      }
+    for (int k = 0; k < Count; ++k) {
+      const F8 u = (tap[k].base + tap[k].step * lane) * float(tap[k].size);
+      const I8 ix = __builtin_convertvector(u, I8);
+      first[g][k] = ix[0];
+      const I8 r = ix - ix[0];
+      std::memcpy(rel[g][k], &r, sizeof r);
     }
-    for (int s = 0; s < spans.count; ++s) {
+  }
+  // Held here: the stores below could alias the callers' weights.
+  F8 w[Count][4];
+  for (int k = 0; k < Count; ++k)
+    for (int c = 0; c < 4; ++c) w[k][c] = weight[k][c] - F8{};
+  for (int s = 0; s < spans.count; ++s) {
+    const float* row[Count];
+    for (int k = 0; k < Count; ++k) row[k] = spans.row[s][k];
+    raster::SpanColor& out = *spans.out[s];
+    for (int pair = 0; pair * 2 < eights; ++pair) {
       I8 q[2][4];
 #pragma GCC unroll 2
       for (int h = 0; h < 2; ++h) {
-        if (h == eights) {
+        const int g = pair * 2 + h;
+        if (g == eights) {
           for (int c = 0; c < 4; ++c) q[1][c] = I8{};
           break;
         }
         F8 acc[4];
 #pragma GCC unroll 4
         for (int k = 0; k < Count; ++k) {
-          const float* at = spans.row[s][k] + first[h][k];
+          const float* at = row[k] + first[g][k];
+          const __m256i r = _mm256_load_si256(reinterpret_cast<const __m256i*>(rel[g][k]));
 #pragma GCC unroll 4
           for (int c = 0; c < 4; ++c) {
-            const F8 product = (F8)_mm256_permutevar8x32_ps(_mm256_loadu_ps(at + c * stride), rel[h][k]) * weight[k][c];
+            const F8 product = (F8)_mm256_permutevar8x32_ps(_mm256_loadu_ps(at + c * stride), r) * w[k][c];
             acc[c] = k == 0 ? product : product + acc[c];
           }
         }
@@ -704,7 +713,7 @@ __attribute__((noinline, target("avx2"))) void SumScaledTapsAvx2(const float (*w
 #pragma GCC unroll 4
       for (int c = 0; c < 4; ++c) {
         __m256i sixteen = _mm256_permute4x64_epi64(_mm256_packus_epi32((__m256i)q[0][c], (__m256i)q[1][c]), 0xD8);
-        uint16_t* to = spans.out[s]->c[c] + pair * 16;
+        uint16_t* to = out.c[c] + pair * 16;
         if (Add) sixteen = _mm256_adds_epu16(sixteen, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), sixteen);
       }
