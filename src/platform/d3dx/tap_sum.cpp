@@ -580,49 +580,71 @@ __attribute__((noinline, target("avx2"))) void SumPlaneTapsAvx2(const float (*we
   }
 }
 
-// SumPlaneTapsAvx2<true, Count, Add> a channel at a time, for taps whose
-// columns are runs (Runs) or runs and near eights (every tap's near): the
-// same products and sums in the same order, the channel's weights held in
-// registers and no choice of how to read made per tap and eight.
+// Spans summed a channel at a time (SumChannelsAvx2): each span's taps (their
+// rows and columns), its length and its sum.
+struct ChannelSpans {
+  int count = 0;
+  PlaneTap tap[raster::kMaxBlockSpans][4];
+  int n[raster::kMaxBlockSpans];
+  raster::SpanColor* out[raster::kMaxBlockSpans];
+};
+
+// SumPlaneTapsAvx2<true, Count, Add> a channel at a time over spans, for taps
+// whose columns are runs (Runs) or runs and near eights (every tap's near):
+// the same products and sums in the same order, the channel's weights held
+// in registers and no choice of how to read made per tap and eight.
 template <int Count, bool Add, bool Runs>
-__attribute__((noinline, target("avx2"))) void SumChannelsAvx2(const float (*weight)[4], const PlaneTap* tap,
-                                                               int stride, int n, raster::SpanColor& out) {
-  const int groups = (n + 7) / 8;
+__attribute__((noinline, target("avx2"))) void SumChannelsAvx2(const float (*weight)[4], const ChannelSpans& spans,
+                                                               int stride) {
   for (int c = 0; c < 4; ++c) {
     F8 w[Count];
-    const float* row[Count];
-    const Columns* col[Count];
 #pragma GCC unroll 4
-    for (int k = 0; k < Count; ++k) {
-      w[k] = weight[k][c] - F8{};
-      row[k] = tap[k].row + c * stride;
-      col[k] = tap[k].columns;
-    }
-    uint16_t* to = out.c[c];
-    for (int g = 0; g < groups; g += 2) {
-      I8 q[2] = {};
-#pragma GCC unroll 2
-      for (int h = 0; h < 2; ++h) {
-        if (h == 1 && g + 1 >= groups) break;
-        F8 acc;
+    for (int k = 0; k < Count; ++k) w[k] = weight[k][c] - F8{};
+    for (int s = 0; s < spans.count; ++s) {
+      const float* row[Count];
+      const Columns* col[Count];
 #pragma GCC unroll 4
-        for (int k = 0; k < Count; ++k) {
-          const float* at = row[k] + col[k]->x0[g + h];
-          F8 value;
-          if (Runs)
-            value = (F8)_mm256_loadu_ps(at);
-          else
-            value = (F8)_mm256_permutevar8x32_ps(
-                _mm256_loadu_ps(at), _mm256_load_si256(reinterpret_cast<const __m256i*>(col[k]->rel + (g + h) * 8)));
-          const F8 product = value * w[k];
-          acc = k == 0 ? product : product + acc;
-        }
-        q[h] = __builtin_convertvector(acc * 255.0f + 0.5f, I8);
+      for (int k = 0; k < Count; ++k) {
+        row[k] = spans.tap[s][k].row + c * stride;
+        col[k] = spans.tap[s][k].columns;
       }
-      __m256i sixteen = _mm256_permute4x64_epi64(_mm256_packus_epi32((__m256i)q[0], (__m256i)q[1]), 0xD8);
-      if (Add) sixteen = _mm256_adds_epu16(sixteen, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + g * 8)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + g * 8), sixteen);
+      uint16_t* to = spans.out[s]->c[c];
+      const int groups = (spans.n[s] + 7) / 8;
+      for (int g = 0; g < groups; g += 2) {
+        I8 q[2] = {};
+#pragma GCC unroll 2
+        for (int h = 0; h < 2; ++h) {
+          if (h == 1 && g + 1 >= groups) break;
+          F8 acc;
+#pragma GCC unroll 4
+          for (int k = 0; k < Count; ++k) {
+            const float* at = row[k] + col[k]->x0[g + h];
+            F8 value;
+            if (Runs)
+              value = (F8)_mm256_loadu_ps(at);
+            else
+              value = (F8)_mm256_permutevar8x32_ps(
+                  _mm256_loadu_ps(at), _mm256_load_si256(reinterpret_cast<const __m256i*>(col[k]->rel + (g + h) * 8)));
+            const F8 product = value * w[k];
+            acc = k == 0 ? product : product + acc;
+          }
+          q[h] = __builtin_convertvector(acc * 255.0f + 0.5f, I8);
+        }
+        __m256i sixteen = _mm256_permute4x64_epi64(_mm256_packus_epi32((__m256i)q[0], (__m256i)q[1]), 0xD8);
+        if (Add) sixteen = _mm256_adds_epu16(sixteen, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + g * 8)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + g * 8), sixteen);
+      }
     }
+  }
+}
+
+template <bool Add, bool Runs>
+void SumChannels(int count, const float (*weight)[4], const ChannelSpans& spans, int stride) {
+  switch (count) {
+    case 1: SumChannelsAvx2<1, Add, Runs>(weight, spans, stride); break;
+    case 2: SumChannelsAvx2<2, Add, Runs>(weight, spans, stride); break;
+    case 3: SumChannelsAvx2<3, Add, Runs>(weight, spans, stride); break;
+    default: SumChannelsAvx2<4, Add, Runs>(weight, spans, stride); break;
   }
 }
 
@@ -740,11 +762,17 @@ inline void SumBoundedPlaneTaps(const float (*weight)[4], const PlaneTap* tap, i
     runs = runs && tap[k].columns->all == Columns::kRun;
     near = near && tap[k].columns->near;
   }
-  if (runs)
-    SumChannelsAvx2<Count, Add, true>(weight, tap, stride, n, out);
-  else if (near)
-    SumChannelsAvx2<Count, Add, false>(weight, tap, stride, n, out);
-  else
+  if (runs || near) {
+    ChannelSpans one;
+    one.count = 1;
+    for (int k = 0; k < Count; ++k) one.tap[0][k] = tap[k];
+    one.n[0] = n;
+    one.out[0] = &out;
+    if (runs)
+      SumChannelsAvx2<Count, Add, true>(weight, one, stride);
+    else
+      SumChannelsAvx2<Count, Add, false>(weight, one, stride);
+  } else
     SumPlaneTapsAvx2<true, Count, Add>(weight, tap, stride, n, out);
 }
 
@@ -1176,6 +1204,7 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
       add ? SumScaledTaps<true>(taps, prep.weight, scaledTap, alike, texels.Stride(), n)
           : SumScaledTaps<false>(taps, prep.weight, scaledTap, alike, texels.Stride(), n);
     }
+    ChannelSpans runSpans, nearSpans;
     for (int s = 0; s < block.count; ++s) {
       if (summed[s]) continue;
       const int n = block.n[s];
@@ -1213,6 +1242,14 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
         if (columns[0].all == Columns::kGather) {
           columns[0].idx = store[0];
           columns[0].near = false;
+        }
+        if (prep.bounded && (columns[0].all == Columns::kRun || columns[0].near)) {
+          // Summed with the draw's other spans of the kind after the last.
+          ChannelSpans& to = columns[0].all == Columns::kRun ? runSpans : nearSpans;
+          for (int k = 0; k < taps; ++k) to.tap[to.count][k] = PlaneTap{texels.Row(rows[k][s]), &columns[0]};
+          to.n[to.count] = n;
+          to.out[to.count++] = &sum;
+          continue;
         }
         for (int k = 0; k < taps; ++k) tap[k] = PlaneTap{texels.Row(rows[k][s]), &columns[0]};
         if (prep.bounded)
@@ -1275,6 +1312,12 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
         add ? SumPlaneTaps<false, true>(taps, prep.weight, tap, texels.Stride(), n, sum)
             : SumPlaneTaps<false, false>(taps, prep.weight, tap, texels.Stride(), n, sum);
     }
+    if (runSpans.count > 0)
+      add ? SumChannels<true, true>(taps, prep.weight, runSpans, texels.Stride())
+          : SumChannels<false, true>(taps, prep.weight, runSpans, texels.Stride());
+    if (nearSpans.count > 0)
+      add ? SumChannels<true, false>(taps, prep.weight, nearSpans, texels.Stride())
+          : SumChannels<false, false>(taps, prep.weight, nearSpans, texels.Stride());
   }
 }
 
