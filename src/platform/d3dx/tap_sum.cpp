@@ -1172,37 +1172,48 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
     }
     // A bounded draw whose every tap reads scaled columns (a pass along the
     // rows, its taps squeezed towards the picture's edges) computes them as
-    // it reads them, once for the spans that start alike (a column of spans
-    // of a quad: the same planes at their first pixels).
+    // it reads them, once for each run of spans that start alike (a column
+    // of spans of a quad: the same planes at their first pixels).
     bool summed[raster::kMaxBlockSpans] = {};
-    for (int s = 0; s < block.count && scaledSteps; ++s) {
-      const int n = block.n[s];
-      const float (*texBase)[2] = block.base[s * count + d];
-      bool scaled = true;
-      for (int k = 0; k < taps && scaled; ++k) {
-        const Tap& t = prep.tap[k];
-        scaled = ScaledInside(texBase[t.stage][0], draw.texStep[t.stage][0], t.width, n);
-      }
-      if (!scaled || summed[s]) continue;
-      ScaledTap scaledTap[4];
-      for (int k = 0; k < taps; ++k) {
-        const Tap& t = prep.tap[k];
-        scaledTap[k] = ScaledTap{texBase[t.stage][0], draw.texStep[t.stage][0], t.width};
-      }
+    if (scaledSteps) {
       ScaledSpans alike;
-      for (int o = s; o < block.count; ++o) {
-        bool same = o == s || (!summed[o] && block.n[o] == n);
-        for (int k = 0; k < taps && same && o != s; ++k) {
+      ScaledTap scaledTap[4];
+      int leader = -1;
+      auto sumAlike = [&]() {
+        if (alike.count == 0) return;
+        add ? SumScaledTaps<true>(taps, prep.weight, scaledTap, alike, texels.Stride(), block.n[leader])
+            : SumScaledTaps<false>(taps, prep.weight, scaledTap, alike, texels.Stride(), block.n[leader]);
+        alike.count = 0;
+      };
+      for (int s = 0; s < block.count; ++s) {
+        const float (*texBase)[2] = block.base[s * count + d];
+        bool same = leader >= 0 && block.n[s] == block.n[leader];
+        for (int k = 0; k < taps && same; ++k) {
           const int stage = prep.tap[k].stage;
-          same = std::memcmp(&block.base[o * count + d][stage][0], &texBase[stage][0], sizeof(float)) == 0;
+          same = std::memcmp(&texBase[stage][0], &block.base[leader * count + d][stage][0], sizeof(float)) == 0;
         }
-        if (!same) continue;
-        summed[o] = true;
-        for (int k = 0; k < taps; ++k) alike.row[alike.count][k] = texels.Row(rows[k][o]);
-        alike.out[alike.count++] = &block.sums[o];
+        if (!same) {
+          sumAlike();
+          leader = -1;
+          bool scaled = true;
+          for (int k = 0; k < taps && scaled; ++k) {
+            const Tap& t = prep.tap[k];
+            scaled = ScaledInside(texBase[t.stage][0], draw.texStep[t.stage][0], t.width, block.n[s]);
+          }
+          if (!scaled) continue;
+          leader = s;
+          for (int k = 0; k < taps; ++k) {
+            const Tap& t = prep.tap[k];
+            scaledTap[k] = ScaledTap{texBase[t.stage][0], draw.texStep[t.stage][0], t.width};
+          }
+        }
+        summed[s] = true;
+        // Along the rows every tap mostly reads one row.
+        const float** row = alike.row[alike.count];
+        for (int k = 0; k < taps; ++k) row[k] = k > 0 && rows[k][s] == rows[k - 1][s] ? row[k - 1] : texels.Row(rows[k][s]);
+        alike.out[alike.count++] = &block.sums[s];
       }
-      add ? SumScaledTaps<true>(taps, prep.weight, scaledTap, alike, texels.Stride(), n)
-          : SumScaledTaps<false>(taps, prep.weight, scaledTap, alike, texels.Stride(), n);
+      sumAlike();
     }
     ChannelSpans runSpans, nearSpans;
     for (int s = 0; s < block.count; ++s) {
