@@ -661,6 +661,9 @@ struct ScaledSpans {
   int count = 0;
   const float* row[raster::kMaxBlockSpans][4];
   raster::SpanColor* out[raster::kMaxBlockSpans];
+  // Every tap of every span reads the span's first tap's row (a pass along
+  // the rows): the channels' rows are then the only addresses per span.
+  bool oneRow = true;
 };
 
 // A plane's columns over n pixels (and the lanes up to the next multiple of
@@ -684,7 +687,7 @@ inline bool ScaledInside(float base, float step, int size, int n) {
 // planes (ScaledStep, ScaledInside), over spans that read them alike: each
 // eight's columns are computed once for all the spans, with the same
 // arithmetic as PlaneIndices, and read from each span's rows.
-template <int Count, bool Add>
+template <int Count, bool Add, bool OneRow>
 __attribute__((noinline, target("avx2"))) void SumScaledTapsAvx2(const float (*weight)[4], const ScaledTap* tap,
                                                                  const ScaledSpans& spans, int stride, int n) {
   const int eights = (n + 7) / 8;
@@ -708,6 +711,8 @@ __attribute__((noinline, target("avx2"))) void SumScaledTapsAvx2(const float (*w
   for (int s = 0; s < spans.count; ++s) {
     const float* row[Count];
     for (int k = 0; k < Count; ++k) row[k] = spans.row[s][k];
+    const float* channel[4];
+    for (int c = 0; c < 4; ++c) channel[c] = spans.row[s][0] + c * stride;
     raster::SpanColor& out = *spans.out[s];
     for (int pair = 0; pair * 2 < eights; ++pair) {
       I8 q[2][4];
@@ -721,11 +726,12 @@ __attribute__((noinline, target("avx2"))) void SumScaledTapsAvx2(const float (*w
         F8 acc[4];
 #pragma GCC unroll 4
         for (int k = 0; k < Count; ++k) {
-          const float* at = row[k] + first[g][k];
+          const ptrdiff_t at = first[g][k];
           const __m256i r = _mm256_load_si256(reinterpret_cast<const __m256i*>(rel[g][k]));
 #pragma GCC unroll 4
           for (int c = 0; c < 4; ++c) {
-            const F8 product = (F8)_mm256_permutevar8x32_ps(_mm256_loadu_ps(at + c * stride), r) * w[k][c];
+            const float* from = OneRow ? channel[c] + at : row[k] + at + c * stride;
+            const F8 product = (F8)_mm256_permutevar8x32_ps(_mm256_loadu_ps(from), r) * w[k][c];
             acc[c] = k == 0 ? product : product + acc[c];
           }
         }
@@ -746,11 +752,20 @@ __attribute__((noinline, target("avx2"))) void SumScaledTapsAvx2(const float (*w
 template <bool Add>
 void SumScaledTaps(int count, const float (*weight)[4], const ScaledTap* tap, const ScaledSpans& spans, int stride,
                    int n) {
+  if (spans.oneRow) {
+    switch (count) {
+      case 1: SumScaledTapsAvx2<1, Add, true>(weight, tap, spans, stride, n); break;
+      case 2: SumScaledTapsAvx2<2, Add, true>(weight, tap, spans, stride, n); break;
+      case 3: SumScaledTapsAvx2<3, Add, true>(weight, tap, spans, stride, n); break;
+      default: SumScaledTapsAvx2<4, Add, true>(weight, tap, spans, stride, n); break;
+    }
+    return;
+  }
   switch (count) {
-    case 1: SumScaledTapsAvx2<1, Add>(weight, tap, spans, stride, n); break;
-    case 2: SumScaledTapsAvx2<2, Add>(weight, tap, spans, stride, n); break;
-    case 3: SumScaledTapsAvx2<3, Add>(weight, tap, spans, stride, n); break;
-    default: SumScaledTapsAvx2<4, Add>(weight, tap, spans, stride, n); break;
+    case 1: SumScaledTapsAvx2<1, Add, false>(weight, tap, spans, stride, n); break;
+    case 2: SumScaledTapsAvx2<2, Add, false>(weight, tap, spans, stride, n); break;
+    case 3: SumScaledTapsAvx2<3, Add, false>(weight, tap, spans, stride, n); break;
+    default: SumScaledTapsAvx2<4, Add, false>(weight, tap, spans, stride, n); break;
   }
 }
 
@@ -1184,6 +1199,7 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
         add ? SumScaledTaps<true>(taps, prep.weight, scaledTap, alike, texels.Stride(), block.n[leader])
             : SumScaledTaps<false>(taps, prep.weight, scaledTap, alike, texels.Stride(), block.n[leader]);
         alike.count = 0;
+        alike.oneRow = true;
       };
       for (int s = 0; s < block.count; ++s) {
         const float (*texBase)[2] = block.base[s * count + d];
@@ -1211,6 +1227,7 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
         // Along the rows every tap mostly reads one row.
         const float** row = alike.row[alike.count];
         for (int k = 0; k < taps; ++k) row[k] = k > 0 && rows[k][s] == rows[k - 1][s] ? row[k - 1] : texels.Row(rows[k][s]);
+        for (int k = 1; k < taps; ++k) alike.oneRow = alike.oneRow && row[k] == row[0];
         alike.out[alike.count++] = &block.sums[s];
       }
       sumAlike();
