@@ -662,7 +662,8 @@ struct ScaledSpans {
   const float* row[raster::kMaxBlockSpans][4];
   raster::SpanColor* out[raster::kMaxBlockSpans];
   // Every tap of every span reads the span's first tap's row (a pass along
-  // the rows): the channels' rows are then the only addresses per span.
+  // the rows): the channels' rows are then the only addresses per span, and
+  // only row[s][0] is set.
   bool oneRow = true;
 };
 
@@ -1199,8 +1200,9 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
         add ? SumScaledTaps<true>(taps, prep.weight, scaledTap, alike, texels.Stride(), block.n[leader])
             : SumScaledTaps<false>(taps, prep.weight, scaledTap, alike, texels.Stride(), block.n[leader]);
         alike.count = 0;
-        alike.oneRow = true;
       };
+      for (int k = 1; k < taps && alike.oneRow; ++k)
+        for (int s = 0; s < block.count; ++s) alike.oneRow = alike.oneRow && rows[k][s] == rows[0][s];
       for (int s = 0; s < block.count; ++s) {
         const float (*texBase)[2] = block.base[s * count + d];
         bool same = leader >= 0 && block.n[s] == block.n[leader];
@@ -1226,8 +1228,8 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
         summed[s] = true;
         // Along the rows every tap mostly reads one row.
         const float** row = alike.row[alike.count];
-        for (int k = 0; k < taps; ++k) row[k] = k > 0 && rows[k][s] == rows[k - 1][s] ? row[k - 1] : texels.Row(rows[k][s]);
-        for (int k = 1; k < taps; ++k) alike.oneRow = alike.oneRow && row[k] == row[0];
+        row[0] = texels.Row(rows[0][s]);
+        for (int k = 1; k < taps && !alike.oneRow; ++k) row[k] = texels.Row(rows[k][s]);
         alike.out[alike.count++] = &block.sums[s];
       }
       sumAlike();
