@@ -414,6 +414,7 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
     bool unbind2 = false;
     bool shifted = false;  // a quad one pixel to the right (other triangles)
     float across = 0.0f;   // texels added to every tap along the other axis
+    float acrossEach[4] = {};  // and to each tap's own
   };
   struct Case {
     const char* name;
@@ -502,6 +503,12 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
       {"along the columns, wrapping a texture of no power of two", true, D3DTADDRESS_WRAP, false, true,
        {{{40, 60, 80, 100}, {0.2f, 0.2f, 0.2f, 0.2f}, true}, {{-100, -70, 30, 50}, {0.1f, 0.1f, 0.1f, 0.1f}}},
        -2.0f, 4.0f, 1.0f, false, false, true},
+      // The taps read one row at the top (clamped there), their own rows below.
+      {"along the rows, the picture stretched, the taps' rows parting below the top", false, D3DTADDRESS_CLAMP,
+       false, false,
+       {{{-2, -1, 0, 1}, {0.2f, 0.2f, 0.2f, 0.2f}, true, D3DTEXF_POINT, false, false, 0.0f, {0, -1, -2, -3}},
+        {{-4, -3, 2, 3}, {0.1f, 0.1f, 0.1f, 0.1f}, false, D3DTEXF_POINT, false, false, 0.0f, {-3, -2, -1, 0}}},
+       0.0f, 4.0f, 0.55f},
       {"the triangles of the quad sampled apart", false, D3DTADDRESS_CLAMP, false, true,
        {{{-2, -1, 0, 1}, {0.2f, 0.2f, 0.2f, 0.2f}, true},
         {{-4, -3, 2, 3}, {0.1f, 0.1f, 0.1f, 0.1f}},
@@ -542,7 +549,7 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
       float vc[6][4] = {};
       for (int k = 0; k < 4; ++k) {
         vc[k][c.vertical ? 1 : 0] = p.offsets[k] / (c.vertical ? H : W);
-        vc[k][c.vertical ? 0 : 1] = p.across / (c.vertical ? W : H);
+        vc[k][c.vertical ? 0 : 1] = (p.across + p.acrossEach[k]) / (c.vertical ? W : H);
       }
       vc[4][0] = vc[4][1] = c.low;
       vc[5][0] = c.pastPicture ? c.high : uMax;
