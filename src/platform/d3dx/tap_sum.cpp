@@ -31,6 +31,14 @@ inline float ClampTo(float x, float lo, float hi) {
 
 }  // namespace
 
+// The same float, bit for bit (-0 and 0 apart, a NaN equal to itself).
+inline bool SameBits(float a, float b) {
+  uint32_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
+
 bool MatchTapSum(const CShaderProgram& program, TapSum* taps) {
   *taps = TapSum();
   if (!program.IsPixelShader() || program.Minor() >= 4) return false;
@@ -122,8 +130,7 @@ struct AxisIndices {
   bool SameInput(const AxisIndices& o) const {
     if (size != o.size || bounded != o.bounded || mode != o.mode) return false;
     if (coord.row != nullptr || o.coord.row != nullptr) return coord.row == o.coord.row;
-    return std::memcmp(&coord.base, &o.coord.base, sizeof(float)) == 0 &&
-           std::memcmp(&coord.step, &o.coord.step, sizeof(float)) == 0;
+    return SameBits(coord.base, o.coord.base) && SameBits(coord.step, o.coord.step);
   }
 
   // Computes the indices of n (n <= kSpanWidth) pixels into store (the lanes
@@ -1176,7 +1183,7 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
       const Tap& t = prep.tap[k];
       const Tap& t0 = prep.tap[0];
       alikeU = t.width == t0.width && t.addressU == t0.addressU && t.bounded == t0.bounded &&
-               std::memcmp(&draw.texStep[t.stage][0], &draw.texStep[t0.stage][0], sizeof(float)) == 0;
+               SameBits(draw.texStep[t.stage][0], draw.texStep[t0.stage][0]);
     }
     // The row each tap reads on each span, the spans' eight at once.
     int rows[4][raster::kMaxBlockSpans];
@@ -1208,7 +1215,7 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
         bool same = leader >= 0 && block.n[s] == block.n[leader];
         for (int k = 0; k < taps && same; ++k) {
           const int stage = prep.tap[k].stage;
-          same = std::memcmp(&texBase[stage][0], &block.base[leader * count + d][stage][0], sizeof(float)) == 0;
+          same = SameBits(texBase[stage][0], block.base[leader * count + d][stage][0]);
         }
         if (!same) {
           sumAlike();
@@ -1247,14 +1254,14 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
       int slot[4], row[4];
       bool shared = alikeU;
       for (int k = 1; k < taps && shared; ++k)
-        shared = std::memcmp(&texBase[prep.tap[k].stage][0], &texBase[prep.tap[0].stage][0], sizeof(float)) == 0;
+        shared = SameBits(texBase[prep.tap[k].stage][0], texBase[prep.tap[0].stage][0]);
       if (shared && draw.texStep[prep.tap[0].stage][0] != 0.0f) {
         // One plane for every tap: slot 0's columns, sorted.
         const Tap& t = prep.tap[0];
         const float uBase = texBase[t.stage][0], uStep = draw.texStep[t.stage][0];
         SpanSlots::Plane& h = held[0];
         if (!(h.size == t.width && h.mode == t.addressU && h.bounded == t.bounded &&
-              std::memcmp(&h.base, &uBase, sizeof uBase) == 0 && std::memcmp(&h.step, &uStep, sizeof uStep) == 0)) {
+              SameBits(h.base, uBase) && SameBits(h.step, uStep))) {
           h.base = uBase;
           h.step = uStep;
           h.size = t.width;
@@ -1305,7 +1312,7 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
         auto holds = [&](int at) {
           const SpanSlots::Plane& h = held[at];
           return h.size == t.width && h.mode == t.addressU && h.bounded == t.bounded &&
-                 std::memcmp(&h.base, &uBase, sizeof uBase) == 0 && std::memcmp(&h.step, &uStep, sizeof uStep) == 0;
+                 SameBits(h.base, uBase) && SameBits(h.step, uStep);
         };
         if (k > 0 && slot[k - 1] >= 0 && holds(slot[k - 1])) {
           slot[k] = slot[k - 1];
