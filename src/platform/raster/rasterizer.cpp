@@ -8,6 +8,7 @@
 #include <new>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include "platform/raster/alpha_runs.h"
 #include "platform/raster/fused_span.h"
@@ -1622,6 +1623,21 @@ bool SameCover(const TriSetup& a, const TriSetup& b) {
   return true;
 }
 
+// Planes at a span's first pixel, out[i] = float(c[i] + a[i] * x + b[i] * y)
+// in double (no fused products), count a multiple of four.
+void SpanPlanes(const double* c, const double* a, const double* b, size_t count, int x, int y, float* out) {
+  for (size_t i = 0; i < count; ++i) out[i] = (float)(c[i] + a[i] * x + b[i] * y);
+}
+__attribute__((target("avx2"))) void SpanPlanesAvx2(const double* c, const double* a, const double* b, size_t count,
+                                                    int x, int y, float* out) {
+  const __m256d xd = _mm256_set1_pd((double)x), yd = _mm256_set1_pd((double)y);
+  for (size_t i = 0; i < count; i += 4) {
+    const __m256d v = _mm256_add_pd(_mm256_add_pd(_mm256_loadu_pd(c + i), _mm256_mul_pd(_mm256_loadu_pd(a + i), xd)),
+                                    _mm256_mul_pd(_mm256_loadu_pd(b + i), yd));
+    _mm_storeu_ps(out + i, _mm256_cvtpd_ps(v));
+  }
+}
+
 }  // namespace
 
 bool DrawQueue::SumsWith(uint32_t first, uint32_t other) const {
@@ -1678,19 +1694,23 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
     }
     planeCount[d] = count;
   }
-  // The planes of one triangle's draws, in draw order, each value(x, y) =
-  // c + a * x + b * y into a span's coordinates: draw d's texBase[set][axis]
-  // is at (d * kMaxTexCoordSets + set) * 2 + axis of the span's (at).
-  struct Term {
-    double c, a, b;
-    size_t at;
-  };
-  static thread_local std::vector<Term> terms;
+  // The planes of one triangle's draws, value(x, y) = c + a * x + b * y, one
+  // for each of a span's coordinates: draw d's texBase[set][axis] is at
+  // (d * kMaxTexCoordSets + set) * 2 + axis; coordinates no draw reads have
+  // the plane 0 (their value +0).
+  static thread_local std::vector<double> planeC, planeA, planeB;
   // A block's spans: the texture coordinates of each draw at each span's
   // first pixel (SpanBlock::base), where and how long each span is, its sum.
   static thread_local std::vector<float> base;
-  const size_t spanFloats = draws * kMaxTexCoordSets * 2;
-  if (base.size() < kMaxBlockSpans * spanFloats) base.resize(kMaxBlockSpans * spanFloats);
+  const size_t spanFloats = draws * kMaxTexCoordSets * 2;  // a multiple of four
+  static_assert(kMaxTexCoordSets * 2 % 4 == 0, "four planes at a time");
+  if (base.size() < kMaxBlockSpans * spanFloats) {
+    base.resize(kMaxBlockSpans * spanFloats);
+    planeC.resize(spanFloats);
+    planeA.resize(spanFloats);
+    planeB.resize(spanFloats);
+  }
+  const auto spanPlanes = CpuHasAvx2() ? SpanPlanesAvx2 : SpanPlanes;
   struct Pending {
     int x, y;
   } pending[kMaxBlockSpans];
@@ -1729,14 +1749,18 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
       }
       for (int c = 0; c < kMaxTexCoordSets; ++c) sd.texStep[c][0] = sd.texStep[c][1] = 0.0f;
     }
-    std::fill(base.begin(), base.begin() + (ptrdiff_t)(kMaxBlockSpans * spanFloats), 0.0f);
-    terms.clear();
+    std::fill(planeC.begin(), planeC.begin() + (ptrdiff_t)spanFloats, 0.0);
+    std::fill(planeA.begin(), planeA.begin() + (ptrdiff_t)spanFloats, 0.0);
+    std::fill(planeB.begin(), planeB.begin() + (ptrdiff_t)spanFloats, 0.0);
     for (size_t d = 0; d < draws; ++d) {
       const TriSetup& t = m_items[from + d]->tris[tris[r]];
       const uint8_t* plane = &planes[d * kMaxTexCoordSets * 4];
       for (int p = 0; p < planeCount[d]; ++p) {
         const int k = plane[2 * p], to = plane[2 * p + 1];
-        terms.push_back(Term{t.pc[k + 1], t.pa[k + 1], t.pb[k + 1], d * kMaxTexCoordSets * 2 + (size_t)to});
+        const size_t at = d * kMaxTexCoordSets * 2 + (size_t)to;
+        planeC[at] = t.pc[k + 1];
+        planeA[at] = t.pa[k + 1];
+        planeB[at] = t.pb[k + 1];
         sums[d].texStep[to / 2][to % 2] = t.constant[k + 1] ? -0.0f : (float)t.pa[k + 1];
       }
     }
@@ -1793,7 +1817,7 @@ void DrawQueue::DrawSums(uint32_t first, uint32_t count, const uint32_t* tris, s
         if (x > hi) continue;
         // The planes at the span as SpanRenderer::Interpolate gives them.
         float* at = base.data() + (size_t)pendingCount * spanFloats;
-        for (const Term& term : terms) at[term.at] = (float)(term.c + term.a * x + term.b * y);
+        spanPlanes(planeC.data(), planeA.data(), planeB.data(), spanFloats, x, y, at);
         pending[pendingCount] = Pending{x, y};
         pendingN[pendingCount] = std::min(kSpanWidth, hi - x + 1);
         if (++pendingCount == kMaxBlockSpans) sumBlock();
