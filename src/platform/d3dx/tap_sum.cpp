@@ -594,13 +594,16 @@ struct ChannelSpans {
   PlaneTap tap[raster::kMaxBlockSpans][4];
   int n[raster::kMaxBlockSpans];
   raster::SpanColor* out[raster::kMaxBlockSpans];
+  // Every tap of a span reads its first tap's columns (a pass along the
+  // columns).
+  bool shared = false;
 };
 
 // SumPlaneTapsAvx2<true, Count, Add> a channel at a time over spans, for taps
 // whose columns are runs (Runs) or runs and near eights (every tap's near):
 // the same products and sums in the same order, the channel's weights held
 // in registers and no choice of how to read made per tap and eight.
-template <int Count, bool Add, bool Runs>
+template <int Count, bool Add, bool Runs, bool Shared>
 __attribute__((noinline, target("avx2"))) void SumChannelsAvx2(const float (*weight)[4], const ChannelSpans& spans,
                                                                int stride) {
   for (int c = 0; c < 4; ++c) {
@@ -623,15 +626,19 @@ __attribute__((noinline, target("avx2"))) void SumChannelsAvx2(const float (*wei
         for (int h = 0; h < 2; ++h) {
           if (h == 1 && g + 1 >= groups) break;
           F8 acc;
+          const ptrdiff_t x0 = col[0]->x0[g + h];
+          __m256i rel = {};
+          if (Shared && !Runs) rel = _mm256_load_si256(reinterpret_cast<const __m256i*>(col[0]->rel + (g + h) * 8));
 #pragma GCC unroll 4
           for (int k = 0; k < Count; ++k) {
-            const float* at = row[k] + col[k]->x0[g + h];
+            const float* at = row[k] + (Shared ? x0 : col[k]->x0[g + h]);
             F8 value;
             if (Runs)
               value = (F8)_mm256_loadu_ps(at);
             else
               value = (F8)_mm256_permutevar8x32_ps(
-                  _mm256_loadu_ps(at), _mm256_load_si256(reinterpret_cast<const __m256i*>(col[k]->rel + (g + h) * 8)));
+                  _mm256_loadu_ps(at),
+                  Shared ? rel : _mm256_load_si256(reinterpret_cast<const __m256i*>(col[k]->rel + (g + h) * 8)));
             const F8 product = value * w[k];
             acc = k == 0 ? product : product + acc;
           }
@@ -647,11 +654,20 @@ __attribute__((noinline, target("avx2"))) void SumChannelsAvx2(const float (*wei
 
 template <bool Add, bool Runs>
 void SumChannels(int count, const float (*weight)[4], const ChannelSpans& spans, int stride) {
+  if (spans.shared) {
+    switch (count) {
+      case 1: SumChannelsAvx2<1, Add, Runs, true>(weight, spans, stride); break;
+      case 2: SumChannelsAvx2<2, Add, Runs, true>(weight, spans, stride); break;
+      case 3: SumChannelsAvx2<3, Add, Runs, true>(weight, spans, stride); break;
+      default: SumChannelsAvx2<4, Add, Runs, true>(weight, spans, stride); break;
+    }
+    return;
+  }
   switch (count) {
-    case 1: SumChannelsAvx2<1, Add, Runs>(weight, spans, stride); break;
-    case 2: SumChannelsAvx2<2, Add, Runs>(weight, spans, stride); break;
-    case 3: SumChannelsAvx2<3, Add, Runs>(weight, spans, stride); break;
-    default: SumChannelsAvx2<4, Add, Runs>(weight, spans, stride); break;
+    case 1: SumChannelsAvx2<1, Add, Runs, false>(weight, spans, stride); break;
+    case 2: SumChannelsAvx2<2, Add, Runs, false>(weight, spans, stride); break;
+    case 3: SumChannelsAvx2<3, Add, Runs, false>(weight, spans, stride); break;
+    default: SumChannelsAvx2<4, Add, Runs, false>(weight, spans, stride); break;
   }
 }
 
@@ -792,9 +808,9 @@ inline void SumBoundedPlaneTaps(const float (*weight)[4], const PlaneTap* tap, i
     one.n[0] = n;
     one.out[0] = &out;
     if (runs)
-      SumChannelsAvx2<Count, Add, true>(weight, one, stride);
+      SumChannelsAvx2<Count, Add, true, false>(weight, one, stride);
     else
-      SumChannelsAvx2<Count, Add, false>(weight, one, stride);
+      SumChannelsAvx2<Count, Add, false, false>(weight, one, stride);
   } else
     SumPlaneTapsAvx2<true, Count, Add>(weight, tap, stride, n, out);
 }
@@ -1242,6 +1258,7 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
       sumAlike();
     }
     ChannelSpans runSpans, nearSpans;
+    runSpans.shared = nearSpans.shared = true;  // only the shared columns are batched
     for (int s = 0; s < block.count; ++s) {
       if (summed[s]) continue;
       const int n = block.n[s];
