@@ -1201,13 +1201,15 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
       alikeU = t.width == t0.width && t.addressU == t0.addressU && t.bounded == t0.bounded &&
                SameBits(draw.texStep[t.stage][0], draw.texStep[t0.stage][0]);
     }
-    // The row each tap reads on each span, the spans' eight at once.
+    // The row each tap reads on each span, eight spans at once.
+    static_assert(raster::kMaxBlockSpans % 8 == 0, "eight spans at a time");
     int rows[4][raster::kMaxBlockSpans];
     for (int k = 0; k < taps; ++k) {
       const Tap& t = prep.tap[k];
       float vBase[raster::kMaxBlockSpans] = {};
       for (int s = 0; s < block.count; ++s) vBase[s] = block.base[s * count + d][t.stage][1];
-      SingleIndices(vBase, draw.texStep[t.stage][1], t.height, t.bounded, t.addressV, rows[k]);
+      for (int s = 0; s < block.count; s += 8)
+        SingleIndices(vBase + s, draw.texStep[t.stage][1], t.height, t.bounded, t.addressV, rows[k] + s);
     }
     // A bounded draw whose every tap reads scaled columns (a pass along the
     // rows, its taps squeezed towards the picture's edges) computes them as
