@@ -398,28 +398,32 @@ class TexelPlanes {
   // Row y: channel c (raster::kR ..) at Row(y) + c * Stride(), Stride()
   // floats each (0 past the texture's width).
   const float* Row(int y) {
-    float* row = m_values.get() + size_t(y) * 4 * size_t(m_stride);
-    if (!m_ready[size_t(y)]) {
-      const uint8_t* src = m_view.bits + size_t(y) * size_t(m_view.pitch);
-      const uint32_t alpha = m_view.format == 22 ? 0xFF000000u : 0u;
-      const float scale = 1.0f / 255.0f;
-      for (int x = ConvertRowAvx2(src, m_view.width, alpha, m_stride, row); x < m_view.width; ++x) {
-        uint32_t t;
-        std::memcpy(&t, src + size_t(x) * 4, 4);
-        t |= alpha;
-        row[raster::kR * m_stride + x] = float(int((t >> 16) & 255u)) * scale;
-        row[raster::kG * m_stride + x] = float(int((t >> 8) & 255u)) * scale;
-        row[raster::kB * m_stride + x] = float(int(t & 255u)) * scale;
-        row[raster::kA * m_stride + x] = float(int(t >> 24)) * scale;
-      }
-      for (int c = 0; c < 4; ++c)
-        for (int x = m_view.width; x < m_stride; ++x) row[c * m_stride + x] = 0.0f;
-      m_ready[size_t(y)] = 1;
-    }
-    return row;
+    const float* ready = m_rows[size_t(y)];
+    return ready != nullptr ? ready : Convert(y);
   }
 
  private:
+  // Converts row y (on its first read) and keeps it.
+  __attribute__((noinline)) const float* Convert(int y) {
+    float* row = m_values.get() + size_t(y) * 4 * size_t(m_stride);
+    const uint8_t* src = m_view.bits + size_t(y) * size_t(m_view.pitch);
+    const uint32_t alpha = m_view.format == 22 ? 0xFF000000u : 0u;
+    const float scale = 1.0f / 255.0f;
+    for (int x = ConvertRowAvx2(src, m_view.width, alpha, m_stride, row); x < m_view.width; ++x) {
+      uint32_t t;
+      std::memcpy(&t, src + size_t(x) * 4, 4);
+      t |= alpha;
+      row[raster::kR * m_stride + x] = float(int((t >> 16) & 255u)) * scale;
+      row[raster::kG * m_stride + x] = float(int((t >> 8) & 255u)) * scale;
+      row[raster::kB * m_stride + x] = float(int(t & 255u)) * scale;
+      row[raster::kA * m_stride + x] = float(int(t >> 24)) * scale;
+    }
+    for (int c = 0; c < 4; ++c)
+      for (int x = m_view.width; x < m_stride; ++x) row[c * m_stride + x] = 0.0f;
+    m_rows[size_t(y)] = row;
+    return row;
+  }
+
   bool Holds(const raster::TextureView& t, uint64_t flush) const {
     return flush == m_flush && t.bits == m_view.bits && t.pitch == m_view.pitch && t.width == m_view.width &&
            t.height == m_view.height && t.format == m_view.format;
@@ -437,7 +441,7 @@ class TexelPlanes {
       m_values.reset(new float[need]);
       m_capacity = need;
     }
-    m_ready.assign(size_t(t.height), 0);
+    m_rows.assign(size_t(t.height), nullptr);
   }
 
   uint64_t m_flush = 0;
@@ -445,7 +449,7 @@ class TexelPlanes {
   int m_stride = 0;
   std::unique_ptr<float[]> m_values;
   size_t m_capacity = 0;
-  std::vector<uint8_t> m_ready;
+  std::vector<const float*> m_rows;  // each row once converted, else null
 };
 
 // The columns a tap reads over a span, per eight lanes: the first (x0), and
