@@ -737,8 +737,9 @@ __attribute__((noinline, target("avx2"))) void SumScaledTapsAvx2(const float (*w
   for (int k = 0; k < Count; ++k)
     for (int c = 0; c < 4; ++c) w[k][c] = weight[k][c] - F8{};
   for (int s = 0; s < spans.count; ++s) {
-    const float* row[Count];
-    for (int k = 0; k < Count; ++k) row[k] = spans.row[s][k];
+    const float* row[Count] = {};
+    if (!OneRow)
+      for (int k = 0; k < Count; ++k) row[k] = spans.row[s][k];
     const float* channel[4];
     for (int c = 0; c < 4; ++c) channel[c] = spans.row[s][0] + c * stride;
     raster::SpanColor& out = *spans.out[s];
