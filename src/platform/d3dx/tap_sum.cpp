@@ -607,6 +607,43 @@ struct ChannelSpans {
 // whose columns are runs (Runs) or runs and near eights (every tap's near):
 // the same products and sums in the same order, the channel's weights held
 // in registers and no choice of how to read made per tap and eight.
+// One channel of one span of SumChannelsAvx2 over groups eights (Groups, when
+// not 0, is groups known here).
+template <int Count, bool Add, bool Runs, bool Shared, int Groups>
+__attribute__((always_inline, target("avx2"))) inline void SumChannelSpan(const F8* w, const float* const* row,
+                                                                          const Columns* const* col, int groups,
+                                                                          uint16_t* to) {
+  if (Groups > 0) groups = Groups;
+  for (int g = 0; g < groups; g += 2) {
+    I8 q[2] = {};
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+      if (h == 1 && g + 1 >= groups) break;
+      F8 acc;
+      const ptrdiff_t x0 = col[0]->x0[g + h];
+      __m256i rel = {};
+      if (Shared && !Runs) rel = _mm256_load_si256(reinterpret_cast<const __m256i*>(col[0]->rel + (g + h) * 8));
+#pragma GCC unroll 4
+      for (int k = 0; k < Count; ++k) {
+        const float* at = row[k] + (Shared ? x0 : col[k]->x0[g + h]);
+        F8 value;
+        if (Runs)
+          value = (F8)_mm256_loadu_ps(at);
+        else
+          value = (F8)_mm256_permutevar8x32_ps(
+              _mm256_loadu_ps(at),
+              Shared ? rel : _mm256_load_si256(reinterpret_cast<const __m256i*>(col[k]->rel + (g + h) * 8)));
+        const F8 product = value * w[k];
+        acc = k == 0 ? product : product + acc;
+      }
+      q[h] = __builtin_convertvector(acc * 255.0f + 0.5f, I8);
+    }
+    __m256i sixteen = _mm256_permute4x64_epi64(_mm256_packus_epi32((__m256i)q[0], (__m256i)q[1]), 0xD8);
+    if (Add) sixteen = _mm256_adds_epu16(sixteen, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + g * 8)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + g * 8), sixteen);
+  }
+}
+
 template <int Count, bool Add, bool Runs, bool Shared>
 __attribute__((noinline, target("avx2"))) void SumChannelsAvx2(const float (*weight)[4], const ChannelSpans& spans,
                                                                int stride) {
@@ -624,34 +661,11 @@ __attribute__((noinline, target("avx2"))) void SumChannelsAvx2(const float (*wei
       }
       uint16_t* to = spans.out[s]->c[c];
       const int groups = (spans.n[s] + 7) / 8;
-      for (int g = 0; g < groups; g += 2) {
-        I8 q[2] = {};
-#pragma GCC unroll 2
-        for (int h = 0; h < 2; ++h) {
-          if (h == 1 && g + 1 >= groups) break;
-          F8 acc;
-          const ptrdiff_t x0 = col[0]->x0[g + h];
-          __m256i rel = {};
-          if (Shared && !Runs) rel = _mm256_load_si256(reinterpret_cast<const __m256i*>(col[0]->rel + (g + h) * 8));
-#pragma GCC unroll 4
-          for (int k = 0; k < Count; ++k) {
-            const float* at = row[k] + (Shared ? x0 : col[k]->x0[g + h]);
-            F8 value;
-            if (Runs)
-              value = (F8)_mm256_loadu_ps(at);
-            else
-              value = (F8)_mm256_permutevar8x32_ps(
-                  _mm256_loadu_ps(at),
-                  Shared ? rel : _mm256_load_si256(reinterpret_cast<const __m256i*>(col[k]->rel + (g + h) * 8)));
-            const F8 product = value * w[k];
-            acc = k == 0 ? product : product + acc;
-          }
-          q[h] = __builtin_convertvector(acc * 255.0f + 0.5f, I8);
-        }
-        __m256i sixteen = _mm256_permute4x64_epi64(_mm256_packus_epi32((__m256i)q[0], (__m256i)q[1]), 0xD8);
-        if (Add) sixteen = _mm256_adds_epu16(sixteen, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + g * 8)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + g * 8), sixteen);
-      }
+      // Whole spans, the most, with the eights' count known.
+      if (groups == raster::kSpanWidth / 8)
+        SumChannelSpan<Count, Add, Runs, Shared, raster::kSpanWidth / 8>(w, row, col, groups, to);
+      else
+        SumChannelSpan<Count, Add, Runs, Shared, 0>(w, row, col, groups, to);
     }
   }
 }
