@@ -728,25 +728,18 @@ inline bool ScaledInside(float base, float step, int size, int n) {
 // SumPlaneTapsAvx2<true, Count, Add> for taps whose columns are scaled
 // planes (ScaledStep, ScaledInside), over spans that read them alike: each
 // eight's columns are computed once for all the spans, with the same
-// arithmetic as PlaneIndices, and read from each span's rows (Alone: for one
-// span, where they are read).
-template <int Count, bool Add, bool OneRow, bool Alone>
+// arithmetic as PlaneIndices, and read from each span's rows.
+template <int Count, bool Add, bool OneRow>
 __attribute__((noinline, target("avx2"))) void SumScaledTapsAvx2(const float (*weight)[4], const ScaledTap* tap,
                                                                  const ScaledSpans& spans, int stride, int n) {
   const int eights = (n + 7) / 8;
   alignas(32) int rel[raster::kSpanWidth / 8][Count][8];
   ptrdiff_t first[raster::kSpanWidth / 8][Count];
-  F8 base[Count], step[Count], size[Count];
-  for (int k = 0; k < Count; ++k) {
-    base[k] = tap[k].base - F8{};
-    step[k] = tap[k].step - F8{};
-    size[k] = float(tap[k].size) - F8{};
-  }
-  for (int g = 0; g < eights && !Alone; ++g) {
+  for (int g = 0; g < eights; ++g) {
     const F8 lane = F8{0, 1, 2, 3, 4, 5, 6, 7} + float(g * 8);
 #pragma GCC unroll 4
     for (int k = 0; k < Count; ++k) {
-      const F8 u = (base[k] + step[k] * lane) * size[k];
+      const F8 u = (tap[k].base + tap[k].step * lane) * float(tap[k].size);
       const I8 ix = __builtin_convertvector(u, I8);
       first[g][k] = ix[0];
       const I8 r = ix - ix[0];
@@ -776,17 +769,8 @@ __attribute__((noinline, target("avx2"))) void SumScaledTapsAvx2(const float (*w
         F8 acc[4];
 #pragma GCC unroll 4
         for (int k = 0; k < Count; ++k) {
-          ptrdiff_t at;
-          __m256i r;
-          if (Alone) {
-            const F8 u = (base[k] + step[k] * (F8{0, 1, 2, 3, 4, 5, 6, 7} + float(g * 8))) * size[k];
-            const I8 ix = __builtin_convertvector(u, I8);
-            at = ix[0];
-            r = (__m256i)(ix - ix[0]);
-          } else {
-            at = first[g][k];
-            r = _mm256_load_si256(reinterpret_cast<const __m256i*>(rel[g][k]));
-          }
+          const ptrdiff_t at = first[g][k];
+          const __m256i r = _mm256_load_si256(reinterpret_cast<const __m256i*>(rel[g][k]));
 #pragma GCC unroll 4
           for (int c = 0; c < 4; ++c) {
             const float* from = OneRow ? channel[c] + at : row[k] + at + c * stride;
@@ -808,26 +792,24 @@ __attribute__((noinline, target("avx2"))) void SumScaledTapsAvx2(const float (*w
   }
 }
 
-template <bool Add, bool OneRow, bool Alone>
-void SumScaledTaps(int count, const float (*weight)[4], const ScaledTap* tap, const ScaledSpans& spans, int stride,
-                   int n) {
-  switch (count) {
-    case 1: SumScaledTapsAvx2<1, Add, OneRow, Alone>(weight, tap, spans, stride, n); break;
-    case 2: SumScaledTapsAvx2<2, Add, OneRow, Alone>(weight, tap, spans, stride, n); break;
-    case 3: SumScaledTapsAvx2<3, Add, OneRow, Alone>(weight, tap, spans, stride, n); break;
-    default: SumScaledTapsAvx2<4, Add, OneRow, Alone>(weight, tap, spans, stride, n); break;
-  }
-}
-
 template <bool Add>
 void SumScaledTaps(int count, const float (*weight)[4], const ScaledTap* tap, const ScaledSpans& spans, int stride,
                    int n) {
-  if (spans.oneRow)
-    spans.count == 1 ? SumScaledTaps<Add, true, true>(count, weight, tap, spans, stride, n)
-                     : SumScaledTaps<Add, true, false>(count, weight, tap, spans, stride, n);
-  else
-    spans.count == 1 ? SumScaledTaps<Add, false, true>(count, weight, tap, spans, stride, n)
-                     : SumScaledTaps<Add, false, false>(count, weight, tap, spans, stride, n);
+  if (spans.oneRow) {
+    switch (count) {
+      case 1: SumScaledTapsAvx2<1, Add, true>(weight, tap, spans, stride, n); break;
+      case 2: SumScaledTapsAvx2<2, Add, true>(weight, tap, spans, stride, n); break;
+      case 3: SumScaledTapsAvx2<3, Add, true>(weight, tap, spans, stride, n); break;
+      default: SumScaledTapsAvx2<4, Add, true>(weight, tap, spans, stride, n); break;
+    }
+    return;
+  }
+  switch (count) {
+    case 1: SumScaledTapsAvx2<1, Add, false>(weight, tap, spans, stride, n); break;
+    case 2: SumScaledTapsAvx2<2, Add, false>(weight, tap, spans, stride, n); break;
+    case 3: SumScaledTapsAvx2<3, Add, false>(weight, tap, spans, stride, n); break;
+    default: SumScaledTapsAvx2<4, Add, false>(weight, tap, spans, stride, n); break;
+  }
 }
 
 template <int Count, bool Add>
