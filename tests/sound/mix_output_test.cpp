@@ -36,6 +36,10 @@ TEST(MixOutput, MusicAndAnEffectAreWrittenAsAWavFile) {
     if (ms == 1000 || ms == 2500) {
       ASSERT_TRUE(effect.Play(1, 0.0));
     }
+    // Each step is mixed once the sound threads have done the one before
+    // (two sleep on the clock while the music plays, one after it), so a
+    // stream thread late on a busy machine never leaves stale data behind.
+    win32::ManualClock::WaitForTimedWaiters(ms < 4000 ? 2 : 1);
     std::vector<int16_t> part = world.Pull(441);
     mix.insert(mix.end(), part.begin(), part.end());
     clock->AdvanceMs(10);
