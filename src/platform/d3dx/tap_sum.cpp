@@ -1231,9 +1231,9 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
         SingleIndices(vBase + s, draw.texStep[t.stage][1], t.height, t.bounded, t.addressV, rows[k] + s);
     }
     // A bounded draw whose every tap reads scaled columns (a pass along the
-    // rows, its taps squeezed towards the picture's edges) computes them as
-    // it reads them, once for each run of spans that start alike (a column
-    // of spans of a quad: the same planes at their first pixels).
+    // rows, its taps squeezed towards the picture's edges) has them told by
+    // the kernel once for each run of spans that start alike (a column of
+    // spans of a quad: the same planes at their first pixels).
     bool summed[raster::kMaxBlockSpans] = {};
     if (scaledSteps) {
       ScaledSpans alike;
@@ -1270,7 +1270,7 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
           }
         }
         summed[s] = true;
-        // Along the rows every tap mostly reads one row.
+        // With one row for every tap (oneRow) only the first is looked up.
         const float** row = alike.row[alike.count];
         row[0] = texels.Row(rows[0][s]);
         for (int k = 1; k < taps && !alike.oneRow; ++k) row[k] = texels.Row(rows[k][s]);
