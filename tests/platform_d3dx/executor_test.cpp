@@ -160,6 +160,31 @@ TEST(VertexShader, StreamRangeAndSecondCoordinateSet) {
   }
 }
 
+// A temporary read before the program writes it reads 0, whatever a program
+// run before on the same thread left in it.
+TEST(VertexShader, ARegisterReadBeforeItIsWrittenIsZeroAfterAnotherProgram) {
+  shader::CShaderProgram filler = Program(std::string("vs.1.0\nmov r0, c1\nmov r1, c1\nmov oPos, v0\nmov oT0, r0\n"));
+  shader::CShaderProgram reader =
+      Program(std::string("vs.1.0\nmov r0.x, v0.x\nmov oPos, v0\nadd oT0, r0, c0\nadd oT1, r1, c0\n"));
+  shader::CVertexDeclaration decl;
+  ASSERT_TRUE(decl.Parse(kNoiseDeclaration, nullptr));
+  // 70 vertices (more than one span), 28 bytes each.
+  std::vector<float> data(70 * 7);
+  for (int i = 0; i < 70 * 7; ++i) data[size_t(i)] = static_cast<float>(i);
+  float constants[96][4] = {};
+  for (int c = 0; c < 4; ++c) {
+    constants[0][c] = 0.25f * float(c + 1);
+    constants[1][c] = 100.0f + float(c);
+  }
+  RunVertices(filler, decl, data.data(), 28, 0, 70, constants);
+  auto out = RunVertices(reader, decl, data.data(), 28, 0, 70, constants);
+  for (int k = 0; k < 70; ++k) {
+    EXPECT_EQ(out[k].oT[0][0], data[size_t(k) * 7] + 0.25f) << k;
+    for (int c = 1; c < 4; ++c) EXPECT_EQ(out[k].oT[0][c], constants[0][c]) << k;
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(out[k].oT[1][c], constants[0][c]) << k;
+  }
+}
+
 TEST(VertexDeclaration, RejectsWhatItCannotFeed) {
   shader::CVertexDeclaration decl;
   std::string why;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/d3d8/shader_tokens.h"
 
@@ -144,12 +145,18 @@ void Execute(const CShaderProgram& program, const SpanRegisters& regs, int n, bo
 void RunVertexProgram(const CShaderProgram& program, const float (*constants)[4],
                       const d3d8::VertexShaderInput* inputs, d3d8::VertexShaderOutput* outputs, int count) {
   const auto& used = program.ConstantsUsed();
-  std::vector<Lanes> lanes(kVsSlots + used.size());
-  Lanes* slots = lanes.data();
+  // The registers, kept per thread: made and zeroed for each call they cost
+  // more than a draw's four vertices (about 40 KB). A register is read only
+  // where this call wrote it first (the slots read first are cleared below,
+  // the inputs and outputs filled), so what an earlier call left is never seen.
+  static thread_local std::vector<Lanes> t_lanes;
+  if (t_lanes.size() < kVsSlots + used.size()) t_lanes.resize(kVsSlots + used.size());
+  Lanes* slots = t_lanes.data();
   const Lanes* constantTable[kVsConstants] = {};
+  const int widest = std::min(kSpan, count);
   for (size_t k = 0; k < used.size(); ++k) {
-    Lanes& l = lanes[kVsSlots + k];
-    for (int c = 0; c < 4; ++c) std::fill(l.c[c], l.c[c] + kSpan, constants[used[k]][c]);
+    Lanes& l = slots[kVsSlots + k];
+    for (int c = 0; c < 4; ++c) std::fill(l.c[c], l.c[c] + widest, constants[used[k]][c]);
     constantTable[used[k]] = &l;
   }
   SpanRegisters regs{slots, constantTable};
