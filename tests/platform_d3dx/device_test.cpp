@@ -415,6 +415,8 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
     bool shifted = false;  // a quad one pixel to the right (other triangles)
     float across = 0.0f;   // texels added to every tap along the other axis
     float acrossEach[4] = {};  // and to each tap's own
+    float stretch = 1.0f;      // the quad's u range scaled (a step of its own)
+    float thirdWeight = 1.0f;  // the weights' third components scaled
   };
   struct Case {
     const char* name;
@@ -475,6 +477,14 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
       {"along the columns below zero", true, D3DTADDRESS_WRAP, false, true,
        {{{-50, -20, -3, 0}, {0.2f, 0.2f, 0.2f, 0.2f}, true}, {{-90, -70, -10, -1}, {0.1f, 0.1f, 0.1f, 0.1f}}},
        -2.0f},
+      // Taps that weigh nothing are left out; draws of a step of their own
+      // or weighing one channel apart sum apart from the others.
+      {"along the columns, a tap weighing nothing, a pass stretched, a pass weighing a channel apart", true,
+       D3DTADDRESS_CLAMP, false, false,
+       {{{-2, -1, 0, 1}, {0.2f, 0.0f, 0.2f, 0.2f}, true},
+        {{-4, -3, 2, 3}, {0.1f, 0.1f, 0.1f, 0.1f}, false, D3DTEXF_POINT, false, false, 0.0f, {}, 0.8f},
+        {{-6, -5, 4, 5}, {0.05f, 0.05f, 0.05f, 0.05f}, false, D3DTEXF_POINT, false, false, 0.0f, {}, 1.0f, 0.5f},
+        {{-8, -7, 6, 7}, {0.05f, 0.0f, 0.05f, 0.05f}}}},
       {"along the columns, the picture stretched", true, D3DTADDRESS_CLAMP, false, false,
        {{{-2, -1, 0, 1}, {0.2f, 0.2f, 0.2f, 0.2f}, true}, {{-4, -3, 2, 3}, {0.1f, 0.1f, 0.1f, 0.1f}}},
        0.0f, 4.0f, 0.55f},
@@ -556,12 +566,15 @@ TEST_F(ShaderDevice, QueuedTapSumsDrawWhatTheyDrawOneByOne) {
       vc[5][1] = c.pastPicture ? c.high : vMax;
       m_device->SetVertexShaderConstant(0, vc, 6);
       float pc[4][4];
-      for (int k = 0; k < 4; ++k) std::fill(pc[k], pc[k] + 4, p.weights[k]);
+      for (int k = 0; k < 4; ++k) {
+        std::fill(pc[k], pc[k] + 4, p.weights[k]);
+        pc[k][2] *= p.thirdWeight;
+      }
       m_device->SetPixelShaderConstant(0, pc, 4);
       m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
       m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
       m_device->SetRenderState(D3DRS_DESTBLEND, p.replace ? D3DBLEND_ZERO : D3DBLEND_ONE);
-      const float shift = p.shifted ? 2.0f / kPictureW : 0.0f, u1 = uMax * c.uScale;
+      const float shift = p.shifted ? 2.0f / kPictureW : 0.0f, u1 = uMax * c.uScale * p.stretch;
       const QuadVertex strip[4] = {{-1 - 1 / W + shift, -1 + 1 / H, 0, 0, vMax},
                                    {-1 - 1 / W + shift, 1 + 1 / H, 0, 0, 0},
                                    {1 - 1 / W + shift, -1 + 1 / H, 0, u1, vMax},

@@ -689,6 +689,76 @@ void SumChannels(int count, const float (*weight)[4], const ChannelSpans& spans,
   }
 }
 
+// A block's draws summed together over spans on which every tap of every
+// draw reads one run of columns, each tap from its own row (a pass along the
+// columns): at most kMaxWholeDraws draws of at most four taps, each tap
+// weighing its four channels alike, a draw's missing taps weighing 0 (adding
+// +0 to a sum of products that are not negative leaves it as it was).
+constexpr int kMaxWholeDraws = 128;
+struct WholeDraws {
+  int draws = 0;
+  F8 weight[kMaxWholeDraws][4];
+  int spans = 0;
+  const float* row[kMaxWholeDraws][raster::kMaxBlockSpans][4];  // each tap's row on each span
+  const Columns* columns[raster::kMaxBlockSpans];
+  int n[raster::kMaxBlockSpans];
+  raster::SpanColor* out[raster::kMaxBlockSpans];
+};
+
+// Each draw's sum of each eight, rounded as SumChannelsAvx2 rounds it, is at
+// most 255 (its weights are bounded), so the draws' sums are added in 16
+// bits without overflow and saturated once into the span's: the same as
+// adding each draw's in turn, saturating, since none is negative. A draw at
+// a time over the spans: neighbouring rows of the target read mostly the
+// same rows, which then stay in the cache.
+template <bool Add>
+__attribute__((noinline, target("avx2"))) void SumWholeDrawsAvx2(const WholeDraws& all, int stride) {
+  // Two channels' sums a vector for each eight, 16 bits a lane (at most
+  // 128 * 255): [0] red and green, [1] blue and alpha, as
+  // _mm256_packus_epi32 interleaves them.
+  __m256i pairs[raster::kMaxBlockSpans][raster::kSpanWidth / 8][2] = {};
+  for (int d = 0; d < all.draws; ++d) {
+    F8 w[4];
+    for (int k = 0; k < 4; ++k) w[k] = all.weight[d][k];
+    for (int s = 0; s < all.spans; ++s) {
+      const float* const* row = all.row[d][s];
+      const int* x0 = all.columns[s]->x0;
+      const int eights = (all.n[s] + 7) / 8;
+      for (int g = 0; g < eights; ++g) {
+        F8 acc[4];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+          const float* at = row[k] + x0[g];
+#pragma GCC unroll 4
+          for (int c = 0; c < 4; ++c) {
+            const F8 product = (F8)_mm256_loadu_ps(at + c * stride) * w[k];
+            acc[c] = k == 0 ? product : product + acc[c];
+          }
+        }
+        I8 q[4];
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c) q[c] = __builtin_convertvector(acc[c] * 255.0f + 0.5f, I8);
+        pairs[s][g][0] = _mm256_add_epi16(pairs[s][g][0], _mm256_packus_epi32((__m256i)q[0], (__m256i)q[1]));
+        pairs[s][g][1] = _mm256_add_epi16(pairs[s][g][1], _mm256_packus_epi32((__m256i)q[2], (__m256i)q[3]));
+      }
+    }
+  }
+  for (int s = 0; s < all.spans; ++s)
+    for (int g = 0; g * 8 < all.n[s]; ++g)
+#pragma GCC unroll 2
+      for (int h = 0; h < 2; ++h) {
+        // Each channel's eight in a half.
+        const __m256i two = _mm256_permute4x64_epi64(pairs[s][g][h], 0xD8);
+#pragma GCC unroll 2
+        for (int i = 0; i < 2; ++i) {
+          __m128i eight = i == 0 ? _mm256_castsi256_si128(two) : _mm256_extracti128_si256(two, 1);
+          __m128i* to = reinterpret_cast<__m128i*>(all.out[s]->c[h * 2 + i] + g * 8);
+          if (Add) eight = _mm_adds_epu16(eight, _mm_load_si128(to));
+          _mm_store_si128(to, eight);
+        }
+      }
+}
+
 // A tap over texel planes whose columns are a plane, each pixel's
 // floor((base + step * i) * size) as PlaneIndices gives it.
 struct ScaledTap {
@@ -1157,10 +1227,8 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
     Tap tap[4];
   };
   static_assert(sizeof(Prepared) <= sizeof draws[0].scratch, "scratch");
-  for (int d = 0; d < count; ++d) {
-    const raster::SpanDraw& draw = draws[d];
+  auto prepare = [&](const raster::SpanDraw& draw) -> const Prepared& {
     const raster::PixelShaderContext& context = draw.context;
-    const bool add = !draw.replace;
     if (!draw.prepared) {
       Prepared* made = new (draw.scratch) Prepared;
       made->bounded = Weigh(tapsOf(draw.program), context, made->active, made->weight);
@@ -1190,18 +1258,170 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
       made->first = direct ? first : nullptr;
       draw.prepared = true;
     }
-    const Prepared& prep = *std::launder(reinterpret_cast<const Prepared*>(draw.scratch));
+    return *std::launder(reinterpret_cast<const Prepared*>(draw.scratch));
+  };
+  // Whether a draw's taps read rows of texel planes (each tap one row a
+  // span), and whether they sample alike along u with one step (a pass along
+  // the columns: then on a span where they start alike they share a plane).
+  auto planesOf = [](const raster::SpanDraw& draw, const Prepared& prep) {
+    bool planes = prep.first != nullptr;
+    for (int k = 0; k < prep.active.count && planes; ++k) planes = draw.texStep[prep.tap[k].stage][1] == 0.0f;
+    return planes;
+  };
+  auto alikeUOf = [](const raster::SpanDraw& draw, const Prepared& prep) {
+    bool alikeU = true;
+    for (int k = 1; k < prep.active.count && alikeU; ++k) {
+      const Tap& t = prep.tap[k];
+      const Tap& t0 = prep.tap[0];
+      alikeU = t.width == t0.width && t.addressU == t0.addressU && t.bounded == t0.bounded &&
+               SameBits(draw.texStep[t.stage][0], draw.texStep[t0.stage][0]);
+    }
+    return alikeU;
+  };
+  // The row each tap of draw d reads on each span, eight spans at once.
+  static_assert(raster::kMaxBlockSpans % 8 == 0, "eight spans at a time");
+  auto rowsOf = [&](int d, const Prepared& prep, int (*rows)[raster::kMaxBlockSpans])
+                    __attribute__((target("avx2"))) {
+    for (int k = 0; k < prep.active.count; ++k) {
+      const Tap& t = prep.tap[k];
+      float vBase[raster::kMaxBlockSpans] = {};
+      for (int s = 0; s < block.count; ++s) vBase[s] = block.base[s * count + d][t.stage][1];
+      for (int s = 0; s < block.count; s += 8)
+        SingleIndices(vBase + s, draws[d].texStep[t.stage][1], t.height, t.bounded, t.addressV, rows[k] + s);
+    }
+  };
+  // The columns of the plane every tap of a draw reads on span s (tap t's,
+  // starting at uBase), kept in the span's slot 0 from draw to draw; sorted
+  // unless a lone tap reads them (read once).
+  auto sharedColumns = [&](int s, const Tap& t, float uBase, float uStep, int taps, int stride)
+                           __attribute__((target("avx2"))) -> Columns& {
+    SpanSlots::Plane& h = kept[s].held[0];
+    Columns& columns = kept[s].columns[0];
+    int* store = kept[s].store[0];
+    const int n = block.n[s];
+    if (!(h.size == t.width && h.mode == t.addressU && h.bounded == t.bounded && SameBits(h.base, uBase) &&
+          SameBits(h.step, uStep))) {
+      h.base = uBase;
+      h.step = uStep;
+      h.size = t.width;
+      h.mode = t.addressU;
+      h.bounded = t.bounded;
+      if (t.address == 0)
+        PlaneIndices<0>(uBase, uStep, t.width, t.bounded, n, store);
+      else if (t.address == 1)
+        PlaneIndices<1>(uBase, uStep, t.width, t.bounded, n, store);
+      else
+        PlaneIndices<2>(uBase, uStep, t.width, t.bounded, n, store);
+      columns.all = Columns::kGather;
+    }
+    if (taps > 1 && columns.all == Columns::kGather) ClassifyAvx2(store, n, stride, columns);
+    if (columns.all == Columns::kGather) {
+      columns.idx = store;
+      columns.near = false;
+    }
+    return columns;
+  };
+  // The spans summed over several draws at once (SumWholeDrawsAvx2), which
+  // those draws one at a time below pass over: a pass along the columns,
+  // whose draws read one texture's planes with bounded weights that weigh the
+  // channels alike, all their taps sampling alike along u (on a span where
+  // they all start alike and read a run of columns). The first draw is one of
+  // them when it replaces the sums; the others add theirs after, in any
+  // order, since nothing added is negative.
+  bool whole[raster::kMaxBlockSpans] = {};
+  bool inWhole[kMaxWholeDraws] = {};
+  bool wholeDraws = count >= 2 && count <= kMaxWholeDraws;
+  for (int d = 1; d < count && wholeDraws; ++d) wholeDraws = !draws[d].replace;
+  if (wholeDraws) {
+    int lead = -1, wholeCount = 0;
+    for (int d = 0; d < count; ++d) {
+      const raster::SpanDraw& draw = draws[d];
+      const Prepared& prep = prepare(draw);
+      bool able = prep.active.count > 0 && prep.bounded && planesOf(draw, prep) && alikeUOf(draw, prep);
+      for (int k = 0; k < prep.active.count && able; ++k)
+        for (int c = 1; c < 4; ++c) able = able && SameBits(prep.weight[k][c], prep.weight[k][0]);
+      if (able && lead >= 0) {
+        const Prepared& first = prepare(draws[lead]);
+        const raster::TextureView& v = prep.first->view;
+        const raster::TextureView& v0 = first.first->view;
+        const Tap& t = prep.tap[0];
+        const Tap& t0 = first.tap[0];
+        able = draw.context.flush == draws[lead].context.flush && v.bits == v0.bits && v.pitch == v0.pitch &&
+               v.width == v0.width && v.height == v0.height && v.format == v0.format && t.width == t0.width &&
+               t.addressU == t0.addressU && t.bounded == t0.bounded &&
+               SameBits(draw.texStep[t.stage][0], draws[lead].texStep[t0.stage][0]);
+      }
+      if (!able && d == 0 && draw.replace) break;
+      if (!able) continue;
+      if (lead < 0) lead = d;
+      inWhole[d] = true;
+      ++wholeCount;
+    }
+    if (wholeCount >= 2) {
+      const Prepared& first = prepare(draws[lead]);
+      const Tap& t0 = first.tap[0];
+      TexelPlanes& texels = TexelPlanes::Of(first.first->view, draws[lead].context.flush);
+      WholeDraws all;
+      // For each draw summed as all's w-th: its index, the stages of its
+      // taps (a missing tap's the first's) and their rows on each span.
+      int wholeDraw[kMaxWholeDraws], stage[kMaxWholeDraws][4];
+      int rows[kMaxWholeDraws][4][raster::kMaxBlockSpans];
+      for (int d = lead; d < count; ++d) {
+        if (!inWhole[d]) continue;
+        const Prepared& prep = prepare(draws[d]);
+        const int w = all.draws++;
+        for (int k = 0; k < 4; ++k) {
+          const bool tap = k < prep.active.count;
+          all.weight[w][k] = (tap ? prep.weight[k][0] : 0.0f) - F8{};
+          stage[w][k] = prep.tap[tap ? k : 0].stage;
+        }
+        rowsOf(d, prep, rows[w]);
+        for (int k = prep.active.count; k < 4; ++k) std::memcpy(rows[w][k], rows[w][0], sizeof rows[w][0]);
+        wholeDraw[w] = d;
+      }
+      for (int s = 0; s < block.count; ++s) {
+        const float uBase = block.base[s * count + lead][t0.stage][0];
+        bool alike = true;
+        for (int w = 0; w < all.draws && alike; ++w) {
+          const float (*texBase)[2] = block.base[s * count + wholeDraw[w]];
+          for (int k = 0; k < 4; ++k) alike = alike && SameBits(texBase[stage[w][k]][0], uBase);
+        }
+        if (!alike) continue;
+        const Columns& columns = sharedColumns(s, t0, uBase, draws[lead].texStep[t0.stage][0], 4, texels.Stride());
+        if (columns.all != Columns::kRun) continue;
+        for (int w = 0; w < all.draws; ++w)
+          for (int k = 0; k < 4; ++k) all.row[w][all.spans][k] = texels.Row(rows[w][k][s]);
+        all.columns[all.spans] = &columns;
+        all.n[all.spans] = block.n[s];
+        all.out[all.spans++] = &block.sums[s];
+        whole[s] = true;
+      }
+      if (all.spans > 0)
+        !draws[0].replace ? SumWholeDrawsAvx2<true>(all, texels.Stride()) : SumWholeDrawsAvx2<false>(all, texels.Stride());
+    }
+  }
+  const bool none[raster::kMaxBlockSpans] = {};
+  bool allWhole = true;
+  for (int s = 0; s < block.count; ++s) allWhole = allWhole && whole[s];
+  for (int d = 0; d < count; ++d) {
+    const raster::SpanDraw& draw = draws[d];
+    const raster::PixelShaderContext& context = draw.context;
+    const bool add = !draw.replace;
+    const Prepared& prep = prepare(draw);
     const int taps = prep.active.count;
+    // The spans this draw was summed on with the others.
+    const bool* done = d < kMaxWholeDraws && inWhole[d] ? whole : none;
+    if (done == whole && allWhole) continue;
     if (taps == 0) {
       if (!add)
         for (int s = 0; s < block.count; ++s)
-          for (int c = 0; c < 4; ++c) std::memset(block.sums[s].c[c], 0, sizeof(uint16_t) * size_t(block.n[s]));
+          if (!done[s])
+            for (int c = 0; c < 4; ++c) std::memset(block.sums[s].c[c], 0, sizeof(uint16_t) * size_t(block.n[s]));
       continue;
     }
-    bool planes = prep.first != nullptr;
-    for (int k = 0; k < taps && planes; ++k) planes = draw.texStep[prep.tap[k].stage][1] == 0.0f;
-    if (!planes) {
+    if (!planesOf(draw, prep)) {
       for (int s = 0; s < block.count; ++s) {
+        if (done[s]) continue;
         const SpanCoords coords{block.n[s], true, block.base[s * count + d], draw.texStep, nullptr};
         RunAvx2(tapsOf(draw.program), context, coords, add, block.sums[s]);
       }
@@ -1211,30 +1431,15 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
     bool scaledSteps = prep.bounded;
     for (int k = 0; k < taps && scaledSteps; ++k)
       scaledSteps = ScaledStep(draw.texStep[prep.tap[k].stage][0], prep.tap[k].width);
-    // Whether the taps sample alike along u with one step (a pass along the
-    // columns: then on a span where they start alike they share a plane).
-    bool alikeU = true;
-    for (int k = 1; k < taps && alikeU; ++k) {
-      const Tap& t = prep.tap[k];
-      const Tap& t0 = prep.tap[0];
-      alikeU = t.width == t0.width && t.addressU == t0.addressU && t.bounded == t0.bounded &&
-               SameBits(draw.texStep[t.stage][0], draw.texStep[t0.stage][0]);
-    }
-    // The row each tap reads on each span, eight spans at once.
-    static_assert(raster::kMaxBlockSpans % 8 == 0, "eight spans at a time");
+    const bool alikeU = alikeUOf(draw, prep);
     int rows[4][raster::kMaxBlockSpans];
-    for (int k = 0; k < taps; ++k) {
-      const Tap& t = prep.tap[k];
-      float vBase[raster::kMaxBlockSpans] = {};
-      for (int s = 0; s < block.count; ++s) vBase[s] = block.base[s * count + d][t.stage][1];
-      for (int s = 0; s < block.count; s += 8)
-        SingleIndices(vBase + s, draw.texStep[t.stage][1], t.height, t.bounded, t.addressV, rows[k] + s);
-    }
+    rowsOf(d, prep, rows);
     // A bounded draw whose every tap reads scaled columns (a pass along the
     // rows, its taps squeezed towards the picture's edges) has them told by
     // the kernel once for each run of spans that start alike (a column of
     // spans of a quad: the same planes at their first pixels).
-    bool summed[raster::kMaxBlockSpans] = {};
+    bool summed[raster::kMaxBlockSpans];
+    std::memcpy(summed, done, sizeof summed);
     if (scaledSteps) {
       ScaledSpans alike;
       ScaledTap scaledTap[4];
@@ -1248,6 +1453,11 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
       for (int k = 1; k < taps && alike.oneRow; ++k)
         for (int s = 0; s < block.count; ++s) alike.oneRow = alike.oneRow && rows[k][s] == rows[0][s];
       for (int s = 0; s < block.count; ++s) {
+        if (done[s]) {
+          sumAlike();
+          leader = -1;
+          continue;
+        }
         const float (*texBase)[2] = block.base[s * count + d];
         bool same = leader >= 0 && block.n[s] == block.n[leader];
         for (int k = 0; k < taps && same; ++k) {
@@ -1296,28 +1506,7 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
       if (shared && draw.texStep[prep.tap[0].stage][0] != 0.0f) {
         // One plane for every tap: slot 0's columns, sorted.
         const Tap& t = prep.tap[0];
-        const float uBase = texBase[t.stage][0], uStep = draw.texStep[t.stage][0];
-        SpanSlots::Plane& h = held[0];
-        if (!(h.size == t.width && h.mode == t.addressU && h.bounded == t.bounded &&
-              SameBits(h.base, uBase) && SameBits(h.step, uStep))) {
-          h.base = uBase;
-          h.step = uStep;
-          h.size = t.width;
-          h.mode = t.addressU;
-          h.bounded = t.bounded;
-          if (t.address == 0)
-            PlaneIndices<0>(uBase, uStep, t.width, t.bounded, n, store[0]);
-          else if (t.address == 1)
-            PlaneIndices<1>(uBase, uStep, t.width, t.bounded, n, store[0]);
-          else
-            PlaneIndices<2>(uBase, uStep, t.width, t.bounded, n, store[0]);
-          columns[0].all = Columns::kGather;
-        }
-        if (taps > 1 && columns[0].all == Columns::kGather) ClassifyAvx2(store[0], n, texels.Stride(), columns[0]);
-        if (columns[0].all == Columns::kGather) {
-          columns[0].idx = store[0];
-          columns[0].near = false;
-        }
+        sharedColumns(s, t, texBase[t.stage][0], draw.texStep[t.stage][0], taps, texels.Stride());
         if (prep.bounded && (columns[0].all == Columns::kRun || columns[0].near)) {
           // Summed with the draw's other spans of the kind after the last.
           ChannelSpans& to = columns[0].all == Columns::kRun ? runSpans : nearSpans;
