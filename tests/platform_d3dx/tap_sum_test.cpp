@@ -21,10 +21,14 @@ TEST(TapSumDraws, DrawsSummedTogetherGiveWhatEachGivesAlone) {
     uint32_t h = uint32_t(i) * 2654435761u;
     texels[size_t(i)] = h ^ (h >> 15);
   }
+  std::vector<uint32_t> others(texels.size());
+  for (size_t i = 0; i < others.size(); ++i) others[i] = ~texels[i];
   raster::Sampler sampler;
   sampler.view = raster::TextureView{reinterpret_cast<const uint8_t*>(texels.data()), kW * 4, kW, kH, 21};
   sampler.addressU = sampler.addressV = 3;  // clamp
   sampler.filter = 1;                       // point
+  raster::Sampler other = sampler;
+  other.view.bits = reinterpret_cast<const uint8_t*>(others.data());
   shader::TapSum taps;
   taps.count = 4;
   for (int k = 0; k < 4; ++k) taps.stage[k] = taps.constant[k] = k;
@@ -34,12 +38,14 @@ TEST(TapSumDraws, DrawsSummedTogetherGiveWhatEachGivesAlone) {
     float base1 = 0.0f;       // texels added to draw 1's third tap's u
     float thirdWeight = 1.0f;  // draw 1's weights' third components scaled
     bool silentTap = false;   // draw 2's second tap weighs nothing
+    bool otherTexture = false;  // draw 1 reads another texture
   } cases[] = {
       {"every draw alike"},
       {"a draw of a step of its own", 0.5f},
       {"a tap starting apart", 1.0f, 3.0f},
       {"a draw weighing a channel apart", 1.0f, 0.0f, 0.5f},
       {"a tap weighing nothing", 1.0f, 0.0f, 1.0f, true},
+      {"a draw reading another texture", 1.0f, 0.0f, 1.0f, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -53,7 +59,7 @@ TEST(TapSumDraws, DrawsSummedTogetherGiveWhatEachGivesAlone) {
     raster::SpanDraw draws[kDraws];
     for (int d = 0; d < kDraws; ++d) {
       draws[d].program = &taps;
-      for (int s = 0; s < 4; ++s) draws[d].context.samplers[s] = &sampler;
+      for (int s = 0; s < 4; ++s) draws[d].context.samplers[s] = d == 1 && c.otherTexture ? &other : &sampler;
       draws[d].context.constants = weights[d];
       draws[d].context.constantCount = 4;
       draws[d].context.flush = 0x5A5A000000000001ull;

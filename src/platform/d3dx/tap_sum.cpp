@@ -39,6 +39,12 @@ inline bool SameBits(float a, float b) {
   return x == y;
 }
 
+// The same texels: the same memory read with the same layout.
+inline bool SameTexels(const raster::TextureView& a, const raster::TextureView& b) {
+  return a.bits == b.bits && a.pitch == b.pitch && a.width == b.width && a.height == b.height &&
+         a.format == b.format;
+}
+
 bool MatchTapSum(const CShaderProgram& program, TapSum* taps) {
   *taps = TapSum();
   if (!program.IsPixelShader() || program.Minor() >= 4) return false;
@@ -425,8 +431,7 @@ class TexelPlanes {
   }
 
   bool Holds(const raster::TextureView& t, uint64_t flush) const {
-    return flush == m_flush && t.bits == m_view.bits && t.pitch == m_view.pitch && t.width == m_view.width &&
-           t.height == m_view.height && t.format == m_view.format;
+    return flush == m_flush && SameTexels(t, m_view);
   }
   void Reset(const raster::TextureView& t, uint64_t flush) {
     m_flush = flush;
@@ -1022,12 +1027,7 @@ inline __attribute__((always_inline)) void Run(const TapSum& taps, const raster:
         use[k][a] = &ax;
       }
     }
-    if (planes) {
-      const raster::TextureView& v = s->view;
-      const raster::TextureView& v0 = sampler[0]->view;
-      planes = use[k][1]->single && v.bits == v0.bits && v.pitch == v0.pitch && v.width == v0.width &&
-               v.height == v0.height && v.format == v0.format;
-    }
+    if (planes) planes = use[k][1]->single && SameTexels(s->view, sampler[0]->view);
   }
   if constexpr (Avx2) {
     if (planes) {
@@ -1223,6 +1223,7 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
     TapSum active;
     float weight[4][4];
     bool bounded;
+    bool gray;  // each tap weighs its four channels alike
     const raster::Sampler* first;
     Tap tap[4];
   };
@@ -1232,6 +1233,9 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
     if (!draw.prepared) {
       Prepared* made = new (draw.scratch) Prepared;
       made->bounded = Weigh(tapsOf(draw.program), context, made->active, made->weight);
+      made->gray = true;
+      for (int k = 0; k < made->active.count; ++k)
+        for (int c = 1; c < 4; ++c) made->gray = made->gray && SameBits(made->weight[k][c], made->weight[k][0]);
       const raster::Sampler* first = nullptr;
       bool direct = context.flush != 0;
       for (int k = 0; k < made->active.count && direct; ++k) {
@@ -1243,9 +1247,7 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
         }
         if (first == nullptr) first = s;
         const raster::TextureView& v = s->view;
-        const raster::TextureView& v0 = first->view;
-        direct = v.bits == v0.bits && v.pitch == v0.pitch && v.width == v0.width && v.height == v0.height &&
-                 v.format == v0.format;
+        direct = SameTexels(v, first->view);
         Tap& t = made->tap[k];
         t.stage = stage;
         t.width = v.width;
@@ -1337,18 +1339,13 @@ __attribute__((noinline, target("avx2"))) void SumTapDrawsAvx2(const raster::Spa
     for (int d = 0; d < count; ++d) {
       const raster::SpanDraw& draw = draws[d];
       const Prepared& prep = prepare(draw);
-      bool able = prep.active.count > 0 && prep.bounded && planesOf(draw, prep) && alikeUOf(draw, prep);
-      for (int k = 0; k < prep.active.count && able; ++k)
-        for (int c = 1; c < 4; ++c) able = able && SameBits(prep.weight[k][c], prep.weight[k][0]);
+      bool able = prep.active.count > 0 && prep.bounded && prep.gray && planesOf(draw, prep) && alikeUOf(draw, prep);
       if (able && lead >= 0) {
         const Prepared& first = prepare(draws[lead]);
-        const raster::TextureView& v = prep.first->view;
-        const raster::TextureView& v0 = first.first->view;
         const Tap& t = prep.tap[0];
         const Tap& t0 = first.tap[0];
-        able = draw.context.flush == draws[lead].context.flush && v.bits == v0.bits && v.pitch == v0.pitch &&
-               v.width == v0.width && v.height == v0.height && v.format == v0.format && t.width == t0.width &&
-               t.addressU == t0.addressU && t.bounded == t0.bounded &&
+        able = draw.context.flush == draws[lead].context.flush && SameTexels(prep.first->view, first.first->view) &&
+               t.width == t0.width && t.addressU == t0.addressU && t.bounded == t0.bounded &&
                SameBits(draw.texStep[t.stage][0], draws[lead].texStep[t0.stage][0]);
       }
       if (!able && d == 0 && draw.replace) break;
