@@ -2,6 +2,10 @@
 
 # Flags for every target of the project (not for third-party code).
 add_compile_options(-Wall -Wextra -ffp-contract=off)
+# Debug sections compressed: the four build folders of a full test run
+# otherwise take about 12 GB of disk.
+add_compile_options(-gz)
+add_link_options(-gz)
 # Engine string literals are Shift-JIS bytes. Only GCC converts the execution
 # character set; the clang build (fuzz targets) keeps UTF-8 literals.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
