@@ -153,7 +153,9 @@ std::vector<DWORD> Assemble(const char* text) {
 }
 
 // A blur of a w x h picture in a power-of-two texture into a render-target
-// texture of the same size, as the texture filter draws it.
+// texture of the same size, as the texture filter draws it. Two render
+// targets: a frame draws the picture into the first and blurs it from there,
+// a second pass reading what the first drew, as the engine's blurs do.
 struct BlurScene : Scene {
   BlurScene(UINT w, UINT h) : w(w), h(h) {
     texW = texH = 1;
@@ -168,27 +170,32 @@ struct BlurScene : Scene {
         row[x] = 0xFF000000u | (((x / 8 + y / 8) % 2 ? 0xE0C0A0u : 0x203040u) ^ (x * 5 & 0x1Fu));
     }
     source->UnlockRect(0);
-    device->CreateTexture(texW, texH, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target);
-    target->GetSurfaceLevel(0, &targetSurface);
+    for (int i = 0; i < 2; ++i) {
+      device->CreateTexture(texW, texH, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target[i]);
+      target[i]->GetSurfaceLevel(0, &targetSurface[i]);
+    }
     device->GetRenderTarget(&backBuffer);
     std::vector<DWORD> vs = Assemble(kFilterVertex), ps = Assemble(kFilterPixel);
     device->CreateVertexShader(kFilterDeclaration, vs.data(), &vertexShader, 0);
     device->CreatePixelShader(ps.data(), &pixelShader);
   }
   ~BlurScene() {
-    targetSurface->Release();
-    target->Release();
+    for (int i = 0; i < 2; ++i) {
+      targetSurface[i]->Release();
+      target[i]->Release();
+    }
     source->Release();
     backBuffer->Release();
   }
-  void Viewport() {
-    device->SetRenderTarget(targetSurface, nullptr);
+  void Viewport(int to) {
+    device->SetRenderTarget(targetSurface[to], nullptr);
     D3DVIEWPORT8 vp{0, 0, w, h, 0.0f, 1.0f};
     device->SetViewport(&vp);
   }
-  // The filter's passes: taps -N .. N of exp(-d^2 / (2 s^2)) over their sum.
-  void Blur(double sigma, bool vertical) {
-    Viewport();
+  // The filter's passes from a texture into render target `to`: taps -N .. N
+  // of exp(-d^2 / (2 s^2)) over their sum.
+  void Blur(double sigma, bool vertical, IDirect3DTexture8* from, int to) {
+    Viewport(to);
     const int n = int(3.0 * sigma);
     std::vector<float> weight(size_t(n) + 1);
     float sum = 0;
@@ -206,7 +213,7 @@ struct BlurScene : Scene {
                              {1 - 1 / W, 1 + 1 / H, 0, uMax, 0}};
     device->SetVertexShader(vertexShader);
     device->SetPixelShader(pixelShader);
-    for (DWORD s = 0; s < 4; ++s) device->SetTexture(s, source);
+    for (DWORD s = 0; s < 4; ++s) device->SetTexture(s, from);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     const float step = 1.0f / float(vertical ? texH : texW);
     for (int start = -n; start <= n; start += 4) {
@@ -229,11 +236,12 @@ struct BlurScene : Scene {
     device->SetPixelShader(0);
     for (DWORD s = 0; s < 4; ++s) device->SetTexture(s, nullptr);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    Finish();
+    Finish(to);
   }
-  // The anchor: the picture drawn once, unblurred, over the same target.
+  // The picture drawn once, unblurred, into the first target: the anchor,
+  // and what a frame's blur starts from.
   void Copy() {
-    Viewport();
+    Viewport(0);
     struct Vertex {
       float x, y, z, rhw, u, v;
     };
@@ -246,17 +254,24 @@ struct BlurScene : Scene {
     device->SetTexture(0, source);
     device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
     device->SetTexture(0, nullptr);
-    Finish();
+    Finish(0);
+  }
+  // The picture drawn into the first target and blurred from there along
+  // the rows, the columns or both (the columns reading the rows' pass).
+  void BlurFrame(double sigma, bool rows, bool columns) {
+    Copy();
+    if (rows) Blur(sigma, false, target[0], 1);
+    if (columns) Blur(sigma, true, target[rows ? 1 : 0], rows ? 0 : 1);
   }
   // Draws what is queued (reading the target back).
-  void Finish() {
+  void Finish(int to) {
     device->SetRenderTarget(backBuffer, nullptr);
-    benchmark::DoNotOptimize(d3d8::ReadSurfaceArgb(targetSurface).data());
+    benchmark::DoNotOptimize(d3d8::ReadSurfaceArgb(targetSurface[to]).data());
   }
   UINT w, h, texW, texH;
   IDirect3DTexture8* source = nullptr;
-  IDirect3DTexture8* target = nullptr;
-  IDirect3DSurface8* targetSurface = nullptr;
+  IDirect3DTexture8* target[2] = {};
+  IDirect3DSurface8* targetSurface[2] = {};
   IDirect3DSurface8* backBuffer = nullptr;
 };
 
@@ -272,7 +287,7 @@ void BM_Blur(benchmark::State& state) {
     if (sigma == 0.0)
       scene.Copy();
     else
-      scene.Blur(sigma, state.range(3) != 0);
+      scene.Blur(sigma, state.range(3) != 0, scene.source, 0);
   }
   raster::SetSpanKernels(raster::SpanKernels::kBest);
   raster::SetWorkerCount(workers);
@@ -298,8 +313,9 @@ BENCHMARK(BM_Blur)->Apply(BlurArguments)->Unit(benchmark::kMillisecond)->UseReal
 // pictures blurred in a quarter-size texture, strengths progress x 3 / 128
 // and (1024 - progress) x 3 / 128; Blur3 along both axes), 4 the layer blur
 // of an 800 x 600 picture at a strength (half-size texture, strength x
-// 0.1875 along both axes); 0 and 5 their anchors: the pictures drawn once
-// unblurred into the same textures.
+// 0.1875 along both axes), each picture drawn into the texture and blurred
+// from there; 0 and 5 their anchors: the pictures drawn once unblurred into
+// the same textures.
 void BM_BlurFrame(benchmark::State& state) {
   const int kind = int(state.range(0));
   const bool layer = kind >= 4;
@@ -314,14 +330,10 @@ void BM_BlurFrame(benchmark::State& state) {
     } else if (kind == 5) {
       scene.Copy();
     } else if (layer) {
-      const double sigma = double(amount) * 0.1875;
-      scene.Blur(sigma, false);
-      scene.Blur(sigma, true);
+      scene.BlurFrame(double(amount) * 0.1875, true, true);
     } else {
-      for (double sigma : {double(amount) * 0.0234375, double(1024 - amount) * 0.0234375}) {
-        if (kind != 2) scene.Blur(sigma, false);
-        if (kind != 1) scene.Blur(sigma, true);
-      }
+      for (double sigma : {double(amount) * 0.0234375, double(1024 - amount) * 0.0234375})
+        scene.BlurFrame(sigma, kind != 2, kind != 1);
     }
   }
   raster::SetWorkerCount(workers);
