@@ -167,7 +167,7 @@ bool Device::BuildDrawState(raster::DrawState& st) {
     Surface* level = m_textures[s] ? m_textures[s]->Level(0) : nullptr;
     ss.hasTexture = level != nullptr;
     if (level) ss.texture = {level->Bits(), level->Pitch(), (int)level->Width(), (int)level->Height(),
-                             (uint32_t)level->Format(), level != rt ? level->AlphaRunsForDraw() : nullptr};
+                             (uint32_t)level->Format(), nullptr};
   }
   if (m_pixelShader) {
     auto it = m_pixelShaders.find(m_pixelShader);
@@ -180,6 +180,12 @@ bool Device::BuildDrawState(raster::DrawState& st) {
       if (it->second.backend->PixelProgramSum) st.pixelSum = it->second.backend->PixelProgramSum(st.pixelProgram);
     }
   }
+  // The alpha summary serves only the first stage of draws without a pixel
+  // program (whether a blend replaces the target): a texture read only by
+  // pixel programs, such as a blur's pass drawn from the one before, is not
+  // summarised after each write.
+  Surface* first = m_textures[0] ? m_textures[0]->Level(0) : nullptr;
+  if (!st.pixelShader && first && first != rt) st.stages[0].texture.runs = first->AlphaRunsForDraw();
   return true;
 }
 
