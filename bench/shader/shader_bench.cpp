@@ -236,7 +236,7 @@ struct BlurScene : Scene {
     device->SetPixelShader(0);
     for (DWORD s = 0; s < 4; ++s) device->SetTexture(s, nullptr);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    Finish(to);
+    Finish();
   }
   // The picture drawn once, unblurred, into the first target: the anchor,
   // and what a frame's blur starts from.
@@ -254,7 +254,7 @@ struct BlurScene : Scene {
     device->SetTexture(0, source);
     device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
     device->SetTexture(0, nullptr);
-    Finish(0);
+    Finish();
   }
   // The picture drawn into the first target and blurred from there along
   // the rows, the columns or both (the columns reading the rows' pass).
@@ -263,11 +263,9 @@ struct BlurScene : Scene {
     if (rows) Blur(sigma, false, target[0], 1);
     if (columns) Blur(sigma, true, target[rows ? 1 : 0], rows ? 0 : 1);
   }
-  // Draws what is queued (reading the target back).
-  void Finish(int to) {
-    device->SetRenderTarget(backBuffer, nullptr);
-    benchmark::DoNotOptimize(d3d8::ReadSurfaceArgb(targetSurface[to]).data());
-  }
+  // Setting the back buffer as the target again draws what is queued, as it
+  // does when the engine's blur passes restore the target they found.
+  void Finish() { device->SetRenderTarget(backBuffer, nullptr); }
   UINT w, h, texW, texH;
   IDirect3DTexture8* source = nullptr;
   IDirect3DTexture8* target[2] = {};
