@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -182,6 +183,51 @@ TEST(VertexShader, ARegisterReadBeforeItIsWrittenIsZeroAfterAnotherProgram) {
     EXPECT_EQ(out[k].oT[0][0], data[size_t(k) * 7] + 0.25f) << k;
     for (int c = 1; c < 4; ++c) EXPECT_EQ(out[k].oT[0][c], constants[0][c]) << k;
     for (int c = 0; c < 4; ++c) EXPECT_EQ(out[k].oT[1][c], constants[0][c]) << k;
+  }
+}
+
+// A few vertices (a quad's corners) run a vertex at a time, more of them a
+// span of lanes at a time: both give the same bits, over every arithmetic
+// instruction, swizzle and write mask, and a temporary read before it is
+// written (for each vertex anew).
+TEST(VertexShader, FewVerticesGiveTheBitsOfManyVertices) {
+  shader::CShaderProgram program = Program(std::string(
+      "vs.1.0\n"
+      "mov r0, v0\n"
+      "mul r1, v0.yzwx, c2\n"
+      "mad r2.xz, r1, c3.w, v1\n"
+      "sub r3.y, r2.x, r0.w\n"
+      "min r4, r1, r2.zyxw\n"
+      "max oT0, r4, c4\n"
+      "add oT1.xy, r3.y, c1\n"
+      "mad oT2, r5, c1, r2.z\n"
+      "mov oPos, r0.wzyx\n"
+      "mov r5.y, v1.x\n"));
+  shader::CVertexDeclaration decl;
+  ASSERT_TRUE(decl.Parse(kNoiseDeclaration, nullptr));
+  // 40 vertices, 28 bytes each, of values of both signs and magnitudes.
+  std::vector<float> data(40 * 7);
+  for (int i = 0; i < 40 * 7; ++i) data[size_t(i)] = std::sin(float(i) * 0.7f) * float(1 + i % 5) * 3.1f;
+  float constants[96][4] = {};
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 4; ++c) constants[r][c] = std::cos(float(r * 4 + c)) * 2.3f;
+  auto all = RunVertices(program, decl, data.data(), 28, 0, 40, constants);
+  for (int batch = 1; batch <= 8; ++batch)
+    for (int first = 0; first + batch <= 40; first += batch) {
+      auto few = RunVertices(program, decl, data.data(), 28, first, batch, constants);
+      for (int k = 0; k < batch; ++k)
+        ASSERT_EQ(std::memcmp(&few[size_t(k)], &all[size_t(first + k)], sizeof few[0]), 0)
+            << "batch " << batch << ", vertex " << first + k;
+    }
+  // Some of the arithmetic: v0 is (x, y, z, 1) and v1 (u, v, 0, 1), so
+  // oPos is v0 turned about and oT2 = 0 * c1 + r2.z = c2.z * c3.w (r5 is
+  // read before it is written).
+  for (int k = 0; k < 40; ++k) {
+    const float* v0 = &data[size_t(k) * 7];
+    EXPECT_EQ(all[size_t(k)].oPos[0], 1.0f);
+    EXPECT_EQ(all[size_t(k)].oPos[1], v0[2]);
+    EXPECT_EQ(all[size_t(k)].oPos[3], v0[0]);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(all[size_t(k)].oT[2][c], constants[2][2] * constants[3][3]) << k;
   }
 }
 

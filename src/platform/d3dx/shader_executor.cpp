@@ -45,6 +45,40 @@ const float* Fetch(const Operand& s, int comp, const SpanRegisters& regs, float*
   }
 }
 
+// r[i] = the arithmetic opcode applied to a[i], b[i], d[i] for i < n (b and
+// d only where the opcode has them).
+inline __attribute__((always_inline)) void Compute(DWORD opcode, const float* a, const float* b, const float* d,
+                                                   float* r, int n) {
+  switch (opcode) {
+    case D3DSIO_MOV:
+      for (int i = 0; i < n; ++i) r[i] = a[i];
+      break;
+    case D3DSIO_ADD:
+      for (int i = 0; i < n; ++i) r[i] = a[i] + b[i];
+      break;
+    case D3DSIO_SUB:
+      for (int i = 0; i < n; ++i) r[i] = a[i] - b[i];
+      break;
+    case D3DSIO_MUL:
+      for (int i = 0; i < n; ++i) r[i] = a[i] * b[i];
+      break;
+    case D3DSIO_MAD:
+      for (int i = 0; i < n; ++i) r[i] = a[i] * b[i] + d[i];
+      break;
+    case D3DSIO_MIN:
+      for (int i = 0; i < n; ++i) r[i] = a[i] < b[i] ? a[i] : b[i];
+      break;
+    case D3DSIO_MAX:
+      for (int i = 0; i < n; ++i) r[i] = a[i] >= b[i] ? a[i] : b[i];
+      break;
+    case D3DSIO_CMP:
+      for (int i = 0; i < n; ++i) r[i] = a[i] >= 0.0f ? b[i] : d[i];
+      break;
+    default:
+      break;
+  }
+}
+
 // Computes an arithmetic instruction into `result` (the components of the
 // destination mask), reading every source before anything is written.
 void Evaluate(const Instruction& in, const SpanRegisters& regs, int n, Lanes* result) {
@@ -54,35 +88,7 @@ void Evaluate(const Instruction& in, const SpanRegisters& regs, int n, Lanes* re
     const float* a = Fetch(in.src[0], c, regs, sa, n);
     const float* b = in.sourceCount > 1 ? Fetch(in.src[1], c, regs, sb, n) : nullptr;
     const float* d = in.sourceCount > 2 ? Fetch(in.src[2], c, regs, sc, n) : nullptr;
-    float* r = result->c[c];
-    switch (in.opcode) {
-      case D3DSIO_MOV:
-        for (int i = 0; i < n; ++i) r[i] = a[i];
-        break;
-      case D3DSIO_ADD:
-        for (int i = 0; i < n; ++i) r[i] = a[i] + b[i];
-        break;
-      case D3DSIO_SUB:
-        for (int i = 0; i < n; ++i) r[i] = a[i] - b[i];
-        break;
-      case D3DSIO_MUL:
-        for (int i = 0; i < n; ++i) r[i] = a[i] * b[i];
-        break;
-      case D3DSIO_MAD:
-        for (int i = 0; i < n; ++i) r[i] = a[i] * b[i] + d[i];
-        break;
-      case D3DSIO_MIN:
-        for (int i = 0; i < n; ++i) r[i] = a[i] < b[i] ? a[i] : b[i];
-        break;
-      case D3DSIO_MAX:
-        for (int i = 0; i < n; ++i) r[i] = a[i] >= b[i] ? a[i] : b[i];
-        break;
-      case D3DSIO_CMP:
-        for (int i = 0; i < n; ++i) r[i] = a[i] >= 0.0f ? b[i] : d[i];
-        break;
-      default:
-        break;
-    }
+    Compute(in.opcode, a, b, d, result->c[c], n);
   }
 }
 
@@ -142,8 +148,52 @@ void Execute(const CShaderProgram& program, const SpanRegisters& regs, int n, bo
 
 // ---- Vertex programs --------------------------------------------------------
 
+// Vertex batches up to this many (a quad's four corners) run a vertex at a
+// time: the lane-wide steps cost more there to set up than to compute.
+constexpr int kEachVertex = 8;
+
+// The program on each vertex in turn, a register as its four components;
+// each component computed as the lane-wide steps compute it. Vertex programs
+// have no texture instructions, source modifiers, co-issued pairs or phases.
+void RunEachVertex(const CShaderProgram& program, const float (*constants)[4],
+                   const d3d8::VertexShaderInput* inputs, d3d8::VertexShaderOutput* outputs, int count) {
+  // Cleared once, so that a component left out by a write mask and read by
+  // no instruction still holds a value.
+  float reg[kVsSlots][4] = {};
+  const unsigned inputMask = program.InputMask();
+  const unsigned texMask = program.TexCoordMask();
+  for (int i = 0; i < count; ++i) {
+    for (int slot : program.SlotsReadFirst()) std::memset(reg[slot], 0, sizeof reg[slot]);
+    for (int r = 0; r < 16; ++r)
+      if (inputMask & (1u << r)) std::memcpy(reg[kVsInput + r], inputs[i].v[r], sizeof reg[0]);
+    d3d8::VertexShaderOutput& o = outputs[i];
+    std::memcpy(reg[kVsPosition], o.oPos, sizeof reg[0]);
+    for (int t = 0; t < 8; ++t)
+      if (texMask & (1u << t)) std::memcpy(reg[kVsTexOut + t], o.oT[t], sizeof reg[0]);
+    for (const Instruction& in : program.Instructions()) {
+      float source[3][4], result[4] = {};
+      for (int k = 0; k < in.sourceCount; ++k) {
+        const Operand& s = in.src[k];
+        const float* from = s.constant ? constants[s.index] : reg[s.index];
+        for (int c = 0; c < 4; ++c) source[k][c] = from[s.swizzle[c]];
+      }
+      Compute(in.opcode, source[0], source[1], source[2], result, 4);
+      float* to = reg[in.dst.index];
+      for (int c = 0; c < 4; ++c)
+        if (in.dst.mask & (1u << c)) to[c] = in.dst.saturate ? ClampTo(result[c], 0.0f, 1.0f) : result[c];
+    }
+    std::memcpy(o.oPos, reg[kVsPosition], sizeof reg[0]);
+    for (int t = 0; t < 8; ++t)
+      if (texMask & (1u << t)) std::memcpy(o.oT[t], reg[kVsTexOut + t], sizeof reg[0]);
+  }
+}
+
 void RunVertexProgram(const CShaderProgram& program, const float (*constants)[4],
                       const d3d8::VertexShaderInput* inputs, d3d8::VertexShaderOutput* outputs, int count) {
+  if (count <= kEachVertex) {
+    RunEachVertex(program, constants, inputs, outputs, count);
+    return;
+  }
   const auto& used = program.ConstantsUsed();
   // The registers, kept per thread: made and zeroed for each call they cost
   // more than a draw's four vertices (about 40 KB). A register is read only
