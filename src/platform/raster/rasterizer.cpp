@@ -44,7 +44,6 @@ constexpr int kVertexFloats = 4 + 8 + kMaxTexCoordSets * 4;
 constexpr int kMaxAttr = 1 + 8 + kMaxTexCoordSets * 4;
 constexpr int kBandRows = 16;
 constexpr int kMinBandRows = 4;
-constexpr int kMinShadedBandRows = 2;
 
 // Work a thread of the pool must have before a run wakes it, in picoseconds
 // of one core. A split costs more CPU time than it saves wall time for a
@@ -1483,11 +1482,19 @@ void DrawQueue::Flush() {
     // A queue with pixel programs (a band of a wide blur costs half a
     // millisecond) is cut into bands of a share of the rows left: the first
     // bands are the largest and the last ones thin, so the threads claiming
-    // them run out of work at about the same time.
+    // them run out of work at about the same time. The share is rounded up
+    // to whole blocks of rows (the sums set each of their draws up once a
+    // block, and a band's part-filled last block costs about as much), so the
+    // last bands are one block.
     m_bandTop.clear();
     for (int top = m_minY; top <= m_maxY;) {
       m_bandTop.push_back(top);
-      top += m_shaded ? std::max(kMinShadedBandRows, (m_maxY + 1 - top) / (2 * threads)) : m_bandRows;
+      int rows = m_bandRows;
+      if (m_shaded) {
+        rows = std::max(1, (m_maxY + 1 - top) / (2 * threads));
+        rows = (rows + kMaxBlockSpans - 1) / kMaxBlockSpans * kMaxBlockSpans;
+      }
+      top += rows;
     }
     m_bandTop.push_back(m_maxY + 1);
     bands = (int)m_bandTop.size() - 1;
