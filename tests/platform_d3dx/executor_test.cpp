@@ -188,8 +188,8 @@ TEST(VertexShader, ARegisterReadBeforeItIsWrittenIsZeroAfterAnotherProgram) {
 
 // A few vertices (a quad's corners) run a vertex at a time, more of them a
 // span of lanes at a time: both give the same bits, over every arithmetic
-// instruction, swizzle and write mask, and a temporary read before it is
-// written (for each vertex anew).
+// instruction, swizzle and write mask, a temporary read before it is written
+// (for each vertex anew), and the source modifiers a token stream may carry.
 TEST(VertexShader, FewVerticesGiveTheBitsOfManyVertices) {
   shader::CShaderProgram program = Program(std::string(
       "vs.1.0\n"
@@ -203,6 +203,16 @@ TEST(VertexShader, FewVerticesGiveTheBitsOfManyVertices) {
       "mad oT2, r5, c1, r2.z\n"
       "mov oPos, r0.wzyx\n"
       "mov r5.y, v1.x\n"));
+  // add r0, v0_bx2, c0; mad oT0, 1-v1, c1, r0; mov_sat oT1, r0; mov oPos, r0
+  const DWORD modified[] = {0xFFFE0100,
+                            0x00000002, 0x800F0000, 0x90E40000 | D3DSPSM_SIGN, 0xA0E40000,
+                            0x00000004, 0xE00F0000, 0x90E40001 | D3DSPSM_COMP, 0xA0E40001, 0x80E40000,
+                            0x00000001, 0xE01F0001, 0x80E40000,
+                            0x00000001, 0xC00F0000, 0x80E40000,
+                            0x0000FFFF};
+  shader::CShaderProgram modifiers;
+  std::string why;
+  ASSERT_TRUE(modifiers.Decode(modified, &why)) << why;
   shader::CVertexDeclaration decl;
   ASSERT_TRUE(decl.Parse(kNoiseDeclaration, nullptr));
   // 40 vertices, 28 bytes each, of values of both signs and magnitudes.
@@ -211,23 +221,31 @@ TEST(VertexShader, FewVerticesGiveTheBitsOfManyVertices) {
   float constants[96][4] = {};
   for (int r = 0; r < 5; ++r)
     for (int c = 0; c < 4; ++c) constants[r][c] = std::cos(float(r * 4 + c)) * 2.3f;
-  auto all = RunVertices(program, decl, data.data(), 28, 0, 40, constants);
-  for (int batch = 1; batch <= 8; ++batch)
-    for (int first = 0; first + batch <= 40; first += batch) {
-      auto few = RunVertices(program, decl, data.data(), 28, first, batch, constants);
-      for (int k = 0; k < batch; ++k)
-        ASSERT_EQ(std::memcmp(&few[size_t(k)], &all[size_t(first + k)], sizeof few[0]), 0)
-            << "batch " << batch << ", vertex " << first + k;
+  for (const shader::CShaderProgram* p : {&program, &modifiers}) {
+    auto all = RunVertices(*p, decl, data.data(), 28, 0, 40, constants);
+    for (int batch = 1; batch <= 8; ++batch)
+      for (int first = 0; first + batch <= 40; first += batch) {
+        auto few = RunVertices(*p, decl, data.data(), 28, first, batch, constants);
+        for (int k = 0; k < batch; ++k)
+          ASSERT_EQ(std::memcmp(&few[size_t(k)], &all[size_t(first + k)], sizeof few[0]), 0)
+              << (p == &program ? "assembled" : "modifiers") << ", batch " << batch << ", vertex " << first + k;
+      }
+    if (p != &program) {
+      // v0_bx2 + c0, saturated, for one vertex.
+      for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(all[3].oT[1][c], std::min(std::max(2.0f * data[21 + size_t(c)] - 1.0f + constants[0][c], 0.0f), 1.0f));
+      continue;
     }
-  // Some of the arithmetic: v0 is (x, y, z, 1) and v1 (u, v, 0, 1), so
-  // oPos is v0 turned about and oT2 = 0 * c1 + r2.z = c2.z * c3.w (r5 is
-  // read before it is written).
-  for (int k = 0; k < 40; ++k) {
-    const float* v0 = &data[size_t(k) * 7];
-    EXPECT_EQ(all[size_t(k)].oPos[0], 1.0f);
-    EXPECT_EQ(all[size_t(k)].oPos[1], v0[2]);
-    EXPECT_EQ(all[size_t(k)].oPos[3], v0[0]);
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(all[size_t(k)].oT[2][c], constants[2][2] * constants[3][3]) << k;
+    // Some of the arithmetic: v0 is (x, y, z, 1) and v1 (u, v, 0, 1), so
+    // oPos is v0 turned about and oT2 = 0 * c1 + r2.z = c2.z * c3.w (r5 is
+    // read before it is written).
+    for (int k = 0; k < 40; ++k) {
+      const float* v0 = &data[size_t(k) * 7];
+      EXPECT_EQ(all[size_t(k)].oPos[0], 1.0f);
+      EXPECT_EQ(all[size_t(k)].oPos[1], v0[2]);
+      EXPECT_EQ(all[size_t(k)].oPos[3], v0[0]);
+      for (int c = 0; c < 4; ++c) EXPECT_EQ(all[size_t(k)].oT[2][c], constants[2][2] * constants[3][3]) << k;
+    }
   }
 }
 

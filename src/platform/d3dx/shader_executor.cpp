@@ -154,7 +154,7 @@ constexpr int kEachVertex = 8;
 
 // The program on each vertex in turn, a register as its four components;
 // each component computed as the lane-wide steps compute it. Vertex programs
-// have no texture instructions, source modifiers, co-issued pairs or phases.
+// have no texture instructions, co-issued pairs or phases.
 void RunEachVertex(const CShaderProgram& program, const float (*constants)[4],
                    const d3d8::VertexShaderInput* inputs, d3d8::VertexShaderOutput* outputs, int count) {
   // Cleared once, so that a component left out by a write mask and read by
@@ -175,7 +175,10 @@ void RunEachVertex(const CShaderProgram& program, const float (*constants)[4],
       for (int k = 0; k < in.sourceCount; ++k) {
         const Operand& s = in.src[k];
         const float* from = s.constant ? constants[s.index] : reg[s.index];
-        for (int c = 0; c < 4; ++c) source[k][c] = from[s.swizzle[c]];
+        for (int c = 0; c < 4; ++c) {
+          const float x = from[s.swizzle[c]];
+          source[k][c] = s.modifier == D3DSPSM_SIGN ? 2.0f * x - 1.0f : s.modifier == D3DSPSM_COMP ? 1.0f - x : x;
+        }
       }
       Compute(in.opcode, source[0], source[1], source[2], result, 4);
       float* to = reg[in.dst.index];

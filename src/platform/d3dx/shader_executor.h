@@ -1,7 +1,8 @@
 // Runs decoded shader programs for the software device: vertex programs over a
 // batch of vertices, pixel programs over a span of pixels. Both execute one
 // instruction at a time across all lanes of a span (registers are structures
-// of arrays), not one vertex or pixel at a time through the program.
+// of arrays), not one vertex or pixel at a time through the program; but a
+// batch of a few vertices runs one vertex at a time, with the same results.
 //
 // The functions keep no state: raster threads may run one program on
 // different spans at once.
