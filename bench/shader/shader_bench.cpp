@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
-#include "platform/d3d8/d3d8_test_hooks.h"
 #include "platform/d3dx/d3dx8.h"
 #include "platform/raster/rasterizer.h"
 #include "platform/raster/thread_pool.h"

@@ -198,8 +198,8 @@ void RunVertexProgram(const CShaderProgram& program, const float (*constants)[4]
     return;
   }
   const auto& used = program.ConstantsUsed();
-  // The registers, kept per thread: made and zeroed for each call they cost
-  // more than a draw's four vertices (about 40 KB). A register is read only
+  // The registers, kept per thread: made and zeroed for each call (about
+  // 40 KB) they cost more than a batch's arithmetic. A register is read only
   // where this call wrote it first (the slots read first are cleared below,
   // the inputs and outputs filled), so what an earlier call left is never seen.
   static thread_local std::vector<Lanes> t_lanes;
