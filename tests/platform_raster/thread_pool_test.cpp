@@ -1,6 +1,6 @@
 // The rasterizer's worker pool: every task once whatever the split, runs from
-// two threads at once and from inside a task, and threads that sleep while
-// there is nothing to do.
+// two threads at once, from inside a task and started to be joined later, and
+// threads that sleep while there is nothing to do.
 #include "platform/raster/thread_pool.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +96,58 @@ TEST_F(ThreadPoolTest, RunsFromTwoThreadsAndFromInsideATaskComplete) {
   runs();
   other.join();
   EXPECT_EQ(wrong.load(), 0);
+}
+
+// A started run: the caller goes on (its own runs meanwhile execute on it
+// alone), any thread may join, joining or dropping the handle returns after
+// every task, and the pool serves the next runs again. With one worker the
+// tasks run before StartParallelFor returns.
+TEST_F(ThreadPoolTest, AStartedRunGoesOnUntilAnyThreadJoinsIt) {
+  raster::SetWorkerCount(8);
+  for (int run = 0; run < 200; ++run) {
+    const int count = 2 + run % 37;
+    std::vector<std::atomic<int>> hits(count);
+    raster::ParallelRun started = raster::StartParallelFor(count, [&](int i) {
+      Busy(i);
+      hits[i].fetch_add(1);
+    });
+    ASSERT_TRUE(started.Pending());
+    const pthread_t caller = pthread_self();
+    std::atomic<int> elsewhere{0}, inner{0};
+    raster::ParallelFor(9, [&](int) {
+      inner.fetch_add(1);
+      if (!pthread_equal(pthread_self(), caller)) elsewhere.fetch_add(1);
+    });
+    ASSERT_EQ(inner.load(), 9);
+    EXPECT_EQ(elsewhere.load(), 0) << "a run started while the pool is busy left its thread";
+    if (run % 3 == 0) {
+      std::thread joiner([&] { started.Join(); });
+      joiner.join();
+    } else if (run % 3 == 1) {
+      started.Join();
+    } else {
+      raster::ParallelRun moved = std::move(started);
+    }
+    EXPECT_FALSE(started.Pending());
+    for (int i = 0; i < count; ++i) ASSERT_EQ(hits[i].load(), 1) << "run " << run << ", " << i;
+  }
+  // Task 0 waits (up to 5 s) for a worker to take task 1.
+  const pthread_t caller = pthread_self();
+  std::atomic<bool> workerRan{false};
+  raster::ParallelFor(2, [&](int) {
+    if (!pthread_equal(pthread_self(), caller)) {
+      workerRan = true;
+      return;
+    }
+    for (int i = 0; i < 5000 && !workerRan.load(); ++i) usleep(1000);
+  });
+  EXPECT_TRUE(workerRan.load()) << "the pool stayed busy after its started runs";
+
+  raster::SetWorkerCount(1);
+  std::atomic<int> done{0};
+  raster::ParallelRun alone = raster::StartParallelFor(5, [&](int) { done.fetch_add(1); });
+  EXPECT_FALSE(alone.Pending());
+  EXPECT_EQ(done.load(), 5);
 }
 
 // Once the runs are over the workers sleep: the process takes next to no

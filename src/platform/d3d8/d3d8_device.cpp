@@ -483,7 +483,7 @@ HRESULT Device::SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurfac
   Surface* s = dynamic_cast<Surface*>(renderTarget);
   if (!s || !(s->Usage() & D3DUSAGE_RENDERTARGET) || &s->SharedMutex() != &m_shared->mutex)
     return call.Return(D3DERR_INVALIDCALL);
-  FlushQueue();
+  StartQueue();
   SetRenderTargetSurface(s);
   return call.Return(D3D_OK);
 }
@@ -554,10 +554,10 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   raster::RenderTarget rt = {m_renderTarget->Bits(), m_renderTarget->Pitch(), (int)m_renderTarget->Width(),
                              (int)m_renderTarget->Height(), (uint32_t)m_renderTarget->Format()};
   if (!rects || count == 0) {
-    m_queue.AddFill(rt, vl, vt, vr, vb, color);
+    m_queue->AddFill(rt, vl, vt, vr, vb, color);
   } else {
     for (DWORD i = 0; i < count; ++i)
-      m_queue.AddFill(rt, std::max<int>(vl, rects[i].x1), std::max<int>(vt, rects[i].y1),
+      m_queue->AddFill(rt, std::max<int>(vl, rects[i].x1), std::max<int>(vt, rects[i].y1),
                       std::min<int>(vr, rects[i].x2), std::min<int>(vb, rects[i].y2), color);
   }
   return call.Return(D3D_OK);

@@ -83,6 +83,8 @@ class Device final : public IDirect3DDevice8 {
   // pixels outside the rasterizer (locks, copies, Present, a change of render
   // target, a reset) flushes first.
   void FlushQueue();
+  // Waits for the queue a change of render target left drawing.
+  void FinishDrawing();
 
  private:
   enum class LossState { kOk, kLost, kNotReset };
@@ -122,6 +124,9 @@ class Device final : public IDirect3DDevice8 {
   HRESULT Draw(D3DPRIMITIVETYPE type, UINT start, UINT primitiveCount, const uint8_t* upData, UINT upStride);
   bool BuildDrawState(raster::DrawState& st);
   bool AddsNothing(const raster::DrawState& st) const;
+  // At a change of render target: starts drawing the queue, without waiting
+  // when it is split over the pool.
+  void StartQueue();
 
   std::shared_ptr<DeviceShared> m_shared;
   std::atomic<ULONG> m_ref{1};
@@ -154,8 +159,15 @@ class Device final : public IDirect3DDevice8 {
   float m_vsConstants[kVertexConstantRegisters][4] = {};
   float m_psConstants[kPixelConstantRegisters][4] = {};
   std::vector<raster::Vertex> m_scratch;
-  raster::DrawQueue m_queue;
-  std::vector<Resource*> m_queueRefs;  // textures the queued draws read
+  // The queue draws are added to, and the one the pool's threads may still be
+  // drawing: a change of render target starts drawing the queue without
+  // waiting, and anything else that reads or writes pixels finishes it first.
+  raster::DrawQueue m_queues[2];
+  raster::DrawQueue* m_queue = &m_queues[0];
+  raster::DrawQueue* m_drawing = &m_queues[1];
+  std::vector<Resource*> m_queueRefs;    // textures the queued draws read
+  std::vector<Resource*> m_drawingRefs;  // the drawing queue's, and its target
+  Surface* m_drawingTarget = nullptr;
 };
 
 }  // namespace d3d8

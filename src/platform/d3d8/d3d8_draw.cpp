@@ -185,7 +185,10 @@ bool Device::BuildDrawState(raster::DrawState& st) {
   // pixel programs, such as a blur's pass drawn from the one before, is not
   // summarised after each write.
   Surface* first = m_textures[0] ? m_textures[0]->Level(0) : nullptr;
-  if (!st.pixelShader && first && first != rt) st.stages[0].texture.runs = first->AlphaRunsForDraw();
+  if (!st.pixelShader && first && first != rt) {
+    if (first == m_drawingTarget) FinishDrawing();  // the summary reads its pixels
+    st.stages[0].texture.runs = first->AlphaRunsForDraw();
+  }
   return true;
 }
 
@@ -452,17 +455,52 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT start, UINT primitiveCount, con
       t->AddInternalRef();
       m_queueRefs.push_back(t);
     }
-  m_queue.AddTriangles(st, tris);
-  if (m_queue.TriangleCount() > 20000) FlushQueue();
+  m_queue->AddTriangles(st, tris);
+  if (m_queue->TriangleCount() > 20000) FlushQueue();
   return D3D_OK;
 }
 
+namespace {
+void ReleaseAll(std::vector<Resource*>& refs) {
+  std::vector<Resource*> released;
+  released.swap(refs);
+  for (Resource* r : released) r->ReleaseInternalRef();
+}
+}  // namespace
+
 void Device::FlushQueue() {
   SharedLock lock(m_shared->mutex);
-  m_queue.Flush();
-  std::vector<Resource*> refs;
-  refs.swap(m_queueRefs);
-  for (Resource* r : refs) r->ReleaseInternalRef();
+  FinishDrawing();
+  m_queue->Flush();
+  ReleaseAll(m_queueRefs);
+}
+
+void Device::FinishDrawing() {
+  SharedLock lock(m_shared->mutex);
+  if (!m_drawing->Drawing()) return;
+  m_drawing->Finish();
+  m_drawingTarget = nullptr;
+  ReleaseAll(m_drawingRefs);
+}
+
+void Device::StartQueue() {
+  // An empty queue leaves the last one drawing: the passes of a blur each
+  // set their target and then the game's again.
+  if (m_queue->Empty()) return;
+  FinishDrawing();
+  m_queue->Start();
+  if (!m_queue->Drawing()) {
+    ReleaseAll(m_queueRefs);
+    return;
+  }
+  // The target stays alive while it is drawn, whatever the game releases.
+  Resource* target = m_renderTarget->Container() ? static_cast<Resource*>(m_renderTarget->Container())
+                                                 : m_renderTarget->Standalone();
+  target->AddInternalRef();
+  m_queueRefs.push_back(target);
+  m_drawingTarget = m_renderTarget;
+  m_drawingRefs.swap(m_queueRefs);
+  std::swap(m_queue, m_drawing);
 }
 
 // ---------------------------------------------------------------------------

@@ -1225,6 +1225,7 @@ struct DrawQueue::Item {
 DrawQueue::DrawQueue() = default;
 
 DrawQueue::~DrawQueue() {
+  m_run.Join();
   for (Item* i : m_items) delete i;
   for (Item* i : m_free) delete i;
 }
@@ -1446,7 +1447,12 @@ void NumberFlush(DrawState& st, uint64_t flush) {
 }  // namespace
 
 void DrawQueue::Flush() {
-  if (m_items.empty()) return;
+  Start();
+  Finish();
+}
+
+void DrawQueue::Start() {
+  if (m_items.empty() || Drawing()) return;
   const uint64_t flush = g_flushes.fetch_add(1) + 1;
   for (Item* item : m_items)
     if (!item->fill && item->state.pixelShader) NumberFlush(item->state, flush);
@@ -1499,14 +1505,25 @@ void DrawQueue::Flush() {
     m_bandTop.push_back(m_maxY + 1);
     bands = (int)m_bandTop.size() - 1;
     SortIntoBands(bands);
-    ParallelFor(
+    m_run = StartParallelFor(
         bands,
-        [&](int b) {
+        [this](int b) {
           DrawBand(m_bandEntries.data() + m_bandStart[b], m_bandEntries.data() + m_bandStart[b + 1],
                    m_bandTop[(size_t)b], m_bandTop[(size_t)b + 1] - 1);
         },
         threads);
+    if (Drawing()) return;
   }
+  Clear();
+}
+
+void DrawQueue::Finish() {
+  if (!Drawing()) return;
+  m_run.Join();
+  Clear();
+}
+
+void DrawQueue::Clear() {
   for (Item* i : m_items) FreeItem(i);
   m_items.clear();
   m_triangles = 0;

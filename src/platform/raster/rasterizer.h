@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/raster/span.h"
+#include "platform/raster/thread_pool.h"
 
 namespace raster {
 
@@ -108,7 +109,7 @@ void DrawTriangles(const DrawState& state, const std::vector<Vertex>& vertices);
 // a frame costs one split over the thread pool and each band's rows stay in
 // cache. A small queue is drawn on the calling thread. Triangle
 // setup happens when an item is added; the state (texture bits, pixel shader
-// constants copied) must stay valid until Flush.
+// constants copied) must stay valid until Flush, or until Finish after Start.
 class DrawQueue {
  public:
   DrawQueue();
@@ -121,7 +122,17 @@ class DrawQueue {
   bool Empty() const;
   // Number of queued triangles (callers flush when it grows large).
   size_t TriangleCount() const;
+  // Draws the queue and empties it.
   void Flush();
+  // Flush in two halves: Start draws a queue split over the pool without
+  // waiting (the pool's threads draw it while the caller goes on), Finish
+  // waits for them and empties the queue. A queue drawn on the calling thread
+  // is drawn and emptied by Start. Nothing is added between the two, and the
+  // target and textures are neither read nor written by anyone else.
+  void Start();
+  void Finish();
+  // Started and not finished.
+  bool Drawing() const { return m_run.Pending(); }
 
  private:
   struct Item;
@@ -139,6 +150,8 @@ class DrawQueue {
   // to be queued replaces throughout (see rasterizer.cpp).
   void TrimCoveredFill(const Item& draw);
   void SortIntoBands(int bands);
+  // Frees the drawn items and empties the queue.
+  void Clear();
   void DrawBand(const BandEntry* begin, const BandEntry* end, int y0, int y1) const;
   // Summed draws (DrawState::pixelSum): whether item other joins the sum
   // that item first starts, and the rows [y0, y1] of items first ..
@@ -158,6 +171,7 @@ class DrawQueue {
   int m_minY = 0, m_maxY = -1;
   int m_bandRows = 16;  // rows of a band in the current flush
   std::vector<int> m_bandTop;  // band b: rows [m_bandTop[b], m_bandTop[b + 1])
+  ParallelRun m_run;  // the bands being drawn, between Start and Finish
 };
 
 // Span kernels the rasterizer may choose from. kBest (the default) takes the

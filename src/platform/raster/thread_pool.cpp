@@ -10,8 +10,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace raster {
@@ -55,7 +55,6 @@ class Pool {
   Pool() : m_count(DefaultWorkerCount()) {}
 
   ~Pool() {
-    std::lock_guard<std::mutex> run(m_runMutex);
     for (auto& w : m_workers) {
       w->wake.store(kStop);
       FutexWake(w->wake, 1);
@@ -63,25 +62,53 @@ class Pool {
     for (auto& w : m_workers) w->thread.join();
   }
 
-  void SetCount(int count) {
-    std::lock_guard<std::mutex> run(m_runMutex);
-    m_count.store(std::max(1, std::min(count, 64)));
-  }
+  // A run in progress keeps the helpers it woke.
+  void SetCount(int count) { m_count.store(std::max(1, std::min(count, 64))); }
   int Count() const { return m_count.load(); }
 
   void Run(int count, const std::function<void(int)>& task, int maxThreads) {
     if (count <= 0) return;
-    const int helpers = std::min({m_count.load(), count, maxThreads}) - 1;
-    std::unique_lock<std::mutex> run;
-    if (helpers > 0 && !t_inRun) run = std::unique_lock<std::mutex>(m_runMutex, std::try_to_lock);
-    if (!run.owns_lock()) {
+    const int helpers = Helpers(count, maxThreads);
+    if (!Take(helpers)) {
       for (int i = 0; i < count; ++i) task(i);
       return;
     }
-    t_inRun = true;
-    struct Leave {
-      ~Leave() { t_inRun = false; }
-    } leave;
+    Join(Launch(count, task, helpers), uint32_t(count));
+  }
+
+  // A run the caller joins later; the pool keeps the task until then. 0 when
+  // the tasks ran here.
+  uint32_t Start(int count, std::function<void(int)> task, int maxThreads) {
+    if (count <= 0) return 0;
+    const int helpers = Helpers(count, maxThreads);
+    if (!Take(helpers)) {
+      for (int i = 0; i < count; ++i) task(i);
+      return 0;
+    }
+    m_started = std::move(task);
+    return Launch(count, m_started, helpers);
+  }
+
+  // Runs what is left of the run tagged generation on the calling thread
+  // too, waits for the tasks the workers took and frees the pool.
+  void Join(uint32_t generation, uint32_t count) {
+    const bool inRun = t_inRun;
+    t_inRun = true;  // a run started from a task runs on this thread
+    Work(generation);
+    WaitForTasks(count);
+    t_inRun = inRun;
+    m_started = nullptr;
+    m_busy.store(false, std::memory_order_release);
+  }
+
+ private:
+  int Helpers(int count, int maxThreads) const { return std::min({m_count.load(), count, maxThreads}) - 1; }
+
+  // Whether the calling thread may use the pool's threads and now has them.
+  bool Take(int helpers) { return helpers > 0 && !t_inRun && !m_busy.exchange(true, std::memory_order_acquire); }
+
+  // Wakes the helpers of a run of the pool just taken; the run's tag.
+  uint32_t Launch(int count, const std::function<void(int)>& task, int helpers) {
     EnsureThreads(helpers);
     if (++m_generation == kStop || m_generation == 0) m_generation = 1;
     const uint32_t generation = m_generation;
@@ -98,11 +125,9 @@ class Pool {
       m_workers[i]->wake.store(generation, std::memory_order_release);
       FutexWake(m_workers[i]->wake, 1);
     }
-    Work(generation);
-    WaitForTasks(uint32_t(count));
+    return generation;
   }
 
- private:
   struct alignas(64) Worker {
     std::atomic<uint32_t> wake{0};  // the generation the worker is asked to join
     std::thread thread;
@@ -171,7 +196,8 @@ class Pool {
     }
   }
 
-  std::mutex m_runMutex;  // held by the thread whose run uses the workers
+  std::atomic<bool> m_busy{false};  // a run uses the workers, until it is joined
+  std::function<void(int)> m_started;  // the task of a started run
   std::vector<std::unique_ptr<Worker>> m_workers;
   uint32_t m_generation = 0;
   const std::function<void(int)>* m_task = nullptr;
@@ -203,6 +229,30 @@ int GetWorkerCount() { return GetPool().Count(); }
 
 void ParallelFor(int count, const std::function<void(int)>& task, int maxThreads) {
   GetPool().Run(count, task, maxThreads);
+}
+
+ParallelRun::ParallelRun(ParallelRun&& other) noexcept
+    : m_generation(std::exchange(other.m_generation, 0u)), m_count(other.m_count) {}
+
+ParallelRun& ParallelRun::operator=(ParallelRun&& other) noexcept {
+  if (this != &other) {
+    Join();
+    m_generation = std::exchange(other.m_generation, 0u);
+    m_count = other.m_count;
+  }
+  return *this;
+}
+
+void ParallelRun::Join() {
+  if (m_generation == 0) return;
+  GetPool().Join(std::exchange(m_generation, 0u), uint32_t(m_count));
+}
+
+ParallelRun StartParallelFor(int count, std::function<void(int)> task, int maxThreads) {
+  ParallelRun run;
+  run.m_generation = GetPool().Start(count, std::move(task), maxThreads);
+  run.m_count = count;
+  return run;
 }
 
 }  // namespace raster
