@@ -1,7 +1,8 @@
 // A change of render target leaves the old target's queue drawing on the
-// pool's threads: whatever reads that target next (a lock, a draw taking it
-// as a texture, a release by the game) sees it finished, the same pixels as
-// when it is drawn at once on one thread.
+// pool's threads, or waiting behind the one they draw: whatever reads that
+// target next (a copy, a draw taking it as a texture, the next queue, a
+// release by the game) sees it finished, the same pixels as when it is drawn
+// at once on one thread.
 #include <string>
 #include <vector>
 
@@ -111,8 +112,32 @@ TEST_F(TargetChangeTest, ATargetLeftDrawingIsFinishedForWhatReadsItNext) {
     target->Release();
     return px;
   };
+  // Three targets, each drawn from the one before (the passes of a blur):
+  // each queue is handed over while the one before may still be drawing.
+  auto chain = [&] {
+    IDirect3DTexture8* targets[3] = {MakeTarget(), MakeTarget(), MakeTarget()};
+    DrawLayersInto(targets[0]);
+    for (int i = 1; i < 3; ++i) {
+      IDirect3DSurface8* surface = nullptr;
+      targets[i]->GetSurfaceLevel(0, &surface);
+      IDirect3DSurface8* back = nullptr;
+      m_device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+      m_device->SetRenderTarget(surface, nullptr);
+      Clear(0xFF000000);
+      TexturedStates(targets[i - 1]);
+      // Two draws: a third would summarise the texture and finish it first.
+      for (int k = 0; k < 2; ++k) DrawQuad(float(k), float(i), 256, 256, 0, 0, 1, 1, 0x80FFFFFF);
+      m_device->SetTexture(0, nullptr);
+      m_device->SetRenderTarget(back, nullptr);
+      back->Release();
+      surface->Release();
+    }
+    std::vector<uint32_t> px = Read(targets[2]);
+    for (IDirect3DTexture8* t : targets) t->Release();
+    return px;
+  };
   raster::SetWorkerCount(1);
-  const std::vector<uint32_t> read = readBack(), drawn = drawnAsTexture();
+  const std::vector<uint32_t> read = readBack(), drawn = drawnAsTexture(), chained = chain();
   ASSERT_NE(read[0], 0xFF204060u) << "the layers were not drawn";
   ASSERT_NE(drawn[32 * 256 + 128], 0xFF000000u) << "the target was not drawn";
 
@@ -121,6 +146,7 @@ TEST_F(TargetChangeTest, ATargetLeftDrawingIsFinishedForWhatReadsItNext) {
     SCOPED_TRACE(::testing::Message() << "run " << run);
     EXPECT_EQ(readBack(), read) << "read";
     EXPECT_EQ(drawnAsTexture(), drawn) << "drawn as a texture";
+    EXPECT_EQ(chain(), chained) << "drawn from one another";
     // Released by the game while its queue is drawn: the device keeps it
     // until the workers are done, so a texture made at once (which may take
     // its memory) starts out black and transparent.

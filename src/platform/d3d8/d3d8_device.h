@@ -83,7 +83,7 @@ class Device final : public IDirect3DDevice8 {
   // pixels outside the rasterizer (locks, copies, Present, a change of render
   // target, a reset) flushes first.
   void FlushQueue();
-  // Waits for the queue a change of render target left drawing.
+  // Waits for the queues a change of render target left drawing or waiting.
   void FinishDrawing();
 
  private:
@@ -124,9 +124,14 @@ class Device final : public IDirect3DDevice8 {
   HRESULT Draw(D3DPRIMITIVETYPE type, UINT start, UINT primitiveCount, const uint8_t* upData, UINT upStride);
   bool BuildDrawState(raster::DrawState& st);
   bool AddsNothing(const raster::DrawState& st) const;
-  // At a change of render target: starts drawing the queue, without waiting
-  // when it is split over the pool.
+  // At a change of render target: hands the queue over to be drawn, without
+  // waiting when it is split over the pool or waits behind one that is.
   void StartQueue();
+  // Waits for the queue being drawn, if any.
+  void JoinDrawing();
+  // Draws queue, or when it is split over the pool starts drawing it and
+  // swaps it (and its references) with the finished m_drawing.
+  void Launch(raster::DrawQueue*& queue, std::vector<Resource*>& refs);
 
   std::shared_ptr<DeviceShared> m_shared;
   std::atomic<ULONG> m_ref{1};
@@ -159,15 +164,16 @@ class Device final : public IDirect3DDevice8 {
   float m_vsConstants[kVertexConstantRegisters][4] = {};
   float m_psConstants[kPixelConstantRegisters][4] = {};
   std::vector<raster::Vertex> m_scratch;
-  // The queue draws are added to, and the one the pool's threads may still be
-  // drawing: a change of render target starts drawing the queue without
-  // waiting, and anything else that reads or writes pixels finishes it first.
-  raster::DrawQueue m_queues[2];
+  // The queue draws are added to, the one the pool's threads may still be
+  // drawing, and one waiting to be drawn after it: a change of render target
+  // hands the queue over without waiting for the pool, and anything else that
+  // reads or writes pixels finishes what was handed over first.
+  raster::DrawQueue m_queues[3];
   raster::DrawQueue* m_queue = &m_queues[0];
   raster::DrawQueue* m_drawing = &m_queues[1];
-  std::vector<Resource*> m_queueRefs;    // textures the queued draws read
-  std::vector<Resource*> m_drawingRefs;  // the drawing queue's, and its target
-  Surface* m_drawingTarget = nullptr;
+  raster::DrawQueue* m_waiting = &m_queues[2];
+  // Textures each queue's draws read, and for those handed over, its target.
+  std::vector<Resource*> m_queueRefs, m_drawingRefs, m_waitingRefs;
 };
 
 }  // namespace d3d8

@@ -185,10 +185,7 @@ bool Device::BuildDrawState(raster::DrawState& st) {
   // pixel programs, such as a blur's pass drawn from the one before, is not
   // summarised after each write.
   Surface* first = m_textures[0] ? m_textures[0]->Level(0) : nullptr;
-  if (!st.pixelShader && first && first != rt) {
-    if (first == m_drawingTarget) FinishDrawing();  // the summary reads its pixels
-    st.stages[0].texture.runs = first->AlphaRunsForDraw();
-  }
+  if (!st.pixelShader && first && first != rt) st.stages[0].texture.runs = first->AlphaRunsForDraw();
   return true;
 }
 
@@ -477,30 +474,48 @@ void Device::FlushQueue() {
 
 void Device::FinishDrawing() {
   SharedLock lock(m_shared->mutex);
+  JoinDrawing();
+  if (m_waiting->Empty()) return;
+  Launch(m_waiting, m_waitingRefs);
+  JoinDrawing();
+}
+
+void Device::JoinDrawing() {
   if (!m_drawing->Drawing()) return;
   m_drawing->Finish();
-  m_drawingTarget = nullptr;
   ReleaseAll(m_drawingRefs);
 }
 
-void Device::StartQueue() {
-  // An empty queue leaves the last one drawing: the passes of a blur each
-  // set their target and then the game's again.
-  if (m_queue->Empty()) return;
-  FinishDrawing();
-  m_queue->Start();
-  if (!m_queue->Drawing()) {
-    ReleaseAll(m_queueRefs);
+void Device::Launch(raster::DrawQueue*& queue, std::vector<Resource*>& refs) {
+  queue->Start();
+  if (!queue->Drawing()) {
+    ReleaseAll(refs);
     return;
   }
-  // The target stays alive while it is drawn, whatever the game releases.
+  std::swap(queue, m_drawing);
+  refs.swap(m_drawingRefs);
+}
+
+void Device::StartQueue() {
+  // An empty queue leaves the others as they are: the passes of a blur each
+  // set their target and then the game's again.
+  if (m_queue->Empty()) return;
+  // The target stays alive until it is drawn, whatever the game releases.
   Resource* target = m_renderTarget->Container() ? static_cast<Resource*>(m_renderTarget->Container())
                                                  : m_renderTarget->Standalone();
   target->AddInternalRef();
   m_queueRefs.push_back(target);
-  m_drawingTarget = m_renderTarget;
-  m_drawingRefs.swap(m_queueRefs);
-  std::swap(m_queue, m_drawing);
+  auto wait = [&] {
+    std::swap(m_queue, m_waiting);
+    m_queueRefs.swap(m_waitingRefs);
+  };
+  // Behind a queue still drawing, the queue waits while the caller builds the
+  // next; the one waiting already is drawn first.
+  if (m_drawing->Drawing() && m_waiting->Empty()) return wait();
+  JoinDrawing();
+  if (!m_waiting->Empty()) Launch(m_waiting, m_waitingRefs);
+  if (m_drawing->Drawing()) return wait();
+  Launch(m_queue, m_queueRefs);
 }
 
 // ---------------------------------------------------------------------------

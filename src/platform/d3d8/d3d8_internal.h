@@ -178,7 +178,8 @@ class Surface final : public IDirect3DSurface8 {
   // null: none while locked, and none before the surface's third draw since
   // its bytes last changed (a picture rewritten every frame never pays for
   // one). The caller must not pass the current render target (its queued
-  // draws change the bytes).
+  // draws change the bytes); a queue the device left drawing is finished
+  // before the bytes are read.
   const raster::AlphaRuns* AlphaRunsForDraw();
 
  private:

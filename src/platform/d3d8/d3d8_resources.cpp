@@ -153,6 +153,7 @@ const raster::AlphaRuns* Surface::AlphaRunsForDraw() {
   if (m_locked || m_format != D3DFMT_A8R8G8B8) return nullptr;
   if (!m_runsReady) {
     if (++m_drawsSinceWrite < 3) return nullptr;
+    if (m_shared->device) m_shared->device->FinishDrawing();  // a queue left drawing may write these pixels
     m_runs.Build({m_bits.data(), m_pitch, (int)m_width, (int)m_height, (uint32_t)m_format});
     m_runsReady = true;
   }
