@@ -500,6 +500,7 @@ void Device::StartQueue() {
   // An empty queue leaves the others as they are: the passes of a blur each
   // set their target and then the game's again.
   if (m_queue->Empty()) return;
+  m_queue->Prepare();  // while the pool may still draw the queue before
   // The target stays alive until it is drawn, whatever the game releases.
   Resource* target = m_renderTarget->Container() ? static_cast<Resource*>(m_renderTarget->Container())
                                                  : m_renderTarget->Standalone();

@@ -1451,21 +1451,47 @@ void DrawQueue::Flush() {
   Finish();
 }
 
-void DrawQueue::Start() {
-  if (m_items.empty() || Drawing()) return;
+void DrawQueue::Prepare() {
+  if (m_items.empty() || m_prepared) return;
+  m_prepared = true;
   const uint64_t flush = g_flushes.fetch_add(1) + 1;
   for (Item* item : m_items)
     if (!item->fill && item->state.pixelShader) NumberFlush(item->state, flush);
   const int threads = std::max(ThreadsFor(m_work), m_shaded ? ThreadsFor(m_pixels, kShadedPixelsPerThread) : 1);
-  g_lastFlushThreads.store(threads);
+  m_threads = threads;
   // Bands are claimed by the threads one at a time; a target of few rows
   // (the blur's quarter-size textures, drawn many times over) gets thinner
   // bands so every thread has some to the end.
   m_bandRows = kBandRows;
   while (m_bandRows > kMinBandRows && (m_maxY - m_minY) / m_bandRows + 1 < 4 * threads) m_bandRows /= 2;
-  int bands = (m_maxY - m_minY) / m_bandRows + 1;
-  if (bands < 2 || threads < 2) {
-    // One pass over every row: no bands to sort the triangles into.
+  m_bandTop.clear();
+  // No bands: one pass over every row.
+  if ((m_maxY - m_minY) / m_bandRows + 1 < 2 || threads < 2) return;
+  // A queue with pixel programs (a band of a wide blur costs half a
+  // millisecond) is cut into bands of a share of the rows left: the first
+  // bands are the largest and the last ones thin, so the threads claiming
+  // them run out of work at about the same time. The share is rounded up
+  // to whole blocks of rows (the sums set each of their draws up once a
+  // block, and a band's part-filled last block costs about as much), so the
+  // last bands are one block.
+  for (int top = m_minY; top <= m_maxY;) {
+    m_bandTop.push_back(top);
+    int rows = m_bandRows;
+    if (m_shaded) {
+      rows = std::max(1, (m_maxY + 1 - top) / (2 * threads));
+      rows = (rows + kMaxBlockSpans - 1) / kMaxBlockSpans * kMaxBlockSpans;
+    }
+    top += rows;
+  }
+  m_bandTop.push_back(m_maxY + 1);
+  SortIntoBands((int)m_bandTop.size() - 1);
+}
+
+void DrawQueue::Start() {
+  if (m_items.empty() || Drawing()) return;
+  Prepare();
+  g_lastFlushThreads.store(m_threads);
+  if (m_bandTop.empty()) {
     for (uint32_t i = 0; i < (uint32_t)m_items.size(); ++i) {
       Item* item = m_items[i];
       if (item->fill) {
@@ -1485,33 +1511,13 @@ void DrawQueue::Start() {
       RasterTriangles(item->tris.data(), item->tris.size(), m_minY, m_maxY, renderer);
     }
   } else {
-    // A queue with pixel programs (a band of a wide blur costs half a
-    // millisecond) is cut into bands of a share of the rows left: the first
-    // bands are the largest and the last ones thin, so the threads claiming
-    // them run out of work at about the same time. The share is rounded up
-    // to whole blocks of rows (the sums set each of their draws up once a
-    // block, and a band's part-filled last block costs about as much), so the
-    // last bands are one block.
-    m_bandTop.clear();
-    for (int top = m_minY; top <= m_maxY;) {
-      m_bandTop.push_back(top);
-      int rows = m_bandRows;
-      if (m_shaded) {
-        rows = std::max(1, (m_maxY + 1 - top) / (2 * threads));
-        rows = (rows + kMaxBlockSpans - 1) / kMaxBlockSpans * kMaxBlockSpans;
-      }
-      top += rows;
-    }
-    m_bandTop.push_back(m_maxY + 1);
-    bands = (int)m_bandTop.size() - 1;
-    SortIntoBands(bands);
     m_run = StartParallelFor(
-        bands,
+        (int)m_bandTop.size() - 1,
         [this](int b) {
           DrawBand(m_bandEntries.data() + m_bandStart[b], m_bandEntries.data() + m_bandStart[b + 1],
                    m_bandTop[(size_t)b], m_bandTop[(size_t)b + 1] - 1);
         },
-        threads);
+        m_threads);
     if (Drawing()) return;
   }
   Clear();
@@ -1524,6 +1530,7 @@ void DrawQueue::Finish() {
 }
 
 void DrawQueue::Clear() {
+  m_prepared = false;
   for (Item* i : m_items) FreeItem(i);
   m_items.clear();
   m_triangles = 0;

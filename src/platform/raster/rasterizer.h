@@ -131,6 +131,9 @@ class DrawQueue {
   // target and textures are neither read nor written by anyone else.
   void Start();
   void Finish();
+  // The part of Start that reads the queue alone (numbering the flush,
+  // cutting it into bands), done ahead, as while another queue is drawn.
+  void Prepare();
   // Started and not finished.
   bool Drawing() const { return m_run.Pending(); }
 
@@ -171,6 +174,8 @@ class DrawQueue {
   int m_minY = 0, m_maxY = -1;
   int m_bandRows = 16;  // rows of a band in the current flush
   std::vector<int> m_bandTop;  // band b: rows [m_bandTop[b], m_bandTop[b + 1])
+  bool m_prepared = false;
+  int m_threads = 1;  // the threads the prepared queue is drawn on
   ParallelRun m_run;  // the bands being drawn, between Start and Finish
 };
 

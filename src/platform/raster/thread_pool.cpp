@@ -73,7 +73,7 @@ class Pool {
       for (int i = 0; i < count; ++i) task(i);
       return;
     }
-    Join(Launch(count, task, helpers), uint32_t(count));
+    Join(Launch(count, task, helpers), uint32_t(count), true);
   }
 
   // A run the caller joins later; the pool keeps the task until then. 0 when
@@ -85,18 +85,21 @@ class Pool {
       for (int i = 0; i < count; ++i) task(i);
       return 0;
     }
+    // The caller goes on with other work: one helper more takes its place.
     m_started = std::move(task);
-    return Launch(count, m_started, helpers);
+    return Launch(count, m_started, helpers + 1);
   }
 
-  // Runs what is left of the run tagged generation on the calling thread
-  // too, waits for the tasks the workers took and frees the pool.
-  void Join(uint32_t generation, uint32_t count) {
-    const bool inRun = t_inRun;
-    t_inRun = true;  // a run started from a task runs on this thread
-    Work(generation);
+  // Waits for the tasks of the run tagged generation (running what is left
+  // of them on the calling thread too when it helps) and frees the pool.
+  void Join(uint32_t generation, uint32_t count, bool help) {
+    if (help) {
+      const bool inRun = t_inRun;
+      t_inRun = true;  // a run started from a task runs on this thread
+      Work(generation);
+      t_inRun = inRun;
+    }
     WaitForTasks(count);
-    t_inRun = inRun;
     m_started = nullptr;
     m_busy.store(false, std::memory_order_release);
   }
@@ -245,7 +248,7 @@ ParallelRun& ParallelRun::operator=(ParallelRun&& other) noexcept {
 
 void ParallelRun::Join() {
   if (m_generation == 0) return;
-  GetPool().Join(std::exchange(m_generation, 0u), uint32_t(m_count));
+  GetPool().Join(std::exchange(m_generation, 0u), uint32_t(m_count), false);
 }
 
 ParallelRun StartParallelFor(int count, std::function<void(int)> task, int maxThreads) {
