@@ -3,6 +3,7 @@
 // target next (a copy, a draw taking it as a texture, the next queue, a
 // release by the game) sees it finished, the same pixels as when it is drawn
 // at once on one thread.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,24 +37,32 @@ class TargetChangeTest : public D3D8Test {
     return t;
   }
 
-  // Enough blended layers over the whole target that its queue takes the
-  // workers some milliseconds, then the back buffer is the target again.
-  void DrawLayersInto(IDirect3DTexture8* target) {
+  // Runs draws with target as the render target, then sets the back
+  // buffer again (which hands the target's queue over).
+  void DrawInto(IDirect3DTexture8* target, const std::function<void()>& draws) {
     IDirect3DSurface8* surface = nullptr;
     target->GetSurfaceLevel(0, &surface);
     IDirect3DSurface8* back = nullptr;
     m_device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
     ASSERT_EQ(m_device->SetRenderTarget(surface, nullptr), D3D_OK);
-    Clear(0xFF204060);
-    TexturedStates(m_picture);
-    for (int i = 0; i < 120; ++i) {
-      const float d = float(i % 17);
-      DrawQuad(-d, -d, 256 + d, 256 + d, 0, 0, 1, 1, Argb(255, 255 - i, 128 + i, 255));
-    }
-    m_device->SetTexture(0, nullptr);
+    draws();
     ASSERT_EQ(m_device->SetRenderTarget(back, nullptr), D3D_OK);
     back->Release();
     surface->Release();
+  }
+
+  // Enough blended layers over the whole target that its queue takes the
+  // workers some milliseconds.
+  void DrawLayersInto(IDirect3DTexture8* target) {
+    DrawInto(target, [&] {
+      Clear(0xFF204060);
+      TexturedStates(m_picture);
+      for (int i = 0; i < 120; ++i) {
+        const float d = float(i % 17);
+        DrawQuad(-d, -d, 256 + d, 256 + d, 0, 0, 1, 1, Argb(255, 255 - i, 128 + i, 255));
+      }
+      m_device->SetTexture(0, nullptr);
+    });
   }
 
   // Read as the device's copies and locks read a surface.
@@ -78,60 +87,35 @@ class TargetChangeTest : public D3D8Test {
     return BackBuffer();
   }
 
-  // An opaque white target, drawn and kept.
-  IDirect3DTexture8* MakeWhiteTarget() {
-    IDirect3DTexture8* t = MakeTarget();
-    IDirect3DSurface8* surface = nullptr;
-    t->GetSurfaceLevel(0, &surface);
-    IDirect3DSurface8* back = nullptr;
-    m_device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
-    m_device->SetRenderTarget(surface, nullptr);
-    Clear(0xFFFFFFFF);
-    m_device->SetRenderTarget(back, nullptr);
-    back->Release();
-    surface->Release();
-    return t;
-  }
-
   IDirect3DTexture8* m_picture = nullptr;
 };
 
 TEST_F(TargetChangeTest, ATargetLeftDrawingIsFinishedForWhatReadsItNext) {
-  // Each case on a target made for it.
-  auto readBack = [&] {
+  // Each case on a target made for it: layers drawn over transparent black,
+  // or over opaque white (drawn and flushed first).
+  auto onTarget = [&](bool white, const std::function<std::vector<uint32_t>(IDirect3DTexture8*)>& read) {
     IDirect3DTexture8* target = MakeTarget();
+    if (white) DrawInto(target, [&] { Clear(0xFFFFFFFF); });
     DrawLayersInto(target);
-    std::vector<uint32_t> px = Read(target);
+    std::vector<uint32_t> px = read(target);
     target->Release();
     return px;
   };
-  auto drawnAsTexture = [&] {
-    IDirect3DTexture8* target = MakeWhiteTarget();
-    DrawLayersInto(target);
-    std::vector<uint32_t> px = DrawnOnBackBuffer(target);
-    target->Release();
-    return px;
-  };
+  auto readBack = [&] { return onTarget(false, [&](IDirect3DTexture8* t) { return Read(t); }); };
+  auto drawnAsTexture = [&] { return onTarget(true, [&](IDirect3DTexture8* t) { return DrawnOnBackBuffer(t); }); };
   // Three targets, each drawn from the one before (the passes of a blur):
   // each queue is handed over while the one before may still be drawing.
   auto chain = [&] {
     IDirect3DTexture8* targets[3] = {MakeTarget(), MakeTarget(), MakeTarget()};
     DrawLayersInto(targets[0]);
-    for (int i = 1; i < 3; ++i) {
-      IDirect3DSurface8* surface = nullptr;
-      targets[i]->GetSurfaceLevel(0, &surface);
-      IDirect3DSurface8* back = nullptr;
-      m_device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
-      m_device->SetRenderTarget(surface, nullptr);
-      Clear(0xFF000000);
-      TexturedStates(targets[i - 1]);
-      // Two draws: a third would summarise the texture and finish it first.
-      for (int k = 0; k < 2; ++k) DrawQuad(float(k), float(i), 256, 256, 0, 0, 1, 1, 0x80FFFFFF);
-      m_device->SetTexture(0, nullptr);
-      m_device->SetRenderTarget(back, nullptr);
-      back->Release();
-      surface->Release();
-    }
+    for (int i = 1; i < 3; ++i)
+      DrawInto(targets[i], [&] {
+        Clear(0xFF000000);
+        TexturedStates(targets[i - 1]);
+        // Two draws: a third would summarise the texture and finish it first.
+        for (int k = 0; k < 2; ++k) DrawQuad(float(k), float(i), 256, 256, 0, 0, 1, 1, 0x80FFFFFF);
+        m_device->SetTexture(0, nullptr);
+      });
     std::vector<uint32_t> px = Read(targets[2]);
     for (IDirect3DTexture8* t : targets) t->Release();
     return px;
