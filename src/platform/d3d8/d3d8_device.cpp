@@ -24,11 +24,6 @@ D3DMATRIX Identity() {
 
 DWORD FloatDword(float f) { return (DWORD)FloatBits(f); }
 
-Resource* ResourceOf(Surface* s) {
-  if (!s) return nullptr;
-  return s->Container() ? static_cast<Resource*>(s->Container()) : s->Standalone();
-}
-
 bool IsPow2(UINT v) { return v && (v & (v - 1)) == 0; }
 
 }  // namespace

@@ -502,8 +502,7 @@ void Device::StartQueue() {
   if (m_queue->Empty()) return;
   m_queue->Prepare();  // while the pool may still draw the queue before
   // The target stays alive until it is drawn, whatever the game releases.
-  Resource* target = m_renderTarget->Container() ? static_cast<Resource*>(m_renderTarget->Container())
-                                                 : m_renderTarget->Standalone();
+  Resource* target = ResourceOf(m_renderTarget);
   target->AddInternalRef();
   m_queueRefs.push_back(target);
   auto wait = [&] {

@@ -232,6 +232,13 @@ class Texture final : public IDirect3DTexture8, public Resource {
   std::vector<std::unique_ptr<Surface>> m_levels;
 };
 
+// The resource whose references keep a surface alive: its texture, or the
+// surface itself when it stands alone.
+inline Resource* ResourceOf(Surface* s) {
+  if (!s) return nullptr;
+  return s->Container() ? static_cast<Resource*>(s->Container()) : s->Standalone();
+}
+
 class VertexBuffer final : public IDirect3DVertexBuffer8, public Resource {
  public:
   VertexBuffer(std::shared_ptr<DeviceShared> shared, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
