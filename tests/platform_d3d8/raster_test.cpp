@@ -867,7 +867,7 @@ TEST_F(D3D8Test, RotatedSpansGiveTheGeneralPipelinesBytes) {
   struct Streak {
     const char* name;
     float cx, cy, length, thickness, angle;  // centre, size in pixels, radians
-    float u0, u1;                            // u in texels of the 100 x 8 texture
+    float u0, u1;                            // u in hundredths of the texture's width
     DWORD front, back;                       // diffuse at the leading and trailing ends
   };
   const DWORD rain = 0xC8FFFFFF, tinted = 0xB3FFF0E0, white = 0xFFFFFFFF;
@@ -894,49 +894,52 @@ TEST_F(D3D8Test, RotatedSpansGiveTheGeneralPipelinesBytes) {
       {D3DTOP_MODULATE, D3DTOP_MODULATE, D3DTA_TEXTURE, TRUE, D3DBLEND_SRCCOLOR, D3DBLEND_ONE},
   };
   const int w = 200, h = 64;
+  // Textures 100 and 128 texels wide: wrapping a width that is a power of
+  // two masks the index, any other takes the remainder.
   for (D3DFORMAT target : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8}) {
     ReleaseDevice();
     CreateDevice(w, h, target);
-    for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
-      IDirect3DTexture8* tex = MakeTexture(100, 8, texel, format);
-      for (DWORD filter : {D3DTEXF_LINEAR, D3DTEXF_POINT})
-        for (size_t s = 0; s < std::size(setups); ++s)
-          for (const Streak& q : streaks) {
-            std::vector<uint32_t> frames[3];
-            for (int k = 0; k < 3; ++k) {
-              raster::SetSpanKernels((raster::SpanKernels)k);
-              Clear(0x80406080);
-              TexturedStates(tex);
-              ApplySetup(m_device, setups[s]);
-              const DWORD address = q.u0 < 0 || q.u1 > 100 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
-              m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, address);
-              m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, address);
-              m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
-              m_device->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
-              // The streak as the engine's quads are: corners TL, TR, BL, BR
-              // of the picture, turned about its centre, as a strip.
-              const float c = q.angle == quarter ? 0.0f : std::cos(q.angle);
-              const float sn = q.angle == quarter ? 1.0f : std::sin(q.angle);
-              const float hx = q.length / 2, hy = q.thickness / 2;
-              const float corner[4][2] = {{-hx, -hy}, {hx, -hy}, {-hx, hy}, {hx, hy}};
-              TlVertex v[4];
-              for (int i = 0; i < 4; ++i) {
-                const float x = corner[i][0], y = corner[i][1];
-                v[i] = {q.cx + x * c - y * sn - 0.5f, q.cy + x * sn + y * c - 0.5f, 0, 1, i % 2 ? q.front : q.back,
-                        (i % 2 ? q.u1 : q.u0) / 100, i < 2 ? 0.0f : 1.0f};
+    for (int width : {100, 128})
+      for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
+        IDirect3DTexture8* tex = MakeTexture(width, 8, texel, format);
+        for (DWORD filter : {D3DTEXF_LINEAR, D3DTEXF_POINT})
+          for (size_t s = 0; s < std::size(setups); ++s)
+            for (const Streak& q : streaks) {
+              std::vector<uint32_t> frames[3];
+              for (int k = 0; k < 3; ++k) {
+                raster::SetSpanKernels((raster::SpanKernels)k);
+                Clear(0x80406080);
+                TexturedStates(tex);
+                ApplySetup(m_device, setups[s]);
+                const DWORD address = q.u0 < 0 || q.u1 > 100 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+                m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, address);
+                m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, address);
+                m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
+                m_device->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
+                // The streak as the engine's quads are: corners TL, TR, BL, BR
+                // of the picture, turned about its centre, as a strip.
+                const float c = q.angle == quarter ? 0.0f : std::cos(q.angle);
+                const float sn = q.angle == quarter ? 1.0f : std::sin(q.angle);
+                const float hx = q.length / 2, hy = q.thickness / 2;
+                const float corner[4][2] = {{-hx, -hy}, {hx, -hy}, {-hx, hy}, {hx, hy}};
+                TlVertex v[4];
+                for (int i = 0; i < 4; ++i) {
+                  const float x = corner[i][0], y = corner[i][1];
+                  v[i] = {q.cx + x * c - y * sn - 0.5f, q.cy + x * sn + y * c - 0.5f, 0, 1, i % 2 ? q.front : q.back,
+                          (i % 2 ? q.u1 : q.u0) / 100, i < 2 ? 0.0f : 1.0f};
+                }
+                ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex)), D3D_OK);
+                frames[k] = BackBuffer();
               }
-              ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex)), D3D_OK);
-              frames[k] = BackBuffer();
+              for (int k = 1; k < 3; ++k)
+                for (size_t i = 0; i < frames[0].size(); ++i)
+                  ASSERT_EQ(frames[k][i], frames[0][i])
+                      << q.name << " target " << target << " texture " << format << " width " << width << " filter "
+                      << filter << " setup " << s << " kernels " << k << " at " << i % w << "," << i / w;
             }
-            for (int k = 1; k < 3; ++k)
-              for (size_t i = 0; i < frames[0].size(); ++i)
-                ASSERT_EQ(frames[k][i], frames[0][i]) << q.name << " target " << target << " texture " << format
-                                                      << " filter " << filter << " setup " << s << " kernels " << k
-                                                      << " at " << i % w << "," << i / w;
-          }
-      m_device->SetTexture(0, nullptr);
-      tex->Release();
-    }
+        m_device->SetTexture(0, nullptr);
+        tex->Release();
+      }
   }
   raster::SetSpanKernels(raster::SpanKernels::kBest);
 }

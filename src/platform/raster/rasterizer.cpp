@@ -560,6 +560,23 @@ class SpanRenderer {
     }
   }
 
+  // Draws the short rows still waiting (DrawSampled). RasterRows calls it
+  // when a triangle's rows are done, before another's may cover them.
+  void FinishRows() {
+    if (!m_shortRowCount) return;
+    const TriSetup& t = *m_shortTri;
+    m_samplers[0].filter = t.filter[0];
+    m_samplers[0].bounded = t.bounded[0];
+    alignas(32) uint32_t texels[kShortBatch];
+    SampleShort32(m_samplers[0], m_shortU, m_shortV, m_shortPixels, texels);
+    const uint32_t* src = texels;
+    for (int r = 0; r < m_shortRowCount; ++r) {
+      t.sampledRow(t.fusedParams, src, m_shortRows[r].dst, m_shortRows[r].n);
+      src += m_shortRows[r].n;
+    }
+    m_shortRowCount = m_shortPixels = 0;
+  }
+
   void Draw(const TriSetup& t, int y, int xl, int xr) {
     if (t.linearRun) {
       // The runs of the general pipeline's spans, each from its own first
@@ -635,33 +652,45 @@ class SpanRenderer {
   // so packing them as a texel loses nothing).
   void DrawSampled(const TriSetup& t, int y, int xl, int xr) {
     const int set = m_st.stages[0].texCoordIndex & 7;
-    const int ks[2] = {m_plan.fusedU, m_plan.fusedV};
     uint32_t* row = reinterpret_cast<uint32_t*>(m_st.target.bits + (size_t)y * m_st.target.pitch);
+    if (xr - xl < kShortSpan) {
+      // A short row waits for the triangle's next rows (FinishRows), so that
+      // their pixels are sampled in one call.
+      const int n = xr - xl + 1;
+      if (m_shortTri != &t || m_shortPixels + n > kShortBatch) FinishRows();
+      m_shortTri = &t;
+      SampledCoordinates(t, xl, y, n, m_shortU + m_shortPixels, m_shortV + m_shortPixels);
+      m_shortRows[m_shortRowCount++] = {row + xl, n};
+      m_shortPixels += n;
+      return;
+    }
     m_samplers[0].filter = t.filter[0];
     m_samplers[0].bounded = t.bounded[0];
     SpanColor& c = m_texel[0];
     alignas(32) uint32_t texels[kSpanWidth];
     for (int x = xl; x <= xr; x += kSpanWidth) {
       const int n = std::min(kSpanWidth, xr - x + 1);
-      for (int j = 0; j < 2; ++j) {
-        const int k = ks[j];
-        float* out = m_in.tex[set][j];
-        const float b = (float)(t.pc[k] + t.pa[k] * x + t.pb[k] * y), s = (float)t.pa[k];
-        if (t.constant[k]) {
-          for (int i = 0; i < n; ++i) out[i] = b;
-        } else {
-          for (int i = 0; i < n; ++i) out[i] = b + s * (float)i;
-        }
-      }
-      if (n <= kShortSpan) {
-        SampleShort32(m_samplers[0], m_in.tex[set][0], m_in.tex[set][1], n, texels);
-        t.sampledRow(t.fusedParams, texels, row + x, n);
-        continue;
-      }
+      SampledCoordinates(t, x, y, n, m_in.tex[set][0], m_in.tex[set][1]);
       SampleSpan(m_samplers[0], m_in.tex[set][0], m_in.tex[set][1], n, c);
       for (int i = 0; i < n; ++i)
         texels[i] = (uint32_t)c.c[kA][i] << 24 | (uint32_t)c.c[kR][i] << 16 | (uint32_t)c.c[kG][i] << 8 | c.c[kB][i];
       t.sampledRow(t.fusedParams, texels, row + x, n);
+    }
+  }
+
+  // Stage 0's u and v at the n pixels from (x, y) on, as Interpolate finds them.
+  void SampledCoordinates(const TriSetup& t, int x, int y, int n, float* u, float* v) const {
+    const int ks[2] = {m_plan.fusedU, m_plan.fusedV};
+    float* outs[2] = {u, v};
+    for (int j = 0; j < 2; ++j) {
+      const int k = ks[j];
+      float* out = outs[j];
+      const float b = (float)(t.pc[k] + t.pa[k] * x + t.pb[k] * y), s = (float)t.pa[k];
+      if (t.constant[k]) {
+        for (int i = 0; i < n; ++i) out[i] = b;
+      } else {
+        for (int i = 0; i < n; ++i) out[i] = b + s * (float)i;
+      }
     }
   }
 
@@ -1020,6 +1049,17 @@ class SpanRenderer {
   SpanColor m_diffuse, m_specular, m_current, m_temp;
   SpanColor m_texel[kMaxSamplers];
   bool m_texelReady[kMaxSamplers] = {};
+  // The short rows of m_shortTri not drawn yet, and their coordinates.
+  static constexpr int kShortBatch = 64;
+  struct ShortRow {
+    uint32_t* dst;
+    int n;
+  };
+  const TriSetup* m_shortTri = nullptr;
+  int m_shortRowCount = 0, m_shortPixels = 0;
+  ShortRow m_shortRows[kShortBatch];
+  alignas(32) float m_shortU[kShortBatch];
+  alignas(32) float m_shortV[kShortBatch];
 };
 
 // floor(n / d) for n stepping by a constant from row to row, kept as a
@@ -1097,6 +1137,7 @@ void RasterRows(const TriSetup& t, int y0, int y1, SpanRenderer& r) {
     w.Span(lo, hi);
     if (lo <= hi) r.Draw(t, w.Y(), (int)lo, (int)hi);
   }
+  r.FinishRows();
 }
 
 // True when every pixel the triangle draws replaces the target's, whatever
