@@ -153,6 +153,11 @@ inline __attribute__((always_inline, target("avx2"))) __m256i Blend8Avx2(__m256i
   return Narrow8Avx2(lo, hi);
 }
 
+// The lanes of the first n (0 .. 8) pixels of eight, all bits set.
+inline __attribute__((always_inline, target("avx2"))) __m256i TailMaskAvx2(int n) {
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
 // A run whose every channel is the texel's, eight pixels a step with AVX2:
 // the same decisions and bytes as Run.
 template <bool kBlend, bool kOpaque>
@@ -162,8 +167,11 @@ inline __attribute__((always_inline, target("avx2"))) void RunIdentityAvx2(const
   const int full = n & ~7, rest = n - full;
   // The tail padded with its first pixel, which leaves the alpha tests as
   // they are.
-  alignas(32) uint32_t tail[8];
-  for (int j = 0; j < 8 && rest; ++j) tail[j] = src[full + (j < rest ? j : 0)];
+  const __m256i mask = TailMaskAvx2(rest);
+  __m256i tail = _mm256_setzero_si256();
+  if (rest)
+    tail = _mm256_blendv_epi8(_mm256_set1_epi32((int)src[full]),
+                              _mm256_maskload_epi32(reinterpret_cast<const int*>(src + full), mask), mask);
   bool copy = true;
   if (kBlend) {
     __m256i any = _mm256_setzero_si256(), all = _mm256_set1_epi32(-1);
@@ -173,9 +181,8 @@ inline __attribute__((always_inline, target("avx2"))) void RunIdentityAvx2(const
       all = _mm256_and_si256(all, v);
     }
     if (rest) {
-      const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
-      any = _mm256_or_si256(any, v);
-      all = _mm256_and_si256(all, v);
+      any = _mm256_or_si256(any, tail);
+      all = _mm256_and_si256(all, tail);
     }
     if (_mm256_testz_si256(any, alpha)) return;
     copy = _mm256_testc_si256(all, alpha);
@@ -186,7 +193,8 @@ inline __attribute__((always_inline, target("avx2"))) void RunIdentityAvx2(const
       if (kOpaque) v = _mm256_or_si256(v, alpha);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), v);
     }
-    for (int j = 0; j < rest; ++j) dst[full + j] = kOpaque ? src[full + j] | 0xFF000000u : src[full + j];
+    if (rest)
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + full), mask, kOpaque ? _mm256_or_si256(tail, alpha) : tail);
     return;
   }
   for (int i = 0; i < full; i += 8) {
@@ -196,13 +204,9 @@ inline __attribute__((always_inline, target("avx2"))) void RunIdentityAvx2(const
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), o);
   }
   if (rest) {
-    alignas(32) uint32_t d[8] = {}, out[8];
-    for (int j = 0; j < rest; ++j) d[j] = dst[full + j];
-    __m256i o = Blend8Avx2(_mm256_load_si256(reinterpret_cast<const __m256i*>(tail)),
-                           _mm256_load_si256(reinterpret_cast<const __m256i*>(d)));
+    __m256i o = Blend8Avx2(tail, _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + full), mask));
     if (kOpaque) o = _mm256_or_si256(o, alpha);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out), o);
-    for (int j = 0; j < rest; ++j) dst[full + j] = out[j];
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + full), mask, o);
   }
 }
 
@@ -233,17 +237,16 @@ inline __attribute__((always_inline, target("avx2"))) void WriteWideAvx2(const _
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), o);
   }
   if (rest) {
-    alignas(32) uint32_t d[8] = {}, out[8];
-    for (int j = 0; j < rest; ++j) d[j] = dst[full + j];
+    const __m256i mask = TailMaskAvx2(rest);
     __m256i lo = m[full / 4], hi = rest > 4 ? m[full / 4 + 1] : lo;
     if (!copy) {
-      lo = BlendWideAvx2(lo, _mm_load_si128(reinterpret_cast<const __m128i*>(d)));
-      hi = BlendWideAvx2(hi, _mm_load_si128(reinterpret_cast<const __m128i*>(d + 4)));
+      const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + full), mask);
+      lo = BlendWideAvx2(lo, _mm256_castsi256_si128(d));
+      hi = BlendWideAvx2(hi, _mm256_extracti128_si256(d, 1));
     }
     __m256i o = Narrow8Avx2(lo, hi);
     if (kOpaque) o = _mm256_or_si256(o, alpha);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out), o);
-    for (int j = 0; j < rest; ++j) dst[full + j] = out[j];
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + full), mask, o);
   }
 }
 
@@ -259,14 +262,17 @@ inline __attribute__((always_inline, target("avx2"))) void RunModulatedAvx2(__m2
   const int quads = (n + 3) / 4;
   for (int q = 0; q < quads; ++q) {
     const uint32_t* p = src + 4 * q;
-    // The tail padded with its first pixel, which leaves any and all as
-    // they are.
-    alignas(16) uint32_t pad[4];
+    __m128i texels;
     if (4 * q + 4 > n) {
-      for (int j = 0; j < 4; ++j) pad[j] = src[4 * q + (4 * q + j < n ? j : 0)];
-      p = pad;
+      // The tail padded with its first pixel, which leaves any and all as
+      // they are.
+      const __m128i mask = _mm256_castsi256_si128(TailMaskAvx2(n - 4 * q));
+      texels = _mm_blendv_epi8(_mm_set1_epi32((int)p[0]), _mm_maskload_epi32(reinterpret_cast<const int*>(p), mask),
+                               mask);
+    } else {
+      texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     }
-    __m256i t = _mm256_or_si256(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), orMask);
+    __m256i t = _mm256_or_si256(_mm256_cvtepu8_epi16(texels), orMask);
     // round(t * mul / 255), the combiner's product.
     t = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(t, mul), _mm256_set1_epi16(128)),
                            _mm256_set1_epi16(257));
