@@ -659,7 +659,9 @@ class SpanRenderer {
       const int n = xr - xl + 1;
       if (m_shortTri != &t || m_shortPixels + n > kShortBatch) FinishRows();
       m_shortTri = &t;
-      SampledCoordinates(t, xl, y, n, m_shortU + m_shortPixels, m_shortV + m_shortPixels);
+      // All kShortSpan coordinates: a loop of one length is cheaper than one
+      // of the row's (the ones past n are written over or never read).
+      SampledCoordinates(t, xl, y, kShortSpan, m_shortU + m_shortPixels, m_shortV + m_shortPixels);
       m_shortRows[m_shortRowCount++] = {row + xl, n};
       m_shortPixels += n;
       return;
@@ -1058,8 +1060,8 @@ class SpanRenderer {
   const TriSetup* m_shortTri = nullptr;
   int m_shortRowCount = 0, m_shortPixels = 0;
   ShortRow m_shortRows[kShortBatch];
-  alignas(32) float m_shortU[kShortBatch];
-  alignas(32) float m_shortV[kShortBatch];
+  alignas(32) float m_shortU[kShortBatch + kShortSpan];
+  alignas(32) float m_shortV[kShortBatch + kShortSpan];
 };
 
 // floor(n / d) for n stepping by a constant from row to row, kept as a
