@@ -250,6 +250,15 @@ inline __attribute__((always_inline, target("avx2"))) void WriteWideAvx2(const _
   }
 }
 
+// Four texels (bytes) in 16-bit lanes, each ORed with orMask and then
+// round(t * mul / 255), the combiner's product.
+inline __attribute__((always_inline, target("avx2"))) __m256i ModulateAvx2(__m128i texels, __m256i orMask,
+                                                                        __m256i mul) {
+  const __m256i t = _mm256_or_si256(_mm256_cvtepu8_epi16(texels), orMask);
+  return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(t, mul), _mm256_set1_epi16(128)),
+                            _mm256_set1_epi16(257));
+}
+
 // A modulated run with AVX2: the modulated pixels stay in 16-bit lanes from
 // the modulation to the blend (no narrowing and widening between them); the
 // same decisions and bytes as Run.
@@ -272,10 +281,7 @@ inline __attribute__((always_inline, target("avx2"))) void RunModulatedAvx2(__m2
     } else {
       texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     }
-    __m256i t = _mm256_or_si256(_mm256_cvtepu8_epi16(texels), orMask);
-    // round(t * mul / 255), the combiner's product.
-    t = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(t, mul), _mm256_set1_epi16(128)),
-                           _mm256_set1_epi16(257));
+    const __m256i t = ModulateAvx2(texels, orMask, mul);
     m[q] = t;
     any = _mm256_or_si256(any, t);
     all = _mm256_and_si256(all, t);
@@ -358,6 +364,65 @@ __attribute__((noinline, target("avx2"))) void RowAvx2(const FusedSpanParams& p,
     const __m256i mul = _mm256_set1_epi64x(FourLanes(p.mul));
     for (int x = 0; x < n; x += kSpanWidth)
       RunModulatedAvx2<B, O>(orMask, mul, src + x, dst + x, n - x < kSpanWidth ? n - x : kSpanWidth);
+  }
+}
+
+// Short rows (at most kShortRow pixels each) with AVX2: every texel
+// modulated first, eight a step, then each row tested, copied or blended on
+// its own as RowAvx2 does it (one run a row). Identity parameters (orMask 0,
+// mul 255) modulate to the texel itself.
+template <bool kBlend, bool kOpaque>
+__attribute__((noinline, target("avx2"))) void ShortRowsAvx2(const FusedSpanParams& p, const uint32_t* src,
+                                                             const FusedRow* rows, int count) {
+  // The modulated texels, and 16 more read (not used) past a last row.
+  alignas(32) uint32_t m[kShortRowBatch + 24];
+  int total = 0;
+  for (int r = 0; r < count; ++r) total += rows[r].n;
+  const __m256i orMask = _mm256_set1_epi64x(FourLanes(p.orMask));
+  const __m256i mul = _mm256_set1_epi64x(FourLanes(p.mul));
+  for (int i = 0; i < total; i += 8) {
+    const __m256i mask = TailMaskAvx2(total - i);
+    const __m256i t = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), mask);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(m + i),
+                       Narrow8Avx2(ModulateAvx2(_mm256_castsi256_si128(t), orMask, mul),
+                                   ModulateAvx2(_mm256_extracti128_si256(t, 1), orMask, mul)));
+  }
+  const int end = (total + 7) & ~7;
+  _mm256_store_si256(reinterpret_cast<__m256i*>(m + end), _mm256_setzero_si256());
+  _mm256_store_si256(reinterpret_cast<__m256i*>(m + end + 8), _mm256_setzero_si256());
+  const __m256i alpha = _mm256_set1_epi32((int)0xFF000000u);
+  const uint32_t* s = m;
+  for (int r = 0; r < count; ++r) {
+    uint32_t* dst = rows[r].dst;
+    const int n = rows[r].n;
+    // The row's alpha tests over its own pixels (lanes past n count as
+    // transparent for any and opaque for all).
+    bool copy = true;
+    const __m256i mask0 = TailMaskAvx2(n), mask1 = TailMaskAvx2(n - 8);
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 8));
+    if (kBlend) {
+      const __m256i any = _mm256_or_si256(_mm256_and_si256(v0, mask0), _mm256_and_si256(v1, mask1));
+      const __m256i all = _mm256_and_si256(_mm256_or_si256(v0, _mm256_andnot_si256(mask0, alpha)),
+                                           _mm256_or_si256(v1, _mm256_andnot_si256(mask1, alpha)));
+      if (_mm256_testz_si256(any, alpha)) {
+        s += n;
+        continue;
+      }
+      copy = _mm256_testc_si256(all, alpha);
+    }
+    __m256i o0 = v0, o1 = v1;
+    if (!copy) {
+      o0 = Blend8Avx2(v0, _mm256_maskload_epi32(reinterpret_cast<const int*>(dst), mask0));
+      if (n > 8) o1 = Blend8Avx2(v1, _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + 8), mask1));
+    }
+    if (kOpaque) {
+      o0 = _mm256_or_si256(o0, alpha);
+      o1 = _mm256_or_si256(o1, alpha);
+    }
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), mask0, o0);
+    if (n > 8) _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + 8), mask1, o1);
+    s += n;
   }
 }
 
@@ -615,6 +680,12 @@ FusedRowFunc ChooseFusedRow(const FusedSpanParams& p, bool allowAvx2) {
   const bool avx2 = allowAvx2 && CpuHasAvx2();
   if (p.blend) return p.identity ? Pick<true, true>(p.opaqueTarget, avx2) : Pick<true, false>(p.opaqueTarget, avx2);
   return p.identity ? Pick<false, true>(p.opaqueTarget, avx2) : Pick<false, false>(p.opaqueTarget, avx2);
+}
+
+FusedRowsFunc ChooseFusedRows(const FusedSpanParams& p, bool allowAvx2) {
+  if (!allowAvx2 || !CpuHasAvx2()) return nullptr;
+  if (p.blend) return p.opaqueTarget ? &ShortRowsAvx2<true, true> : &ShortRowsAvx2<true, false>;
+  return p.opaqueTarget ? &ShortRowsAvx2<false, true> : &ShortRowsAvx2<false, false>;
 }
 
 }  // namespace raster

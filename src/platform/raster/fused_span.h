@@ -30,6 +30,22 @@ typedef void (*FusedRowFunc)(const FusedSpanParams& p, const uint32_t* src, uint
 // it, else the SSE2 baseline.
 FusedRowFunc ChooseFusedRow(const FusedSpanParams& p, bool allowAvx2);
 
+// Short rows of one triangle (a rain streak's): the target pixels of each,
+// their texels following one another in one buffer.
+constexpr int kShortRow = 16;       // pixels a row at most
+constexpr int kShortRowBatch = 64;  // pixels of all the rows at most
+struct FusedRow {
+  uint32_t* dst;
+  int n;
+};
+// Draws rows[0 .. count) from src (rows[0]'s texels first), the same bytes as
+// the row kernel drawing each row.
+typedef void (*FusedRowsFunc)(const FusedSpanParams& p, const uint32_t* src, const FusedRow* rows, int count);
+
+// The short-row kernel for the parameters, or null without AVX2 (the row
+// kernel then draws each row).
+FusedRowsFunc ChooseFusedRows(const FusedSpanParams& p, bool allowAvx2);
+
 // The same draws with the texture filtered bilinearly, where v is constant
 // along a row (a picture scaled and drawn upright): one run of the general
 // pipeline's span width at a time, sampled as raster::SampleSpan does

@@ -172,6 +172,7 @@ struct TriSetup {
   // sheared, bilinear or point): each span's texels come from the general
   // pipeline's own interpolation and sampler, then this kernel draws them.
   FusedRowFunc sampledRow;
+  FusedRowsFunc sampledRows;  // the short rows of sampledRow, or null
   // Set in place of the above when the draw has no texture (fusedWhite):
   // this kernel draws white texels, so each pixel is the diffuse colour.
   FusedRowFunc colorRow;
@@ -308,6 +309,7 @@ void SetupFused(const DrawState& st, const DrawPlan& plan, TriSetup& t) {
   t.linearRun = nullptr;
   t.pointRow = nullptr;
   t.sampledRow = nullptr;
+  t.sampledRows = nullptr;
   t.colorRow = nullptr;
   const SpanKernels kernels = g_kernels.load(std::memory_order_relaxed);
   if (!plan.fused || kernels == SpanKernels::kGeneral || t.perspective) return;
@@ -331,15 +333,22 @@ void SetupFused(const DrawState& st, const DrawPlan& plan, TriSetup& t) {
     FusedParams(st, plan, t, t.fusedParams);
     if (kernels == SpanKernels::kBest && upright && st.stages[0].texture.width >= 2)
       t.linearRun = ChooseLinearRun(t.fusedParams);
-    if (!t.linearRun) t.sampledRow = ChooseFusedRow(t.fusedParams, kernels == SpanKernels::kBest);
+    if (!t.linearRun) {
+      t.sampledRow = ChooseFusedRow(t.fusedParams, kernels == SpanKernels::kBest);
+      t.sampledRows = ChooseFusedRows(t.fusedParams, kernels == SpanKernels::kBest);
+    }
     return;
   }
   int dx, dy;
   if (!OneToOne(st, plan, t, dx, dy)) {
     // Scaled, and upright: every pixel of a row reads one row of texels.
     FusedParams(st, plan, t, t.fusedParams);
-    if (upright) t.pointRow = ChooseFusedRow(t.fusedParams, kernels == SpanKernels::kBest);
-    else t.sampledRow = ChooseFusedRow(t.fusedParams, kernels == SpanKernels::kBest);
+    if (upright) {
+      t.pointRow = ChooseFusedRow(t.fusedParams, kernels == SpanKernels::kBest);
+    } else {
+      t.sampledRow = ChooseFusedRow(t.fusedParams, kernels == SpanKernels::kBest);
+      t.sampledRows = ChooseFusedRows(t.fusedParams, kernels == SpanKernels::kBest);
+    }
     return;
   }
   FusedParams(st, plan, t, t.fusedParams);
@@ -569,6 +578,11 @@ class SpanRenderer {
     m_samplers[0].bounded = t.bounded[0];
     alignas(32) uint32_t texels[kShortBatch];
     SampleShort32(m_samplers[0], m_shortU, m_shortV, m_shortPixels, texels);
+    if (t.sampledRows) {
+      t.sampledRows(t.fusedParams, texels, m_shortRows, m_shortRowCount);
+      m_shortRowCount = m_shortPixels = 0;
+      return;
+    }
     const uint32_t* src = texels;
     for (int r = 0; r < m_shortRowCount; ++r) {
       t.sampledRow(t.fusedParams, src, m_shortRows[r].dst, m_shortRows[r].n);
@@ -1052,14 +1066,11 @@ class SpanRenderer {
   SpanColor m_texel[kMaxSamplers];
   bool m_texelReady[kMaxSamplers] = {};
   // The short rows of m_shortTri not drawn yet, and their coordinates.
-  static constexpr int kShortBatch = 64;
-  struct ShortRow {
-    uint32_t* dst;
-    int n;
-  };
+  static constexpr int kShortBatch = kShortRowBatch;
+  static_assert(kShortSpan <= kShortRow);
   const TriSetup* m_shortTri = nullptr;
   int m_shortRowCount = 0, m_shortPixels = 0;
-  ShortRow m_shortRows[kShortBatch];
+  FusedRow m_shortRows[kShortBatch];
   alignas(32) float m_shortU[kShortBatch + kShortSpan];
   alignas(32) float m_shortV[kShortBatch + kShortSpan];
 };
