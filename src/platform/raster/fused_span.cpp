@@ -426,6 +426,47 @@ __attribute__((noinline, target("avx2"))) void ShortRowsAvx2(const FusedSpanPara
   }
 }
 
+// round(c c / 255) in 16-bit lanes of values 0 .. 255 (c c at most 65025).
+inline __attribute__((always_inline, target("avx2"))) __m256i SquareAvx2(__m256i c) {
+  return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(c, c), _mm256_set1_epi16(128)),
+                            _mm256_set1_epi16(257));
+}
+
+// SRCCOLOR / ONE over short rows with AVX2, the bytes of the rasterizer's
+// AddSourceColorRow: round((c c + 255 d) / 255) saturated is d + round(c c /
+// 255) saturated (255 d divides exactly), so every texel's addend is found
+// first, eight a step, then added to each row's target under a lane mask.
+template <bool kOpaque>
+__attribute__((noinline, target("avx2"))) void ShortColorAddRowsAvx2(const FusedSpanParams& p, const uint32_t* src,
+                                                                     const FusedRow* rows, int count) {
+  // The addends, and 8 more read (not used) past a last row.
+  alignas(32) uint32_t m[kShortRowBatch + 16];
+  int total = 0;
+  for (int r = 0; r < count; ++r) total += rows[r].n;
+  const __m256i orMask = _mm256_set1_epi64x(FourLanes(p.orMask));
+  const __m256i mul = _mm256_set1_epi64x(FourLanes(p.mul));
+  for (int i = 0; i < total; i += 8) {
+    const __m256i t = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), TailMaskAvx2(total - i));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(m + i),
+                       Narrow8Avx2(SquareAvx2(ModulateAvx2(_mm256_castsi256_si128(t), orMask, mul)),
+                                   SquareAvx2(ModulateAvx2(_mm256_extracti128_si256(t, 1), orMask, mul))));
+  }
+  const __m256i alpha = _mm256_set1_epi32(kOpaque ? (int)0xFF000000u : 0);
+  const uint32_t* s = m;
+  for (int r = 0; r < count; ++r) {
+    uint32_t* dst = rows[r].dst;
+    const int n = rows[r].n;
+    for (int i = 0; i < n; i += 8) {
+      const __m256i mask = TailMaskAvx2(n - i);
+      // A target without alpha reads 255 and writes 255: the sum's alpha.
+      const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + i), mask);
+      const __m256i o = _mm256_adds_epu8(d, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), mask, _mm256_or_si256(o, alpha));
+    }
+    s += n;
+  }
+}
+
 // The texel index of an address mode (wrap, else clamp), as the sampler's
 // AddressSpan takes it.
 inline int AddressTexel(int i, int size, uint32_t mode) {
@@ -680,6 +721,11 @@ FusedRowFunc ChooseFusedRow(const FusedSpanParams& p, bool allowAvx2) {
   const bool avx2 = allowAvx2 && CpuHasAvx2();
   if (p.blend) return p.identity ? Pick<true, true>(p.opaqueTarget, avx2) : Pick<true, false>(p.opaqueTarget, avx2);
   return p.identity ? Pick<false, true>(p.opaqueTarget, avx2) : Pick<false, false>(p.opaqueTarget, avx2);
+}
+
+FusedRowsFunc ChooseColorAddRows(const FusedSpanParams& p, bool allowAvx2) {
+  if (!allowAvx2 || !CpuHasAvx2()) return nullptr;
+  return p.opaqueTarget ? &ShortColorAddRowsAvx2<true> : &ShortColorAddRowsAvx2<false>;
 }
 
 FusedRowsFunc ChooseFusedRows(const FusedSpanParams& p, bool allowAvx2) {

@@ -45,6 +45,8 @@ typedef void (*FusedRowsFunc)(const FusedSpanParams& p, const uint32_t* src, con
 // The short-row kernel for the parameters, or null without AVX2 (the row
 // kernel then draws each row).
 FusedRowsFunc ChooseFusedRows(const FusedSpanParams& p, bool allowAvx2);
+// The same for SRCCOLOR / ONE blending (the rasterizer's AddSourceColorRow).
+FusedRowsFunc ChooseColorAddRows(const FusedSpanParams& p, bool allowAvx2);
 
 // The same draws with the texture filtered bilinearly, where v is constant
 // along a row (a picture scaled and drawn upright): one run of the general

@@ -324,6 +324,7 @@ void SetupFused(const DrawState& st, const DrawPlan& plan, TriSetup& t) {
     // Whatever the mapping, the sampler's texels, then the sum.
     FusedParams(st, plan, t, t.fusedParams);
     t.sampledRow = &AddSourceColorRow;
+    t.sampledRows = ChooseColorAddRows(t.fusedParams, kernels == SpanKernels::kBest);
     return;
   }
   const bool upright = t.pa[plan.fusedV] == 0.0;

@@ -32,6 +32,17 @@ __attribute__((always_inline, target("avx2"))) inline __m256i AddressAvx2(__m256
   return wrap ? _mm256_and_si256(i, hi) : _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), hi);
 }
 
+// The lanes of the first n (0 .. 8) of eight, all bits set.
+__attribute__((always_inline, target("avx2"))) inline __m256i TailMaskAvx2(int n) {
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// FloorToInt of eight values.
+__attribute__((always_inline, target("avx2"))) inline __m256i FloorAvx2(__m256 x) {
+  const __m256i i = _mm256_cvttps_epi32(x);
+  return _mm256_add_epi32(i, _mm256_castps_si256(_mm256_cmp_ps(x, _mm256_cvtepi32_ps(i), _CMP_LT_OQ)));
+}
+
 // The 8-bit channel of eight texels at a bit shift.
 __attribute__((always_inline, target("avx2"))) inline __m256i ChannelAvx2(__m256i c, __m128i shift) {
   return _mm256_and_si256(_mm256_srl_epi32(c, shift), _mm256_set1_epi32(255));
@@ -52,10 +63,9 @@ __attribute__((noinline, target("avx2"))) void SampleLinearAvx2(const Sampler& s
   const __m256i pitch = _mm256_set1_epi32(t.pitch), one = _mm256_set1_epi32(1), k256 = _mm256_set1_epi32(256);
   const __m256i k255 = _mm256_set1_epi32(255), round = _mm256_set1_epi32(32768), bias = _mm256_set1_epi32(8388608);
   const __m256i opaque = _mm256_set1_epi32(t.format == 22 ? (int)0xFF000000u : 0);
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const int* bits = reinterpret_cast<const int*>(t.bits);
   for (int i = 0; i < count; i += 8) {
-    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lanes);
+    const __m256i mask = TailMaskAvx2(count - i);
     __m256 tx = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_maskload_ps(u + i, mask), fw), half), steps);
     __m256 ty = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_maskload_ps(v + i, mask), fh), half), steps);
     if (!s.bounded) {
@@ -90,7 +100,34 @@ __attribute__((noinline, target("avx2"))) void SampleLinearAvx2(const Sampler& s
   }
 }
 
-bool LinearAvx2Fits(const Sampler& s) {
+// The point loop below, eight pixels a step (the caller has checked as for
+// SampleLinearAvx2).
+__attribute__((noinline, target("avx2"))) void SamplePointAvx2(const Sampler& s, const float* u, const float* v,
+                                                              int count, uint32_t* out) {
+  const TextureView& t = s.view;
+  const bool wrapU = s.addressU == kAddressWrap, wrapV = s.addressV == kAddressWrap;
+  const __m256 fw = _mm256_set1_ps((float)t.width), fh = _mm256_set1_ps((float)t.height);
+  const __m256 lo = _mm256_set1_ps(-32000.0f), hi = _mm256_set1_ps(32000.0f);
+  const __m256i wMax = _mm256_set1_epi32(t.width - 1), hMax = _mm256_set1_epi32(t.height - 1);
+  const __m256i pitch = _mm256_set1_epi32(t.pitch);
+  const __m256i opaque = _mm256_set1_epi32(t.format == 22 ? (int)0xFF000000u : 0);
+  const int* bits = reinterpret_cast<const int*>(t.bits);
+  for (int i = 0; i < count; i += 8) {
+    const __m256i mask = TailMaskAvx2(count - i);
+    __m256 tx = _mm256_mul_ps(_mm256_maskload_ps(u + i, mask), fw);
+    __m256 ty = _mm256_mul_ps(_mm256_maskload_ps(v + i, mask), fh);
+    if (!s.bounded) {
+      tx = _mm256_min_ps(hi, _mm256_max_ps(lo, tx));
+      ty = _mm256_min_ps(hi, _mm256_max_ps(lo, ty));
+    }
+    const __m256i x = _mm256_slli_epi32(AddressAvx2(FloorAvx2(tx), wMax, wrapU), 2);
+    const __m256i y = _mm256_mullo_epi32(AddressAvx2(FloorAvx2(ty), hMax, wrapV), pitch);
+    const __m256i c = _mm256_i32gather_epi32(bits, _mm256_add_epi32(y, x), 1);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), mask, _mm256_or_si256(c, opaque));
+  }
+}
+
+bool Avx2Fits(const Sampler& s) {
   if (GetSpanKernels() == SpanKernels::kBaseline || !CpuHasAvx2()) return false;
   const TextureView& t = s.view;
   auto pow2 = [](int n) { return (n & (n - 1)) == 0; };
@@ -105,7 +142,12 @@ void SampleShort32(const Sampler& s, const float* u, const float* v, int count, 
   const int w = t.width, h = t.height;
   const float fw = (float)w, fh = (float)h;
   const uint32_t opaque = t.format == 22 ? 0xFF000000u : 0;
+  const bool avx2 = Avx2Fits(s);
   if (s.filter != kFilterLinear) {
+    if (avx2) {
+      SamplePointAvx2(s, u, v, count, out);
+      return;
+    }
     for (int i = 0; i < count; ++i) {
       float tx = u[i] * fw, ty = v[i] * fh;
       if (!s.bounded) {
@@ -117,7 +159,7 @@ void SampleShort32(const Sampler& s, const float* u, const float* v, int count, 
     }
     return;
   }
-  if (LinearAvx2Fits(s)) {
+  if (avx2) {
     SampleLinearAvx2(s, u, v, count, out);
     return;
   }

@@ -1,7 +1,7 @@
 // The sampler of raster/span.h for the short spans of thin triangles (a
 // rain streak's rows are a few pixels): the same texels, bit for bit, without
 // the setup of the span-wide loops, for the pixels of several such rows at
-// once (bilinear with AVX2 eight pixels a step, else one at a time). Any
+// once (with AVX2 eight pixels a step, else one at a time). Any
 // thread; reads only the texture; no failure (the caller passes a bound
 // 32-bit texture).
 #pragma once
