@@ -367,6 +367,36 @@ __attribute__((noinline, target("avx2"))) void RowAvx2(const FusedSpanParams& p,
   }
 }
 
+// round(c c / 255) in 16-bit lanes of values 0 .. 255 (c c at most 65025).
+inline __attribute__((always_inline, target("avx2"))) __m256i SquareAvx2(__m256i c) {
+  return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(c, c), _mm256_set1_epi16(128)),
+                            _mm256_set1_epi16(257));
+}
+
+// The texels of short rows (their pixels' count, returned) modulated into m,
+// eight a step (as bytes: the products are 0 .. 255), squared as SquareAvx2
+// when Square; m has room for the count rounded up to eight.
+template <bool Square>
+inline __attribute__((always_inline, target("avx2"))) int ModulateRowsAvx2(const FusedSpanParams& p,
+                                                                          const uint32_t* src, const FusedRow* rows,
+                                                                          int count, uint32_t* m) {
+  int total = 0;
+  for (int r = 0; r < count; ++r) total += rows[r].n;
+  const __m256i orMask = _mm256_set1_epi64x(FourLanes(p.orMask));
+  const __m256i mul = _mm256_set1_epi64x(FourLanes(p.mul));
+  for (int i = 0; i < total; i += 8) {
+    const __m256i t = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), TailMaskAvx2(total - i));
+    __m256i lo = ModulateAvx2(_mm256_castsi256_si128(t), orMask, mul);
+    __m256i hi = ModulateAvx2(_mm256_extracti128_si256(t, 1), orMask, mul);
+    if (Square) {
+      lo = SquareAvx2(lo);
+      hi = SquareAvx2(hi);
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i*>(m + i), Narrow8Avx2(lo, hi));
+  }
+  return total;
+}
+
 // Short rows (at most kShortRow pixels each) with AVX2: every texel
 // modulated first, eight a step, then each row tested, copied or blended on
 // its own as RowAvx2 does it (one run a row). Identity parameters (orMask 0,
@@ -376,17 +406,7 @@ __attribute__((noinline, target("avx2"))) void ShortRowsAvx2(const FusedSpanPara
                                                              const FusedRow* rows, int count) {
   // The modulated texels, and 16 more read (not used) past a last row.
   alignas(32) uint32_t m[kShortRowBatch + 24];
-  int total = 0;
-  for (int r = 0; r < count; ++r) total += rows[r].n;
-  const __m256i orMask = _mm256_set1_epi64x(FourLanes(p.orMask));
-  const __m256i mul = _mm256_set1_epi64x(FourLanes(p.mul));
-  for (int i = 0; i < total; i += 8) {
-    const __m256i mask = TailMaskAvx2(total - i);
-    const __m256i t = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), mask);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(m + i),
-                       Narrow8Avx2(ModulateAvx2(_mm256_castsi256_si128(t), orMask, mul),
-                                   ModulateAvx2(_mm256_extracti128_si256(t, 1), orMask, mul)));
-  }
+  const int total = ModulateRowsAvx2<false>(p, src, rows, count, m);
   const int end = (total + 7) & ~7;
   _mm256_store_si256(reinterpret_cast<__m256i*>(m + end), _mm256_setzero_si256());
   _mm256_store_si256(reinterpret_cast<__m256i*>(m + end + 8), _mm256_setzero_si256());
@@ -426,12 +446,6 @@ __attribute__((noinline, target("avx2"))) void ShortRowsAvx2(const FusedSpanPara
   }
 }
 
-// round(c c / 255) in 16-bit lanes of values 0 .. 255 (c c at most 65025).
-inline __attribute__((always_inline, target("avx2"))) __m256i SquareAvx2(__m256i c) {
-  return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(c, c), _mm256_set1_epi16(128)),
-                            _mm256_set1_epi16(257));
-}
-
 // SRCCOLOR / ONE over short rows with AVX2, the bytes of the rasterizer's
 // AddSourceColorRow: round((c c + 255 d) / 255) saturated is d + round(c c /
 // 255) saturated (255 d divides exactly), so every texel's addend is found
@@ -441,16 +455,7 @@ __attribute__((noinline, target("avx2"))) void ShortColorAddRowsAvx2(const Fused
                                                                      const FusedRow* rows, int count) {
   // The addends, and 8 more read (not used) past a last row.
   alignas(32) uint32_t m[kShortRowBatch + 16];
-  int total = 0;
-  for (int r = 0; r < count; ++r) total += rows[r].n;
-  const __m256i orMask = _mm256_set1_epi64x(FourLanes(p.orMask));
-  const __m256i mul = _mm256_set1_epi64x(FourLanes(p.mul));
-  for (int i = 0; i < total; i += 8) {
-    const __m256i t = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), TailMaskAvx2(total - i));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(m + i),
-                       Narrow8Avx2(SquareAvx2(ModulateAvx2(_mm256_castsi256_si128(t), orMask, mul)),
-                                   SquareAvx2(ModulateAvx2(_mm256_extracti128_si256(t, 1), orMask, mul))));
-  }
+  ModulateRowsAvx2<true>(p, src, rows, count, m);
   const __m256i alpha = _mm256_set1_epi32(kOpaque ? (int)0xFF000000u : 0);
   const uint32_t* s = m;
   for (int r = 0; r < count; ++r) {
