@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
+#include "platform/raster/rasterizer.h"
 
 struct TlVertex {  // D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1 (0x144), 28 bytes
   float x, y, z, rhw;
@@ -143,6 +145,20 @@ class D3D8Test : public ::testing::Test {
     return px;
   }
   uint32_t Pixel(int x, int y) { return BackBuffer()[(size_t)y * m_width + x]; }
+
+  // The back buffer after draws over the same clear, once with each set of
+  // span kernels: [0] the general pipeline alone, [1] the SSE2 baseline, [2]
+  // the best kernels (the set is left at the last).
+  std::array<std::vector<uint32_t>, 3> FramesOfEachKernelSet(const std::function<void()>& draws) {
+    std::array<std::vector<uint32_t>, 3> frames;
+    for (int k = 0; k < 3; ++k) {
+      raster::SetSpanKernels((raster::SpanKernels)k);
+      Clear(0x80406080);
+      draws();
+      frames[k] = BackBuffer();
+    }
+    return frames;
+  }
 
   IDirect3D8* m_d3d = nullptr;
   IDirect3DDevice8* m_device = nullptr;

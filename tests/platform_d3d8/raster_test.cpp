@@ -643,10 +643,7 @@ TEST_F(D3D8Test, FusedSpansGiveTheGeneralPipelinesBytes) {
       for (size_t s = 0; s < 2 * std::size(setups); ++s) {
         const Setup& st = setups[s % std::size(setups)];
         const bool bound = s < std::size(setups);
-        std::vector<uint32_t> frames[3];
-        for (int k = 0; k < 3; ++k) {
-          raster::SetSpanKernels((raster::SpanKernels)k);
-          Clear(0x80406080);
+        const auto frames = FramesOfEachKernelSet([&] {
           TexturedStates(tex, (D3DBLEND)st.src, (D3DBLEND)st.dst);
           if (!bound) m_device->SetTexture(0, nullptr);
           m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, st.blend);
@@ -663,8 +660,7 @@ TEST_F(D3D8Test, FusedSpansGiveTheGeneralPipelinesBytes) {
             for (int i = 0; i < 4; ++i) v[i].diffuse = q.colour[i];
             ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex)), D3D_OK);
           }
-          frames[k] = BackBuffer();
-        }
+        });
         for (int k = 1; k < 3; ++k)
           for (size_t i = 0; i < frames[0].size(); ++i)
             ASSERT_EQ(frames[k][i], frames[0][i]) << "target " << target << " texture " << format << " setup "
@@ -815,10 +811,7 @@ TEST_F(D3D8Test, PointScaledSpansGiveTheGeneralPipelinesBytes) {
       IDirect3DTexture8* tex = MakeTexture(100, 60, texel, format);
       for (size_t s = 0; s < std::size(setups); ++s)
         for (const Scaled& q : quads) {
-          std::vector<uint32_t> frames[3];
-          for (int k = 0; k < 3; ++k) {
-            raster::SetSpanKernels((raster::SpanKernels)k);
-            Clear(0x80406080);
+          const auto frames = FramesOfEachKernelSet([&] {
             TexturedStates(tex);
             ApplySetup(m_device, setups[s]);
             m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, q.address);
@@ -835,8 +828,7 @@ TEST_F(D3D8Test, PointScaledSpansGiveTheGeneralPipelinesBytes) {
             v[1].y += 9;
             v[3].y += 9;
             ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex)), D3D_OK);
-            frames[k] = BackBuffer();
-          }
+          });
           for (int k = 1; k < 3; ++k)
             for (size_t i = 0; i < frames[0].size(); ++i)
               ASSERT_EQ(frames[k][i], frames[0][i]) << q.name << " target " << target << " texture " << format
@@ -905,10 +897,7 @@ TEST_F(D3D8Test, RotatedSpansGiveTheGeneralPipelinesBytes) {
         for (DWORD filter : {D3DTEXF_LINEAR, D3DTEXF_POINT})
           for (size_t s = 0; s < std::size(setups); ++s)
             for (const Streak& q : streaks) {
-              std::vector<uint32_t> frames[3];
-              for (int k = 0; k < 3; ++k) {
-                raster::SetSpanKernels((raster::SpanKernels)k);
-                Clear(0x80406080);
+              const auto frames = FramesOfEachKernelSet([&] {
                 TexturedStates(tex);
                 ApplySetup(m_device, setups[s]);
                 const DWORD address = q.u0 < 0 || q.u1 > 100 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
@@ -929,8 +918,7 @@ TEST_F(D3D8Test, RotatedSpansGiveTheGeneralPipelinesBytes) {
                           (i % 2 ? q.u1 : q.u0) / 100, i < 2 ? 0.0f : 1.0f};
                 }
                 ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex)), D3D_OK);
-                frames[k] = BackBuffer();
-              }
+              });
               for (int k = 1; k < 3; ++k)
                 for (size_t i = 0; i < frames[0].size(); ++i)
                   ASSERT_EQ(frames[k][i], frames[0][i])
@@ -985,10 +973,7 @@ TEST_F(D3D8Test, FusedTrianglePairsGiveTheGeneralPipelinesBytes) {
     for (DWORD colour : colours) {
       for (int workers : {1, 4}) {
         raster::SetWorkerCount(workers);
-        std::vector<uint32_t> frames[3];
-        for (int k = 0; k < 3; ++k) {
-          raster::SetSpanKernels((raster::SpanKernels)k);
-          Clear(0x80406080);
+        const auto frames = FramesOfEachKernelSet([&] {
           TexturedStates(tex);
           // A backdrop of varied pixels first, then the pair over it.
           TlVertex back[4];
@@ -1002,8 +987,7 @@ TEST_F(D3D8Test, FusedTrianglePairsGiveTheGeneralPipelinesBytes) {
           }
           ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, (UINT)v.size() / 3, v.data(), sizeof(TlVertex)),
                     D3D_OK);
-          frames[k] = BackBuffer();
-        }
+        });
         // frames[0]: the general pipeline alone.
         for (int k = 1; k < 3; ++k)
           for (size_t i = 0; i < frames[0].size(); ++i)

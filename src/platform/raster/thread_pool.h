@@ -23,10 +23,10 @@ void ParallelFor(int count, const std::function<void(int)>& task, int maxThreads
 // A ParallelFor whose caller goes on while the pool's threads run the tasks
 // (as many of them as the worker count allows, the caller's share included).
 // Join returns when every task has returned; any thread may join, once (the
-// destructor joins a run not joined yet). Until then the pool is busy: runs started meanwhile
-// execute on their calling thread alone. When the pool cannot take the run
-// (a worker count of 1, a single task, the pool busy, a caller inside a
-// task), StartParallelFor runs every task before it returns.
+// destructor joins a run not joined yet). Until then the pool is busy: runs
+// started meanwhile execute on their calling thread alone. When the pool
+// cannot take the run (a worker count of 1, a single task, the pool busy, a
+// caller inside a task), StartParallelFor runs every task before it returns.
 class ParallelRun {
  public:
   ParallelRun() = default;
