@@ -73,7 +73,11 @@ CHILD_ROLE(effects) {
       const Frame a = p.Shot();
       p.SendShot(s.shot, a);
       p.Frames(10);
-      p.Report(std::string(s.shot) + " moving " + std::to_string(MovingPixels(a, p.Shot())));
+      const Frame b = p.Shot();
+      p.SendShot(std::string(s.shot) + "_10", b);
+      p.Report(std::string(s.shot) + " moving " + std::to_string(MovingPixels(a, b)));
+      p.Frames(10);
+      p.SendShot(std::string(s.shot) + "_20", p.Shot());
     }
   });
 }
@@ -105,15 +109,18 @@ TEST(Effects, TheStorysEffectsShowAsTheirScenesAsk) {
   }
   // The sea scene shows the sea picture above the message window, with its
   // parts drifting over a few percent of it: parts enlarged into blurred
-  // blobs cover half of it, a field too sparse to see none. (Where the parts
+  // blobs cover half of it, a field too sparse to see none. Where the parts
   // are differs from run to run on a loaded machine, their generator seeded
-  // from the clock as the scene builds them: the frame is measured, not
-  // stored.)
+  // from the clock as the scene builds them, and in one frame they may cover
+  // under 1 %: the frame is measured, not stored, and the parts' share is
+  // taken over three frames ten apart (the points the sea shows in all three).
   const Frame sea = ReadFrame(folder.Dir() / "frames" / "effect_sea.png");
+  const Frame sea10 = ReadFrame(folder.Dir() / "frames" / "effect_sea_10.png");
+  const Frame sea20 = ReadFrame(folder.Dir() / "frames" / "effect_sea_20.png");
   const Frame seaPicture = ReadBmp(GeneratedPicture("obj/bg_sea.bmp"));
   ASSERT_FALSE(seaPicture.px.empty());
-  const double seaShown = MatchShare(sea, seaPicture, 0, 0, 0, 0, 760, 390);
-  EXPECT_GT(seaShown, 0.85) << "the sea is hidden";
+  EXPECT_GT(MatchShare(sea, seaPicture, 0, 0, 0, 0, 760, 390), 0.85) << "the sea is hidden";
+  const double seaShown = MatchShare({&sea, &sea10, &sea20}, seaPicture, 0, 0, 0, 0, 760, 390);
   EXPECT_LT(seaShown, 0.99) << "no parts over the sea";
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -111,20 +112,34 @@ inline Frame ReadBmp(const fs::path& file) {
 }
 
 // The share of the points of a 4-pixel grid over the picture's rectangle
-// (x, y, w, h) that the frame shows within 8 a channel, the picture drawn
-// with its corner at (atX, atY).
-inline double MatchShare(const Frame& frame, const Frame& picture, int atX, int atY, int x, int y, int w, int h) {
+// (x, y, w, h) that every one of the frames shows within 8 a channel, the
+// picture drawn with its corner at (atX, atY).
+inline double MatchShare(std::initializer_list<const Frame*> frames, const Frame& picture, int atX, int atY, int x,
+                         int y, int w, int h) {
   int points = 0, same = 0;
   for (int v = y; v < y + h; v += 4)
     for (int u = x; u < x + w; u += 4) {
-      if (u >= picture.w || v >= picture.h || atX + u >= frame.w || atY + v >= frame.h) continue;
-      const uint32_t a = frame.At(atX + u, atY + v), b = picture.At(u, v);
-      int d = 0;
-      for (int s = 0; s < 24; s += 8) d = std::max(d, std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)));
+      if (u >= picture.w || v >= picture.h) continue;
+      bool inside = true, all = true;
+      for (const Frame* frame : frames) {
+        if (atX + u >= frame->w || atY + v >= frame->h) {
+          inside = false;
+          break;
+        }
+        const uint32_t a = frame->At(atX + u, atY + v), b = picture.At(u, v);
+        int d = 0;
+        for (int s = 0; s < 24; s += 8) d = std::max(d, std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)));
+        all = all && d <= 8;
+      }
+      if (!inside) continue;
       ++points;
-      if (d <= 8) ++same;
+      if (all) ++same;
     }
   return points ? double(same) / points : 0.0;
+}
+
+inline double MatchShare(const Frame& frame, const Frame& picture, int atX, int atY, int x, int y, int w, int h) {
+  return MatchShare({&frame}, picture, atX, atY, x, y, w, h);
 }
 
 // On a choice card: waits for it to zoom in and picks choice `choice` (0 or 1).
