@@ -676,7 +676,7 @@ class SpanRenderer {
       m_shortTri = &t;
       // All kShortSpan coordinates: a loop of one length is cheaper than one
       // of the row's (the ones past n are written over or never read).
-      SampledCoordinates(t, xl, y, kShortSpan, m_shortU + m_shortPixels, m_shortV + m_shortPixels);
+      ShortCoordinates(t, xl, y, m_shortU + m_shortPixels, m_shortV + m_shortPixels);
       m_shortRows[m_shortRowCount++] = {row + xl, n};
       m_shortPixels += n;
       return;
@@ -707,6 +707,25 @@ class SpanRenderer {
         for (int i = 0; i < n; ++i) out[i] = b;
       } else {
         for (int i = 0; i < n; ++i) out[i] = b + s * (float)i;
+      }
+    }
+  }
+
+  // The same for kShortSpan pixels, four a step (the same products and sums).
+  void ShortCoordinates(const TriSetup& t, int x, int y, float* u, float* v) const {
+    static_assert(kShortSpan % 4 == 0);
+    const int ks[2] = {m_plan.fusedU, m_plan.fusedV};
+    float* outs[2] = {u, v};
+    for (int j = 0; j < 2; ++j) {
+      const int k = ks[j];
+      float* out = outs[j];
+      const __m128 b = _mm_set1_ps((float)(t.pc[k] + t.pa[k] * x + t.pb[k] * y));
+      if (t.constant[k]) {
+        for (int i = 0; i < kShortSpan; i += 4) _mm_storeu_ps(out + i, b);
+      } else {
+        const __m128 s = _mm_set1_ps((float)t.pa[k]);
+        for (int i = 0; i < kShortSpan; i += 4)
+          _mm_storeu_ps(out + i, _mm_add_ps(b, _mm_mul_ps(s, _mm_setr_ps(i, i + 1, i + 2, i + 3))));
       }
     }
   }
