@@ -119,6 +119,7 @@ TEST(Effects, TheStorysEffectsShowAsTheirScenesAsk) {
   const Frame sea20 = ReadFrame(folder.Dir() / "frames" / "effect_sea_20.png");
   const Frame seaPicture = ReadBmp(GeneratedPicture("obj/bg_sea.bmp"));
   ASSERT_FALSE(seaPicture.px.empty());
+  ASSERT_FALSE(sea10.px.empty() || sea20.px.empty()) << "the sea's later frames";
   EXPECT_GT(MatchShare(sea, seaPicture, 0, 0, 0, 0, 760, 390), 0.85) << "the sea is hidden";
   const double seaShown = MatchShare({&sea, &sea10, &sea20}, seaPicture, 0, 0, 0, 0, 760, 390);
   EXPECT_LT(seaShown, 0.99) << "no parts over the sea";
