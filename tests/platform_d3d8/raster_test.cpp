@@ -699,6 +699,8 @@ TEST_F(D3D8Test, BilinearSpansGiveTheGeneralPipelinesBytes) {
       {"smaller", 10, 2, 70, 40, 0, 0, 100, 60, white, D3DTADDRESS_CLAMP},
       {"one to one", 0, 0, 100, 60, 0, 0, 100, 60, faint, D3DTADDRESS_CLAMP},
       {"one to one from inside", 30, 2, 120, 41, 9, 19, 99, 58, tinted, D3DTADDRESS_CLAMP},
+      // On the grid for its first ten pixels, 1/256 texel off from the eleventh.
+      {"nearly one to one", 0, 0, 100, 60, 0, 0, 100.0195f, 60, tinted, D3DTADDRESS_CLAMP},
       {"one to one over the edge", 0, 0, 150, 60, 60, 0, 210, 60, white, D3DTADDRESS_WRAP},
       {"half a texel off", 1, 1, 101, 61, 0.5f, 0.5f, 100.5f, 60.5f, white, D3DTADDRESS_CLAMP},
       {"wrapping", 0, 0, 160, 64, -30, -20, 130, 70, tinted, D3DTADDRESS_WRAP},

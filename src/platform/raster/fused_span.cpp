@@ -573,7 +573,18 @@ __attribute__((noinline, target("avx2"))) void LinearRunAvx2(const FusedSpanPara
   // size), every weight is zero and each pixel is its first texel: the run
   // is the one-to-one kernel's, the same bytes without the filtering.
   bool aligned = ay == 0 && (fxs[0] & 255) == 0 && fxs[0] >= 0 && (fxs[0] >> 8) + n <= r.width;
-  for (int i = 1; aligned && i < n; ++i) aligned = fxs[i] == fxs[0] + 256 * i;
+  if (aligned) {
+    // fxs[i] == fxs[0] + 256 i for every pixel of the run, eight at a time
+    // (the group's lanes past the run left out).
+    __m256i expected = _mm256_add_epi32(_mm256_set1_epi32(fxs[0]), _mm256_slli_epi32(laneIndex, 8));
+    __m256i differ = _mm256_setzero_si256();
+    for (int g = 0; g < n; g += 8, expected = _mm256_add_epi32(expected, _mm256_set1_epi32(8 * 256))) {
+      const __m256i valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - g), laneIndex);
+      const __m256i fx = _mm256_load_si256(reinterpret_cast<const __m256i*>(fxs + g));
+      differ = _mm256_or_si256(differ, _mm256_and_si256(_mm256_xor_si256(fx, expected), valid));
+    }
+    aligned = _mm256_testz_si256(differ, differ) != 0;
+  }
   if (aligned) {
     const uint32_t* src = reinterpret_cast<const uint32_t*>(row0) + (fxs[0] >> 8);
     if (p.identity) RowAvx2<kBlend, true, kOpaque>(p, src, dst, n);
