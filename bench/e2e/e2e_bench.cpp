@@ -24,7 +24,8 @@
 // the figures mean little: run it a few times on a quiet one.
 //
 // The program copies the game folder beside itself and runs again from
-// there, so the game finds its data. The clock is the manual one, moved a
+// there, so the game finds its data. E2E_PERF_CONTROL (see PerfControl) lets
+// a profiler take the timed frames alone. The clock is the manual one, moved a
 // frame at a time while the loop sleeps, so no time goes to waiting.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -104,6 +105,17 @@ std::vector<Result> g_Results;
 
 Play* g_Play = nullptr;
 
+// With E2E_PERF_CONTROL naming the control fifo of a `perf record
+// --control=fifo:<path> -D -1`, the profile takes the timed frames only, not
+// the play up to them.
+void PerfControl(const char* command) {
+  if (const char* path = std::getenv("E2E_PERF_CONTROL"))
+    if (FILE* f = std::fopen(path, "w")) {
+      std::fprintf(f, "%s\n", command);
+      std::fclose(f);
+    }
+}
+
 void RunFrames(benchmark::State& state, const char* name, bool read) {
   Play& p = *g_Play;
   Result result{name, {}};
@@ -112,6 +124,7 @@ void RunFrames(benchmark::State& state, const char* name, bool read) {
   if (const char* pool = std::getenv("E2E_BENCH_POOL")) result.pools[1].workers = std::max(1, std::atoi(pool));
   if (const char* split = std::getenv("E2E_BENCH_SPLIT")) raster::SetWorkPerThread(std::atoll(split));
   int64_t iteration = 0;
+  PerfControl("enable");
   for (auto _ : state) {
     // A click takes a few frames: the clicks fall on both pools in turn.
     PoolFigures& pool = result.pools[(iteration + iteration / 60) % 2];
@@ -132,6 +145,7 @@ void RunFrames(benchmark::State& state, const char* name, bool read) {
     ++iteration;
     state.SetIterationTime(wall);
   }
+  PerfControl("disable");
   raster::SetWorkerCount(raster::DefaultWorkerCount());
   raster::SetWorkPerThread(0);
   // Frames drawn and presented, counted on a short recorded run after the
