@@ -858,11 +858,25 @@ TEST_F(D3D8Test, RotatedSpansGiveTheGeneralPipelinesBytes) {
     unsigned a = y == 0 || y == 7 ? 0 : (unsigned)std::max(0, 255 - std::abs(x - 50) * 5);
     return Argb(a, (unsigned)(x * 5 + y * 40) & 255, (unsigned)(x * 3 + 2 * y) & 255, (unsigned)(x ^ (y * 9)) & 255);
   };
+  // The engine's drop picture: the streak in the top six of twenty rows,
+  // the rest and the columns from 90 on transparent (their colours not
+  // black), so the rows that read only transparent texels are left out.
+  auto drop = [](int x, int y) {
+    unsigned a = y >= 6 || x >= 90 ? 0 : (unsigned)(60 + x * 2 + y * 7) & 255;
+    return Argb(a, (unsigned)(x * 7 + y * 30) & 255, (unsigned)(x * 3 + 5 * y) & 255, (unsigned)(x ^ (y * 11)) & 255);
+  };
+  struct Picture {
+    int height;
+    D3DFORMAT format;
+    DWORD (*texel)(int, int);
+  };
+  const Picture pictures[] = {{8, D3DFMT_A8R8G8B8, texel}, {8, D3DFMT_X8R8G8B8, texel}, {20, D3DFMT_A8R8G8B8, drop}};
   struct Streak {
     const char* name;
     float cx, cy, length, thickness, angle;  // centre, size in pixels, radians
     float u0, u1;                            // u in hundredths of the texture's width
     DWORD front, back;                       // diffuse at the leading and trailing ends
+    bool clamped = false;                    // clamped addressing whatever u0 and u1
   };
   const DWORD rain = 0xC8FFFFFF, tinted = 0xB3FFF0E0, white = 0xFFFFFFFF;
   // Turned exactly a quarter (u down the screen, v along the rows), texels
@@ -878,6 +892,7 @@ TEST_F(D3D8Test, RotatedSpansGiveTheGeneralPipelinesBytes) {
       {"hair thin", 150, 40, 40, 1.2f, 1.1f, 0, 100, rain, rain},
       {"wide rotated", 100, 32, 90, 40, 0.6f, 0, 100, tinted, tinted},
       {"wrapping", 30, 40, 80, 8, 0.9f, -40, 160, rain, rain},
+      {"clamped past both ends", 90, 30, 120, 8, 1.45f, -60, 160, rain, rain, true},
       {"far coordinates", 110, 25, 80, 6, 1.2f, 500 * 100.0f, 500 * 100.0f + 100, white, white},
       {"fading along", 70, 35, 60, 5, 1.3f, 0, 100, 0xC8FFFFFF, 0x20FFFFFF},
   };
@@ -894,15 +909,16 @@ TEST_F(D3D8Test, RotatedSpansGiveTheGeneralPipelinesBytes) {
     ReleaseDevice();
     CreateDevice(w, h, target);
     for (int width : {100, 128})
-      for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
-        IDirect3DTexture8* tex = MakeTexture(width, 8, texel, format);
+      for (const Picture& picture : pictures) {
+        const D3DFORMAT format = picture.format;
+        IDirect3DTexture8* tex = MakeTexture(width, picture.height, picture.texel, format);
         for (DWORD filter : {D3DTEXF_LINEAR, D3DTEXF_POINT})
           for (size_t s = 0; s < std::size(setups); ++s)
             for (const Streak& q : streaks) {
               const auto frames = FramesOfEachKernelSet([&] {
                 TexturedStates(tex);
                 ApplySetup(m_device, setups[s]);
-                const DWORD address = q.u0 < 0 || q.u1 > 100 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+                const DWORD address = (q.u0 < 0 || q.u1 > 100) && !q.clamped ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
                 m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, address);
                 m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, address);
                 m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
@@ -924,7 +940,8 @@ TEST_F(D3D8Test, RotatedSpansGiveTheGeneralPipelinesBytes) {
               for (int k = 1; k < 3; ++k)
                 for (size_t i = 0; i < frames[0].size(); ++i)
                   ASSERT_EQ(frames[k][i], frames[0][i])
-                      << q.name << " target " << target << " texture " << format << " width " << width << " filter "
+                      << q.name << " target " << target << " texture " << format << " width " << width << " height "
+                      << picture.height << " filter "
                       << filter << " setup " << s << " kernels " << k << " at " << i % w << "," << i / w;
             }
         m_device->SetTexture(0, nullptr);

@@ -1,7 +1,10 @@
 // A summary of where a 32-bit texture's alpha is 0 or 255 throughout: for
 // every row, which blocks of kBlock texels are wholly transparent and which
-// wholly opaque. A draw whose texels are all opaque replaces the pixels it
-// covers, so the draw queue leaves them out of a clear queued before it.
+// wholly opaque; and the box of the texels whose alpha is not 0. A draw
+// whose texels are all opaque replaces the pixels it covers, so the draw
+// queue leaves them out of a clear queued before it; a blended row whose
+// texels all lie outside the box leaves the target as it is, so it is not
+// drawn.
 //
 // The summary holds no reference to the texels: its owner (the device's
 // surface) builds it from the bytes as they are and drops it whenever they
@@ -48,9 +51,17 @@ class AlphaRuns {
   }
   bool Inside(int x, int y, int n) const { return n > 0 && x >= 0 && y >= 0 && y < m_height && x <= m_width - n; }
 
+  // The columns x0 .. x1 and rows y0 .. y1 holding every texel whose alpha
+  // is not 0; false when there is none (or the summary is empty).
+  bool VisibleBox(int& x0, int& y0, int& x1, int& y1) const {
+    x0 = m_box[0], y0 = m_box[1], x1 = m_box[2], y1 = m_box[3];
+    return x0 <= x1;
+  }
+
  private:
 
   int m_width = 0, m_height = 0;
+  int m_box[4] = {0, 0, -1, -1};
   int m_words = 0;  // 64-bit words a row, one bit a block
   std::vector<uint64_t> m_clear, m_solid;
 };

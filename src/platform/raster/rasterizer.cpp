@@ -15,6 +15,7 @@
 #include "platform/raster/pixel_format.h"
 #include "platform/raster/point_scale_span.h"
 #include "platform/raster/short_span_sampler.h"
+#include "platform/raster/texel_index.h"
 #include "platform/raster/thread_pool.h"
 
 namespace raster {
@@ -173,6 +174,12 @@ struct TriSetup {
   // pipeline's own interpolation and sampler, then this kernel draws them.
   FusedRowFunc sampledRow;
   FusedRowsFunc sampledRows;  // the short rows of sampledRow, or null
+  // With sampledRow, blended by the texels' alpha: along u and v (j = 0, 1)
+  // the texel-space coordinate c = clipA x + clipB y + clipC, and the range
+  // [clipLo, clipHi] of c outside which every texel a pixel reads has alpha
+  // 0 (see SetupClearRows). A row outside it on either axis is not drawn.
+  bool clipRows;
+  double clipA[2], clipB[2], clipC[2], clipLo[2], clipHi[2];
   // Set in place of the above when the draw has no texture (fusedWhite):
   // this kernel draws white texels, so each pixel is the diffuse colour.
   FusedRowFunc colorRow;
@@ -298,6 +305,42 @@ bool OneToOne(const DrawState& st, const DrawPlan& plan, const TriSetup& t, int&
   return t.minX + dx >= 0 && t.maxX + dx < (int)w && t.minY + dy >= 0 && t.maxY + dy < (int)h;
 }
 
+// For a sampled triangle blended by its texels' alpha, the band of texel
+// coordinates whose pixels may read a texel of alpha other than 0: within
+// 1.5 texels of the texture's visible box along each axis (a bilinear
+// pixel at c weighs texels floor(c) and, unless c is whole, floor(c) + 1, a
+// point-sampled one takes floor(c + 0.5), so a pixel reaches the box's
+// texels from less than one texel away; the half texel more covers the
+// rounding of c to 1/256 and the float rounding of the coordinates).
+// Clamped coordinates below the texture read its first texel, so a box from
+// the first texel has no lower bound (the same above); a wrapped axis has
+// none. A row of pixels outside the band is skipped whole, as the row
+// kernels skip a row whose source alpha is 0 everywhere: the same bytes.
+void SetupClearRows(const DrawState& st, const DrawPlan& plan, TriSetup& t) {
+  t.clipRows = false;
+  const TextureView& tex = st.stages[0].texture;
+  if (!t.fusedParams.blend || t.fusedParams.orMask[3] != 0 || !tex.runs) return;
+  int box[2][2];
+  const bool visible = tex.runs->VisibleBox(box[0][0], box[1][0], box[0][1], box[1][1]);
+  const int ks[2] = {plan.fusedU, plan.fusedV}, sizes[2] = {tex.width, tex.height};
+  const uint32_t address[2] = {st.stages[0].addressU, st.stages[0].addressV};
+  for (int j = 0; j < 2; ++j) {
+    const double size = sizes[j];
+    t.clipA[j] = t.pa[ks[j]] * size;
+    t.clipB[j] = t.pb[ks[j]] * size;
+    t.clipC[j] = t.pc[ks[j]] * size - 0.5;
+    t.clipLo[j] = -INFINITY;
+    t.clipHi[j] = INFINITY;
+    if (!visible) {
+      t.clipLo[j] = INFINITY;  // nothing to draw
+    } else if (address[j] != kAddressWrap) {
+      if (box[j][0] > 0) t.clipLo[j] = box[j][0] - 1.5;
+      if (box[j][1] < sizes[j] - 1) t.clipHi[j] = box[j][1] + 1.5;
+    }
+    if (t.clipLo[j] != -INFINITY || t.clipHi[j] != INFINITY) t.clipRows = true;
+  }
+}
+
 // Decides whether the triangle runs fused spans: stage 0's texture is drawn
 // one texel per pixel, every texel read lies inside the texture and the
 // diffuse colour is constant. Texel indices are the general sampler's
@@ -310,6 +353,7 @@ void SetupFused(const DrawState& st, const DrawPlan& plan, TriSetup& t) {
   t.pointRow = nullptr;
   t.sampledRow = nullptr;
   t.sampledRows = nullptr;
+  t.clipRows = false;
   t.colorRow = nullptr;
   const SpanKernels kernels = g_kernels.load(std::memory_order_relaxed);
   if (!plan.fused || kernels == SpanKernels::kGeneral || t.perspective) return;
@@ -337,6 +381,7 @@ void SetupFused(const DrawState& st, const DrawPlan& plan, TriSetup& t) {
     if (!t.linearRun) {
       t.sampledRow = ChooseFusedRow(t.fusedParams, kernels == SpanKernels::kBest);
       t.sampledRows = ChooseFusedRows(t.fusedParams, kernels == SpanKernels::kBest);
+      SetupClearRows(st, plan, t);
     }
     return;
   }
@@ -349,6 +394,7 @@ void SetupFused(const DrawState& st, const DrawPlan& plan, TriSetup& t) {
     } else {
       t.sampledRow = ChooseFusedRow(t.fusedParams, kernels == SpanKernels::kBest);
       t.sampledRows = ChooseFusedRows(t.fusedParams, kernels == SpanKernels::kBest);
+      SetupClearRows(st, plan, t);
     }
     return;
   }
@@ -666,6 +712,14 @@ class SpanRenderer {
   // kernel's combination and blending (the sampler's channels are 0 .. 255,
   // so packing them as a texel loses nothing).
   void DrawSampled(const TriSetup& t, int y, int xl, int xr) {
+    if (t.clipRows) {
+      // c is affine along the row: its ends bound it.
+      for (int j = 0; j < 2; ++j) {
+        const double base = t.clipB[j] * y + t.clipC[j];
+        const double a = t.clipA[j] * xl + base, b = t.clipA[j] * xr + base;
+        if (std::max(a, b) < t.clipLo[j] || std::min(a, b) > t.clipHi[j]) return;
+      }
+    }
     const int set = m_st.stages[0].texCoordIndex & 7;
     uint32_t* row = reinterpret_cast<uint32_t*>(m_st.target.bits + (size_t)y * m_st.target.pitch);
     if (xr - xl < kShortSpan) {
