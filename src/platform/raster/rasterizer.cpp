@@ -1456,28 +1456,39 @@ void DrawQueue::TrimCoveredFill(const Item& draw) {
     top = std::min(top, t.minY);
     bottom = std::max(bottom, t.maxY);
   }
-  RowWalker* walkers[2] = {};
-  alignas(RowWalker) unsigned char storage[2][sizeof(RowWalker)];
-  for (size_t k = 0; k < draw.tris.size(); ++k) walkers[k] = new (storage[k]) RowWalker(draw.tris[k], top, bottom);
   int64_t left = INT64_MIN, right = INT64_MAX;
-  for (int y = top; y <= bottom && left <= right; ++y) {
-    int64_t lo[2] = {0, 0}, hi[2] = {-1, -1};
-    for (size_t k = 0; k < draw.tris.size(); ++k) {
-      RowWalker& w = *walkers[k];
-      if (w.Done() || w.Y() != y) continue;
-      w.Span(lo[k], hi[k]);
-      w.Next();
+  int rl, rr, rt, rb;
+  if (draw.tris.size() == 2 && RectangleHalves(draw.tris[0], draw.tris[1], rl, rr, rt, rb)) {
+    // The halves of an upright rectangle cover it row for row: no walk.
+    left = rl;
+    right = rr;
+    top = rt;
+    bottom = rb;
+    if (top > bottom) return;
+  } else {
+    RowWalker* walkers[2] = {};
+    alignas(RowWalker) unsigned char storage[2][sizeof(RowWalker)];
+    for (size_t k = 0; k < draw.tris.size(); ++k)
+      walkers[k] = new (storage[k]) RowWalker(draw.tris[k], top, bottom);
+    for (int y = top; y <= bottom && left <= right; ++y) {
+      int64_t lo[2] = {0, 0}, hi[2] = {-1, -1};
+      for (size_t k = 0; k < draw.tris.size(); ++k) {
+        RowWalker& w = *walkers[k];
+        if (w.Done() || w.Y() != y) continue;
+        w.Span(lo[k], hi[k]);
+        w.Next();
+      }
+      // The union of the row's spans, when it is one run of pixels.
+      int64_t l = lo[0], h = hi[0];
+      if (l > h || (lo[1] <= hi[1] && lo[1] < l)) {
+        std::swap(l, lo[1]);
+        std::swap(h, hi[1]);
+      }
+      if (lo[1] <= hi[1] && lo[1] <= h + 1) h = std::max(h, hi[1]);
+      // (A row without pixels has h = -1, below every left.)
+      left = std::max(left, l);
+      right = std::min(right, h);
     }
-    // The union of the row's spans, when it is one run of pixels.
-    int64_t l = lo[0], h = hi[0];
-    if (l > h || (lo[1] <= hi[1] && lo[1] < l)) {
-      std::swap(l, lo[1]);
-      std::swap(h, hi[1]);
-    }
-    if (lo[1] <= hi[1] && lo[1] <= h + 1) h = std::max(h, hi[1]);
-    // (A row without pixels has h = -1, below every left.)
-    left = std::max(left, l);
-    right = std::min(right, h);
   }
   if (left > right) return;
   const int l = (int)left, r = (int)right + 1, t = top, b = bottom + 1;  // right and bottom exclusive
