@@ -688,7 +688,7 @@ TEST_F(D3D8Test, BilinearSpansGiveTheGeneralPipelinesBytes) {
   };
   struct Scaled {
     const char* name;
-    float l, t, r, b, u0, v0, u1, v1;  // u, v in texels of a 100 x 60 texture
+    float l, t, r, b, u0, v0, u1, v1;  // u, v in texels
     DWORD colour;
     DWORD address;
   };
@@ -720,39 +720,47 @@ TEST_F(D3D8Test, BilinearSpansGiveTheGeneralPipelinesBytes) {
       {D3DTOP_MODULATE, D3DTOP_MODULATE, D3DTA_TEXTURE, TRUE, D3DBLEND_ONE, D3DBLEND_ZERO},
       {D3DTOP_MODULATE, D3DTOP_MODULATE, D3DTA_TEXTURE, TRUE, D3DBLEND_SRCCOLOR, D3DBLEND_ONE},
   };
+  // A power-of-two texture too: drawn on its texel grid it takes the
+  // one-to-one rows (the coordinates are in its texels then).
+  struct Size {
+    int w, h;
+  };
   for (D3DFORMAT target : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8}) {
     ReleaseDevice();
     CreateDevice(160, 64, target);
-    for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
-      IDirect3DTexture8* tex = MakeTexture(100, 60, texel, format);
-      for (size_t s = 0; s < std::size(setups); ++s)
-        for (const Scaled& q : quads) {
-          std::vector<uint32_t> frames[2];
-          for (int k = 0; k < 2; ++k) {
-            raster::SetSpanKernels(k == 0 ? raster::SpanKernels::kGeneral : raster::SpanKernels::kBest);
-            Clear(0x80406080);
-            TexturedStates(tex);
-            ApplySetup(m_device, setups[s]);
-            m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, q.address);
-            m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, q.address);
-            m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-            m_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-            DrawQuad(q.l, q.t, q.r, q.b, q.u0 / 100, q.v0 / 60, q.u1 / 100, q.v1 / 60, q.colour);
-            // A rotated quad over it (v changes along its rows).
-            TlVertex v[4];
-            Quad(30, 8, 120, 50, 0, 0, 1, 1, q.colour, v);
-            v[1].y += 9;
-            v[3].y += 9;
-            ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex)), D3D_OK);
-            frames[k] = BackBuffer();
+    for (const Size size : {Size{100, 60}, Size{128, 64}})
+      for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
+        IDirect3DTexture8* tex = MakeTexture(size.w, size.h, texel, format);
+        const float tw = (float)size.w, th = (float)size.h;
+        for (size_t s = 0; s < std::size(setups); ++s)
+          for (const Scaled& q : quads) {
+            std::vector<uint32_t> frames[2];
+            for (int k = 0; k < 2; ++k) {
+              raster::SetSpanKernels(k == 0 ? raster::SpanKernels::kGeneral : raster::SpanKernels::kBest);
+              Clear(0x80406080);
+              TexturedStates(tex);
+              ApplySetup(m_device, setups[s]);
+              m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, q.address);
+              m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, q.address);
+              m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+              m_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+              DrawQuad(q.l, q.t, q.r, q.b, q.u0 / tw, q.v0 / th, q.u1 / tw, q.v1 / th, q.colour);
+              // A rotated quad over it (v changes along its rows).
+              TlVertex v[4];
+              Quad(30, 8, 120, 50, 0, 0, 1, 1, q.colour, v);
+              v[1].y += 9;
+              v[3].y += 9;
+              ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex)), D3D_OK);
+              frames[k] = BackBuffer();
+            }
+            for (size_t i = 0; i < frames[0].size(); ++i)
+              ASSERT_EQ(frames[1][i], frames[0][i]) << q.name << " target " << target << " texture " << format << " "
+                                                    << size.w << "x" << size.h << " setup " << s << " at " << i % 160
+                                                    << "," << i / 160;
           }
-          for (size_t i = 0; i < frames[0].size(); ++i)
-            ASSERT_EQ(frames[1][i], frames[0][i]) << q.name << " target " << target << " texture " << format
-                                                  << " setup " << s << " at " << i % 160 << "," << i / 160;
-        }
-      m_device->SetTexture(0, nullptr);
-      tex->Release();
-    }
+        m_device->SetTexture(0, nullptr);
+        tex->Release();
+      }
   }
   raster::SetSpanKernels(raster::SpanKernels::kBest);
 }

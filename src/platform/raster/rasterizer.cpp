@@ -305,6 +305,28 @@ bool OneToOne(const DrawState& st, const DrawPlan& plan, const TriSetup& t, int&
   return t.minX + dx >= 0 && t.maxX + dx < (int)w && t.minY + dy >= 0 && t.maxY + dy < (int)h;
 }
 
+// True when the bilinear triangle lies on the texel grid exactly: texel
+// (x + dx, y + dy) at pixel (x, y), every pixel centre on a texel centre, so
+// every weight is 0 and the filter gives the texel itself. Exact in the
+// runs' float arithmetic too: with power-of-two sizes, one texel per pixel
+// along x and y, centres at whole texels plus one half and coordinates
+// below 2^14 texels, every product and sum the runs form is a float without
+// rounding (they would find every run on the grid and copy it). All texels
+// inside the texture, so the addressing never acts.
+bool OnTexelGrid(const DrawState& st, const DrawPlan& plan, const TriSetup& t, int& dx, int& dy) {
+  const int u = plan.fusedU, v = plan.fusedV;
+  const int w = st.stages[0].texture.width, h = st.stages[0].texture.height;
+  if (w <= 0 || h <= 0 || (w & (w - 1)) != 0 || (h & (h - 1)) != 0 || w > 4096 || h > 4096) return false;
+  if (t.pa[u] * w != 1.0 || t.pb[u] != 0.0 || t.pa[v] != 0.0 || t.pb[v] * h != 1.0) return false;
+  const double ox = t.pc[u] * w - 0.5, oy = t.pc[v] * h - 0.5;
+  if (!(std::fabs(ox) < 16384.0 && std::fabs(oy) < 16384.0) || ox != std::floor(ox) || oy != std::floor(oy))
+    return false;
+  dx = (int)ox;
+  dy = (int)oy;
+  return t.minX >= 0 && t.maxX < 16384 && t.minY >= 0 && t.maxY < 16384 && t.minX + dx >= 0 && t.maxX + dx < w &&
+         t.minY + dy >= 0 && t.maxY + dy < h;
+}
+
 // For a sampled triangle blended by its texels' alpha, the band of texel
 // coordinates whose pixels may read a texel of alpha other than 0: within
 // 1.5 texels of the texture's visible box along each axis (a bilinear
@@ -376,6 +398,14 @@ void SetupFused(const DrawState& st, const DrawPlan& plan, TriSetup& t) {
     // Bilinear triangles with v constant along each row (pa of v zero: every
     // pixel of a run reads the same two rows of texels) and AVX2.
     FusedParams(st, plan, t, t.fusedParams);
+    int dx, dy;
+    if (OnTexelGrid(st, plan, t, dx, dy)) {
+      // A picture drawn at its own size: the one-to-one rows.
+      t.texelDx = dx;
+      t.texelDy = dy;
+      t.fusedRow = ChooseFusedRow(t.fusedParams, kernels == SpanKernels::kBest);
+      return;
+    }
     if (kernels == SpanKernels::kBest && upright && st.stages[0].texture.width >= 2)
       t.linearRun = ChooseLinearRun(t.fusedParams);
     if (!t.linearRun) {
