@@ -341,7 +341,7 @@ bool OnTexelGrid(const DrawState& st, const DrawPlan& plan, const TriSetup& t, i
 void SetupClearRows(const DrawState& st, const DrawPlan& plan, TriSetup& t) {
   t.clipRows = false;
   const TextureView& tex = st.stages[0].texture;
-  if (!t.fusedParams.blend || t.fusedParams.orMask[3] != 0 || !tex.runs) return;
+  if (!t.fusedParams.blend || t.fusedParams.orMask[3] != 0 || !tex.runs || tex.runs->Empty()) return;
   int box[2][2];
   const bool visible = tex.runs->VisibleBox(box[0][0], box[1][0], box[0][1], box[1][1]);
   const int ks[2] = {plan.fusedU, plan.fusedV}, sizes[2] = {tex.width, tex.height};
