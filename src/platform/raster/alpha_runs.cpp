@@ -40,11 +40,13 @@ void AlphaRuns::Build(const TextureView& view) {
       if ((any >> 24) == 0) {
         clear[b >> 6] |= 1ull << (b & 63);
       } else {
-        for (int x = x0; x < x1; ++x)
-          if (row[(size_t)x * 4 + 3] != 0) {
-            m_box[0] = std::min(m_box[0], x);
-            m_box[2] = std::max(m_box[2], x);
-          }
+        // Its texels are looked at only when the block reaches past the box.
+        if (x0 < m_box[0] || x1 - 1 > m_box[2])
+          for (int x = x0; x < x1; ++x)
+            if (row[(size_t)x * 4 + 3] != 0) {
+              m_box[0] = std::min(m_box[0], x);
+              m_box[2] = std::max(m_box[2], x);
+            }
         m_box[1] = std::min(m_box[1], y);
         m_box[3] = std::max(m_box[3], y);
       }

@@ -309,8 +309,8 @@ bool OneToOne(const DrawState& st, const DrawPlan& plan, const TriSetup& t, int&
 // (x + dx, y + dy) at pixel (x, y), every pixel centre on a texel centre, so
 // every weight is 0 and the filter gives the texel itself. Exact in the
 // runs' float arithmetic too: with power-of-two sizes, one texel per pixel
-// along x and y, centres at whole texels plus one half and coordinates
-// below 2^14 texels, every product and sum the runs form is a float without
+// along x and y, centres at whole texels plus one half and texel indices
+// below 4096, every product and sum the runs form is a float without
 // rounding (they would find every run on the grid and copy it). All texels
 // inside the texture, so the addressing never acts.
 bool OnTexelGrid(const DrawState& st, const DrawPlan& plan, const TriSetup& t, int& dx, int& dy) {
@@ -323,8 +323,7 @@ bool OnTexelGrid(const DrawState& st, const DrawPlan& plan, const TriSetup& t, i
     return false;
   dx = (int)ox;
   dy = (int)oy;
-  return t.minX >= 0 && t.maxX < 16384 && t.minY >= 0 && t.maxY < 16384 && t.minX + dx >= 0 && t.maxX + dx < w &&
-         t.minY + dy >= 0 && t.maxY + dy < h;
+  return t.minX + dx >= 0 && t.maxX + dx < w && t.minY + dy >= 0 && t.maxY + dy < h;
 }
 
 // For a sampled triangle blended by its texels' alpha, the band of texel
