@@ -1,6 +1,7 @@
 #include "play_fixture.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cmath>
 #include <cstdio>
@@ -96,7 +97,17 @@ GameRun RunGame(DemoFolder& folder, const std::string& role, const std::vector<s
   {
     ChildProcess child(role, args, folder.Program().string());
     if (!child.Started()) return run;
+    // Each line also goes to stderr as it comes, with the seconds since the
+    // start: a run killed by the test's timeout still shows how far it got.
+    auto seconds = [] {
+      timespec t{};
+      clock_gettime(CLOCK_MONOTONIC, &t);
+      return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    const double start = seconds();
     for (std::string l = child.ReadLine(); !l.empty(); l = child.ReadLine()) {
+      const double s = seconds() - start;
+      std::fprintf(stderr, "[%s %.1f s] %s\n", role.c_str(), s, l.c_str());
       run.lines.push_back(l);
       if (onLine) onLine(l);
     }

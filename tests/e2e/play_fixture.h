@@ -121,8 +121,25 @@ class Play {
     InstallGameScenes();
     const char* argv[] = {"game"};
     win32::SetCommandLineFromArgs(1, argv);
+    // A loop that stops turning (a deadlock) is reported every 30 s of real
+    // time, so a run the test's timeout kills says it hung and where.
+    std::thread watchdog([this] {
+      std::unique_lock<std::mutex> lock(m_WatchLock);
+      int last = m_Frame;
+      while (!m_WatchStop.wait_for(lock, std::chrono::seconds(30), [this] { return m_Stop; })) {
+        const int frame = m_Frame;
+        if (frame == last) Report("stalled at frame " + std::to_string(frame));
+        last = frame;
+      }
+    });
     const int status =
         GameWinMain(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)), nullptr, GetCommandLineA(), 1);
+    {
+      std::lock_guard<std::mutex> lock(m_WatchLock);
+      m_Stop = true;
+    }
+    m_WatchStop.notify_all();
+    watchdog.join();
     SetGameFrameHook(nullptr);
     m_pDriver = nullptr;
     driver.Stop();
@@ -298,7 +315,10 @@ class Play {
   bool m_Done = false;
   std::atomic<bool> m_Ended{false};
   CGameMain* m_pGame = nullptr;
-  int m_Frame = 0;
+  std::atomic<int> m_Frame{0};
+  std::mutex m_WatchLock;
+  std::condition_variable m_WatchStop;
+  bool m_Stop = false;
   bool m_LastTurnDrew = false, m_NextTurnSkips = false;
   std::atomic<int> m_StepMs{1};  // read by the clock's driver
   win32::ManualClockDriver* m_pDriver = nullptr;  // while Run runs the game

@@ -50,7 +50,9 @@ CHILD_ROLE(scenes) {
     if (!StartNewGame(p)) return p.Report("no story");
     for (const Scene& s : kScenes) {
       bool found = false;
-      for (int i = 0; i < 400 && !p.Ended(); ++i) {
+      // Each place comes within ten clicks of the one before: a route gone
+      // astray ends the search early and reports where it went.
+      for (int i = 0; i < 40 && !p.Ended(); ++i) {
         found = AtLine(p, s.script, s.line);
         if (found) break;
         const auto choice = kChoices.find(Step(p));
