@@ -1,6 +1,9 @@
 #include "play_fixture.h"
 
+#include <dirent.h>
+#include <execinfo.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 
 #include <cmath>
@@ -28,7 +31,37 @@ void LinkTree(const fs::path& from, const fs::path& to) {
   }
 }
 
+// Runs on the thread a DumpThreadStacks signal reached.
+void WriteStack(int) {
+  void* frames[48];
+  const int n = backtrace(frames, 48);
+  char head[48];
+  const int len = std::snprintf(head, sizeof head, "thread %ld:\n", long(syscall(SYS_gettid)));
+  if (len > 0) (void)!write(2, head, size_t(len));
+  backtrace_symbols_fd(frames, n, 2);
+}
+
 }  // namespace
+
+void DumpThreadStacks() {
+  struct sigaction action {};
+  action.sa_handler = WriteStack;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGUSR2, &action, nullptr);
+  void* warm[1];
+  backtrace(warm, 1);  // loads the unwinder before a handler needs it
+  const long self = syscall(SYS_gettid);
+  if (DIR* dir = opendir("/proc/self/task")) {
+    while (const dirent* e = readdir(dir)) {
+      const long tid = std::atol(e->d_name);
+      if (tid <= 0 || tid == self) continue;
+      syscall(SYS_tgkill, long(getpid()), tid, SIGUSR2);
+      usleep(200000);  // one thread's lines at a time
+    }
+    closedir(dir);
+  }
+}
 
 void Play::SendShot(const std::string& name, const Frame& f) {
   const char* dir = std::getenv(kFrameDirVariable);

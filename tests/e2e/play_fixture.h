@@ -96,6 +96,10 @@ inline bool IsShowing(const Frame& f) {
 
 // ---- child side -----------------------------------------------------------
 
+// Writes the stack of every other thread of the process to stderr (function
+// names where the program exports them).
+void DumpThreadStacks();
+
 class Play {
  public:
   static Play& Get() {
@@ -121,14 +125,20 @@ class Play {
     InstallGameScenes();
     const char* argv[] = {"game"};
     win32::SetCommandLineFromArgs(1, argv);
-    // A loop that stops turning (a deadlock) is reported every 30 s of real
-    // time, so a run the test's timeout kills says it hung and where.
+    // A loop that has not turned for 30 s of real time (a deadlock) is
+    // reported with every thread's stack, so a run the test's timeout kills
+    // says it hung and where.
     std::thread watchdog([this] {
       std::unique_lock<std::mutex> lock(m_WatchLock);
       int last = m_Frame;
+      bool dumped = false;
       while (!m_WatchStop.wait_for(lock, std::chrono::seconds(30), [this] { return m_Stop; })) {
         const int frame = m_Frame;
-        if (frame == last) Report("stalled at frame " + std::to_string(frame));
+        if (frame == last && !dumped) {
+          Report("stalled at frame " + std::to_string(frame) + ", the threads' stacks on stderr");
+          DumpThreadStacks();
+          dumped = true;
+        }
         last = frame;
       }
     });
