@@ -125,21 +125,30 @@ class Play {
     InstallGameScenes();
     const char* argv[] = {"game"};
     win32::SetCommandLineFromArgs(1, argv);
-    // A loop that has not turned for 30 s of real time (a deadlock) is
-    // reported with every thread's stack, so a run the test's timeout kills
-    // says it hung and where.
+    // A loop that has not turned for 30 s of real time outside the script's
+    // turn is reported with every thread's stack: a deadlock, or time
+    // standing still because the loop waits for a sleeping thread in a way
+    // the driver does not count as asleep. The clock then moves a step a
+    // second until the loop turns again, as the real clock would have moved
+    // on: such a run goes on, and a deadlock still ends in the test's timeout.
     std::thread watchdog([this] {
       std::unique_lock<std::mutex> lock(m_WatchLock);
-      int last = m_Frame;
-      bool dumped = false;
-      while (!m_WatchStop.wait_for(lock, std::chrono::seconds(30), [this] { return m_Stop; })) {
+      int last = m_Frame, quiet = 0, steps = 0;
+      while (!m_WatchStop.wait_for(lock, std::chrono::seconds(1), [this] { return m_Stop; })) {
         const int frame = m_Frame;
-        if (frame == last && !dumped) {
+        if (frame != last || ScriptsTurn()) {
+          if (steps > 0) Report("the loop turned again after " + std::to_string(steps) + " steps of the clock");
+          last = frame;
+          quiet = steps = 0;
+          continue;
+        }
+        if (++quiet < 30) continue;
+        if (quiet == 30) {
           Report("stalled at frame " + std::to_string(frame) + ", the threads' stacks on stderr");
           DumpThreadStacks();
-          dumped = true;
         }
-        last = frame;
+        clock.AdvanceMs(uint64_t(m_StepMs.load()));
+        ++steps;
       }
     });
     const int status =
@@ -277,6 +286,10 @@ class Play {
 
  private:
   static void Hook(CGameMain* game) { Get().OnFrame(game); }
+  bool ScriptsTurn() {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_ScriptTurn;
+  }
   void OnFrame(CGameMain* game) {
     m_pGame = game;
     m_WindowThread = pthread_self();
